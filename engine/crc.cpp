@@ -1,0 +1,82 @@
+#include "engine/crc.h"
+
+#include <array>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+struct Crc32Tables {
+  std::array<std::array<uint32_t, 256>, 8> t{};
+  Crc32Tables() {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+      t[0][i] = c;
+    }
+    // Slicing tables: t[k][i] is the CRC of byte i followed by k zero bytes.
+    for (uint32_t i = 0; i < 256; ++i)
+      for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  }
+};
+
+const Crc32Tables& Tables32() {
+  static const Crc32Tables tables;
+  return tables;
+}
+
+const std::array<uint16_t, 256>& Table16() {
+  static const std::array<uint16_t, 256> table = [] {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+      t[i] = static_cast<uint16_t>(c);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+uint32_t UpdateCrc32(uint8_t b, uint32_t crc) { return Tables32().t[0][(crc ^ b) & 0xFF] ^ (crc >> 8); }
+
+void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
+  if (length <= 0) return;
+  const auto& t = Tables32().t;
+  auto p = static_cast<const uint8_t*>(buffer);
+  size_t n = static_cast<size_t>(length);
+  uint32_t c = crc;
+  // Eight bytes a step; the word loads are little-endian, as on every platform we build for.
+  while (n >= 8) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + 4, 4);
+    lo ^= c;
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+  crc = c;
+}
+
+void Crc16Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
+  if (length <= 0) return;
+  const auto& t = Table16();
+  auto p = static_cast<const uint8_t*>(buffer);
+  uint32_t c = crc;
+  for (ptrdiff_t i = 0; i < length; ++i) c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  crc = c;
+}
+
+uint32_t Crc32Of(const void* buffer, size_t length) {
+  uint32_t c = 0xFFFFFFFFu;
+  Crc32Buffer(buffer, static_cast<ptrdiff_t>(length), c);
+  return ~c;
+}
+
+}  // namespace engine
