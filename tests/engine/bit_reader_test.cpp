@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/codec/bit_reader.h"
+
+using namespace engine;
+
+// Bits come least significant first, across byte and chunk boundaries.
+TEST(BitReader, LsbFirstAcrossChunks) {
+  std::vector<uint8_t> data = {0xA5, 0x3C, 0xFF, 0x01, 0x80};
+  for (size_t chunk : {1u, 2u, 3u, 64u}) {
+    MemoryInput in(data);
+    BitReader br(in, 0, chunk);
+    EXPECT_EQ(br.ReadBits(4), 0x5u);
+    EXPECT_EQ(br.ReadBits(4), 0xAu);
+    EXPECT_EQ(br.ReadBits(12), 0xF3Cu);
+    EXPECT_TRUE(br.NeedBits(20));
+    EXPECT_EQ(br.PeekBits(20), 0x8001Fu);
+    br.DropBits(19);
+    EXPECT_FALSE(br.AtEnd());
+    EXPECT_EQ(br.ReadBits(1), 1u);
+    EXPECT_TRUE(br.AtEnd());
+    EXPECT_FALSE(br.Overread());
+  }
+}
+
+// Past the end: peeking is free, consuming padding is counted (or throws in strict mode).
+TEST(BitReader, EndOfInputPolicy) {
+  std::vector<uint8_t> data = {0xFF};
+  {
+    MemoryInput in(data);
+    BitReader br(in);
+    EXPECT_FALSE(br.NeedBits(12));
+    EXPECT_EQ(br.PeekBits(12), 0xFFu);
+    br.DropBits(8);
+    EXPECT_FALSE(br.Overread());
+    EXPECT_EQ(br.ReadBits(5), 0u);
+    EXPECT_EQ(br.OverreadBits(), 5u);
+    EXPECT_EQ(br.ReadBits(32), 0u);
+    EXPECT_EQ(br.OverreadBits(), 37u);
+  }
+  {
+    MemoryInput in(data);
+    BitReader br(in, msg::BadBlock);
+    EXPECT_EQ(br.ReadBits(7), 0x7Fu);
+    EXPECT_FALSE(br.NeedBits(9));
+    try {
+      br.ReadBits(2);
+      FAIL() << "read past the end";
+    } catch (const E_RAISE& e) {
+      EXPECT_EQ(e.Code, msg::BadBlock);
+    }
+  }
+  {
+    MemoryInput in(nullptr, 0);
+    BitReader br(in);
+    EXPECT_TRUE(br.AtEnd());
+    EXPECT_TRUE(br.NeedBits(0));
+  }
+}
