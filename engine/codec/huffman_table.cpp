@@ -1,0 +1,127 @@
+#include "engine/codec/huffman_table.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+unsigned Reverse(unsigned code, unsigned bits) {
+  unsigned r = 0;
+  for (unsigned i = 0; i < bits; ++i) {
+    r = (r << 1) | (code & 1);
+    code >>= 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
+                              unsigned width, HuffmanTable& table) {
+  unsigned perLength[kHuffMaxCodeLength + 1] = {};
+  for (unsigned s = 0; s < count; ++s) {
+    if (lengths[s] > kHuffMaxCodeLength) {
+      table.entries.clear();
+      table.width = 0;
+      return kHuffOverSubscribed;
+    }
+    ++perLength[lengths[s]];
+  }
+  perLength[0] = 0;
+
+  unsigned minLen = 0, maxLen = 0, used = 0;
+  for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) {
+    if (!perLength[l]) continue;
+    if (!minLen) minLen = l;
+    maxLen = l;
+    used += perLength[l];
+  }
+  if (!used) {
+    // No codes: any look-up is an invalid code.
+    table.entries.assign(1, kHuffInvalid);
+    table.width = 0;
+    return kHuffComplete;
+  }
+
+  // Code space left after each length; negative means more codes than fit.
+  int left = 1;
+  for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) {
+    left = (left << 1) - static_cast<int>(perLength[l]);
+    if (left < 0) {
+      table.entries.clear();
+      table.width = 0;
+      return kHuffOverSubscribed;
+    }
+  }
+  HuffResult result = kHuffComplete;
+  if (left > 0 && !(used == 1 && maxLen == 1)) result = kHuffIncomplete;
+
+  // Symbols in code order: by length, then by symbol.
+  unsigned offset[kHuffMaxCodeLength + 2] = {};
+  for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) offset[l + 1] = offset[l] + perLength[l];
+  uint16_t sortedSmall[320];
+  std::vector<uint16_t> sortedLarge;
+  uint16_t* sorted = sortedSmall;
+  if (used > std::size(sortedSmall)) {
+    sortedLarge.resize(used);
+    sorted = sortedLarge.data();
+  }
+  for (unsigned s = 0; s < count; ++s)
+    if (lengths[s]) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+
+  const unsigned w = std::clamp(std::max(width, 1u), minLen, maxLen);
+  const unsigned primarySize = 1u << w;
+  auto& entries = table.entries;
+  entries.assign(primarySize, kHuffInvalid | w);
+  table.width = w;
+
+  unsigned remaining[kHuffMaxCodeLength + 1];
+  std::copy(std::begin(perLength), std::end(perLength), remaining);
+
+  unsigned code = 0;        // canonical code of the current symbol, l bits, first bit on top
+  unsigned subPrimary = ~0u;  // primary slot of the sub-table being filled
+  unsigned subOffset = 0, subBits = 0;
+  unsigned k = 0;
+  for (unsigned l = 1; l <= maxLen; ++l, code <<= 1) {
+    for (unsigned n = 0; n < perLength[l]; ++n, ++code, ++k) {
+      const unsigned s = sorted[k];
+      const uint32_t payload = payloads ? payloads[s] : HuffPayload(s);
+      if (l <= w) {
+        const uint32_t e = payload | l;
+        for (unsigned i = Reverse(code, l); i < primarySize; i += 1u << l) entries[i] = e;
+        --remaining[l];
+        continue;
+      }
+      const unsigned primary = Reverse(code >> (l - w), w);
+      if (primary != subPrimary) {
+        // New sub-table: just big enough for the codes that share this primary slot.
+        subBits = l - w;
+        int room = 1 << subBits;
+        for (;;) {
+          room -= static_cast<int>(remaining[w + subBits]);
+          if (room <= 0 || w + subBits >= maxLen) break;
+          ++subBits;
+          room <<= 1;
+        }
+        subOffset = static_cast<unsigned>(entries.size());
+        if (subOffset + (1u << subBits) > 0x10000) {  // cannot happen for a valid code set
+          entries.clear();
+          table.width = 0;
+          return kHuffOverSubscribed;
+        }
+        entries.resize(subOffset + (1u << subBits), kHuffInvalid | subBits);
+        entries[primary] = HuffPayload(subOffset, subBits, kHuffLink) | w;
+        subPrimary = primary;
+      }
+      const unsigned rest = l - w;
+      const uint32_t e = payload | rest;
+      for (unsigned i = Reverse(code & ((1u << rest) - 1), rest); i < (1u << subBits); i += 1u << rest)
+        entries[subOffset + i] = e;
+      --remaining[l];
+    }
+  }
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/codec/huffman_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Canonical codes computed the plain way (RFC 1951, 3.2.2), first bit on top.
+std::vector<unsigned> CanonicalCodes(const std::vector<uint8_t>& lengths) {
+  unsigned perLength[17] = {}, next[17] = {};
+  for (uint8_t l : lengths) ++perLength[l];
+  unsigned code = 0;
+  for (unsigned l = 1; l <= 16; ++l) {
+    next[l] = code;
+    code = (code + perLength[l]) << 1;
+  }
+  std::vector<unsigned> codes(lengths.size());
+  for (size_t s = 0; s < lengths.size(); ++s)
+    if (lengths[s]) codes[s] = next[lengths[s]]++;
+  return codes;
+}
+
+// The stream bits of a code: its first bit is the lowest.
+uint32_t StreamBits(unsigned code, unsigned len) {
+  uint32_t r = 0;
+  for (unsigned i = 0; i < len; ++i) r |= ((code >> (len - 1 - i)) & 1u) << i;
+  return r;
+}
+
+TEST(HuffmanTable, ResultCodes) {
+  struct Case {
+    std::vector<uint8_t> lengths;
+    HuffResult result;
+  } cases[] = {
+      {{1, 1}, kHuffComplete},
+      {{2, 1, 3, 3}, kHuffComplete},
+      {{0, 0, 0}, kHuffComplete},         // no codes at all
+      {{0, 1, 0}, kHuffComplete},         // one code of length 1
+      {{0, 2, 0}, kHuffIncomplete},       // one code, longer
+      {{2, 2, 2}, kHuffIncomplete},
+      {{1, 1, 1}, kHuffOverSubscribed},
+      {{1, 2, 2, 3}, kHuffOverSubscribed},
+      {{1, 17}, kHuffOverSubscribed},     // beyond the longest length
+  };
+  for (const auto& c : cases) {
+    HuffmanTable t;
+    EXPECT_EQ(BuildHuffmanTables(c.lengths.data(), static_cast<unsigned>(c.lengths.size()), nullptr,
+                                 9, t),
+              c.result)
+        << ::testing::PrintToString(c.lengths);
+  }
+}
+
+TEST(HuffmanTable, EmptySetDecodesAsInvalid) {
+  const uint8_t lengths[4] = {};
+  HuffmanTable t;
+  ASSERT_EQ(BuildHuffmanTables(lengths, 4, nullptr, 7, t), kHuffComplete);
+  unsigned len = 0;
+  for (uint32_t bits : {0u, 1u, 0xFFFFu}) EXPECT_TRUE(t.Decode(bits, len) & kHuffInvalid);
+}
+
+TEST(HuffmanTable, IncompleteSetMarksUnusedSlotsInvalid) {
+  const uint8_t lengths[] = {2, 2, 2};  // codes 00, 01, 10; 11 unused
+  HuffmanTable t;
+  ASSERT_EQ(BuildHuffmanTables(lengths, 3, nullptr, 5, t), kHuffIncomplete);
+  EXPECT_EQ(t.width, 2u);  // clamped to the longest length
+  unsigned len = 0;
+  EXPECT_TRUE(t.Decode(StreamBits(3, 2), len) & kHuffInvalid);
+  EXPECT_EQ(HuffValue(t.Decode(StreamBits(2, 2), len)), 2u);
+  EXPECT_EQ(len, 2u);
+}
+
+// Random complete and incomplete codes up to length 16, every primary width: each symbol's code
+// decodes to that symbol and length, whatever bits follow it; payloads come through untouched.
+TEST(HuffmanTable, EveryCodeDecodesAtEveryWidth) {
+  std::mt19937 rng(1951);
+  for (int round = 0; round < 200; ++round) {
+    const unsigned count = 2 + rng() % 300;
+    // Grow lengths until the code is complete (Kraft sum 1) or a random stop leaves it short.
+    std::vector<uint8_t> lengths(count, 0);
+    uint64_t space = uint64_t{1} << 16;  // code space in units of 2^-16
+    const bool incomplete = round % 3 == 0;
+    for (unsigned s = 0; s < count && space; ++s) {
+      if (rng() % 4 == 0) continue;
+      unsigned l = 1 + rng() % 16;
+      while ((uint64_t{1} << (16 - l)) > space) ++l;
+      lengths[s] = static_cast<uint8_t>(l);
+      space -= uint64_t{1} << (16 - l);
+    }
+    // Fill what is left with the longest fitting codes on fresh symbols, when wanted.
+    while (!incomplete && space) {
+      unsigned l = 1;
+      while ((uint64_t{1} << (16 - l)) > space) ++l;
+      lengths.push_back(static_cast<uint8_t>(l));
+      space -= uint64_t{1} << (16 - l);
+    }
+    const auto codes = CanonicalCodes(lengths);
+    std::vector<uint32_t> payloads(lengths.size());
+    for (size_t s = 0; s < lengths.size(); ++s) payloads[s] = HuffPayload(s * 7 % 65536, s % 14, kHuffLiteral);
+    for (unsigned width = 1; width <= 16; width += 3) {
+      HuffmanTable t;
+      HuffResult r = BuildHuffmanTables(lengths.data(), static_cast<unsigned>(lengths.size()),
+                                        payloads.data(), width, t);
+      size_t used = 0;
+      for (uint8_t l : lengths) used += l != 0;
+      if (used == 0) continue;
+      ASSERT_EQ(r, space == 0 || (used == 1 && std::count(lengths.begin(), lengths.end(), 1) == 1)
+                       ? kHuffComplete
+                       : kHuffIncomplete);
+      for (size_t s = 0; s < lengths.size(); ++s) {
+        if (!lengths[s]) continue;
+        const uint32_t bits = StreamBits(codes[s], lengths[s]) | (rng() << lengths[s]);
+        unsigned len = 0;
+        const uint32_t e = t.Decode(bits & 0xFFFF, len);
+        ASSERT_EQ(len, lengths[s]) << "round " << round << " width " << width << " symbol " << s;
+        ASSERT_EQ(e & ~0x1Fu, payloads[s]) << "round " << round << " symbol " << s;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine
