@@ -1,0 +1,128 @@
+#include "engine/detect/detect.h"
+
+#include <cctype>
+
+#include "engine/detect/pe_string_resources.h"
+#include "engine/detect/tar_header.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kProgram = 0, kPlain = 1;
+
+// Reads a signature at off and classifies it as found inside a program; Unknown on a short read.
+TArcType ClassifyInProgramAt(ByteSource& src, int64_t off, int64_t& start) {
+  uint8_t sig[4];
+  if (!src.ReadExact(off, sig, 4)) return TArcType::Unknown;
+  return ClassifySignature(kProgram, Le32(sig), start);
+}
+
+// String resources 1 to 4 of a program may name the offset of its archive (at most 5 digits).
+bool FindByStringResources(ByteSource& src, DetectResult& r) {
+  PeStringResources resources(src);
+  for (uint32_t id = 1; id <= 4; ++id) {
+    auto text = resources.Get(id, 5);
+    if (!text || text->empty() || DigitsOnly(*text).empty()) return false;
+    int64_t value = std::stoll(*text);
+    if (value >= r.archiveSize) return false;
+    r.archiveStart = value;
+    r.type = ClassifyInProgramAt(src, value, r.archiveStart);
+    if (r.type != TArcType::Unknown) {
+      if (id == 2) r.sfxArchiveOffset = r.archiveStart;
+      r.archiveStart += 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The archive may follow the program image, whose end the DOS header gives.
+bool FindAtImageEnd(ByteSource& src, const uint8_t* head, DetectResult& r) {
+  int64_t e = (static_cast<int64_t>(Le16(head + 4)) - 1) * 512 + Le16(head + 2);
+  if (e < 0 || e >= r.archiveSize) return false;
+  uint8_t sig[4];
+  if (src.ReadExact(e, sig, 4) && Le16(sig + 2) == 0xEA60) e += 2;
+  r.archiveStart = e + 1;
+  r.type = ClassifyInProgramAt(src, e, r.archiveStart);
+  return r.type != TArcType::Unknown;
+}
+
+// A ZIP archive appended to a program: its end record closes the file, with a comment of
+// no or one byte.
+void FindZipEndRecord(ByteSource& src, DetectResult& r) {
+  constexpr int64_t kTail = 23, kEndRecord = 22, kCentral = 46;
+  if (r.archiveSize < kTail) return;
+  uint8_t tail[kTail];
+  size_t got = src.ReadAt(r.archiveSize - kTail, tail, kTail);
+  if (got < kEndRecord) return;
+  // k is the record's place in the tail: got - 22 (no comment), then one earlier (1-byte comment).
+  for (int64_t k = static_cast<int64_t>(got) - kEndRecord; k >= 0; --k) {
+    if (Le32(tail + k) != 0x06054B50) continue;
+    uint8_t end[kEndRecord], central[kCentral];
+    if (src.ReadExact(r.archiveSize - kTail + k, end, sizeof end) && Le32(end) == 0x06054B50 &&
+        src.ReadExact(Le32(end + 16), central, sizeof central) && Le32(central) == 0x02014B50) {
+      r.archiveStart = Le32(central + 42);
+      r.type = TArcType::ZipExe;
+    }
+    return;
+  }
+}
+
+bool HasTarExtension(const std::string& name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".TAR";
+}
+
+// Tar has no signature of its own; the first header's type flag or checksum vouches for it.
+bool LooksLikeTar(ByteSource& src) {
+  uint8_t header[512];
+  if (!src.ReadExact(0, header, sizeof header)) return false;
+  uint8_t flag = header[156];
+  return flag == 0 || flag == '0' || flag == '1' || TarHeaderChecksumValid(header);
+}
+
+}  // namespace
+
+DetectResult DetectArchiveIn(ByteSource& src, const std::string& name) {
+  DetectResult r;
+  r.archiveSize = src.Size();
+  if (r.archiveSize <= 5) {
+    r.type = TArcType::FileError;
+    return r;
+  }
+  uint8_t head[6];
+  if (!src.ReadExact(0, head, sizeof head)) {
+    r.type = TArcType::FileError;
+    return r;
+  }
+  if (head[0] == 'M' && head[1] == 'Z') {
+    r.type = TArcType::Unknown;
+    if (FindByStringResources(src, r)) return r;
+    r.type = TArcType::Unknown;
+    if (FindAtImageEnd(src, head, r)) return r;
+    FindZipEndRecord(src, r);
+    return r;
+  }
+  r.type = ClassifySignature(kPlain, Le32(head), r.archiveStart);
+  if (r.type == TArcType::Unknown && r.archiveSize > 512 && HasTarExtension(name) && LooksLikeTar(src))
+    r.type = TArcType::TAR;
+  return r;
+}
+
+DetectResult DetectArchive(const std::string& path) {
+  DetectResult r;
+  if (path.empty()) return r;
+  FileSource file;
+  if (!file.Open(path)) {
+    r.type = TArcType::FileError;
+    return r;
+  }
+  if (!file.QuerySize(path)) return r;
+  return DetectArchiveIn(file, path);
+}
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/match/brk_apart.h"
+#include "engine/match/match.h"
+#include "engine/match/wildcard.h"
+
+namespace fs = std::filesystem;
+using engine::TBrkApart;
+using engine::TMatch;
+
+namespace {
+
+struct BreakCase {
+  std::string base, sep;
+  bool allowEmpty;
+  std::vector<std::string> pieces;
+};
+
+TEST(BrkApart, BreakApartTable) {
+  const BreakCase cases[] = {
+      {"a;;b", ";", false, {"a", "b"}},
+      {"a;;b", ";", true, {"a", "", "b"}},
+      {";x;", ";", false, {"x"}},
+      {";x;", ";", true, {"", "x", ""}},
+      {"a;b;", ";", false, {"a", "b"}},
+      {"one.txt;two.txt", ";", false, {"one.txt", "two.txt"}},
+      {"a--b--c", "--", false, {"a", "b", "c"}},
+      {"a;b", "", false, {"a;b"}},  // an empty separator never splits
+      {"", ";", false, {}},
+      {"", ";", true, {""}},
+  };
+  for (const auto& c : cases) {
+    TBrkApart b;
+    b.BaseString = c.base;
+    b.BreakString = c.sep;
+    b.AllowEmptyString = c.allowEmpty;
+    b.BreakApart();
+    EXPECT_EQ(b.StringList, c.pieces) << "'" << c.base << "' at '" << c.sep << "' allowEmpty " << c.allowEmpty;
+  }
+}
+
+TEST(BrkApart, JoinPartsKeepsFirstAndSkipsLaterEmptyPieces) {
+  struct Case {
+    std::vector<std::string> list;
+    bool allowEmpty;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {{}, false, ""},
+      {{"a", "", "b"}, false, "a;b"},
+      {{"a", "", "b"}, true, "a;;b"},
+      {{"", "x"}, false, ";x"},  // the first string is taken even when empty
+      {{"only"}, false, "only"},
+  };
+  for (const auto& c : cases) {
+    TBrkApart b;
+    b.BreakString = ";";
+    b.BaseString = "stale";
+    b.AllowEmptyString = c.allowEmpty;
+    b.StringList = c.list;
+    b.JoinParts();
+    EXPECT_EQ(b.BaseString, c.joined);
+  }
+}
+
+TEST(Match, PatternOccursInText) {
+  struct Case {
+    std::string pattern, text;
+    bool caseSensitive, match;
+  };
+  const Case cases[] = {
+      {"ABC", "xxabcxx", false, true},
+      {"ABC", "xxabcxx", true, false},
+      {"abc", "XXABCXX", false, true},
+      {"abc", "ABC", false, true},
+      {"A?C", "ABC", false, true},
+      {"A?C", "AXC", false, true},
+      {"A?C", "AC", false, false},
+      {"", "anything", false, true},
+      {"", "", false, true},
+      {"a*c", "xxabbbbcxx", false, true},
+      {"a*c", "xxcba", false, false},
+      {"?", "", false, false},
+      {"*", "", false, true},
+      {std::string("a\0b", 3), "xxa", false, true},  // the pattern ends at a NUL
+  };
+  for (const auto& c : cases) {
+    TMatch m;
+    m.CaseSensitive = c.caseSensitive;
+    m.SetPattern(c.pattern);
+    m.SetSource(c.text);
+    EXPECT_EQ(m.IsMatch(), c.match) << "pattern '" << c.pattern << "' text '" << c.text << "'";
+  }
+}
+
+TEST(Match, PatternAndSourceReadBack) {
+  TMatch m;
+  EXPECT_EQ(m.GetPattern(), "");
+  m.SetPattern("a*b");
+  EXPECT_EQ(m.GetPattern(), "a*b");
+  m.SetSource("plain text");
+  EXPECT_EQ(m.GetSource(), "plain text");
+  m.SourceIsFile = true;
+  m.SetSource("one.txt;two.txt");
+  EXPECT_EQ(m.GetSource(), "one.txt;two.txt");
+  m.SetSource("one.txt;;two.txt;");
+  EXPECT_EQ(m.GetSource(), "one.txt;two.txt");
+}
+
+// Thirty stars against a long text that cannot match: naive recursion would try on the order
+// of C(200, 30) splits; the matcher must answer at once.
+TEST(Match, ManyStarsDoNotExplode) {
+  std::string pattern;
+  for (int i = 0; i < 30; ++i) pattern += "a*";
+  pattern += "b";
+  std::string text(200, 'a');
+  EXPECT_FALSE(engine::WildcardMatch(text, pattern, true));
+  EXPECT_TRUE(engine::WildcardMatch(text + "b", pattern, true));
+  TMatch m;
+  m.SetPattern(pattern);
+  m.SetSource(text);
+  EXPECT_FALSE(m.IsMatch());
+}
+
+TEST(Match, WildcardTable) {
+  struct Case {
+    std::string text, pattern;
+    bool match;
+  };
+  const Case cases[] = {
+      {"", "", true},          {"abc", "abc", true},     {"abc", "ab", false},   {"ab", "abc", false},
+      {"abc", "a*", true},     {"abc", "*c", true},      {"abc", "*b", false},   {"abc", "a*b*c", true},
+      {"abc", "a**c", true},   {"aXbXc", "a*b?c", true}, {"ab", "a?", true},     {"a", "a?", false},
+      {"*x", "?x", true},      {"mississippi", "m*iss*ppi", true},                {"mississippi", "m*iss*x", false},
+      {"a*b", "a\\*b", false},  // no escapes: a backslash is a plain character
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(engine::WildcardMatch(c.text, c.pattern, true), c.match) << c.text << " vs " << c.pattern;
+}
+
+class MatchFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("match_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST_F(MatchFiles, MatchInAnyLineOfAnyFile) {
+  std::string one = Write("one.txt", "first line\nsecond line\nthe needle is here\n");
+  std::string two = Write("two.txt", "nothing\r\nto see\r\n");
+  TMatch m;
+  m.SourceIsFile = true;
+  m.SetPattern("NEEDLE");
+  m.SetSource(one + ";" + two);
+  EXPECT_TRUE(m.IsMatch());
+  m.SetSource(two);
+  EXPECT_FALSE(m.IsMatch());
+  m.SetPattern("to see");  // CR LF line ends are not part of the line
+  EXPECT_TRUE(m.IsMatch());
+  m.SetPattern("nothing*see");  // a pattern never spans lines
+  EXPECT_FALSE(m.IsMatch());
+  m.SetSource("");
+  EXPECT_FALSE(m.IsMatch());
+}
+
+TEST_F(MatchFiles, MatchPastTheFirst255CharactersOfALine) {
+  std::string line(400, '.');
+  line += "tail-marker";
+  std::string path = Write("long.txt", "short\n" + line);  // last line without a line end
+  TMatch m;
+  m.SourceIsFile = true;
+  m.SetPattern("tail-marker");
+  m.SetSource(path);
+  EXPECT_TRUE(m.IsMatch());
+}
+
+TEST_F(MatchFiles, MissingFileThrowsEvenAfterAMatch) {
+  std::string one = Write("one.txt", "hit\n");
+  TMatch m;
+  m.SourceIsFile = true;
+  m.SetPattern("hit");
+  m.SetSource(one + ";" + (dir_ / "missing.txt").string());
+  EXPECT_THROW(m.IsMatch(), std::ios_base::failure);
+  m.SetSource(dir_.string());  // a folder is no text file
+  EXPECT_THROW(m.IsMatch(), std::ios_base::failure);
+}
+
+}  // namespace
