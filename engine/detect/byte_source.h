@@ -24,6 +24,7 @@ class MemorySource : public ByteSource {
  public:
   MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   explicit MemorySource(const std::vector<uint8_t>& v) : MemorySource(v.data(), v.size()) {}
+  explicit MemorySource(std::vector<uint8_t>&&) = delete;  // would outlive its bytes
   int64_t Size() const override { return static_cast<int64_t>(size_); }
   size_t ReadAt(int64_t off, void* dst, size_t n) override;
 

@@ -198,7 +198,8 @@ TEST_F(DetectFiles, PeBuilderStringsReadBack) {
   EXPECT_EQ(res.Get(3, 5), "");  // in a block, but empty
   EXPECT_FALSE(res.Get(100, 5).has_value());  // no such block
 
-  engine::MemorySource dos(testpe::DosStub(1, 100, 200));
+  Bytes stub = testpe::DosStub(1, 100, 200);
+  engine::MemorySource dos(stub);
   EXPECT_FALSE(engine::PeStringResources(dos).Loadable());
 
   if (std::system("command -v 7zz >/dev/null 2>&1") != 0) GTEST_SKIP() << "7zz not installed";
