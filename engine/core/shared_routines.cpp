@@ -1,0 +1,170 @@
+#include "engine/core/shared_routines.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string NamePart(std::string_view s) {
+  size_t p = s.find_last_of("/\\");
+  return std::string(p == std::string_view::npos ? s : s.substr(p + 1));
+}
+
+// The matcher restarts its normalisation on every remainder after a "*", so the states are
+// pairs of (normalised) strings; remembering them keeps many stars from going exponential.
+class FileSpecMatcher {
+ public:
+  bool Match(std::string a, std::string b) {
+    for (char& c : a)
+      if (c == '/') c = '\\';
+    for (char& c : b)
+      if (c == '/') c = '\\';
+    std::string na = NamePart(a), nb = NamePart(b);
+    if ((!a.empty() && na.empty()) || (!b.empty() && nb.empty())) return false;
+    if (!na.empty() && na.back() == '.')
+      na.pop_back();
+    else if (na.find('.') == std::string::npos && nb.find(".*") != std::string::npos)
+      na += ".*";
+    if (!nb.empty() && nb.back() == '.')
+      nb.pop_back();
+    else if (nb.find('.') == std::string::npos && na.find(".*") != std::string::npos)
+      nb += ".*";
+    auto key = std::make_pair(na, nb);
+    auto it = memo_.find(key);
+    if (it != memo_.end()) return it->second;
+    bool r = Walk(na, nb);
+    memo_.emplace(std::move(key), r);
+    return r;
+  }
+
+ private:
+  bool Walk(const std::string& a, const std::string& b) {
+    bool start;
+    if (!a.empty() && !b.empty())
+      start = true;
+    else if (a.empty() && b.empty())
+      start = false;
+    else
+      start = a.empty() ? b[0] == '*' : a[0] == '*';
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+      if (a[i] == '?' || b[j] == '?') {
+        ++i, ++j;
+      } else if (a[i] == '*') {
+        if (i + 1 == a.size()) return start;
+        for (size_t k = j; k < b.size(); ++k)
+          if (Match(a.substr(i + 1), b.substr(k))) return start;
+        return false;
+      } else if (b[j] == '*') {
+        if (j + 1 == b.size()) return start;
+        for (size_t k = i; k < a.size(); ++k)
+          if (Match(a.substr(k), b.substr(j + 1))) return start;
+        return false;
+      } else if (Upper(a[i]) != Upper(b[j])) {
+        return false;
+      } else {
+        ++i, ++j;
+      }
+    }
+    for (; j < b.size(); ++j)
+      if (b[j] != '*') return false;
+    for (; i < a.size(); ++i)
+      if (a[i] != '*') return false;
+    return start;
+  }
+
+  std::map<std::pair<std::string, std::string>, bool> memo_;
+};
+
+}  // namespace
+
+bool MatchFileSpec(std::string_view a, std::string_view b) {
+  FileSpecMatcher m;
+  return m.Match(std::string(a), std::string(b));
+}
+
+std::string ConvertSlashes(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::string AddBackslash(std::string_view path) {
+  std::string s(path);
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  size_t p = path.find_last_of("/\\");
+  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string ExtractFileName(std::string_view path) { return NamePart(path); }
+
+int64_t OctalToInt(std::string_view text) {
+  uint64_t v = 0;
+  for (char c : text)
+    if (c >= '0' && c <= '7') v = (v << 3) | static_cast<uint64_t>(c - '0');
+  return static_cast<int64_t>(v & 0x7FFFFFFFFFFFFFFFull);
+}
+
+uint32_t SwapWords(uint32_t v) { return (v << 16) | (v >> 16); }
+
+std::string NextVolumeName(std::string_view archiveName, std::string& number) {
+  std::string folder = ExtractFilePath(archiveName);
+  std::string name = NamePart(archiveName);
+  std::string base = folder + name.substr(0, name.find('.'));
+  long n = 0;
+  try {
+    n = std::stol(number);
+  } catch (...) {
+    n = 0;
+  }
+  ++n;
+  number = std::to_string(n);
+  if (n < 1 || n > 999) return {};
+  std::string ext = n <= 9 ? "A0" + number : n <= 99 ? "A" + number : number;
+  return base + "." + ext;
+}
+
+bool FileExistsByFind(const std::string& name) {
+  if (name.empty()) return false;
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) return {};
+  std::string dir = folder.empty() ? std::string("./") : AddBackslash(folder);
+  if (FileExistsByFind(dir + name)) return dir + name;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < n.size() && same; ++i) same = Upper(n[i]) == Upper(name[i]);
+    if (same) return dir + n;
+  }
+  return {};
+}
+
+bool ProgressStep(bool force, uint8_t step, uint8_t& last, int64_t total, int64_t done) {
+  if (total == 0 || done == 0) return false;
+  // 64-bit arithmetic: done * 100 overflows 32 bits beyond 21 MB.
+  int64_t pct = static_cast<int64_t>((static_cast<__int128>(done) * 100) / total);
+  uint8_t now = static_cast<uint8_t>(pct < 0 ? 0 : pct > 255 ? 255 : pct);
+  uint8_t old = last;
+  last = now;
+  return now != old && (force || (step != 0 && now % step == 0));
+}
+
+}  // namespace engine

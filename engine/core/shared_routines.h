@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Wildcard match of two file names ("*", "?", "*.*" also matching names without extension).
+bool MatchFileSpec(std::string_view a, std::string_view b);
+
+// Stored names use "\" or "/"; on disk we use "/". ConvertSlashes turns every "\" into "/".
+std::string ConvertSlashes(std::string_view text);
+// Appends "/" to a non-empty path that does not end in one.
+std::string AddBackslash(std::string_view path);
+// Folder part of a path including its trailing separator ("" when there is none).
+std::string ExtractFilePath(std::string_view path);
+// Name part of a path (after the last "/" or "\").
+std::string ExtractFileName(std::string_view path);
+
+// Value of the octal digits in text, read left to right; other characters are skipped.
+int64_t OctalToInt(std::string_view text);
+uint32_t SwapWords(uint32_t v);
+
+// Next ARJ volume name (SET.ARJ, SET.A01 ... SET.A99, SET.100 ... SET.999); empty past 999.
+// number is the current volume number as text and is advanced.
+std::string NextVolumeName(std::string_view archiveName, std::string& number);
+
+// True when something of that name exists (file or folder).
+bool FileExistsByFind(const std::string& name);
+
+// Looks a file up in a folder: the exact name first, then a case-insensitive match.
+// Names with separators or ".." are refused (empty result).
+std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name);
+
+// Percent bookkeeping for progress events; true when the caller should report `last`.
+bool ProgressStep(bool force, uint8_t step, uint8_t& last, int64_t total, int64_t done);
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/date_time.h"
+#include "engine/core/safe_path.h"
+#include "engine/core/shared_routines.h"
+
+using namespace engine;
+
+TEST(MatchFileSpec, Table) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool match;
+  } cases[] = {
+      {"README", "*.*", true},          {"README", "README.", true},   {"README.TXT", "README.", false},
+      {"a.txt", "*.TXT", true},         {"ABC", "A?C", true},          {"AC", "A?C", false},
+      {"?X", "*", false},                {"README.TXT", "", false},     {"", "", false},
+      {"", "*", true},                  {"dir/sub/file.c", "*.c", true}, {"dir\\file.c", "F*.C", true},
+      {"dir/", "*.*", false},           {"abc.tar.gz", "*.gz", true},  {"abc.tar.gz", "*.tar", false},
+      {"x", "x*", true},                {"photo.jpeg", "*.jp?g", true}, {"a", "b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchFileSpec(c.a, c.b), c.match) << c.a << " vs " << c.b;
+    EXPECT_EQ(MatchFileSpec(c.b, c.a), c.match) << c.b << " vs " << c.a << " (swapped)";
+  }
+}
+
+TEST(MatchFileSpec, ManyStarsFinish) {
+  // Exponential backtracking would never finish on this.
+  std::string name(200, 'a');
+  std::string spec;
+  for (int i = 0; i < 30; ++i) spec += "*a";
+  spec += "*b";
+  EXPECT_FALSE(MatchFileSpec(name, spec));
+  EXPECT_TRUE(MatchFileSpec(name + "b", spec));
+}
+
+TEST(ConfineStoredName, TraversalTable) {
+  struct Case {
+    const char* stored;
+    const char* confined;
+  } cases[] = {
+      {"../x", "x"},           {"..\\..\\x", "x"},    {"/etc/x", "etc/x"}, {"C:\\x", "x"},
+      {"a/../../x", "a/x"},    {"./a//b", "a/b"},     {"..", ""},          {"/", ""},
+      {"docs/", "docs/"},      {"d:/a\\b/c.txt", "a/b/c.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConfineStoredName(c.stored), c.confined) << c.stored;
+}
+
+TEST(SharedRoutines, OctalSwapVolumesProgress) {
+  EXPECT_EQ(OctalToInt("0000644 "), 420);
+  EXPECT_EQ(OctalToInt(""), 0);
+  EXPECT_EQ(OctalToInt("77777777777"), 8589934591LL);  // past 32 bits
+  EXPECT_EQ(SwapWords(0x12345678u), 0x56781234u);
+
+  std::string num = "0";
+  EXPECT_EQ(NextVolumeName("/x/SET.ARJ", num), "/x/SET.A01");
+  EXPECT_EQ(num, "1");
+  num = "99";
+  EXPECT_EQ(NextVolumeName("/x/SET.ARJ", num), "/x/SET.100");
+  num = "999";
+  EXPECT_EQ(NextVolumeName("/x/SET.ARJ", num), "");
+
+  uint8_t last = 0;
+  std::string reported;
+  for (int done = 1; done <= 100; ++done)
+    if (ProgressStep(false, 10, last, 100, done)) reported += std::to_string(last) + " ";
+  EXPECT_EQ(reported, "10 20 30 40 50 60 70 80 90 100 ");
+  last = 0;
+  int forced = 0;
+  for (int done = 1; done <= 100; ++done) forced += ProgressStep(true, 10, last, 100, done);
+  EXPECT_EQ(forced, 100);
+  last = 0;
+  // Sizes past 32 bits still give the right percent.
+  EXPECT_TRUE(ProgressStep(false, 10, last, 10'000'000'000LL, 5'000'000'000LL));
+  EXPECT_EQ(last, 50);
+  EXPECT_FALSE(ProgressStep(false, 10, last, 0, 5));
+}
+
+TEST(DateTime, UnixAndDos) {
+  SetTimeZoneBias(0);
+  EXPECT_EQ(FormatDateTime(UnixToDateTime(86400)), "1970-01-02 00:00:00");
+  SetTimeZoneBias(-60);
+  EXPECT_EQ(FormatDateTime(UnixToDateTime(86400)), "1970-01-02 01:00:00");
+  SetTimeZoneBias(0);
+  // Negative times are before 1970, not mirrored after it; large ones do not wrap.
+  EXPECT_EQ(FormatDateTime(UnixToDateTime(-86400)), "1969-12-31 00:00:00");
+  EXPECT_EQ(FormatDateTime(UnixToDateTime(4102444800LL)), "2100-01-01 00:00:00");
+  ClearTimeZoneBias();
+
+  // 2024-05-17 13:45:30 as DOS date/time
+  uint32_t dos = ((2024 - 1980) << 25) | (5 << 21) | (17 << 16) | (13 << 11) | (45 << 5) | 15;
+  EXPECT_EQ(FormatDateTime(DosToDateTime(dos)), "2024-05-17 13:45:30");
+  EXPECT_EQ(FormatDateTime(DosToDateTime(0)), "1980-01-01 00:00:00");  // month 0 does not convert
+}

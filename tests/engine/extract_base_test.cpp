@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/components.h"
+#include "engine/core/output_file.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+struct Probe : TUnBase {
+  using TUnBase::ExtractDir;
+  void SetArchiveNameForTest(const std::string& n) { ArchiveFile = n; }
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+}  // namespace
+
+TEST(BuildOutputName, TargetsAndConfinement) {
+  struct Case {
+    const char* dir;
+    bool stored;
+    const char* name;
+    const char* out;
+  } cases[] = {
+      {"/out", true, "DOCS/A.TXT", "/out/DOCS/A.TXT"},
+      {"/out", false, "DOCS/A.TXT", "/out/A.TXT"},
+      {"/out", true, "C:\\DOCS\\A.TXT", "/out/DOCS/A.TXT"},
+      {"/out/", true, "/out/B.TXT", "/out/B.TXT"},
+      {"/out", true, "../x", "/out/x"},
+      {"/out", true, "..\\..\\x", "/out/x"},
+      {"/out", true, "/etc/x", "/out/etc/x"},
+      {"/out", true, "C:\\x", "/out/x"},
+      {"/out", true, "a/../../x", "/out/a/x"},
+  };
+  for (const auto& c : cases) {
+    Probe p;
+    p.SetExtractDir(c.dir);
+    p.UseStoredDirs = c.stored;
+    EXPECT_TRUE(p.BuildOutputName(c.name));
+    EXPECT_EQ(p.OutputPath, c.out) << c.name;
+  }
+  Probe p;
+  p.SetExtractDir("/out");
+  EXPECT_FALSE(p.BuildOutputName("../.."));
+  EXPECT_EQ(p.OutputPath, "");
+}
+
+TEST(BuildOutputName, AdoptedFolderStaysBesideArchive) {
+  Probe p;
+  p.SetArchiveNameForTest("/data/arc/a.zip");
+  p.UseStoredDirs = true;
+  ASSERT_TRUE(p.BuildOutputName("../../etc/passwd"));
+  EXPECT_EQ(p.ExtractDir, "/data/arc/etc/");
+  EXPECT_EQ(p.OutputPath, "/data/arc/etc/passwd");
+  ASSERT_TRUE(p.BuildOutputName("sub/f.txt"));
+  EXPECT_EQ(p.OutputPath, "/data/arc/etc/sub/f.txt");
+}
+
+TEST(OutputFile, ExistingFileSurvivesUntilCommit) {
+  fs::path dir = fs::temp_directory_path() / "parcelon_output_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path target = dir / "keep.txt";
+  std::ofstream(target) << "original";
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.Create(target.string()));
+    out.SetLimit(4);
+    const uint8_t data[] = {'n', 'e', 'w', '!', '?'};
+    EXPECT_THROW(out.Write(data, 5), E_RAISE);
+    EXPECT_EQ(out.BytesWritten(), 4u);
+    // Dropped without Commit: the old file is untouched and no temporary is left.
+  }
+  EXPECT_EQ(ReadAll(target), "original");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.Create((dir / "sub" / "keep.txt").string()));
+    out.SetCrc(CrcKind::Crc32);
+    const uint8_t data[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    out.Write(data, 9);
+    EXPECT_EQ(out.Crc(), 0xCBF43926u);
+    ASSERT_TRUE(out.Commit(int64_t{1700000000}, 0640));
+  }
+  EXPECT_EQ(ReadAll(dir / "sub" / "keep.txt"), "123456789");
+  EXPECT_EQ(fs::status(dir / "sub" / "keep.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::remove_all(dir);
+}
+
+TEST(EngineRunGuard, RefusesNestedRun) {
+  EngineRunGuard outer;
+  EXPECT_TRUE(EngineRunGuard::Busy());
+  EXPECT_THROW(EngineRunGuard inner, EEngineBusy);
+}
