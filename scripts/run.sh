@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Runs the program from a build folder. Until the explorer window exists this probes a sample archive.
+# Runs the program from a build folder. Until the explorer window exists, this packs a sample
+# archive with zip and shows what the engine makes of it.
 set -euo pipefail
 build=${1:-build}
-sample=$(mktemp -d)/sample.zip
-(cd /usr/share/doc/cmake 2>/dev/null || cd /etc; zip -q -r "$sample" . -x '*' 2>/dev/null || true; zip -q "$sample" * 2>/dev/null || true)
-"$build/tools/arcprobe" detect "$sample"
-"$build/tools/arcprobe" list "$sample" || true
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp /usr/share/common-licenses/GPL-3 /usr/share/common-licenses/Apache-2.0 "$work/"
+(cd "$work" && zip -q -9 sample.zip GPL-3 Apache-2.0)
+"$build/tools/arcprobe" detect "$work/sample.zip"
+"$build/tools/arcprobe" list "$work/sample.zip"
+"$build/tools/arcprobe" test "$work/sample.zip"
