@@ -9,7 +9,6 @@ constexpr uint32_t kNameFlag = 0x80000000u;
 constexpr uint16_t kLangNeutral = 0;
 constexpr uint16_t kLangEnglishUs = 0x409;
 constexpr uint32_t kMaxSections = 96;       // the most the Windows loader has ever taken
-constexpr uint32_t kMaxDirEntries = 65535;  // the counts are 16-bit each
 }  // namespace
 
 PeStringResources::PeStringResources(ByteSource& src) : src_(src) {
@@ -22,19 +21,21 @@ PeStringResources::PeStringResources(ByteSource& src) : src_(src) {
   uint32_t optSize = Le16(coff + 20);
   if (sectionCount == 0 || sectionCount > kMaxSections) return;
 
-  std::vector<uint8_t> opt(optSize);
-  if (optSize < 2 || !src_.ReadExact(pe + 24, opt.data(), optSize)) return;
+  // Only the front of the optional header matters: its magic and the resource table's entry.
+  uint8_t opt[256] = {};
+  uint32_t want = optSize < sizeof opt ? optSize : sizeof opt;
+  if (optSize < 2 || !src_.ReadExact(pe + 24, opt, want)) return;
   uint32_t dirCountAt, dirsAt;
-  switch (Le16(opt.data())) {
+  switch (Le16(opt)) {
     case 0x10B: dirCountAt = 92, dirsAt = 96; break;    // PE32
     case 0x20B: dirCountAt = 108, dirsAt = 112; break;  // PE32+
     default: return;
   }
   constexpr uint32_t kResourceDir = 2;
   uint32_t resEntry = dirsAt + kResourceDir * 8;
-  if (optSize < resEntry + 8 || Le32(opt.data() + dirCountAt) <= kResourceDir) return;
-  resRva_ = Le32(opt.data() + resEntry);
-  if (resRva_ == 0 || Le32(opt.data() + resEntry + 4) == 0) return;
+  if (optSize < resEntry + 8 || Le32(opt + dirCountAt) <= kResourceDir) return;
+  resRva_ = Le32(opt + resEntry);
+  if (resRva_ == 0 || Le32(opt + resEntry + 4) == 0) return;
 
   std::vector<uint8_t> table(sectionCount * 40);
   if (!src_.ReadExact(pe + 24 + optSize, table.data(), table.size())) return;
@@ -70,24 +71,31 @@ bool PeStringResources::ReadRes(uint32_t resOff, void* dst, uint32_t n) const {
 std::optional<uint32_t> PeStringResources::FindEntry(uint32_t dirOff, uint32_t id, bool anyId) const {
   uint8_t head[16];
   if (!ReadRes(dirOff, head, sizeof head)) return std::nullopt;
-  uint32_t named = Le16(head + 12), ids = Le16(head + 14);
-  uint32_t total = named + ids;
-  if (total == 0 || total > 2 * kMaxDirEntries) return std::nullopt;
-  std::vector<uint8_t> entries(total * 8);
-  if (!ReadRes(dirOff + 16, entries.data(), static_cast<uint32_t>(entries.size()))) return std::nullopt;
-  std::optional<uint32_t> first;
-  for (uint32_t i = 0; i < total; ++i) {
-    uint32_t name = Le32(entries.data() + i * 8);
-    uint32_t data = Le32(entries.data() + i * 8 + 4);
-    if (name & kNameFlag) continue;
-    if (!anyId && name == id) return data;
-    if (anyId) {
+  const uint32_t total = Le16(head + 12) + Le16(head + 14);
+  uint64_t entriesRva = uint64_t{resRva_} + dirOff + 16;
+  if (total == 0 || entriesRva > UINT32_MAX) return std::nullopt;
+  // The whole entry array must lie in the file before any of it is believed.
+  int64_t off = RvaToOffset(static_cast<uint32_t>(entriesRva), total * 8);
+  if (off < 0) return std::nullopt;
+  std::optional<uint32_t> fallback;
+  uint8_t chunk[64 * 8];
+  for (uint32_t done = 0; done < total;) {
+    uint32_t n = total - done < 64 ? total - done : 64;
+    if (!src_.ReadExact(off + done * 8, chunk, n * 8)) return std::nullopt;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t name = Le32(chunk + i * 8), data = Le32(chunk + i * 8 + 4);
+      if (name & kNameFlag) continue;
+      if (!anyId) {
+        if (name == id) return data;
+        continue;
+      }
       // Language: neutral first, then US English, then whatever comes first.
       if (name == kLangNeutral) return data;
-      if (name == kLangEnglishUs || !first) first = data;
+      if (name == kLangEnglishUs || !fallback) fallback = data;
     }
+    done += n;
   }
-  return first;
+  return fallback;
 }
 
 std::optional<std::string> PeStringResources::Get(uint32_t id, size_t maxChars) const {

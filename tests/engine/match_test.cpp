@@ -143,6 +143,47 @@ TEST(Match, WildcardTable) {
     EXPECT_EQ(engine::WildcardMatch(c.text, c.pattern, true), c.match) << c.text << " vs " << c.pattern;
 }
 
+// The matcher's first form: recursion at every star. Exponential, but exact; used as the oracle.
+bool RecursiveMatch(const char* t, const char* p) {
+  if (!*p) return true;
+  for (;;) {
+    if (!*t && !*p) return true;
+    if (!*p) return false;
+    char c = *p++;
+    if (c == '*') {
+      if (!*p) return true;
+      for (const char* k = t;; ++k) {
+        if (RecursiveMatch(k, p)) return true;
+        if (!*k) return false;
+      }
+    }
+    if ((c == '?' && *t) || c == *t) {
+      ++t;
+      continue;
+    }
+    return false;
+  }
+}
+
+TEST(Match, SameAnswersAsTheRecursiveMatcher) {
+  // Every short text over {a, b} against patterns over {a, b, *, ?}, both exhaustively enumerated.
+  auto all = [](const std::string& alphabet, size_t maxLen) {
+    std::vector<std::string> out{""};
+    for (size_t i = 0; i < out.size(); ++i)
+      if (out[i].size() < maxLen)
+        for (char c : alphabet) out.push_back(out[i] + c);
+    return out;
+  };
+  const auto texts = all("ab", 6);
+  const auto patterns = all("ab*?", 5);
+  int mismatches = 0;
+  for (const auto& p : patterns)
+    for (const auto& t : texts)
+      if (engine::WildcardMatch(t, p, true) != RecursiveMatch(t.c_str(), p.c_str()) && ++mismatches < 10)
+        ADD_FAILURE() << "text '" << t << "' pattern '" << p << "'";
+  EXPECT_EQ(mismatches, 0);
+}
+
 class MatchFiles : public ::testing::Test {
  protected:
   void SetUp() override {
