@@ -1,0 +1,50 @@
+#include "tests/builders/cab_builder.h"
+
+#include "tests/builders/byte_writer.h"
+
+namespace testbuild {
+
+std::string BuildCab(const CabArchive& cab) {
+  uint16_t flags = 0;
+  ByteWriter opt;  // everything between the 36-byte header and the folders
+  if (cab.headerReserve) {
+    flags |= 4;
+    opt.U16(cab.headerReserve).U8(0).U8(0).Zeros(cab.headerReserve);
+  }
+  if (!cab.prevCabinet.empty()) {
+    flags |= 1;
+    opt.CStr(cab.prevCabinet).CStr(cab.prevDisk);
+  }
+  if (!cab.nextCabinet.empty()) {
+    flags |= 2;
+    opt.CStr(cab.nextCabinet).CStr(cab.nextDisk);
+  }
+  const size_t folderCount = cab.folderTypes.size();
+  size_t filesAt = 36 + opt.Size() + 8 * folderCount;
+  size_t dataAt = filesAt;
+  for (const CabFile& f : cab.files) dataAt += 16 + f.name.size() + 1;
+
+  ByteWriter folders, files, data;
+  for (size_t i = 0; i < folderCount; ++i) {
+    std::string bytes;
+    for (const CabFile& f : cab.files)
+      if (f.folder == i) bytes += f.data;
+    folders.U32(static_cast<uint32_t>(dataAt + data.Size())).U16(1).U16(cab.folderTypes[i]);
+    data.U32(0).U16(static_cast<uint32_t>(bytes.size())).U16(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+  }
+  std::vector<uint32_t> offsetInFolder(folderCount, 0);
+  for (const CabFile& f : cab.files) {
+    files.U32(static_cast<uint32_t>(f.data.size())).U32(offsetInFolder[f.folder]).U16(f.folder);
+    offsetInFolder[f.folder] += static_cast<uint32_t>(f.data.size());
+    files.U16(f.dosDateTime >> 16).U16(f.dosDateTime & 0xFFFF).U16(f.attributes).CStr(f.name);
+  }
+  ByteWriter w;
+  const size_t total = dataAt + data.Size();
+  w.Bytes("MSCF").U32(0).U32(static_cast<uint32_t>(total)).U32(0).U32(static_cast<uint32_t>(filesAt)).U32(0);
+  w.U8(3).U8(1).U16(static_cast<uint32_t>(folderCount)).U16(static_cast<uint32_t>(cab.files.size()));
+  w.U16(flags).U16(cab.setId).U16(cab.cabinetIndex);
+  w.Bytes(opt.Str()).Bytes(folders.Str()).Bytes(files.Str()).Bytes(data.Str());
+  return w.Str();
+}
+
+}  // namespace testbuild

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testbuild {
+
+struct CabFile {
+  std::string name;  // "\" separated
+  std::string data;
+  uint32_t dosDateTime = 0;
+  uint16_t attributes = 0x20;
+  uint16_t folder = 0;  // index into CabArchive::folderTypes
+};
+
+// A cabinet whose folders each hold their files' bytes in one uncompressed data block
+// (listing never decodes, so the compression type is only a label).
+struct CabArchive {
+  std::vector<CabFile> files;
+  std::vector<uint16_t> folderTypes{0};
+  std::string prevCabinet, prevDisk;  // non-empty name: flag 1
+  std::string nextCabinet, nextDisk;  // non-empty name: flag 2
+  uint16_t headerReserve = 0;         // non-zero: flag 4 with that many reserved bytes
+  uint16_t setId = 0x1234;
+  uint16_t cabinetIndex = 0;
+};
+
+std::string BuildCab(const CabArchive& cab);
+
+}  // namespace testbuild
