@@ -1,0 +1,101 @@
+#include "legacy_zip_writer.h"
+
+#include "engine/crc.h"
+#include "implode_encoder.h"
+#include "reduce_encoder.h"
+#include "shrink_encoder.h"
+
+namespace testenc {
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+constexpr uint16_t kDosTime = (12 << 11) | (30 << 5), kDosDate = ((2000 - 1980) << 9) | (6 << 5) | 15;
+
+}  // namespace
+
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries) {
+  std::vector<uint8_t> zip, central;
+  for (const auto& e : entries) {
+    uint32_t crc = engine::Crc32Of(e.plain.data(), e.plain.size());
+    uint32_t offset = static_cast<uint32_t>(zip.size());
+    auto common = [&](std::vector<uint8_t>& v) {
+      Put16(v, 10);  // version needed: 1.0
+      Put16(v, e.flags);
+      Put16(v, e.method);
+      Put16(v, kDosTime);
+      Put16(v, kDosDate);
+      Put32(v, crc);
+      Put32(v, static_cast<uint32_t>(e.packed.size()));
+      Put32(v, static_cast<uint32_t>(e.plain.size()));
+      Put16(v, static_cast<uint32_t>(e.name.size()));
+      Put16(v, 0);  // extra field
+    };
+    Put32(zip, 0x04034B50);
+    common(zip);
+    zip.insert(zip.end(), e.name.begin(), e.name.end());
+    zip.insert(zip.end(), e.packed.begin(), e.packed.end());
+
+    Put32(central, 0x02014B50);
+    Put16(central, 10);  // made by: MS-DOS, 1.0
+    common(central);
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, 0);  // external attributes
+    Put32(central, offset);
+    central.insert(central.end(), e.name.begin(), e.name.end());
+  }
+  uint32_t cdOffset = static_cast<uint32_t>(zip.size());
+  zip.insert(zip.end(), central.begin(), central.end());
+  Put32(zip, 0x06054B50);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, static_cast<uint32_t>(entries.size()));
+  Put16(zip, static_cast<uint32_t>(entries.size()));
+  Put32(zip, static_cast<uint32_t>(central.size()));
+  Put32(zip, cdOffset);
+  Put16(zip, 0);
+  return zip;
+}
+
+bool PackWithMethod(const std::string& m, ZipEntrySpec& e) {
+  if (m.compare(0, 6, "shrink") == 0) {
+    ShrinkOptions o;
+    if (m.size() > 8 && m.compare(6, 2, "-c") == 0) o.clearEvery = std::stoul(m.substr(8));
+    else if (m.size() != 6) return false;
+    e.method = 1;
+    e.packed = Shrink(e.plain, o);
+    return true;
+  }
+  if (m.size() == 7 && m.compare(0, 6, "reduce") == 0 && m[6] >= '1' && m[6] <= '4') {
+    int factor = m[6] - '0';
+    e.method = static_cast<uint16_t>(1 + factor);
+    e.packed = Reduce(e.plain, factor);
+    return true;
+  }
+  if (m.compare(0, 7, "implode") == 0) {
+    ImplodeOptions o;
+    std::string rest = m.substr(7);
+    if (rest.size() >= 4 && rest.compare(rest.size() - 4, 4, "-lit") == 0) {
+      o.literalTree = true;
+      rest.resize(rest.size() - 4);
+    }
+    if (rest == "8k") o.window8k = true;
+    else if (rest != "4k") return false;
+    e.method = 6;
+    e.flags = ImplodeFlags(o);
+    e.packed = Implode(e.plain, o);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace testenc
