@@ -73,7 +73,7 @@ inline std::vector<Sample> Samples() {
   s.push_back({"text 120k", WordSoup(120000, 1)});
   s.push_back({"noise 40k", RandomBytes(40000, 2)});
   std::vector<uint8_t> far;  // repeats at distances just under and over 4096 and 8192
-  auto block = RandomBytes(8300, 4);
+  auto block = RandomBytes(10100, 4);
   for (int i = 0; i < 4; ++i) far.insert(far.end(), block.begin(), block.begin() + 4100 + i * 2000);
   s.push_back({"far repeats", far});
   return s;
