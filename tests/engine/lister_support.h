@@ -1,0 +1,139 @@
+#pragma once
+// Helpers shared by the lister tests: run a listing and keep what it reported.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/date_time.h"
+#include "engine/core/shared_routines.h"
+#include "engine/lister/arc_lister.h"
+
+namespace lister_test {
+
+struct Row {
+  std::string name;  // with "/" separators
+  int64_t unpacked = 0, packed = 0;
+  std::string method;
+  uint32_t crc = 0;
+  std::string date;
+  int ratio = 0;
+  std::string comment;
+  bool hasComment = false;
+};
+
+struct Listing {
+  std::vector<Row> rows;
+  std::vector<int> filenums;
+  std::vector<int> errors;  // every OnError id, warnings included
+  std::optional<std::string> archiveComment;
+  int totalsCount = -1;
+  int64_t totalPacked = 0, totalUnpacked = 0;
+  int activations = 0, deactivations = 0;
+  engine::TArcType type = engine::TArcType::NA;
+};
+
+inline Listing List(const std::string& path, const std::string& spec = "*.*",
+                    engine::TOnError extraOnError = {}) {
+  Listing out;
+  engine::TArcLister L;
+  L.FileSpec = spec;
+  L.OnRead = [&](engine::TAwkMain*, int n) {
+    Row r;
+    r.name = engine::ConvertSlashes(L.FileName);
+    r.unpacked = L.UnpackedSize;
+    r.packed = L.PackedSize;
+    r.method = L.MethodName;
+    r.crc = L.CRC;
+    r.date = engine::FormatDateTime(L.FileDate);
+    r.ratio = L.Ratio;
+    if (L.FileComment) r.comment = *L.FileComment, r.hasComment = true;
+    if (L.ArchiveComment) out.archiveComment = *L.ArchiveComment;
+    out.rows.push_back(r);
+    out.filenums.push_back(n);
+  };
+  L.OnTotals = [&](engine::TAwkMain*, int n) {
+    out.totalsCount = n;
+    out.totalPacked = L.PackedSize;
+    out.totalUnpacked = L.UnpackedSize;
+  };
+  L.OnActivate = [&](engine::TAwkMain*) { ++out.activations; };
+  L.OnDeactivate = [&](engine::TAwkMain*) { ++out.deactivations; };
+  L.OnError = [&](engine::TAwkMain* s, const std::string& fn, const std::string& vol, int id) {
+    out.errors.push_back(id);
+    if (extraOnError) extraOnError(s, fn, vol, id);
+  };
+  L.SetArchiveFile(path);
+  out.type = L.ArcType;
+  L.ListArchive();
+  return out;
+}
+
+// Output of a shell command (the peer tools).
+inline std::string Run(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::vector<char> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+inline void WriteFile(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/lister_test_XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// Peers print local times; both sides read dates in UTC.
+inline void UseUtc() {
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
+
+inline std::string FixturesDir() { return PARCELON_FIXTURES_DIR; }
+
+// Fixture paths of one format from index.txt ("path<TAB>format<TAB>what").
+inline std::vector<std::string> Fixtures(const std::string& format) {
+  std::vector<std::string> out;
+  std::ifstream f(FixturesDir() + "/index.txt");
+  std::string line;
+  while (std::getline(f, line)) {
+    auto t1 = line.find('\t');
+    if (t1 == std::string::npos) continue;
+    auto t2 = line.find('\t', t1 + 1);
+    if (line.substr(t1 + 1, t2 - t1 - 1) == format) out.push_back(FixturesDir() + "/" + line.substr(0, t1));
+  }
+  return out;
+}
+
+}  // namespace lister_test

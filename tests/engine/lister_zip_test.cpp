@@ -1,0 +1,216 @@
+// ZIP listings against zipinfo, comments, and damaged or hostile central directories.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "engine/messages.h"
+#include "tests/engine/lister_support.h"
+
+using namespace engine;
+using namespace lister_test;
+
+namespace {
+
+// Entries as `zipinfo -v` reports them (the stored DOS time, folder entries left out: the
+// lister's file specification never matches a folder name).
+std::vector<Row> ZipinfoRows(const std::string& zip) {
+  static const std::map<std::string, std::string> kMonths = {
+      {"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"}, {"May", "05"}, {"Jun", "06"},
+      {"Jul", "07"}, {"Aug", "08"}, {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
+  std::vector<Row> rows;
+  std::istringstream in(Run("zipinfo -v " + Quote(zip) + " 2>/dev/null"));
+  std::string line, method, subtype;
+  bool expectName = false;
+  auto value = [&line] {
+    auto c = line.find(':');
+    std::string v = line.substr(c + 1);
+    return v.substr(v.find_first_not_of(' '));
+  };
+  auto finish = [&] {
+    if (rows.empty()) return;
+    Row& r = rows.back();
+    if (method == "none (stored)") r.method = "Stored";
+    else if (method == "deflated")
+      r.method = subtype == "normal" ? "DeflateN" : subtype == "maximum" ? "DeflateX" : subtype == "fast" ? "DeflateF" : "DeflateS";
+    else if (method == "shrunk") r.method = "Shrunk";
+    else if (method == "imploded") r.method = "Imploded";
+    else r.method = "Unknown";
+    method.clear(), subtype.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("Central directory entry #", 0) == 0) {
+      finish();
+      rows.emplace_back();
+      expectName = true;
+      continue;
+    }
+    if (rows.empty()) continue;
+    Row& r = rows.back();
+    // The name is the last line before the local header's offset (notes may come first).
+    if (expectName && line.size() > 2 && line.find_first_not_of(' ') == 2 &&
+        line.find("offset of local header") == std::string::npos) {
+      r.name = line.substr(2);
+    } else if (line.find("offset of local header") != std::string::npos) {
+      expectName = false;
+    } else if (line.find("compression method:") != std::string::npos) {
+      method = value();
+    } else if (line.find("compression sub-type (deflation):") != std::string::npos) {
+      subtype = value();
+    } else if (line.find("(DOS date/time):") != std::string::npos) {
+      // "2021 Jun 15 10:20:30"
+      std::istringstream v(value());
+      std::string y, m, d, t;
+      v >> y >> m >> d >> t;
+      r.date = y + "-" + kMonths.at(m) + "-" + (d.size() == 1 ? "0" + d : d) + " " + t;
+    } else if (line.find("32-bit CRC value (hex):") != std::string::npos) {
+      r.crc = static_cast<uint32_t>(std::stoul(value(), nullptr, 16));
+    } else if (line.find("  compressed size:") != std::string::npos) {
+      r.packed = std::stoll(value());
+    } else if (line.find("uncompressed size:") != std::string::npos) {
+      r.unpacked = std::stoll(value());
+    }
+  }
+  finish();
+  std::vector<Row> files;
+  for (const Row& r : rows)
+    if (!r.name.empty() && r.name.back() != '/') files.push_back(r);
+  return files;
+}
+
+void ExpectSameRows(const std::vector<Row>& ours, const std::vector<Row>& peer, const std::string& what) {
+  ASSERT_EQ(ours.size(), peer.size()) << what;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    SCOPED_TRACE(what + ": " + peer[i].name);
+    EXPECT_EQ(ours[i].name, peer[i].name);
+    EXPECT_EQ(ours[i].unpacked, peer[i].unpacked);
+    EXPECT_EQ(ours[i].packed, peer[i].packed);
+    EXPECT_EQ(ours[i].method, peer[i].method);
+    EXPECT_EQ(ours[i].crc, peer[i].crc);
+    EXPECT_EQ(ours[i].date, peer[i].date);
+  }
+}
+
+// A small archive with entry comments and an archive comment, made by Info-ZIP.
+struct CommentedZip {
+  TempDir dir;
+  std::string zip = dir / "c.zip";
+  explicit CommentedZip(const std::string& archiveComment) {
+    const std::string d = Quote(dir.path.string());
+    WriteFile(dir / "zc", std::vector<char>(archiveComment.begin(), archiveComment.end()));
+    Run("cd " + d + " && printf 'hello\\n' > a.txt && seq 1 2000 > b.txt && printf 'x' > c.txt" +
+        " && printf 'first comment\\n\\nthird comment\\n' | zip -q -c c.zip a.txt b.txt c.txt" +
+        " && zip -q -z c.zip < zc");
+  }
+};
+
+}  // namespace
+
+TEST(ListZip, AgreesWithZipinfoOnEveryFixture) {
+  UseUtc();
+  auto zips = Fixtures("zip");
+  if (zips.empty()) GTEST_SKIP() << "no zip fixtures";
+  for (const auto& zip : zips) {
+    if (zip.find("long-comment") != std::string::npos) continue;  // see LongArchiveComment
+    Listing ours = List(zip);
+    EXPECT_TRUE(ours.errors.empty()) << zip;
+    ExpectSameRows(ours.rows, ZipinfoRows(zip), zip);
+  }
+}
+
+TEST(ListZip, EntryAndArchiveComments) {
+  CommentedZip z("Short archive comment.\n");
+  Listing l = List(z.zip);
+  ASSERT_EQ(l.rows.size(), 3u);
+  EXPECT_TRUE(l.errors.empty());
+  EXPECT_EQ(l.rows[0].comment, "first comment");
+  EXPECT_FALSE(l.rows[1].hasComment);  // an empty line gives no comment
+  EXPECT_EQ(l.rows[2].comment, "third comment");
+  EXPECT_EQ(l.archiveComment, "Short archive comment.");  // Info-ZIP drops the newline: the comment ends the file
+
+  CommentedZip one("X");
+  EXPECT_EQ(List(one.zip).archiveComment, "X");
+}
+
+TEST(ListZip, EndRecordLookalikeInComment) {
+  // The comment ends with bytes that look like an end record naming no central directory.
+  std::string fake = "see PK\x05\x06";
+  fake += std::string(12, '\x01') + std::string("\x10\x00\x00\x00", 4) + std::string(2, '\0');
+  CommentedZip z(fake);
+  Listing l = List(z.zip);
+  EXPECT_TRUE(l.errors.empty());
+  EXPECT_EQ(l.rows.size(), 3u);
+  ASSERT_TRUE(l.archiveComment);
+  EXPECT_EQ(l.archiveComment->substr(0, 6), "see PK");
+}
+
+TEST(ListZip, LongArchiveCommentHidesTheEndRecord) {
+  CommentedZip z(std::string(40000, 'c'));
+  Listing l = List(z.zip);
+  EXPECT_TRUE(l.rows.empty());
+  EXPECT_EQ(l.errors, std::vector<int>{msg::HeaderIdError});
+  EXPECT_EQ(l.deactivations, 1);
+}
+
+TEST(ListZip, ProgramInFront) {
+  CommentedZip z("");
+  auto body = ReadFile(z.zip);
+  std::vector<char> exe(1000, '\0');
+  exe[0] = 'M', exe[1] = 'Z', exe[2] = static_cast<char>(0xE8), exe[3] = 1, exe[4] = 2;  // image of 1000 bytes
+  exe.insert(exe.end(), body.begin(), body.end());
+  WriteFile(z.dir / "sfx.exe", exe);
+  Listing l = List(z.dir / "sfx.exe");
+  EXPECT_EQ(l.type, TArcType::ZipExe);
+  EXPECT_TRUE(l.errors.empty());
+  ExpectSameRows(l.rows, List(z.zip).rows, "unadjusted offsets");
+}
+
+TEST(ListZip, DamagedCentralDirectory) {
+  CommentedZip z("");
+  const auto good = ReadFile(z.zip);
+  std::string bytes(good.begin(), good.end());
+  std::vector<size_t> central;
+  for (size_t p = bytes.find("PK\x01\x02"); p != std::string::npos; p = bytes.find("PK\x01\x02", p + 1))
+    central.push_back(p);
+  ASSERT_EQ(central.size(), 3u);
+  const std::string bad = z.dir / "bad.zip";
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    size_t rows;
+    std::vector<int> errors;
+  } cases[] = {
+      // Second header's signature broken: one entry, then the short directory is an error.
+      {"signature", central[1] + 3, {0x00}, 1, {msg::BadFileHeader}},
+      // First header broken: the end record names no central directory.
+      {"first signature", central[0], {0x00}, 0, {msg::HeaderIdError}},
+      // A name length running past the end of the file.
+      {"name length", central[2] + 28, {0xFF, 0xFF}, 2, {msg::ReadError}},
+      // Flags with bits 1 and 2: the superfast deflate sub-type.
+      {"flags", central[1] + 8, {0x06, 0x00}, 3, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> b = good;
+    for (size_t i = 0; i < c.bytes.size(); ++i) b[c.at + i] = static_cast<char>(c.bytes[i]);
+    WriteFile(bad, b);
+    Listing l = List(bad);
+    EXPECT_EQ(l.rows.size(), c.rows) << c.what;
+    EXPECT_EQ(l.errors, c.errors) << c.what;
+    EXPECT_EQ(l.deactivations, 1) << c.what;
+    if (std::string(c.what) == "flags") {
+      EXPECT_EQ(l.rows[1].method, "DeflateS");
+    }
+  }
+}
+
+TEST(ListZip, EveryTruncationIsReported) {
+  CommentedZip z("");
+  const auto good = ReadFile(z.zip);
+  const std::string cut = z.dir / "cut.zip";
+  for (size_t len = good.size() - 1; len > 6; len -= 3) {
+    WriteFile(cut, std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)));
+    Listing l = List(cut);
+    EXPECT_FALSE(l.errors.empty()) << "cut at " << len;
+  }
+}
