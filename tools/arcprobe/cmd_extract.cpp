@@ -1,8 +1,8 @@
-#include <cstdio>
-
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/extractors.h"
 
-int CmdExtract(const std::vector<std::string>&) {
-  std::fprintf(stderr, "arcprobe: extract is not built yet\n");
-  return 2;
+int CmdExtract(const std::vector<std::string>& args) {
+  ExtractOptions opt;
+  if (!ParseExtractArgs(args, true, opt)) return 2;
+  return RunExtractor(opt);
 }

@@ -1,8 +1,8 @@
-#include <cstdio>
-
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/extractors.h"
 
-int CmdTest(const std::vector<std::string>&) {
-  std::fprintf(stderr, "arcprobe: test is not built yet\n");
-  return 2;
+int CmdTest(const std::vector<std::string>& args) {
+  ExtractOptions opt;
+  if (!ParseExtractArgs(args, false, opt)) return 2;
+  return RunExtractor(opt);
 }

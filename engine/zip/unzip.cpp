@@ -1,0 +1,209 @@
+#include "engine/zip/unzip.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "engine/core/output_file.h"
+#include "engine/core/shared_routines.h"
+#include "engine/text/archive_name.h"
+#include "engine/zip/discard_output.h"
+#include "engine/zip/zip_entry_attributes.h"
+#include "engine/zip/zip_entry_input.h"
+#include "engine/zip/zip_methods.h"
+#include "engine/zip/zip_password.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t kCryptHeaderSize = 12;
+}
+
+struct TUnZIP::RunState {
+  int64_t base = 0;             // what offsets in the directory are counted from
+  std::string password;         // the run's current password
+  bool nothingExtracted = true;
+  bool stop = false;            // a refused password ends the walk
+  ~RunState() { WipeSecret(password); }
+};
+
+void TUnZIP::ExtractEntries() {
+  ExtractedCount = 0;
+  HeaderPos = 0;
+  BuildOutputName("");
+  RunState state;
+  try {
+    Run run(*this);
+    Walk(state);
+  } catch (const E_RAISE&) {
+    // Reported through OnError where it was raised; the run ends here.
+  }
+}
+
+std::vector<TUnZIP::Entry> TUnZIP::ReadCentralDirectory(RunState& run) {
+  ZipEndRecord end;
+  if (!FindZipEndRecord(Input, end)) RaiseArchiveError(ArchiveFile, msg::UnknownFileType);
+  if (end.NeedsZip64() || HasZip64Locator(Input, end)) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
+  if (end.IsSplit()) RaiseArchiveError(ArchiveFile, msg::SplitZipNotSupported);
+
+  // A self-extractor whose offsets count from its archive's start says so in its resources.
+  if (SfxArchiveOffset > 0 && ArchiveStart - 1 == SfxArchiveOffset) run.base = SfxArchiveOffset;
+  ZipCentralHeader h;
+  int64_t pos = run.base + end.centralOffset;
+  if (!ReadZipCentralHeader(Input, pos, h) || !h.SignatureValid()) {
+    // Bytes put in front of an archive without fixing its offsets shift everything by the
+    // same amount: the directory then ends right where the end record begins.
+    int64_t shift = end.position - int64_t{end.centralSize} - pos;
+    if (shift <= 0 || !ReadZipCentralHeader(Input, pos + shift, h) || !h.SignatureValid())
+      RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
+    run.base += shift;
+    pos += shift;
+  }
+
+  std::vector<Entry> entries;
+  ArchiveEnd = Input.Size();
+  while (pos < ArchiveEnd && ReadZipCentralHeader(Input, pos, h) && h.SignatureValid()) {
+    if (h.NeedsZip64()) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
+    Entry e;
+    e.header = h;
+    e.name.resize(h.nameLength);
+    if (Input.ReadAt(pos + int64_t{kZipCentralHeaderSize}, e.name.data(), e.name.size()) != e.name.size()) break;
+    e.name.resize(std::min(e.name.size(), e.name.find('\0')));
+    entries.push_back(std::move(e));
+    pos += static_cast<int64_t>(h.RecordLength());
+  }
+
+  // Entries whose local header lies inside another entry's bytes (or shares its start) make
+  // a few bytes expand many times over; they are refused. The lower bound of an entry's
+  // extent leaves out its local extra field, which the directory does not give.
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  auto offset = [&](size_t i) { return int64_t{entries[i].header.localHeaderOffset}; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offset(a) < offset(b); });
+  for (size_t k = 0; k + 1 < order.size(); ++k) {
+    Entry& a = entries[order[k]];
+    Entry& b = entries[order[k + 1]];
+    int64_t aEnd = offset(order[k]) + int64_t{kZipLocalHeaderSize} + a.header.nameLength + a.header.packedSize;
+    if (offset(order[k + 1]) < aEnd) a.overlaps = true;
+    if (offset(order[k + 1]) == offset(order[k])) b.overlaps = true;
+  }
+  return entries;
+}
+
+void TUnZIP::Walk(RunState& run) {
+  std::vector<Entry> entries = ReadCentralDirectory(run);
+  for (const Entry& e : entries) {
+    if (Cancel || run.stop) break;
+    if (!BuildOutputName(ArchiveNameToUtf8(e.name))) {
+      ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
+      continue;
+    }
+    if (ZipEntryIsFolderOrLabel(e.header, e.name)) continue;
+    if (!MatchFileSpec(OutputPath, FileSpec)) continue;
+    ExtractEntry(e, run);
+  }
+  if (run.nothingExtracted) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
+}
+
+void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
+  const ZipCentralHeader& ch = e.header;
+  const int64_t localPos = run.base + int64_t{ch.localHeaderOffset};
+  HeaderPos = localPos;
+  ZipLocalHeader lh;
+  if (!ReadZipLocalHeader(Input, localPos, lh) || !lh.SignatureValid()) {
+    ReportArchiveWarning(OutputPath, "0", msg::InconsistentLocalHeader);
+    return;
+  }
+  ++ExtractedCount;
+  if (TestOnly) {
+    bool extract = true;
+    if (OnBegin) OnBegin(this, OutputPath, ExtractedCount, extract);
+    if (!extract) return;
+  } else if (!AskOwner(true, ExtractedCount)) {
+    return;
+  }
+
+  auto fail = [&](int code) {
+    ReportArchiveWarning(OutputPath, "0", code);
+    if (OnEnd) OnEnd(this, OutputPath, false);
+  };
+  if (e.overlaps) return fail(msg::OverlappingEntries);
+  // The method is known before anything is written, so an existing file stays untouched.
+  if (!ZipMethodSupported(ch.method)) {
+    run.nothingExtracted = false;
+    return fail(msg::UnsupportedMethod);
+  }
+
+  int64_t dataPos = localPos + static_cast<int64_t>(lh.DataOffset());
+  uint64_t packed = ch.packedSize;
+  ZipKeys keys;
+  ZipKeys* decrypt = nullptr;
+  if (lh.flags & kZipFlagEncrypted) {
+    uint8_t header[kCryptHeaderSize];
+    if (packed < kCryptHeaderSize || Input.ReadAt(dataPos, header, sizeof header) != sizeof header)
+      return fail(msg::ReadError);
+    ZipCryptFields central{ch.flags, ch.dosTime, ch.crc32};
+    ZipCryptFields local{lh.flags, lh.dosTime, lh.crc32};
+    if (!FindZipPassword(*this, run.password, header, central, local, keys)) {
+      run.stop = true;
+      return;
+    }
+    decrypt = &keys;
+    dataPos += kCryptHeaderSize;
+    packed -= kCryptHeaderSize;
+  }
+  run.nothingExtracted = false;
+  bool ok = UnzipEntry(e, dataPos, packed, decrypt);
+  keys.Wipe();
+  if (OnEnd) OnEnd(this, OutputPath, ok);
+}
+
+bool TUnZIP::UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys) {
+  const ZipCentralHeader& ch = e.header;
+  ZipEntryInput in(Input, dataPos, packedSize, keys);
+  uint8_t lastPercent = 0;
+  const bool forceProgress = ch.method == 0;
+  in.OnRead = [&](uint64_t done) {
+    if (ProgressStep(forceProgress, ProgressStepPercent(), lastPercent, static_cast<int64_t>(packedSize),
+                     static_cast<int64_t>(done)))
+      DoProgress(lastPercent);
+  };
+  ZipMethodParams params{ch.method, ch.flags, ch.unpackedSize};
+
+  DiscardOutput discard;
+  std::unique_ptr<OutputFile> file;
+  EntryOutput* out = &discard;
+  if (TestOnly) {
+    discard.SetLimit(ch.unpackedSize);
+  } else {
+    file = std::make_unique<OutputFile>();
+    if (!file->Create(OutputPath)) RaiseArchiveError(OutputPath, msg::OpenError);
+    file->SetCrc(CrcKind::Crc32);
+    file->SetLimit(ch.unpackedSize);
+    out = file.get();
+  }
+
+  try {
+    DecodeZipEntry(params, in, *out);
+  } catch (const E_RAISE& err) {
+    // The entry is dropped; an existing file of that name stays as it was.
+    ReportArchiveWarning(OutputPath, "0", err.Code);
+    return false;
+  }
+  uint32_t crc = file ? file->Crc() : discard.Crc();
+  uint64_t size = file ? file->BytesWritten() : discard.BytesWritten();
+  if (crc != ch.crc32 || size != ch.unpackedSize) {
+    ReportArchiveWarning(OutputPath, "0", msg::CrcFailed);
+    return false;
+  }
+  if (!file) return true;
+  std::optional<int64_t> mtime;
+  if (GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
+  if (!file->Commit(mtime, ZipEntryMode(ch))) {
+    ReportArchiveWarning(OutputPath, "0", msg::WriteError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

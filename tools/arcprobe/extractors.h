@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/components.h"
+
+// Options shared by `arcprobe extract` and `arcprobe test`.
+struct ExtractOptions {
+  std::string archive;
+  std::string targetDir;  // extract only
+  std::string spec = "*.*";
+  std::vector<std::string> passwords;  // --password=PW, tried in order
+  bool testOnly = false;
+};
+
+// Reads "[--password=PW]... ARCHIVE [DIR] [SPEC]"; false (after a message) on bad arguments.
+bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, ExtractOptions& opt);
+
+// Detects the archive's type, runs the matching extractor and prints each failure on stderr.
+// Exit status: 0 when every entry succeeded, 1 when something failed, 2 when the type has no
+// extractor (or the arguments were wrong).
+int RunExtractor(const ExtractOptions& opt);
