@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/archive_input.h"
+#include "engine/messages.h"
+#include "engine/text/archive_name.h"
+#include "engine/zip/unzip.h"
+#include "engine/zip/zip_records.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void WriteBytes(const fs::path& p, const Bytes& b) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::string ReadText(const fs::path& p) {
+  Bytes b = ReadBytes(p);
+  return {b.begin(), b.end()};
+}
+
+void Put16(Bytes& b, size_t at, uint32_t v) {
+  b.at(at) = static_cast<uint8_t>(v);
+  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+uint32_t Read32(const Bytes& b, size_t at) { return Get32(b.data() + at); }
+
+// Where the records of a test archive lie, for patching single fields.
+struct Layout {
+  size_t end = 0;
+  std::vector<size_t> central;  // one per entry, in directory order
+  std::vector<size_t> local;
+};
+
+Layout Parse(const Bytes& z) {
+  Layout l;
+  for (size_t k = z.size() - kZipEndRecordSize + 1; k-- > 0;)
+    if (Read32(z, k) == kZipEndSignature) {
+      l.end = k;
+      break;
+    }
+  size_t pos = Read32(z, l.end + 16);
+  while (pos + kZipCentralHeaderSize <= z.size() && Read32(z, pos) == kZipCentralSignature) {
+    l.central.push_back(pos);
+    l.local.push_back(Read32(z, pos + 42));
+    pos += kZipCentralHeaderSize + Get16(z.data() + pos + 28) + Get16(z.data() + pos + 30) +
+           Get16(z.data() + pos + 32);
+  }
+  return l;
+}
+
+// Runs the peer tool in a folder; TZ=UTC so DOS times are predictable.
+void Sh(const fs::path& dir, const std::string& cmd) {
+  std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(full.c_str()), 0) << cmd;
+}
+
+// Everything a run reported.
+struct Recorder {
+  std::vector<std::pair<std::string, int>> errors;  // file name, id
+  std::vector<std::pair<std::string, bool>> ends;   // output path, CRC passed
+  std::vector<std::string> prompts;
+  std::vector<std::string> answers;  // given in order by OnGetPassword; "" = stop asking
+
+  std::vector<int> Codes() const {
+    std::vector<int> c;
+    for (auto& e : errors) c.push_back(e.second);
+    return c;
+  }
+  void Attach(TUnZIP& z) {
+    z.OnError = [this](TAwkMain*, const std::string& fn, const std::string&, int code) {
+      errors.emplace_back(fn, code);
+    };
+    z.OnEnd = [this](TAwkMain*, const std::string& fn, bool ok) { ends.emplace_back(fn, ok); };
+    if (!answers.empty())
+      z.OnGetPassword = [this](TAwkMain*, const std::string& fn, std::string& pw, bool& again) {
+        prompts.push_back(fn);
+        size_t i = prompts.size() - 1;
+        if (i >= answers.size() || answers[i].empty())
+          again = false;
+        else
+          pw = answers[i];
+      };
+  }
+};
+
+class ZipExtract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    root = fs::temp_directory_path() /
+           ("parcelon_zipx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root);
+    src = root / "src";
+    out = root / "out";
+    fs::create_directories(src / "docs");
+    fs::create_directories(out);
+    Write("hello.txt", "Hello, Parcelon.\n");
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i * 7919 % 10007) + "\n";
+    Write("big.txt", big);
+    Write("docs/notes.txt", "Notes in a subfolder.\n");
+    Sh(src, "touch -d '2021-06-15 10:20:30' hello.txt big.txt docs/notes.txt docs");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(src / rel, std::ios::binary) << text;
+  }
+
+  // Extracts (or tests) `archive` into out/ with stored folders; returns what was reported.
+  Recorder Run(const fs::path& archive, Recorder rec = {}, bool testOnly = false,
+               const std::vector<std::string>& passwords = {}) {
+    TUnZIP z;
+    rec.Attach(z);
+    z.SetArchiveFile(archive.string());
+    z.SetExtractDir(out.string());
+    z.UseStoredDirs = true;
+    z.TestOnly = testOnly;
+    z.Passwords = passwords;
+    z.ExtractEntries();
+    return rec;
+  }
+
+  fs::path root, src, out;
+};
+
+TEST_F(ZipExtract, StoredEntriesWithTimesAndModes) {
+  Sh(src, "chmod 640 docs/notes.txt && chmod 755 hello.txt && zip -q -r -0 ../a.zip hello.txt big.txt docs");
+  Recorder r = Run(root / "a.zip");
+  EXPECT_TRUE(r.errors.empty());
+  ASSERT_EQ(r.ends.size(), 3u);
+  for (auto& e : r.ends) EXPECT_TRUE(e.second) << e.first;
+  for (const char* name : {"hello.txt", "big.txt", "docs/notes.txt"}) {
+    EXPECT_EQ(ReadBytes(out / name), ReadBytes(src / name)) << name;
+    struct stat a, b;
+    ASSERT_EQ(stat((out / name).c_str(), &a), 0);
+    ASSERT_EQ(stat((src / name).c_str(), &b), 0);
+    EXPECT_EQ(a.st_mtime, b.st_mtime) << name;
+    EXPECT_EQ(a.st_mode & 07777, b.st_mode & 07777) << name;
+  }
+}
+
+TEST_F(ZipExtract, DosReadOnlyBitAndCurrentDate) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  Layout l = Parse(z);
+  // As a DOS archiver writes them: host 0, first entry read-only, the second plain.
+  for (size_t c : l.central) Put16(z, c + 4, 20);
+  Put32(z, l.central[0] + 38, kDosReadOnly);
+  Put32(z, l.central[1] + 38, 0x20);
+  WriteBytes(root / "a.zip", z);
+
+  mode_t mask = ::umask(022);
+  TUnZIP unzip;
+  Recorder r;
+  r.Attach(unzip);
+  unzip.SetArchiveFile((root / "a.zip").string());
+  unzip.SetExtractDir(out.string());
+  unzip.SetSetDateTo(TSetDate::CurDate);
+  time_t before = std::time(nullptr);
+  unzip.ExtractEntries();
+  ::umask(mask);
+  EXPECT_TRUE(r.errors.empty());
+  struct stat ro, rw;
+  ASSERT_EQ(stat((out / "hello.txt").c_str(), &ro), 0);
+  ASSERT_EQ(stat((out / "big.txt").c_str(), &rw), 0);
+  EXPECT_EQ(ro.st_mode & 0777, 0444u);
+  EXPECT_EQ(rw.st_mode & 0777, 0644u);
+  EXPECT_GE(ro.st_mtime, before - 1);
+}
+
+TEST_F(ZipExtract, PasswordListIsTriedInFullAndPromptsComeLast) {
+  Sh(src, "zip -q -0 -P secret ../p.zip hello.txt big.txt");
+  // More than 256 wrong entries before the right one: every one is tried.
+  std::vector<std::string> list(300, "wrong");
+  list.push_back("secret");
+  Recorder r = Run(root / "p.zip", {}, false, list);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
+
+  // Prompted: one wrong answer (26517), then the right one, which the second entry reuses.
+  fs::remove_all(out);
+  TUnZIP z;
+  Recorder p;
+  p.answers = {"nope", "secret"};
+  p.Attach(z);
+  z.SetArchiveFile((root / "p.zip").string());
+  z.SetExtractDir(out.string());
+  z.Passwords = {"other"};
+  z.ExtractEntries();
+  EXPECT_EQ(p.Codes(), std::vector<int>{msg::InvalidPassword});
+  EXPECT_EQ(p.prompts.size(), 2u);
+  ASSERT_EQ(z.Passwords.size(), 2u);
+  EXPECT_EQ(z.Passwords[0], "secret");
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+  EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
+}
+
+TEST_F(ZipExtract, WrongPasswordsEndTheWalk) {
+  Sh(src, "zip -q -0 -P secret ../p.zip hello.txt big.txt");
+  struct Case {
+    std::vector<std::string> answers;
+    std::vector<int> codes;
+  } cases[] = {
+      // No handler: 25172, nothing decoded at all.
+      {{}, {msg::NoOnPassword, msg::NothingToDo}},
+      // Three refused prompts, then "Password failed".
+      {{"a", "b", "c"}, {msg::InvalidPassword, msg::InvalidPassword, msg::InvalidPassword, msg::PasswordFailed,
+                         msg::NothingToDo}},
+      // The user gives up at once.
+      {{""}, {msg::PasswordFailed, msg::NothingToDo}},
+  };
+  for (const auto& c : cases) {
+    Recorder rec;
+    rec.answers = c.answers;
+    Recorder r = Run(root / "p.zip", rec, false, {"wrong"});
+    EXPECT_EQ(r.Codes(), c.codes);
+    EXPECT_TRUE(r.ends.empty());
+    EXPECT_FALSE(fs::exists(out / "hello.txt"));
+  }
+}
+
+TEST_F(ZipExtract, UnsupportedMethodLeavesExistingFileAlone) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  Layout l = Parse(z);
+  for (uint16_t method : {7, 9, 12, 14, 98, 99}) {
+    Put16(z, l.central[0] + 10, method);
+    WriteBytes(root / "a.zip", z);
+    std::ofstream(out / "hello.txt") << "keep me";
+    Recorder r = Run(root / "a.zip");
+    ASSERT_EQ(r.errors.size(), 1u) << method;
+    EXPECT_EQ(r.errors[0].second, msg::UnsupportedMethod);
+    EXPECT_EQ(r.errors[0].first, (out / "hello.txt").string());
+    EXPECT_EQ(ReadText(out / "hello.txt"), "keep me");
+    // The next entry is not disturbed.
+    EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
+  }
+}
+
+TEST_F(ZipExtract, DamagedEntriesFailWithoutTouchingFiles) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  const Bytes good = ReadBytes(root / "a.zip");
+  Layout l = Parse(good);
+  struct Case {
+    const char* what;
+    void (*patch)(Bytes&, const Layout&);
+    int code;
+  } cases[] = {
+      {"CRC", [](Bytes& z, const Layout& l) { Put32(z, l.central[1] + 16, 0x12345678); }, msg::CrcFailed},
+      {"data byte", [](Bytes& z, const Layout& l) { z[l.local[1] + 30 + 7 + 100] ^= 1; }, msg::CrcFailed},
+      // Declared smaller than the data: output stops at the declared size (zip bomb guard).
+      {"declared size", [](Bytes& z, const Layout& l) { Put32(z, l.central[1] + 24, 1000); }, msg::BadBlock},
+      {"local signature", [](Bytes& z, const Layout& l) { Put32(z, l.local[1], 0x04034B51); },
+       msg::InconsistentLocalHeader},
+  };
+  for (const auto& c : cases) {
+    Bytes z = good;
+    c.patch(z, l);
+    WriteBytes(root / "a.zip", z);
+    std::ofstream(out / "big.txt") << "old";
+    Recorder r = Run(root / "a.zip");
+    EXPECT_EQ(r.Codes(), std::vector<int>{c.code}) << c.what;
+    EXPECT_EQ(ReadText(out / "big.txt"), "old") << c.what;
+    EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt")) << c.what;
+    // Test mode decodes the same way and writes nothing.
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Recorder t = Run(root / "a.zip", {}, true);
+    EXPECT_EQ(t.Codes(), std::vector<int>{c.code}) << c.what;
+    EXPECT_TRUE(fs::is_empty(out));
+  }
+}
+
+TEST_F(ZipExtract, OverlappingEntriesAreRefused) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  Layout l = Parse(z);
+  // The second central record points at the first entry's local header: two entries share
+  // one set of bytes, the shape of overlapping zip bombs.
+  Put32(z, l.central[1] + 42, static_cast<uint32_t>(l.local[0]));
+  WriteBytes(root / "a.zip", z);
+  Recorder r = Run(root / "a.zip");
+  EXPECT_EQ(r.Codes(), (std::vector<int>{msg::OverlappingEntries, msg::OverlappingEntries, msg::NothingToDo}));
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST_F(ZipExtract, ArchiveLevelRefusals) {
+  // The end record hidden behind the longest comment is still found.
+  std::string comment(65535, 'c');
+  {
+    std::ofstream(root / "comment.txt") << comment;
+  }
+  Sh(src, "zip -q -0 ../long.zip hello.txt && zip -q -z ../long.zip < ../comment.txt");
+  Recorder ok = Run(root / "long.zip");
+  EXPECT_TRUE(ok.errors.empty());
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+
+  Sh(src, "zip -q -fz -0 ../z64.zip hello.txt");
+  // The last part of a split set: its end record names disk 1 (and only split sets whose last
+  // part starts with a local header pass detection at all).
+  Sh(src, "zip -q -0 ../split.zip hello.txt");
+  Bytes split = ReadBytes(root / "split.zip");
+  Put16(split, Parse(split).end + 4, 1);
+  WriteBytes(root / "split.zip", split);
+  std::ofstream(root / "junk.zip") << "PK\x03\x04 and nothing else of a zip file at all";
+  struct Case {
+    const char* file;
+    int code;
+  } cases[] = {
+      {"z64.zip", msg::Zip64NotSupported},
+      {"split.zip", msg::SplitZipNotSupported},
+      {"junk.zip", msg::UnknownFileType},
+  };
+  for (const auto& c : cases) {
+    Recorder r = Run(root / c.file);
+    EXPECT_EQ(r.Codes(), std::vector<int>{c.code}) << c.file;
+  }
+}
+
+TEST_F(ZipExtract, FolderEntriesAndHostileNames) {
+  Sh(src, "zip -q -r -0 ../a.zip docs hello.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  Layout l = Parse(z);
+  // "hello.txt" becomes "../lo.txt" in both headers: it must stay inside the target.
+  for (size_t at : {l.central[2] + kZipCentralHeaderSize, l.local[2] + kZipLocalHeaderSize})
+    std::copy_n("../lo.txt", 9, z.begin() + static_cast<std::ptrdiff_t>(at));
+  // Drop the folder bit of "docs/": the trailing separator still marks it as a folder.
+  Put32(z, l.central[0] + 38, Read32(z, l.central[0] + 38) & ~kDosFolder);
+  WriteBytes(root / "a.zip", z);
+  Recorder r = Run(root / "a.zip");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.ends.size(), 2u);
+  EXPECT_EQ(ReadBytes(out / "lo.txt"), ReadBytes(src / "hello.txt"));
+  EXPECT_EQ(ReadBytes(out / "docs/notes.txt"), ReadBytes(src / "docs/notes.txt"));
+  EXPECT_FALSE(fs::exists(root / "lo.txt"));
+}
+
+TEST_F(ZipExtract, RefusedEntriesAreSkippedSilently) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  std::ofstream(out / "hello.txt") << "mine";
+  TUnZIP z;
+  Recorder r;
+  r.Attach(z);
+  std::vector<int> begun;
+  z.OnFileExists = [](TAwkMain*, const std::string&, bool& accept) { accept = false; };
+  z.OnBegin = [&](TAwkMain*, const std::string&, int rec, bool&) { begun.push_back(rec); };
+  z.SetArchiveFile((root / "a.zip").string());
+  z.SetExtractDir(out.string());
+  z.ExtractEntries();
+  EXPECT_TRUE(r.errors.empty());
+  ASSERT_EQ(r.ends.size(), 1u);
+  EXPECT_EQ(r.ends[0].first, (out / "big.txt").string());
+  EXPECT_EQ(begun, std::vector<int>{2});
+  EXPECT_EQ(ReadText(out / "hello.txt"), "mine");
+  EXPECT_EQ(z.ExtractedCount, 2);
+}
+
+TEST(ArchiveName, Utf8KeptElseCodePage437) {
+  EXPECT_EQ(ArchiveNameToUtf8("plain.txt"), "plain.txt");
+  EXPECT_EQ(ArchiveNameToUtf8("\xC3\xA9t\xC3\xA9.txt"), "\xC3\xA9t\xC3\xA9.txt");
+  // Every high byte against the C library's own code page 437 converter.
+  std::string all;
+  for (int c = 0x80; c < 0x100; ++c) all += static_cast<char>(c);
+  fs::path dir = fs::temp_directory_path() / "parcelon_cp437";
+  fs::create_directories(dir);
+  WriteBytes(dir / "in", Bytes(all.begin(), all.end()));
+  ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "'")
+                            .c_str()),
+            0);
+  EXPECT_EQ(ArchiveNameToUtf8(all), ReadText(dir / "out"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
