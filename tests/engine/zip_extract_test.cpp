@@ -14,6 +14,7 @@
 #include "engine/text/archive_name.h"
 #include "engine/zip/unzip.h"
 #include "engine/zip/zip_records.h"
+#include "engine/zip_crypt.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -68,6 +69,26 @@ Layout Parse(const Bytes& z) {
            Get16(z.data() + pos + 32);
   }
   return l;
+}
+
+// Wrong passwords pass the one-byte check of a random encryption header now and then; these
+// are candidates that every entry of the archive refuses.
+std::vector<std::string> RefusedPasswords(const Bytes& z, size_t count) {
+  Layout l = Parse(z);
+  std::vector<std::string> found;
+  for (int i = 0; found.size() < count; ++i) {
+    std::string candidate = "wrong" + std::to_string(i);
+    bool refused = true;
+    for (size_t e = 0; e < l.local.size(); ++e) {
+      const uint8_t* h = z.data() + l.local[e];
+      ZipKeys keys;
+      const uint8_t* crypt = h + kZipLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
+      if (CheckZipCryptHeader(crypt, 12, Get16(h + 6), candidate, Get16(h + 10), Get32(h + 14), keys))
+        refused = false;
+    }
+    if (refused) found.push_back(candidate);
+  }
+  return found;
 }
 
 // Runs the peer tool in a folder; TZ=UTC so DOS times are predictable.
@@ -195,7 +216,7 @@ TEST_F(ZipExtract, DosReadOnlyBitAndCurrentDate) {
 TEST_F(ZipExtract, PasswordListIsTriedInFullAndPromptsComeLast) {
   Sh(src, "zip -q -0 -P secret ../p.zip hello.txt big.txt");
   // More than 256 wrong entries before the right one: every one is tried.
-  std::vector<std::string> list(300, "wrong");
+  std::vector<std::string> list = RefusedPasswords(ReadBytes(root / "p.zip"), 300);
   list.push_back("secret");
   Recorder r = Run(root / "p.zip", {}, false, list);
   EXPECT_TRUE(r.errors.empty());
@@ -205,11 +226,12 @@ TEST_F(ZipExtract, PasswordListIsTriedInFullAndPromptsComeLast) {
   fs::remove_all(out);
   TUnZIP z;
   Recorder p;
-  p.answers = {"nope", "secret"};
+  std::vector<std::string> wrong = RefusedPasswords(ReadBytes(root / "p.zip"), 2);
+  p.answers = {wrong[0], "secret"};
   p.Attach(z);
   z.SetArchiveFile((root / "p.zip").string());
   z.SetExtractDir(out.string());
-  z.Passwords = {"other"};
+  z.Passwords = {wrong[1]};
   z.ExtractEntries();
   EXPECT_EQ(p.Codes(), std::vector<int>{msg::InvalidPassword});
   EXPECT_EQ(p.prompts.size(), 2u);
@@ -221,6 +243,7 @@ TEST_F(ZipExtract, PasswordListIsTriedInFullAndPromptsComeLast) {
 
 TEST_F(ZipExtract, WrongPasswordsEndTheWalk) {
   Sh(src, "zip -q -0 -P secret ../p.zip hello.txt big.txt");
+  std::vector<std::string> w = RefusedPasswords(ReadBytes(root / "p.zip"), 4);
   struct Case {
     std::vector<std::string> answers;
     std::vector<int> codes;
@@ -228,7 +251,7 @@ TEST_F(ZipExtract, WrongPasswordsEndTheWalk) {
       // No handler: 25172, nothing decoded at all.
       {{}, {msg::NoOnPassword, msg::NothingToDo}},
       // Three refused prompts, then "Password failed".
-      {{"a", "b", "c"}, {msg::InvalidPassword, msg::InvalidPassword, msg::InvalidPassword, msg::PasswordFailed,
+      {{w[1], w[2], w[3]}, {msg::InvalidPassword, msg::InvalidPassword, msg::InvalidPassword, msg::PasswordFailed,
                          msg::NothingToDo}},
       // The user gives up at once.
       {{""}, {msg::PasswordFailed, msg::NothingToDo}},
@@ -236,7 +259,7 @@ TEST_F(ZipExtract, WrongPasswordsEndTheWalk) {
   for (const auto& c : cases) {
     Recorder rec;
     rec.answers = c.answers;
-    Recorder r = Run(root / "p.zip", rec, false, {"wrong"});
+    Recorder r = Run(root / "p.zip", rec, false, {w[0]});
     EXPECT_EQ(r.Codes(), c.codes);
     EXPECT_TRUE(r.ends.empty());
     EXPECT_FALSE(fs::exists(out / "hello.txt"));
