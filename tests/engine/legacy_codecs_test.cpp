@@ -3,10 +3,12 @@
 #include <functional>
 
 #include "bit_writer.h"
+#include "engine/codec/explode.h"
 #include "engine/codec/unreduce.h"
 #include "engine/codec/unshrink.h"
 #include "engine/messages.h"
 #include "legacy_test_data.h"
+#include "implode_encoder.h"
 #include "reduce_encoder.h"
 #include "shrink_encoder.h"
 
@@ -41,6 +43,14 @@ int DecodeError(const Decoder& d, const std::vector<uint8_t>& packed, uint64_t s
 
 Decoder UnreduceWith(int factor) {
   return [factor](EntryInput& i, EntryOutput& o, uint64_t n) { Unreduce(i, o, n, factor); };
+}
+
+Decoder ExplodeWith(uint16_t flags, std::vector<std::string>* warnings = nullptr) {
+  return [flags, warnings](EntryInput& i, EntryOutput& o, uint64_t n) {
+    Explode(i, o, n, flags, [warnings](const std::string& w) {
+      if (warnings) warnings->push_back(w);
+    });
+  };
 }
 
 bool IsPrefix(const std::vector<uint8_t>& p, const std::vector<uint8_t>& whole) {
@@ -208,11 +218,119 @@ TEST(Unreduce, TruncationAndSizeClamp) {
   }
 }
 
+// ---------------------------------------------------------------- explode
+
+TEST(Explode, DecodesEncoderOutputByteIdentical) {
+  for (int flags = 0; flags < 4; ++flags) {
+    for (bool flat : {false, true}) {
+      for (const auto& s : Samples()) {
+        testenc::ImplodeOptions o;
+        o.window8k = flags & 1;
+        o.literalTree = flags & 2;
+        o.flatTrees = flat;
+        o.zeroHistory = s.name == "zeros then text";
+        auto packed = testenc::Implode(s.data, o);
+        EXPECT_EQ(Decode(ExplodeWith(testenc::ImplodeFlags(o)), packed, s.data.size()), s.data)
+            << s.name << " 8k " << o.window8k << " literal tree " << o.literalTree << " flat " << flat;
+      }
+    }
+  }
+}
+
+// A last match running past the entry's size is cut at the size.
+TEST(Explode, LastMatchClampedToSize) {
+  auto data = Bytes("abcabcabcabcabcabcabc");
+  for (bool lit : {false, true}) {
+    testenc::ImplodeOptions o;
+    o.literalTree = lit;
+    o.overrunLastMatch = 40;
+    auto packed = testenc::Implode(data, o);
+    EXPECT_EQ(Decode(ExplodeWith(testenc::ImplodeFlags(o)), packed, data.size()), data);
+  }
+}
+
+namespace {
+
+// Two-tree stream with a 4096-byte window: length tree {2,2,2} leaves code 11 unused
+// (Shannon-Fano: symbol 2 = 00, 1 = 01, 0 = 10), distance tree a single 1-bit code 0.
+std::vector<uint8_t> IncompleteTreeStream(uint32_t lastLengthCode) {
+  std::vector<uint8_t> out = testenc::PackTreeLengths({2, 2, 2});
+  auto dist = testenc::PackTreeLengths({1});
+  out.insert(out.end(), dist.begin(), dist.end());
+  testenc::BitWriter w;
+  w.Put(1, 1), w.Put('a', 8);
+  w.Put(1, 1), w.Put('b', 8);
+  w.Put(0, 1), w.Put(1, 6), w.PutMsbFirst(0, 1), w.PutMsbFirst(1, 2);  // distance 2, length 1 + 2
+  w.Put(0, 1), w.Put(0, 6), w.PutMsbFirst(0, 1), w.PutMsbFirst(lastLengthCode, 2);  // distance 1
+  auto bits = w.Finish();
+  out.insert(out.end(), bits.begin(), bits.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(Explode, HandMadeIncompleteTree) {
+  EXPECT_EQ(Decode(ExplodeWith(0), IncompleteTreeStream(2), 7), Bytes("ababaaa"));  // length 0 + 2
+  std::vector<std::string> warnings;
+  std::vector<uint8_t> out;
+  EXPECT_EQ(DecodeError(ExplodeWith(0, &warnings), IncompleteTreeStream(3), 7, &out), msg::BadBlock);
+  EXPECT_EQ(out, Bytes("ababa"));
+  EXPECT_EQ(warnings, std::vector<std::string>{"Bad Shannon-Fano code encountered in file!"});
+}
+
+TEST(Explode, RefusesBadTrees) {
+  auto stream = [](std::vector<std::vector<uint8_t>> trees) {
+    std::vector<uint8_t> out;
+    for (auto& t : trees) out.insert(out.end(), t.begin(), t.end());
+    out.resize(out.size() + 16, 0x55);
+    return out;
+  };
+  auto flat = [](size_t n, uint8_t len) { return testenc::PackTreeLengths(std::vector<uint8_t>(n, len)); };
+  const std::string prefix = MessageText(msg::AmbiguousShannonFano);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> packed;
+    uint16_t flags;
+    std::string warning;  // empty: none expected
+  } cases[] = {
+      {"length tree of 65 codes", stream({flat(65, 7), flat(64, 6)}), 0, ""},
+      {"literal tree of 257 codes", stream({flat(257, 9), flat(64, 6), flat(64, 6)}), 4, ""},
+      {"raw count byte 255 of 16-repeats", stream({{0xFF, 0xF5, 0xF5, 0xF5, 0xF5, 0xF5}}), 0, ""},
+      {"a code prefixes another", stream({testenc::PackTreeLengths({1, 3}), flat(64, 6)}), 0, prefix},
+      {"two codes coincide", stream({flat(64, 6), testenc::PackTreeLengths({1, 1, 1})}), 0, prefix + "!"},
+      {"tree cut short", {0x05, 0x11}, 0, ""},
+      {"no trees", {}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(DecodeError(ExplodeWith(c.flags, &warnings), c.packed, 100), msg::BadBlock) << c.name;
+    EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.name;
+  }
+}
+
+// Input that ends before the size is reached fails the entry; what came before stays.
+TEST(Explode, TruncatedInputFails) {
+  auto data = WordSoup(30000, 11);
+  testenc::ImplodeOptions o;
+  o.literalTree = true;
+  o.window8k = true;
+  auto packed = testenc::Implode(data, o);
+  for (size_t cut : {size_t{0}, size_t{40}, packed.size() / 2, packed.size() - 1}) {
+    std::vector<uint8_t> part(packed.begin(), packed.begin() + cut), out;
+    EXPECT_EQ(DecodeError(ExplodeWith(6), part, data.size(), &out), msg::BadBlock) << cut;
+    EXPECT_TRUE(IsPrefix(out, data)) << cut;
+  }
+  for (uint64_t size : {uint64_t{0}, uint64_t{1}, uint64_t{9999}}) {
+    EXPECT_EQ(Decode(ExplodeWith(6), packed, size), std::vector<uint8_t>(data.begin(), data.begin() + size));
+  }
+}
+
 // Noise as input: every decoder ends (by input end, size or error), never hangs or overruns.
 TEST(LegacyCodecs, NoiseNeverHangs) {
   for (uint32_t seed = 0; seed < 300; ++seed) {
     auto noise = RandomBytes(1 + seed * 7 % 900, seed);
-    for (const Decoder& d : {Decoder(Unshrink), UnreduceWith(1 + seed % 4)}) {
+    for (const Decoder& d : {Decoder(Unshrink), UnreduceWith(1 + seed % 4), ExplodeWith(seed % 8)}) {
       std::vector<uint8_t> out;
       DecodeError(d, noise, 1 << 20, &out);
       EXPECT_LE(out.size(), size_t{1} << 20);
