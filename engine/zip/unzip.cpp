@@ -6,7 +6,7 @@
 
 #include "engine/core/output_file.h"
 #include "engine/core/shared_routines.h"
-#include "engine/text/archive_name.h"
+#include "engine/lister/stored_name.h"
 #include "engine/zip/discard_output.h"
 #include "engine/zip/zip_entry_attributes.h"
 #include "engine/zip/zip_entry_input.h"
@@ -94,7 +94,7 @@ void TUnZIP::Walk(RunState& run) {
   std::vector<Entry> entries = ReadCentralDirectory(run);
   for (const Entry& e : entries) {
     if (Cancel || run.stop) break;
-    if (!BuildOutputName(ArchiveNameToUtf8(e.name))) {
+    if (!BuildOutputName(StoredNameText(e.name))) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
       continue;
     }

@@ -11,7 +11,7 @@
 
 #include "engine/core/archive_input.h"
 #include "engine/messages.h"
-#include "engine/text/archive_name.h"
+#include "engine/lister/stored_name.h"
 #include "engine/zip/unzip.h"
 #include "engine/zip/zip_records.h"
 #include "engine/zip_crypt.h"
@@ -402,9 +402,9 @@ TEST_F(ZipExtract, RefusedEntriesAreSkippedSilently) {
   EXPECT_EQ(z.ExtractedCount, 2);
 }
 
-TEST(ArchiveName, Utf8KeptElseCodePage437) {
-  EXPECT_EQ(ArchiveNameToUtf8("plain.txt"), "plain.txt");
-  EXPECT_EQ(ArchiveNameToUtf8("\xC3\xA9t\xC3\xA9.txt"), "\xC3\xA9t\xC3\xA9.txt");
+TEST(StoredNameText, Utf8KeptElseCodePage437) {
+  EXPECT_EQ(StoredNameText("plain.txt"), "plain.txt");
+  EXPECT_EQ(StoredNameText("\xC3\xA9t\xC3\xA9.txt"), "\xC3\xA9t\xC3\xA9.txt");
   // Every high byte against the C library's own code page 437 converter.
   std::string all;
   for (int c = 0x80; c < 0x100; ++c) all += static_cast<char>(c);
@@ -414,7 +414,7 @@ TEST(ArchiveName, Utf8KeptElseCodePage437) {
   ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "'")
                             .c_str()),
             0);
-  EXPECT_EQ(ArchiveNameToUtf8(all), ReadText(dir / "out"));
+  EXPECT_EQ(StoredNameText(all), ReadText(dir / "out"));
   fs::remove_all(dir);
 }
 
