@@ -2,13 +2,16 @@
 
 #include <vector>
 
+#include "engine/codec/explode.h"
+#include "engine/codec/unreduce.h"
+#include "engine/codec/unshrink.h"
 #include "engine/messages.h"
 
 namespace engine {
 
 namespace {
 
-enum : uint16_t { kStored = 0 };
+enum : uint16_t { kStored = 0, kShrunk = 1, kReduced1 = 2, kReduced4 = 5, kImploded = 6 };
 
 void CopyStored(EntryInput& in, EntryOutput& out) {
   std::vector<uint8_t> buf(64 * 1024);
@@ -21,12 +24,24 @@ void CopyStored(EntryInput& in, EntryOutput& out) {
 
 }  // namespace
 
-bool ZipMethodSupported(uint16_t method) { return method == kStored; }
+bool ZipMethodSupported(uint16_t method) { return method <= kImploded; }
 
 void DecodeZipEntry(const ZipMethodParams& p, EntryInput& in, EntryOutput& out) {
   switch (p.method) {
     case kStored:
       CopyStored(in, out);
+      return;
+    case kShrunk:
+      Unshrink(in, out, p.unpackedSize);
+      return;
+    case kReduced1:
+    case kReduced1 + 1:
+    case kReduced1 + 2:
+    case kReduced4:
+      Unreduce(in, out, p.unpackedSize, p.method - kReduced1 + 1);
+      return;
+    case kImploded:
+      Explode(in, out, p.unpackedSize, p.flags);
       return;
     default:
       throw E_RAISE(msg::UnsupportedMethod);

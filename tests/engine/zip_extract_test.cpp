@@ -15,6 +15,7 @@
 #include "engine/zip/unzip.h"
 #include "engine/zip/zip_records.h"
 #include "engine/zip_crypt.h"
+#include "legacy_zip_writer.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -182,6 +183,30 @@ TEST_F(ZipExtract, StoredEntriesWithTimesAndModes) {
     EXPECT_EQ(a.st_mtime, b.st_mtime) << name;
     EXPECT_EQ(a.st_mode & 07777, b.st_mode & 07777) << name;
   }
+}
+
+// Shrunk, reduced and imploded entries from the test encoders, decoded end to end.
+TEST_F(ZipExtract, LegacyMethodsEndToEnd) {
+  std::vector<uint8_t> noise(70000);
+  uint32_t s = 1;
+  for (auto& b : noise) b = static_cast<uint8_t>((s = s * 1103515245 + 12345) >> 16);
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"hello.txt", ReadBytes(src / "hello.txt")}, {"big.txt", ReadBytes(src / "big.txt")}, {"noise.bin", noise}};
+  std::vector<testenc::ZipEntrySpec> entries;
+  for (const char* method : {"shrink", "shrink-c300", "reduce1", "reduce2", "reduce3", "reduce4", "implode4k",
+                             "implode8k", "implode4k-lit", "implode8k-lit"})
+    for (const auto& [name, data] : files) {
+      testenc::ZipEntrySpec e;
+      e.name = std::string(method) + "/" + name;
+      e.plain = data;
+      ASSERT_TRUE(testenc::PackWithMethod(method, e)) << method;
+      entries.push_back(std::move(e));
+    }
+  WriteBytes(root / "legacy.zip", testenc::BuildZip(entries));
+  Recorder r = Run(root / "legacy.zip");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.ends.size(), entries.size());
+  for (const auto& e : entries) EXPECT_EQ(ReadBytes(out / e.name), e.plain) << e.name;
 }
 
 TEST_F(ZipExtract, DosReadOnlyBitAndCurrentDate) {
