@@ -13,6 +13,7 @@
 #include "engine/messages.h"
 #include "engine/lister/stored_name.h"
 #include "engine/zip/unzip.h"
+#include "engine/zip/zip_methods.h"
 #include "engine/zip/zip_records.h"
 #include "engine/zip_crypt.h"
 #include "legacy_zip_writer.h"
@@ -425,6 +426,108 @@ TEST_F(ZipExtract, RefusedEntriesAreSkippedSilently) {
   EXPECT_EQ(begun, std::vector<int>{2});
   EXPECT_EQ(ReadText(out / "hello.txt"), "mine");
   EXPECT_EQ(z.ExtractedCount, 2);
+}
+
+// Every ZIP fixture made by Info-ZIP and 7-Zip extracts to the source files, with their times
+// and modes.
+TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
+  setenv("TZ", "UTC", 1);  // the fixtures were made with TZ=UTC
+  tzset();
+  const fs::path fixtures = PARCELON_FIXTURES_DIR;
+  const fs::path srcDir = fixtures / "src";
+  std::vector<std::string> all;
+  for (auto& f : fs::recursive_directory_iterator(srcDir))
+    if (f.is_regular_file()) all.push_back(fs::relative(f.path(), srcDir).string());
+  const std::vector<std::string> two = {"hello.txt", "big.txt"};
+  struct Case {
+    const char* archive;
+    std::vector<std::string> files;  // relative to src; "-" is big.txt read from a pipe
+    bool deflated;
+    std::vector<std::string> passwords;
+  } cases[] = {
+      {"zip/stored.zip", all, false, {}},
+      {"zip/7z-copy.zip", all, false, {}},
+      {"zip/fast.zip", all, true, {}},
+      {"zip/normal.zip", all, true, {}},
+      {"zip/best.zip", all, true, {}},
+      {"zip/nodirs.zip", all, true, {}},
+      {"zip/noextra.zip", all, true, {}},
+      {"zip/password.zip", all, true, {"secret"}},
+      {"zip/7z-zipcrypto.zip", all, true, {"secret"}},
+      {"zip/7z-deflate-max.zip", all, true, {}},
+      {"zip/streamed.zip", {"hello.txt", "big.txt", "docs/notes.txt", "empty.txt"}, true, {}},
+      {"zip/stdin.zip", {"-"}, true, {}},
+      {"zip/stdin-nozip64.zip", {"-"}, true, {}},
+      {"zip/comments.zip", {"hello.txt", "readme.txt"}, true, {}},
+      {"zip/long-comment.zip", two, true, {}},
+      {"zip/one-byte-comment.zip", {"hello.txt"}, true, {}},
+      {"zip/sfx.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
+      {"zip/sfx-unadjusted.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
+  };
+  const fs::path out = fs::temp_directory_path() / "parcelon_zip_fixtures";
+  for (const auto& c : cases) {
+    if (c.deflated && !ZipMethodSupported(8)) continue;
+    SCOPED_TRACE(c.archive);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    TUnZIP z;
+    Recorder r;
+    r.Attach(z);
+    z.SetArchiveFile((fixtures / c.archive).string());
+    ASSERT_NE(z.ArcType, TArcType::NA);
+    z.SetExtractDir(out.string());
+    z.UseStoredDirs = true;
+    z.Passwords = c.passwords;
+    z.ExtractEntries();
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0].first + " " + std::to_string(r.errors[0].second));
+    std::vector<std::string> got;
+    for (auto& f : fs::recursive_directory_iterator(out))
+      if (f.is_regular_file()) got.push_back(fs::relative(f.path(), out).string());
+    std::vector<std::string> want = c.files;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    for (const auto& name : c.files) {
+      fs::path original = srcDir / (name == "-" ? "big.txt" : name);
+      EXPECT_EQ(ReadBytes(out / name), ReadBytes(original)) << name;
+      if (name == "-") continue;  // a pipe has no time or mode of its own
+      struct stat a, b;
+      ASSERT_EQ(stat((out / name).c_str(), &a), 0) << name;
+      ASSERT_EQ(stat(original.c_str(), &b), 0) << name;
+      EXPECT_EQ(a.st_mtime, b.st_mtime) << name;
+      EXPECT_EQ(a.st_mode & 0777, b.st_mode & 0777) << name;
+    }
+  }
+  fs::remove_all(out);
+}
+
+// Methods without a decoder fail one by one with 25200; the entries that 7-Zip kept stored
+// (too small to pack) still come out right.
+TEST(ZipFixtures, UnsupportedMethodsAreReported) {
+  const fs::path fixtures = PARCELON_FIXTURES_DIR;
+  const fs::path out = fs::temp_directory_path() / "parcelon_zip_unsupported";
+  for (const char* archive : {"zip/7z-deflate64.zip", "zip/7z-bzip2.zip", "zip/7z-lzma.zip"}) {
+    SCOPED_TRACE(archive);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    TUnZIP z;
+    Recorder r;
+    r.Attach(z);
+    z.SetArchiveFile((fixtures / archive).string());
+    z.SetExtractDir(out.string());
+    z.UseStoredDirs = true;
+    z.ExtractEntries();
+    ASSERT_FALSE(r.errors.empty());
+    for (auto& e : r.errors) {
+      EXPECT_EQ(e.second, msg::UnsupportedMethod) << e.first;
+      EXPECT_FALSE(fs::exists(e.first)) << e.first;
+    }
+    for (auto& f : fs::recursive_directory_iterator(out)) {
+      if (f.is_regular_file())
+        EXPECT_EQ(ReadBytes(f.path()), ReadBytes(fixtures / "src" / fs::relative(f.path(), out))) << f.path();
+    }
+  }
+  fs::remove_all(out);
 }
 
 TEST(StoredNameText, Utf8KeptElseCodePage437) {
