@@ -523,8 +523,9 @@ TEST(ZipFixtures, UnsupportedMethodsAreReported) {
       EXPECT_FALSE(fs::exists(e.first)) << e.first;
     }
     for (auto& f : fs::recursive_directory_iterator(out)) {
-      if (f.is_regular_file())
+      if (f.is_regular_file()) {
         EXPECT_EQ(ReadBytes(f.path()), ReadBytes(fixtures / "src" / fs::relative(f.path(), out))) << f.path();
+      }
     }
   }
   fs::remove_all(out);
