@@ -51,10 +51,11 @@ std::vector<TUnZIP::Entry> TUnZIP::ReadCentralDirectory(RunState& run) {
   ZipCentralHeader h;
   int64_t pos = run.base + end.centralOffset;
   if (!ReadZipCentralHeader(Input, pos, h) || !h.SignatureValid()) {
-    // Bytes put in front of an archive without fixing its offsets shift everything by the
-    // same amount: the directory then ends right where the end record begins.
+    // Bytes put in front of an archive without fixing its offsets (or offsets fixed where the
+    // program says they are relative) shift everything by the same amount: the directory
+    // then ends right where the end record begins.
     int64_t shift = end.position - int64_t{end.centralSize} - pos;
-    if (shift <= 0 || !ReadZipCentralHeader(Input, pos + shift, h) || !h.SignatureValid())
+    if (shift == 0 || !ReadZipCentralHeader(Input, pos + shift, h) || !h.SignatureValid())
       RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
     run.base += shift;
     pos += shift;

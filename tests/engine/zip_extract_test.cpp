@@ -17,6 +17,7 @@
 #include "engine/zip/zip_records.h"
 #include "engine/zip_crypt.h"
 #include "legacy_zip_writer.h"
+#include "tests/engine/pe_test_builder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -208,6 +209,47 @@ TEST_F(ZipExtract, LegacyMethodsEndToEnd) {
   EXPECT_TRUE(r.errors.empty());
   EXPECT_EQ(r.ends.size(), entries.size());
   for (const auto& e : entries) EXPECT_EQ(ReadBytes(out / e.name), e.plain) << e.name;
+}
+
+// A self-extractor's program names its archive's offset in string resource 2: the archive's
+// offsets count from there. The same archive with offsets fixed to count from the file's start
+// is read too.
+TEST_F(ZipExtract, SelfExtractorOffsets) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  const Bytes zip = ReadBytes(root / "a.zip");
+  Bytes program = testpe::BuildPe({{1, "100"}, {2, "20000"}});
+  program.resize(20000, 0);
+  Bytes relative = program;
+  relative.insert(relative.end(), zip.begin(), zip.end());
+  Bytes absolute = relative;
+  Layout l = Parse(zip);
+  for (size_t c : l.central) Put32(absolute, 20000 + c + 42, Read32(zip, c + 42) + 20000);
+  Put32(absolute, 20000 + l.end + 16, Read32(zip, l.end + 16) + 20000);
+  for (const Bytes* file : {&relative, &absolute}) {
+    fs::remove_all(out);
+    WriteBytes(root / "sfx.exe", *file);
+    TUnZIP z;
+    Recorder r;
+    r.Attach(z);
+    z.SetArchiveFile((root / "sfx.exe").string());
+    EXPECT_EQ(z.ArcType, TArcType::ZipExe);
+    EXPECT_EQ(z.SfxArchiveOffset, 20000);
+    z.SetExtractDir(out.string());
+    z.ExtractEntries();
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
+  }
+}
+
+// The older record layout marks local headers with 0x50000000.
+TEST_F(ZipExtract, Zip250LocalHeaders) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  for (size_t at : Parse(z).local) Put32(z, at, kZip250LocalSignature);
+  WriteBytes(root / "a.zip", z);
+  Recorder r = Run(root / "a.zip");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
 }
 
 TEST_F(ZipExtract, DosReadOnlyBitAndCurrentDate) {
