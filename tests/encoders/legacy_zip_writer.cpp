@@ -84,6 +84,10 @@ bool PackWithMethod(const std::string& m, ZipEntrySpec& e) {
   if (m.compare(0, 7, "implode") == 0) {
     ImplodeOptions o;
     std::string rest = m.substr(7);
+    if (rest.size() >= 5 && rest.compare(rest.size() - 5, 5, "-flat") == 0) {
+      o.flatTrees = true;
+      rest.resize(rest.size() - 5);
+    }
     if (rest.size() >= 4 && rest.compare(rest.size() - 4, 4, "-lit") == 0) {
       o.literalTree = true;
       rest.resize(rest.size() - 4);

@@ -18,7 +18,8 @@ struct ZipEntrySpec {
 std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries);
 
 // Compresses plain with a method named "shrink" (or "shrink-cN": a partial clear every N codes), "reduce1".."reduce4", "implode4k",
-// "implode8k", "implode4k-lit" or "implode8k-lit"; false for an unknown name.
+// "implode8k", "implode4k-lit" or "implode8k-lit" (each may end in "-flat": trees of equal code
+// lengths); false for an unknown name.
 bool PackWithMethod(const std::string& methodName, ZipEntrySpec& entry);
 
 }  // namespace testenc

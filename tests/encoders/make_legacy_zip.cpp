@@ -1,7 +1,8 @@
 // Packs files into a ZIP with the test encoders, so independent readers can check them:
 //   make_legacy_zip OUT.zip METHOD:FILE [METHOD:FILE ...]
-// METHOD is shrink, reduce1..reduce4, implode4k, implode8k, implode4k-lit or implode8k-lit; each
-// entry is named METHOD/<file name>.
+// METHOD is shrink (shrink-cN: a partial clear every N codes), reduce1..reduce4, implode4k,
+// implode8k, implode4k-lit or implode8k-lit (with "-flat": equal code lengths); each entry is
+// named METHOD/<file name>.
 #include <fstream>
 #include <iostream>
 #include <iterator>

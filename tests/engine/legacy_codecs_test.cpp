@@ -179,6 +179,20 @@ TEST(Unreduce, HandMadeStream) {
   EXPECT_EQ(Decode(UnreduceWith(2), packed, 1000), expect);
 }
 
+// Padding bits after the last symbol can read as more symbols (here: index 0 of a one-byte
+// follower set); the size, not the end of the input, ends the entry.
+TEST(Unreduce, PaddingBitsAddNothing) {
+  testenc::BitWriter w;
+  for (int i = 255; i >= 0; --i) {
+    w.Put(i == 'A' || i == 'B' ? 1 : 0, 6);
+    if (i == 'A' || i == 'B') w.Put('B', 8);
+  }
+  w.Put('A', 8);
+  w.Put(0, 1), w.Put(0, 1);  // 'B', then six zero bits of padding follow
+  auto packed = w.Finish();
+  EXPECT_EQ(Decode(UnreduceWith(1), packed, 2), Bytes("AB"));
+}
+
 TEST(Unreduce, RefusesDamagedStreams) {
   auto withSets = [](unsigned setSize, std::initializer_list<std::pair<uint32_t, unsigned>> tail) {
     testenc::BitWriter w;
