@@ -24,6 +24,7 @@ struct TUnZIP::RunState {
   std::string password;         // the run's current password
   bool nothingExtracted = true;
   bool stop = false;            // a refused password ends the walk
+  ZipDecoder decoder;
   ~RunState() { WipeSecret(password); }
 };
 
@@ -154,12 +155,12 @@ void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
     packed -= kCryptHeaderSize;
   }
   run.nothingExtracted = false;
-  bool ok = UnzipEntry(e, dataPos, packed, decrypt);
+  bool ok = UnzipEntry(e, dataPos, packed, decrypt, run.decoder);
   keys.Wipe();
   if (OnEnd) OnEnd(this, OutputPath, ok);
 }
 
-bool TUnZIP::UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys) {
+bool TUnZIP::UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys, ZipDecoder& decoder) {
   const ZipCentralHeader& ch = e.header;
   ZipEntryInput in(Input, dataPos, packedSize, keys);
   uint8_t lastPercent = 0;
@@ -185,7 +186,7 @@ bool TUnZIP::UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, Zi
   }
 
   try {
-    DecodeZipEntry(params, in, *out);
+    decoder.Decode(params, in, *out);
   } catch (const E_RAISE& err) {
     // The entry is dropped; an existing file of that name stays as it was.
     ReportArchiveWarning(OutputPath, "0", err.Code);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class ZipDecoder;
+
 // The ZIP extractor: walks the central directory, checks each matching entry's local header,
 // decrypts, decodes with the entry's method, checks the CRC-32 and gives the output file its
 // stored date and mode. Failures reach the caller through OnError only.
@@ -35,7 +37,7 @@ class TUnZIP : public TUnBase {
   std::vector<Entry> ReadCentralDirectory(RunState& run);
   void ExtractEntry(const Entry& e, RunState& run);
   // Decodes the entry's data into a file (or nowhere when testing); true when it checked out.
-  bool UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys);
+  bool UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys, ZipDecoder& decoder);
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/zip/zip_methods.h"
 
-#include <vector>
-
 #include "engine/codec/explode.h"
 #include "engine/codec/unreduce.h"
 #include "engine/codec/unshrink.h"
@@ -10,23 +8,21 @@
 namespace engine {
 
 namespace {
-
 enum : uint16_t { kStored = 0, kShrunk = 1, kReduced1 = 2, kReduced4 = 5, kImploded = 6 };
-
-void CopyStored(EntryInput& in, EntryOutput& out) {
-  std::vector<uint8_t> buf(64 * 1024);
-  for (;;) {
-    size_t n = in.Read(buf.data(), buf.size());
-    if (n == 0) break;
-    out.Write(buf.data(), n);
-  }
 }
-
-}  // namespace
 
 bool ZipMethodSupported(uint16_t method) { return method <= kImploded; }
 
-void DecodeZipEntry(const ZipMethodParams& p, EntryInput& in, EntryOutput& out) {
+void ZipDecoder::CopyStored(EntryInput& in, EntryOutput& out) {
+  if (copyBuffer_.empty()) copyBuffer_.resize(64 * 1024);
+  for (;;) {
+    size_t n = in.Read(copyBuffer_.data(), copyBuffer_.size());
+    if (n == 0) break;
+    out.Write(copyBuffer_.data(), n);
+  }
+}
+
+void ZipDecoder::Decode(const ZipMethodParams& p, EntryInput& in, EntryOutput& out) {
   switch (p.method) {
     case kStored:
       CopyStored(in, out);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/codec/entry_io.h"
 
@@ -8,15 +9,24 @@ namespace engine {
 // What a ZIP method decoder needs to know of its entry.
 struct ZipMethodParams {
   uint16_t method = 0;
-  uint16_t flags = 0;          // general-purpose flag (implode's dictionary and tree bits)
-  uint64_t unpackedSize = 0;   // declared size (ends the legacy methods)
+  uint16_t flags = 0;         // general-purpose flag (implode's dictionary and tree bits)
+  uint64_t unpackedSize = 0;  // declared size (ends the legacy methods)
 };
 
-// True when DecodeZipEntry has a decoder for the method; checked before any output is made.
+// True when ZipDecoder has a decoder for the method; checked before any output is made.
 bool ZipMethodSupported(uint16_t method);
 
-// Decodes one entry's packed bytes. Throws E_RAISE: UnsupportedMethod for a method without a
-// decoder, or the decoder's own error.
-void DecodeZipEntry(const ZipMethodParams& p, EntryInput& in, EntryOutput& out);
+// Decodes entries by their method. One object serves a whole run, so the decoders' buffers
+// are made once, not per entry.
+class ZipDecoder {
+ public:
+  // Throws E_RAISE: UnsupportedMethod for a method without a decoder, or the decoder's own
+  // error (and whatever `out` throws).
+  void Decode(const ZipMethodParams& p, EntryInput& in, EntryOutput& out);
+
+ private:
+  void CopyStored(EntryInput& in, EntryOutput& out);
+  std::vector<uint8_t> copyBuffer_;
+};
 
 }  // namespace engine

@@ -543,6 +543,35 @@ TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
   fs::remove_all(out);
 }
 
+// Names: UTF-8 bytes stay as they are, with or without the flag; other bytes are code page 437.
+TEST(ZipFixtures, NonAsciiNames) {
+  if (!ZipMethodSupported(8)) GTEST_SKIP() << "needs the deflate decoder";
+  const fs::path fixtures = PARCELON_FIXTURES_DIR;
+  const fs::path out = fs::temp_directory_path() / "parcelon_zip_names";
+  struct Case {
+    const char* archive;
+    const char* written;  // UTF-8
+    const char* source;   // the name in fixtures/names
+  } cases[] = {
+      {"zip/utf8-noflag.zip", "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+      {"zip/utf8-flag.zip", "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+      {"zip/cp437.zip", "r\xC3\xA9sum\xC3\xA9.txt", "r\x82sum\x82.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    fs::remove_all(out);
+    Recorder r;
+    TUnZIP z;
+    r.Attach(z);
+    z.SetArchiveFile((fixtures / c.archive).string());
+    z.SetExtractDir(out.string());
+    z.ExtractEntries();
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(ReadBytes(out / c.written), ReadBytes(fixtures / "names" / c.source));
+  }
+  fs::remove_all(out);
+}
+
 // Methods without a decoder fail one by one with 25200; the entries that 7-Zip kept stored
 // (too small to pack) still come out right.
 TEST(ZipFixtures, UnsupportedMethodsAreReported) {
