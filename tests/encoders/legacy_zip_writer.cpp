@@ -21,7 +21,7 @@ constexpr uint16_t kDosTime = (12 << 11) | (30 << 5), kDosDate = ((2000 - 1980) 
 
 }  // namespace
 
-std::vector<uint8_t> BuildZip(const std::vector<TestZipEntry>& entries) {
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries) {
   std::vector<uint8_t> zip, central;
   for (const auto& e : entries) {
     uint32_t crc = engine::Crc32Of(e.plain.data(), e.plain.size());
@@ -66,7 +66,7 @@ std::vector<uint8_t> BuildZip(const std::vector<TestZipEntry>& entries) {
   return zip;
 }
 
-bool PackWithMethod(const std::string& m, TestZipEntry& e) {
+bool PackWithMethod(const std::string& m, ZipEntrySpec& e) {
   if (m.compare(0, 6, "shrink") == 0) {
     ShrinkOptions o;
     if (m.size() > 8 && m.compare(6, 2, "-c") == 0) o.clearEvery = std::stoul(m.substr(8));

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_legacy_zip OUT.zip METHOD:FILE...\n";
     return 2;
   }
-  std::vector<testenc::TestZipEntry> entries;
+  std::vector<testenc::ZipEntrySpec> entries;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     auto colon = arg.find(':');
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       std::cerr << "cannot read " << path << "\n";
       return 1;
     }
-    testenc::TestZipEntry e;
+    testenc::ZipEntrySpec e;
     e.plain.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     auto slash = path.find_last_of('/');
     e.name = method + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
