@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -472,6 +474,28 @@ TEST_F(ZipExtract, RefusedEntriesAreSkippedSilently) {
 
 // Every ZIP fixture made by Info-ZIP and 7-Zip extracts to the source files, with their times
 // and modes.
+TEST_F(ZipExtract, CancelAndProgress) {
+  Sh(src, "zip -q -0 ../a.zip big.txt hello.txt");
+  TUnZIP z;
+  Recorder r;
+  r.Attach(z);
+  std::vector<int> percents;
+  z.OnProgress = [&](TAwkMain*, const std::string&, uint8_t pct) { percents.push_back(pct); };
+  z.OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
+    r.ends.emplace_back(fn, ok);
+    z.Cancel = true;  // as the progress window's Abort does
+  };
+  z.SetArchiveFile((root / "a.zip").string());
+  z.SetExtractDir(out.string());
+  z.ExtractEntries();
+  EXPECT_TRUE(r.errors.empty());
+  ASSERT_EQ(r.ends.size(), 1u);
+  EXPECT_FALSE(fs::exists(out / "hello.txt"));
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
+}
+
 TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
   setenv("TZ", "UTC", 1);  // the fixtures were made with TZ=UTC
   tzset();
@@ -540,6 +564,45 @@ TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
       EXPECT_EQ(a.st_mode & 0777, b.st_mode & 0777) << name;
     }
   }
+  fs::remove_all(out);
+}
+
+// arcprobe's exit status: 0 only when every entry succeeded, 1 on any failure, 2 for types
+// without an extractor; what it writes equals what unzip -p gives.
+TEST(ZipFixtures, ArcprobeExtractAndTest) {
+  const std::string fixtures = PARCELON_FIXTURES_DIR;
+  const std::string arcprobe = PARCELON_ARCPROBE;
+  auto status = [](const std::string& cmd) {
+    int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  struct Case {
+    std::string args;
+    int exit;
+  } cases[] = {
+      {"test " + fixtures + "/zip/stored.zip", 0},
+      {"test " + fixtures + "/zip/7z-copy.zip '*.bin'", 0},
+      {"test " + fixtures + "/zip/7z-bzip2.zip", 1},
+      {"test " + fixtures + "/tar/ustar.tar", 2},
+      {"test", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status(arcprobe + " " + c.args), c.exit) << c.args;
+
+  const fs::path out = fs::temp_directory_path() / "parcelon_arcprobe_zip";
+  fs::remove_all(out);
+  ASSERT_EQ(status(arcprobe + " extract " + fixtures + "/zip/stored.zip " + out.string() + " '*.txt'"), 0);
+  size_t compared = 0;
+  for (auto& f : fs::recursive_directory_iterator(out)) {
+    if (!f.is_regular_file()) continue;
+    std::string rel = fs::relative(f.path(), out).string();
+    EXPECT_EQ(rel.substr(rel.size() - 4), ".txt");
+    fs::path peer = out.parent_path() / "parcelon_arcprobe_peer";
+    ASSERT_EQ(std::system(("unzip -p " + fixtures + "/zip/stored.zip '" + rel + "' > " + peer.string()).c_str()), 0);
+    EXPECT_EQ(ReadBytes(f.path()), ReadBytes(peer)) << rel;
+    fs::remove(peer);
+    ++compared;
+  }
+  EXPECT_GE(compared, 10u);
   fs::remove_all(out);
 }
 
