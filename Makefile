@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 
-.PHONY: deps configure build asan run test bench clean
+.PHONY: deps configure build asan fuzz run test bench clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -18,11 +19,18 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# libFuzzer targets (clang), each run for a bounded time over the fixture archives.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPARCELON_FUZZ=ON -DPARCELON_SANITIZE=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@ctest --test-dir $(FUZZ_BUILD) -j $(JOBS) --output-on-failure
+
 run: build
 	@scripts/run.sh $(BUILD)
 
-# Sanitizer build first, then the optimised build; the last line is CTest's summary.
-test: build asan
+# Fuzzing and the sanitizer build first, then the optimised build; the last line is CTest's summary.
+test: build asan fuzz
 	@ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
@@ -30,4 +38,4 @@ bench: build
 	@scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
