@@ -57,5 +57,11 @@ std::unique_ptr<FormatWalker> MakeWalker(TArcType type);
 
 // Factories, one per walk_<format>.cpp.
 std::unique_ptr<FormatWalker> NewZipWalker();
+std::unique_ptr<FormatWalker> NewBhWalker();
+std::unique_ptr<FormatWalker> NewCabWalker();
+std::unique_ptr<FormatWalker> NewHaWalker();
+std::unique_ptr<FormatWalker> NewLhaWalker();
+std::unique_ptr<FormatWalker> NewRarWalker();
+std::unique_ptr<FormatWalker> NewZooWalker();
 
 }  // namespace engine

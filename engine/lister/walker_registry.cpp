@@ -14,6 +14,12 @@ struct WalkerRow {
 // One row per walker: its factory and the archive types it walks.
 const WalkerRow kWalkers[] = {
     {NewZipWalker, {TArcType::ZIP, TArcType::ZipExe, TArcType::Zip250, TArcType::Zip250Exe}},
+    {NewBhWalker, {TArcType::BH, TArcType::BHExe}},
+    {NewCabWalker, {TArcType::CAB}},
+    {NewHaWalker, {TArcType::HA}},
+    {NewLhaWalker, {TArcType::LHA, TArcType::LZH, TArcType::LzhExe}},
+    {NewRarWalker, {TArcType::RAR, TArcType::RarExe}},
+    {NewZooWalker, {TArcType::ZOO}},
 };
 
 }  // namespace

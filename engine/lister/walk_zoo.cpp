@@ -1,0 +1,99 @@
+// ZOO: an archive header naming the first directory entry; each directory entry names the
+// next one, and an entry whose next position is 0 ends the chain.
+#include <set>
+
+#include "engine/core/archive_input.h"
+#include "engine/core/shared_routines.h"
+#include "engine/lister/walk_text.h"
+#include "engine/lister/walker.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kZooTag = 0xFDC4A7DC;
+constexpr int64_t kZooOldArchiveHeader = 34;  // type 0; type 1 adds the comment fields
+constexpr int64_t kZooArchiveHeader = 42;
+constexpr int64_t kZooEntry = 58;
+constexpr int64_t kZooShortEntry = 51;  // type-1 entries, also the end entry of old archives
+constexpr int64_t kZooVariablePart = 56;
+
+class ZooWalker : public FormatWalker {
+ public:
+  // Entries chain by stored offsets; visited_ keeps the walk from going round.
+  bool StepsForwardOnly() const override { return false; }
+
+  void ReadFirstHeader(TArcLister& L) override {
+    const int64_t base = L.ArchiveStart - 1;
+    uint8_t a[kZooArchiveHeader] = {};
+    L.ReadExactAt(base, a, kZooOldArchiveHeader);
+    const uint32_t start = Get32(a + 24);
+    if (Get32(a + 20) != kZooTag || static_cast<uint32_t>(start + Get32(a + 28)) != 0) L.Fail(msg::BadFileHeader);
+    if (a[34] >= 1) {
+      L.ReadExactAt(base, a, kZooArchiveHeader);
+      ReadText(L, Get32(a + 35), Get16(a + 39), L.ArchiveComment);
+    }
+    L.HeaderSize = kZooEntry;
+    Visit(L, start);
+    L.SetNextHeader(start, 0);
+    L.ArchiveStart = L.HeaderPos + 1;
+  }
+
+  void ParseEntryHeader(TArcLister& L, const uint8_t* h) override {
+    const int64_t at = L.ArchiveStart - 1;
+    if (Get32(h) != kZooTag) L.Fail(msg::BadFileHeader);
+    const uint32_t next = Get32(h + 6);
+    if (next == 0) return L.EndWalk();
+    if (h[30] == 0) ReportEntry(L, at, h);  // deleted entries stay in the chain unlisted
+    Visit(L, next);
+    L.SetNextHeader(next, 0);
+  }
+
+  // The chain must reach its end entry; an old-style end entry may be shorter than the fixed part.
+  void CheckEnd(TArcLister& L) override {
+    uint8_t e[kZooShortEntry];
+    if (!L.TryReadAt(L.HeaderPos, e, sizeof e) || Get32(e) != kZooTag || Get32(e + 6) != 0) L.Fail(msg::ReadError);
+  }
+
+ private:
+  void Visit(TArcLister& L, uint32_t pos) {
+    if (!visited_.insert(pos).second) L.Fail(msg::BadFileHeader);
+  }
+
+  static void ReadText(TArcLister& L, uint32_t pos, uint16_t length, std::optional<std::string>& text) {
+    if (length == 0) return;
+    std::string bytes(length, '\0');
+    L.ReadExactAt(pos, bytes.data(), bytes.size());
+    text = TextUpToZero(bytes);
+  }
+
+  static void ReportEntry(TArcLister& L, int64_t at, const uint8_t* h) {
+    std::string name = TextUpToZero(std::string(reinterpret_cast<const char*>(h + 38), 13));
+    // Type-2 entries may carry a long name and a folder after the fixed part.
+    const uint8_t longLength = h[56], folderLength = h[57];
+    if (h[4] == 2 && Get16(h + 51) >= 2 + longLength + folderLength) {
+      std::string longName(longLength, '\0'), folder(folderLength, '\0');
+      L.ReadExactAt(at + kZooVariablePart + 2, longName.data(), longName.size());
+      L.ReadExactAt(at + kZooVariablePart + 2 + longLength, folder.data(), folder.size());
+      if (!TextUpToZero(longName).empty()) name = TextUpToZero(longName);
+      name = JoinStoredPath(TextUpToZero(folder), name);
+    }
+    L.SetEntryName(name);
+    if (!L.NameMatches()) return;
+    ReadText(L, Get32(h + 32), Get16(h + 36), L.FileComment);
+    L.FileDate = TArcLister::DosToDateTime(SwapWords(Get32(h + 14)));
+    L.VersionMadeBy = h[28];
+    L.VersionNeeded = h[29];
+    L.CRC = Get16(h + 18);
+    L.MethodCode = h[5];
+    L.MethodName = L.GetMethodName(L.MethodCode);
+    L.ReportEntry(Get32(h + 24), Get32(h + 20));
+  }
+
+  std::set<uint32_t> visited_;
+};
+
+}  // namespace
+
+std::unique_ptr<FormatWalker> NewZooWalker() { return std::make_unique<ZooWalker>(); }
+
+}  // namespace engine
