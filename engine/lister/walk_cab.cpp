@@ -72,6 +72,8 @@ class CabWalker : public FormatWalker {
       L.ReportArchiveWarning(L.WalkedFile(), "0", msg::BadFileHeader);
       return L.EndWalk();
     }
+    // The cabinet's own size tells a cut copy from a whole one (the walk reads no data).
+    if (Get32(c + 8) > L.ArchiveSize - base) L.Fail(msg::ReadError);
     const uint16_t flags = Get16(c + 30);
     minorVersion_ = c[24];
     majorVersion_ = c[25];

@@ -28,10 +28,9 @@ class ZooWalker : public FormatWalker {
     L.ReadExactAt(base, a, kZooOldArchiveHeader);
     const uint32_t start = Get32(a + 24);
     if (Get32(a + 20) != kZooTag || static_cast<uint32_t>(start + Get32(a + 28)) != 0) L.Fail(msg::BadFileHeader);
-    if (a[34] >= 1) {
-      L.ReadExactAt(base, a, kZooArchiveHeader);
+    // Type 1 headers and later name the archive comment.
+    if (L.TryReadAt(base, a, kZooArchiveHeader) && a[34] >= 1)
       ReadText(L, Get32(a + 35), Get16(a + 39), L.ArchiveComment);
-    }
     L.HeaderSize = kZooEntry;
     Visit(L, start);
     L.SetNextHeader(start, 0);

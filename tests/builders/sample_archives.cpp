@@ -6,6 +6,7 @@
 #include "tests/builders/byte_writer.h"
 #include "tests/builders/cab_builder.h"
 #include "tests/builders/ha_builder.h"
+#include "tests/builders/lha_builder.h"
 #include "tests/builders/pak_builder.h"
 #include "tests/builders/rar_builder.h"
 #include "tests/builders/zoo_builder.h"
@@ -55,6 +56,18 @@ std::string Zoo() {
   return BuildZoo({a, b}, "archive comment");
 }
 
+// Level 1 with an attribute header before the folder header, a name extension, and level 0.
+std::string Lha() {
+  LhaEntry a, b, c;
+  a.name = "short.txt", a.data = kHello, a.dosDateTime = DosDateTime(2002, 3, 4, 5, 6, 8), a.crc = 0x1234;
+  a.extended = {{0x40, std::string("\x20\x00", 2)}, {0x02, "docs\xffsub\xff"}};
+  b.name = "x", b.data = kLines, b.dosDateTime = DosDateTime(2003, 4, 5, 6, 7, 8), b.crc = 0x5678;
+  b.extended = {{0x01, "renamed.txt"}, {0x02, "top"}};
+  c.name = "old\\level0.txt", c.data = "abc", c.level = 0, c.dosDateTime = DosDateTime(1998, 1, 2, 3, 4, 6);
+  c.crc = 0x9ABC;
+  return BuildLha({a, b, c});
+}
+
 std::string Pak() {
   PakEntry a, b;
   a.name = "CRUSH.TXT", a.data = "crushed-bytes", a.method = 10, a.dosDateTime = DosDateTime(1990, 1, 2, 3, 4, 6);
@@ -75,11 +88,12 @@ std::string Cab() {
 
 }  // namespace
 
-std::vector<std::string> SampleFormats() { return {"bh", "ha", "rar4", "rar5", "zoo", "pak", "cab"}; }
+std::vector<std::string> SampleFormats() { return {"bh", "ha", "lha", "rar4", "rar5", "zoo", "pak", "cab"}; }
 
 std::string SampleArchive(const std::string& format) {
   if (format == "bh") return Bh();
   if (format == "ha") return Ha();
+  if (format == "lha") return Lha();
   if (format == "rar4") return Rar4();
   if (format == "rar5") return BuildRar5Empty();
   if (format == "zoo") return Zoo();
