@@ -41,7 +41,7 @@ class ZooWalker : public FormatWalker {
     const int64_t at = L.ArchiveStart - 1;
     if (Get32(h) != kZooTag) L.Fail(msg::BadFileHeader);
     const uint32_t next = Get32(h + 6);
-    if (next == 0) return L.EndWalk();
+    if (next == 0) return EndOfChain(L, at, h);
     if (h[30] == 0) ReportEntry(L, at, h);  // deleted entries stay in the chain unlisted
     Visit(L, next);
     L.SetNextHeader(next, 0);
@@ -49,11 +49,21 @@ class ZooWalker : public FormatWalker {
 
   // The chain must reach its end entry; an old-style end entry may be shorter than the fixed part.
   void CheckEnd(TArcLister& L) override {
-    uint8_t e[kZooShortEntry];
-    if (!L.TryReadAt(L.HeaderPos, e, sizeof e) || Get32(e) != kZooTag || Get32(e + 6) != 0) L.Fail(msg::ReadError);
+    uint8_t e[kZooVariablePart] = {};
+    if (!L.TryReadAt(L.HeaderPos, e, kZooShortEntry) || Get32(e) != kZooTag || Get32(e + 6) != 0) L.Fail(msg::ReadError);
+    if (e[4] == 2) L.ReadExactAt(L.HeaderPos, e, sizeof e);
+    EndOfChain(L, L.HeaderPos, e);
   }
 
  private:
+  // The end entry must be whole, else the archive was cut short. e holds at least its first
+  // 56 bytes for type 2, 51 otherwise.
+  static void EndOfChain(TArcLister& L, int64_t at, const uint8_t* e) {
+    const int64_t length = e[4] == 2 ? kZooVariablePart + Get16(e + 51) : kZooShortEntry;
+    if (length > L.ArchiveSize - at) L.Fail(msg::ReadError);
+    L.EndWalk();
+  }
+
   void Visit(TArcLister& L, uint32_t pos) {
     if (!visited_.insert(pos).second) L.Fail(msg::BadFileHeader);
   }
