@@ -4,6 +4,17 @@
 
 namespace testbuild {
 
+namespace {
+
+// Folder that holds a file's bytes: files spanning cabinets (0xFFFD to 0xFFFF) use the first
+// or the last folder.
+size_t DataFolder(const CabArchive& cab, uint16_t folder) {
+  if (folder == 0xFFFE) return cab.folderTypes.size() - 1;
+  return folder >= 0xFFFD ? 0 : folder;
+}
+
+}  // namespace
+
 std::string BuildCab(const CabArchive& cab) {
   uint16_t flags = 0;
   ByteWriter opt;  // everything between the 36-byte header and the folders
@@ -28,14 +39,15 @@ std::string BuildCab(const CabArchive& cab) {
   for (size_t i = 0; i < folderCount; ++i) {
     std::string bytes;
     for (const CabFile& f : cab.files)
-      if (f.folder == i) bytes += f.data;
+      if (DataFolder(cab, f.folder) == i) bytes += f.data;
     folders.U32(static_cast<uint32_t>(dataAt + data.Size())).U16(1).U16(cab.folderTypes[i]);
     data.U32(0).U16(static_cast<uint32_t>(bytes.size())).U16(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
   }
   std::vector<uint32_t> offsetInFolder(folderCount, 0);
   for (const CabFile& f : cab.files) {
-    files.U32(static_cast<uint32_t>(f.data.size())).U32(offsetInFolder[f.folder]).U16(f.folder);
-    offsetInFolder[f.folder] += static_cast<uint32_t>(f.data.size());
+    uint32_t& offset = offsetInFolder.at(DataFolder(cab, f.folder));
+    files.U32(static_cast<uint32_t>(f.data.size())).U32(offset).U16(f.folder);
+    offset += static_cast<uint32_t>(f.data.size());
     files.U16(f.dosDateTime >> 16).U16(f.dosDateTime & 0xFFFF).U16(f.attributes).CStr(f.name);
   }
   ByteWriter w;

@@ -10,7 +10,7 @@ struct CabFile {
   std::string data;
   uint32_t dosDateTime = 0;
   uint16_t attributes = 0x20;
-  uint16_t folder = 0;  // index into CabArchive::folderTypes
+  uint16_t folder = 0;  // index into CabArchive::folderTypes, or 0xFFFD to 0xFFFF (spanning)
 };
 
 // A cabinet whose folders each hold their files' bytes in one uncompressed data block

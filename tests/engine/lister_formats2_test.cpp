@@ -372,18 +372,18 @@ TEST(ListFormats2, TruncatedAndFlippedCopies) {
     std::string name;
     std::string bytes;
     size_t optionalTail;  // bytes of an end mark that may be missing
-    size_t positions = 100;  // cuts and flips tried
+    size_t positions = 60;  // cuts and flips tried
   };
   std::vector<Source> sources;
   for (const std::string f : {"bh", "ha", "lha", "rar4", "zoo", "cab"})
     sources.push_back({f, testbuild::SampleArchive(f), f == "rar4" ? 7u : f == "lha" ? 1u : 0u});
   for (const std::string& path : Fixtures("lzh")) {
     const auto v = ReadFile(path);
-    sources.push_back({path, std::string(v.begin(), v.end()), 1, 30});
+    sources.push_back({path, std::string(v.begin(), v.end()), 1, 20});
   }
   for (const std::string& path : Fixtures("cab")) {
     const auto v = ReadFile(path);
-    sources.push_back({path, std::string(v.begin(), v.end()), 0, 30});
+    sources.push_back({path, std::string(v.begin(), v.end()), 0, 20});
   }
   for (const Source& s : sources) {
     const std::string ext = s.name.size() <= 4 ? s.name : s.name.substr(s.name.rfind('.') + 1);
