@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,15 @@ std::vector<std::string> RefusedPasswords(const Bytes& z, size_t count) {
   return found;
 }
 
+// A fresh folder of our own: several checkouts run these tests at once on one machine.
+fs::path UniqueTempDir(const std::string& stem) {
+  std::string pattern = (fs::temp_directory_path() / ("parcelon_" + stem + "_XXXXXX")).string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  return fs::path(buf.data());
+}
+
 // Runs the peer tool in a folder; TZ=UTC so DOS times are predictable.
 void Sh(const fs::path& dir, const std::string& cmd) {
   std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
@@ -136,9 +146,7 @@ class ZipExtract : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    root = fs::temp_directory_path() /
-           ("parcelon_zipx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root);
+    root = UniqueTempDir("zipx");
     src = root / "src";
     out = root / "out";
     fs::create_directories(src / "docs");
@@ -530,7 +538,7 @@ TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
       {"zip/sfx.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
       {"zip/sfx-unadjusted.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
   };
-  const fs::path out = fs::temp_directory_path() / "parcelon_zip_fixtures";
+  const fs::path out = UniqueTempDir("zip_fixtures");
   for (const auto& c : cases) {
     if (c.deflated && !ZipMethodSupported(8)) continue;
     SCOPED_TRACE(c.archive);
@@ -588,29 +596,29 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
   };
   for (const auto& c : cases) EXPECT_EQ(status(arcprobe + " " + c.args), c.exit) << c.args;
 
-  const fs::path out = fs::temp_directory_path() / "parcelon_arcprobe_zip";
-  fs::remove_all(out);
+  const fs::path top = UniqueTempDir("arcprobe_zip");
+  const fs::path out = top / "out";
   ASSERT_EQ(status(arcprobe + " extract " + fixtures + "/zip/stored.zip " + out.string() + " '*.txt'"), 0);
   size_t compared = 0;
   for (auto& f : fs::recursive_directory_iterator(out)) {
     if (!f.is_regular_file()) continue;
     std::string rel = fs::relative(f.path(), out).string();
     EXPECT_EQ(rel.substr(rel.size() - 4), ".txt");
-    fs::path peer = out.parent_path() / "parcelon_arcprobe_peer";
+    fs::path peer = top / "peer";
     ASSERT_EQ(std::system(("unzip -p " + fixtures + "/zip/stored.zip '" + rel + "' > " + peer.string()).c_str()), 0);
     EXPECT_EQ(ReadBytes(f.path()), ReadBytes(peer)) << rel;
     fs::remove(peer);
     ++compared;
   }
   EXPECT_GE(compared, 10u);
-  fs::remove_all(out);
+  fs::remove_all(top);
 }
 
 // Names: UTF-8 bytes stay as they are, with or without the flag; other bytes are code page 437.
 TEST(ZipFixtures, NonAsciiNames) {
   if (!ZipMethodSupported(8)) GTEST_SKIP() << "needs the deflate decoder";
   const fs::path fixtures = PARCELON_FIXTURES_DIR;
-  const fs::path out = fs::temp_directory_path() / "parcelon_zip_names";
+  const fs::path out = UniqueTempDir("zip_names");
   struct Case {
     const char* archive;
     const char* written;  // UTF-8
@@ -639,7 +647,7 @@ TEST(ZipFixtures, NonAsciiNames) {
 // (too small to pack) still come out right.
 TEST(ZipFixtures, UnsupportedMethodsAreReported) {
   const fs::path fixtures = PARCELON_FIXTURES_DIR;
-  const fs::path out = fs::temp_directory_path() / "parcelon_zip_unsupported";
+  const fs::path out = UniqueTempDir("zip_unsupported");
   for (const char* archive : {"zip/7z-deflate64.zip", "zip/7z-bzip2.zip", "zip/7z-lzma.zip"}) {
     SCOPED_TRACE(archive);
     fs::remove_all(out);
@@ -671,8 +679,7 @@ TEST(StoredNameText, Utf8KeptElseCodePage437) {
   // Every high byte against the C library's own code page 437 converter.
   std::string all;
   for (int c = 0x80; c < 0x100; ++c) all += static_cast<char>(c);
-  fs::path dir = fs::temp_directory_path() / "parcelon_cp437";
-  fs::create_directories(dir);
+  fs::path dir = UniqueTempDir("cp437");
   WriteBytes(dir / "in", Bytes(all.begin(), all.end()));
   ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "'")
                             .c_str()),
