@@ -1,4 +1,5 @@
-// Detection over every archive that the peer tools made for the tests.
+// Detection over every archive that the peer tools made for the tests, and over the hand-made
+// samples of the formats that no tool here writes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "engine/detect/detect.h"
+#include "tests/builders/sample_archives.h"
 
 namespace {
 
@@ -58,6 +60,34 @@ TEST(DetectFixtures, EveryFixtureGetsItsType) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "the fixture index lists no archives";
+}
+
+// Each sample plain, then behind a DOS program whose image ends where the archive begins.
+TEST(DetectSamples, HandMadeArchivesPlainAndInsideAProgram) {
+  struct Case {
+    const char* format;
+    TArcType plain, inProgram;
+  };
+  const Case cases[] = {
+      {"bh", TArcType::BH, TArcType::BHExe},    {"ha", TArcType::HA, TArcType::NA},
+      {"rar4", TArcType::RAR, TArcType::RarExe}, {"rar5", TArcType::RAR, TArcType::RarExe},
+      {"zoo", TArcType::ZOO, TArcType::NA},      {"pak", TArcType::PAK, TArcType::PakExe},
+      {"cab", TArcType::CAB, TArcType::NA},
+  };
+  // "MZ", 64 bytes in the last of 2 pages: the image ends at 576.
+  std::string stub(576, '\0');
+  stub[0] = 'M', stub[1] = 'Z', stub[2] = 64, stub[4] = 2;
+  for (const auto& c : cases) {
+    const std::string archive = testbuild::SampleArchive(c.format);
+    for (bool inProgram : {false, true}) {
+      const std::string bytes = inProgram ? stub + archive : archive;
+      engine::MemorySource src(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      auto r = engine::DetectArchiveIn(src, std::string("sample.") + c.format);
+      EXPECT_EQ(engine::ArcTypeName(r.type), engine::ArcTypeName(inProgram ? c.inProgram : c.plain))
+          << c.format << (inProgram ? " inside a program" : "");
+      EXPECT_EQ(r.archiveStart, inProgram ? 577 : 1) << c.format;
+    }
+  }
 }
 
 }  // namespace
