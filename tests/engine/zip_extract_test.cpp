@@ -262,6 +262,17 @@ TEST_F(ZipExtract, Zip250LocalHeaders) {
   EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt"));
 }
 
+// A symbolic link stored by zip -y comes out as a plain file holding the link's target, so an
+// archive can never plant a link that later entries would write through.
+TEST_F(ZipExtract, SymlinkBecomesPlainFile) {
+  Sh(src, "ln -s ../../outside link && zip -q -y -0 ../a.zip link hello.txt");
+  Recorder r = Run(root / "a.zip");
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_FALSE(fs::is_symlink(out / "link"));
+  EXPECT_EQ(ReadText(out / "link"), "../../outside");
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+}
+
 TEST_F(ZipExtract, DosReadOnlyBitAndCurrentDate) {
   Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
   Bytes z = ReadBytes(root / "a.zip");
