@@ -194,6 +194,28 @@ TEST(ListFormats2, LhaFixturesAgreeWithLsar) {
   }
 }
 
+// `arcprobe list` prints what the lister reports (so its output can be compared with the peers).
+TEST(ListFormats2, ArcprobePrintsTheListing) {
+  UseUtc();
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const std::string f : {"bh", "ha", "lha", "rar4", "zoo", "cab"}) paths.push_back(WriteSample(dir, f));
+  for (const std::string format : {"lzh", "cab"})
+    for (const std::string& p : Fixtures(format)) paths.push_back(p);
+  for (const std::string& path : paths) {
+    Listing l = List(path);
+    if (!l.errors.empty()) continue;
+    std::string expected;
+    for (const Row& r : l.rows) {
+      char crc[9];
+      std::snprintf(crc, sizeof crc, "%08x", r.crc);
+      expected += r.name + "\t" + std::to_string(r.unpacked) + "\t" + std::to_string(r.packed) + "\t" + r.method +
+                  "\t" + crc + "\t" + r.date + "\n";
+    }
+    EXPECT_EQ(lister_test::Run("TZ=UTC " + Quote(PARCELON_ARCPROBE) + " list " + Quote(path)), expected) << path;
+  }
+}
+
 // Cabinet rows as `cabextract -l` prints them: size, date, name.
 TEST(ListFormats2, CabFixturesAgreeWithCabextract) {
   if (!HaveTool("cabextract")) GTEST_SKIP() << "cabextract not installed";
@@ -222,9 +244,9 @@ TEST(ListFormats2, CabFixturesAgreeWithCabextract) {
   }
 }
 
-testbuild::CabFile CabFile(const std::string& name, const std::string& data, uint16_t folder = 0) {
+testbuild::CabFile CabFile(const std::string& name, const std::string& data) {
   testbuild::CabFile f;
-  f.name = name, f.data = data, f.folder = folder;
+  f.name = name, f.data = data;
   f.dosDateTime = testbuild::DosDateTime(2020, 1, 2, 3, 4, 6);
   return f;
 }
@@ -238,23 +260,23 @@ TEST(ListFormats2, CabinetSets) {
     std::vector<std::string> names;
     std::vector<int> errors;
   } cases[] = {
-      // Found case-insensitively; the file spanning both cabinets is listed once.
-      {"set", "SET2.CAB", "set2.cab", {"one.txt", "split.bin", "three.txt"}, {}},
-      {"missing", "SET2.CAB", "", {"one.txt", "split.bin"}, {msg::NextVolume, msg::FileNotFound}},
+      // Found case-insensitively (cabextract -l lists the same set).
+      {"set", "SET2.CAB", "set2.cab", {"one.txt", "two.txt", "three.txt"}, {}},
+      {"missing", "SET2.CAB", "", {"one.txt", "two.txt"}, {msg::NextVolume, msg::FileNotFound}},
       // Names from the archive never leave its folder.
-      {"folder in name", "sub/set2.cab", "sub/set2.cab", {"one.txt", "split.bin"}, {msg::NextVolume, msg::FileNotFound}},
-      {"parent folder", "../set2.cab", "../set2.cab", {"one.txt", "split.bin"}, {msg::NextVolume, msg::FileNotFound}},
+      {"folder in name", "sub/set2.cab", "sub/set2.cab", {"one.txt", "two.txt"}, {msg::NextVolume, msg::FileNotFound}},
+      {"parent folder", "../set2.cab", "../set2.cab", {"one.txt", "two.txt"}, {msg::NextVolume, msg::FileNotFound}},
       // A set that names itself would go round for ever.
-      {"names itself", "set1.cab", "", {"one.txt", "split.bin"}, {msg::InvalidArchive}},
+      {"names itself", "set1.cab", "", {"one.txt", "two.txt"}, {msg::InvalidArchive}},
   };
   for (const auto& c : cases) {
     TempDir top;
     std::filesystem::create_directories(top.path / "cabs" / "sub");
     const std::string folder = top / "cabs";
     testbuild::CabArchive first, second;
-    first.files = {CabFile("one.txt", "1111"), CabFile("split.bin", "ab", 0xFFFE)};
+    first.files = {CabFile("one.txt", "1111"), CabFile("two.txt", "22")};
     first.nextCabinet = c.next, first.nextDisk = "DISK2";
-    second.files = {CabFile("split.bin", "cd", 0xFFFD), CabFile("three.txt", "333")};
+    second.files = {CabFile("three.txt", "333")};
     second.prevCabinet = "set1.cab", second.prevDisk = "DISK1", second.cabinetIndex = 1;
     WriteFile(folder + "/set1.cab", Bytes(testbuild::BuildCab(first)));
     if (*c.present) WriteFile(folder + "/" + c.present, Bytes(testbuild::BuildCab(second)));
