@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "tests/builders/byte_writer.h"
 #include "tests/builders/cab_builder.h"
+#include "tests/builders/rar_builder.h"
 #include "tests/builders/sample_archives.h"
 #include "tests/builders/zoo_builder.h"
 #include "tests/engine/lister_support.h"
@@ -368,6 +369,30 @@ TEST(ListFormats2, HostileHeaders) {
     EXPECT_EQ(l.errors, std::vector<int>{c.error}) << c.what;
     EXPECT_EQ(l.deactivations, 1) << c.what;
   }
+}
+
+// Service blocks are no entries; salt and extended times lengthen a file header; an old-style
+// comment inside a file header is the entry's comment (lsar -l lists the same two files).
+TEST(ListFormats2, RarBlocks) {
+  TempDir dir;
+  testbuild::RarArchive r;
+  r.mainComment = "old comment";
+  testbuild::RarEntry service, salted, commented;
+  service.blockType = 0x7A, service.name = "CMT", service.data = "service data";
+  salted.name = "salted.txt", salted.data = "salted", salted.extraFlags = 0x1400;
+  commented.name = "commented.txt", commented.data = "with comment", commented.extraFlags = 0x08;
+  commented.comment = "file comment";
+  r.entries = {service, salted, commented};
+  WriteFile(dir / "blocks.rar", Bytes(testbuild::BuildRar4(r)));
+  Listing l = List(dir / "blocks.rar");
+  EXPECT_TRUE(l.errors.empty());
+  ASSERT_EQ(l.rows.size(), 2u);
+  EXPECT_EQ(l.rows[0].name, "salted.txt");
+  EXPECT_EQ(l.rows[0].unpacked, 6);
+  EXPECT_FALSE(l.rows[0].hasComment);
+  EXPECT_EQ(l.rows[1].name, "commented.txt");
+  EXPECT_EQ(l.rows[1].comment, "file comment");
+  EXPECT_EQ(l.archiveComment, "Archive Comment encrypted...");
 }
 
 TEST(ListFormats2, ZooDeletedEntriesAreNotListed) {
