@@ -63,5 +63,9 @@ std::unique_ptr<FormatWalker> NewHaWalker();
 std::unique_ptr<FormatWalker> NewLhaWalker();
 std::unique_ptr<FormatWalker> NewRarWalker();
 std::unique_ptr<FormatWalker> NewZooWalker();
+std::unique_ptr<FormatWalker> NewArjWalker();
+std::unique_ptr<FormatWalker> NewArcWalker();
+std::unique_ptr<FormatWalker> NewGzipWalker();
+std::unique_ptr<FormatWalker> NewTarWalker();
 
 }  // namespace engine

@@ -20,6 +20,10 @@ const WalkerRow kWalkers[] = {
     {NewLhaWalker, {TArcType::LHA, TArcType::LZH, TArcType::LzhExe}},
     {NewRarWalker, {TArcType::RAR, TArcType::RarExe}},
     {NewZooWalker, {TArcType::ZOO}},
+    {NewArjWalker, {TArcType::ARJ, TArcType::ArjExe}},
+    {NewArcWalker, {TArcType::ARC, TArcType::ArcExe, TArcType::PAK, TArcType::PakExe}},
+    {NewGzipWalker, {TArcType::GZip}},
+    {NewTarWalker, {TArcType::TAR}},
 };
 
 }  // namespace
