@@ -152,7 +152,7 @@ class TarWalker : public FormatWalker {
         Report(L, h, type, static_cast<int64_t>(dataSize));
         break;
     }
-    L.SetNextHeader(dataPos, std::min<uint64_t>(skip, static_cast<uint64_t>(L.ArchiveEnd - dataPos)));
+    L.SetNextHeader(dataPos, skip);
   }
 
   void CheckEnd(TArcLister& L) override {

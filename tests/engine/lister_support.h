@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Row {
   std::string name;  // with "/" separators
   int64_t unpacked = 0, packed = 0;
   std::string method;
+  int methodCode = -1;
   uint32_t crc = 0;
   std::string date;
   int ratio = 0;
@@ -47,6 +49,7 @@ inline Listing List(const std::string& path, const std::string& spec = "*.*",
     r.unpacked = L.UnpackedSize;
     r.packed = L.PackedSize;
     r.method = L.MethodName;
+    r.methodCode = L.MethodCode;
     r.crc = L.CRC;
     r.date = engine::FormatDateTime(L.FileDate);
     r.ratio = L.Ratio;
@@ -73,7 +76,7 @@ inline Listing List(const std::string& path, const std::string& spec = "*.*",
 }
 
 // Output of a shell command (the peer tools).
-inline std::string Run(const std::string& cmd) {
+inline std::string Shell(const std::string& cmd) {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return out;
@@ -121,6 +124,47 @@ inline void UseUtc() {
 }
 
 inline std::string FixturesDir() { return PARCELON_FIXTURES_DIR; }
+
+// Entries as `lsar -L` describes them: name, sizes, date (seconds, UTC) and the format's CRC.
+inline std::vector<Row> LsarRows(const std::string& archive) {
+  std::vector<Row> rows;
+  std::istringstream in(Shell("lsar -L " + Quote(archive) + " 2>/dev/null"));
+  std::string line;
+  bool first = true;
+  auto value = [&line] {
+    auto c = line.find(':');
+    auto v = line.find_first_not_of(' ', c + 1);
+    return v == std::string::npos ? std::string() : line.substr(v);
+  };
+  // "205 KB (204831 bytes)" or "17 bytes"
+  auto bytes = [](const std::string& v) -> int64_t {
+    auto p = v.find('(');
+    return std::stoll(p == std::string::npos ? v : v.substr(p + 1));
+  };
+  while (std::getline(in, line)) {
+    if (first) {  // "archive: FORMAT"
+      first = false;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line[0] != ' ') {
+      rows.emplace_back();
+      continue;
+    }
+    if (rows.empty()) continue;
+    Row& r = rows.back();
+    std::string key = line.substr(0, line.find(':'));
+    key = key.substr(key.find_first_not_of(' '));
+    if (key == "Name") r.name = value();
+    else if (key == "Size") r.unpacked = bytes(value());
+    else if (key == "Compressed size") r.packed = bytes(value());
+    else if (key == "Last modified") r.date = value().substr(0, 19);
+    else if (key == "Compression type") r.method = value();
+    else if (key.find("CRC") != std::string::npos) r.crc = static_cast<uint32_t>(std::stoul(value(), nullptr, 16));
+    else if (key == "Is a directory") r.comment = "dir";
+  }
+  return rows;
+}
 
 // Fixture paths of one format from index.txt ("path<TAB>format<TAB>what").
 inline std::vector<std::string> Fixtures(const std::string& format) {

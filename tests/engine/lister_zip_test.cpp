@@ -19,7 +19,7 @@ std::vector<Row> ZipinfoRows(const std::string& zip) {
       {"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"}, {"May", "05"}, {"Jun", "06"},
       {"Jul", "07"}, {"Aug", "08"}, {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
   std::vector<Row> rows;
-  std::istringstream in(Run("zipinfo -v " + Quote(zip) + " 2>/dev/null"));
+  std::istringstream in(Shell("zipinfo -v " + Quote(zip) + " 2>/dev/null"));
   std::string line, method, subtype;
   bool expectName = false;
   auto value = [&line] {
@@ -98,7 +98,7 @@ struct CommentedZip {
   explicit CommentedZip(const std::string& archiveComment) {
     const std::string d = Quote(dir.path.string());
     WriteFile(dir / "zc", std::vector<char>(archiveComment.begin(), archiveComment.end()));
-    Run("cd " + d + " && printf 'hello\\n' > a.txt && seq 1 2000 > b.txt && printf 'x' > c.txt" +
+    Shell("cd " + d + " && printf 'hello\\n' > a.txt && seq 1 2000 > b.txt && printf 'x' > c.txt" +
         " && printf 'first comment\\n\\nthird comment\\n' | zip -q -c c.zip a.txt b.txt c.txt" +
         " && zip -q -z c.zip < zc");
   }

@@ -1,0 +1,401 @@
+// ARJ, ARC/PAK, GZIP and TAR listings against the peers' own listings, and their damaged forms.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "engine/messages.h"
+#include "engine/crc.h"
+#include "tests/builders/pak_builder.h"
+#include "tests/engine/lister_support.h"
+
+using namespace engine;
+using namespace lister_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+// `arj v -v -y`: every volume of a set; the parts of an entry that goes on in the next volume
+// are summed, as the lister reports them.
+std::vector<Row> ArjRows(const std::string& arj) {
+  std::vector<Row> rows;
+  std::istringstream in(Shell("arj v -v -y " + Quote(arj) + " 2>/dev/null"));
+  std::string line, name;
+  size_t methodColumn = std::string::npos;
+  while (std::getline(in, line)) {
+    if (auto p = line.find("BPMGS"); p != std::string::npos) methodColumn = p + 2;
+    if (line.size() > 5 && line[3] == ')' && line[4] == ' ' && isdigit(line[0])) {
+      name = line.substr(5);
+      continue;
+    }
+    if (name.empty()) continue;
+    auto w = Words(line);
+    // The last column marks parts: ">" goes on, "<" continues, "*" both.
+    const auto last = line.find_last_not_of(' ');
+    const char mark = last != std::string::npos && std::string("<>*").find(line[last]) != std::string::npos ? line[last] : ' ';
+    Row r;
+    r.name = name;
+    r.unpacked = std::stoll(w[2]);
+    r.packed = std::stoll(w[3]);
+    r.date = "20" + w[5] + " " + w[6];
+    r.methodCode = line[methodColumn] - '0';
+    if ((mark == '<' || mark == '*') && !rows.empty() && rows.back().name == name) {
+      rows.back().unpacked += r.unpacked;
+      rows.back().packed += r.packed;
+      rows.back().comment = "split";
+    } else {
+      rows.push_back(r);
+      if (mark == '>') rows.back().comment = "split";
+    }
+    name.clear();
+  }
+  return rows;
+}
+
+// `nomarch -lv`: name, method number, sizes, CRC-16 (minutes only: seconds come from lsar).
+std::vector<Row> NomarchRows(const std::string& arc) {
+  std::vector<Row> rows;
+  std::istringstream in(Shell("nomarch -lv " + Quote(arc) + " 2>/dev/null"));
+  std::string line;
+  while (std::getline(in, line)) {
+    auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    Row r;
+    r.name = Words(line.substr(0, tab))[0];
+    auto w = Words(line.substr(tab + 1));
+    r.methodCode = std::stoi(w[0]);
+    r.packed = std::stoll(w[2]);
+    r.unpacked = std::stoll(w[3]);
+    r.date = w[4] + " " + w[5];
+    r.crc = static_cast<uint32_t>(std::stoul(w[6], nullptr, 16));
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// `tar tvf --full-time` (TZ=UTC): size, date and name, link targets cut off.
+std::vector<Row> TarRows(const std::string& tar) {
+  std::vector<Row> rows;
+  std::istringstream in(Shell("tar tvf " + Quote(tar) + " --full-time 2>/dev/null"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string perm, owner, size, date, time;
+    ls >> perm >> owner >> size >> date >> time;
+    std::string name;
+    std::getline(ls, name);
+    name = name.substr(1);
+    if (perm[0] == 'l') name = name.substr(0, name.find(" -> "));
+    if (perm[0] == 'h') name = name.substr(0, name.find(" link to "));
+    Row r;
+    r.name = name;
+    r.unpacked = r.packed = std::stoll(size);
+    r.date = date + " " + time;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::vector<std::string> Names(const std::vector<Row>& rows) {
+  std::vector<std::string> n;
+  for (const auto& r : rows) n.push_back(r.name);
+  return n;
+}
+
+// A set of three ARJ volumes of test files, made by arj.
+struct ArjVolumes {
+  TempDir dir;
+  std::string first = dir / "set.arj";
+  ArjVolumes() {
+    Shell("cd " + Quote(dir.path.string()) +
+        " && head -c 60000 /dev/urandom > r.bin && seq 1 20000 > s.txt && printf hi > h.txt"
+        " && arj a -v30K -y -i set.arj r.bin s.txt h.txt >/dev/null 2>&1 && rm r.bin s.txt h.txt");
+  }
+};
+
+}  // namespace
+
+TEST(ListArj, AgreesWithArjAndLsar) {
+  UseUtc();
+  auto arjs = Fixtures("arj");
+  if (arjs.empty()) GTEST_SKIP() << "no arj fixtures";
+  for (const auto& arj : arjs) {
+    SCOPED_TRACE(arj);
+    Listing ours = List(arj);
+    EXPECT_TRUE(ours.errors.empty());
+    auto peer = ArjRows(arj);
+    auto lsar = LsarRows(arj);
+    ASSERT_EQ(ours.rows.size(), peer.size());
+    for (size_t i = 0; i < peer.size(); ++i) {
+      SCOPED_TRACE(peer[i].name);
+      EXPECT_EQ(ours.rows[i].name, peer[i].name);
+      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked);
+      EXPECT_EQ(ours.rows[i].packed, peer[i].packed);
+      EXPECT_EQ(ours.rows[i].methodCode, peer[i].methodCode);
+      EXPECT_EQ(ours.rows[i].date, peer[i].date);
+      // lsar reads the first volume only: a split entry's CRC is that of its last part.
+      if (peer[i].comment != "split" && i < lsar.size()) {
+        EXPECT_EQ(ours.rows[i].crc, lsar[i].crc);
+      }
+    }
+  }
+}
+
+TEST(ListArj, VolumeSetIsFollowed) {
+  ArjVolumes set;
+  ASSERT_TRUE(fs::exists(set.dir / "set.a01")) << "arj made no volumes";
+  Listing l = List(set.first);
+  EXPECT_TRUE(l.errors.empty());
+  EXPECT_EQ(Names(l.rows), (std::vector<std::string>{"r.bin", "s.txt", "h.txt"}));
+  EXPECT_EQ(l.rows[0].unpacked, 60000);
+  EXPECT_EQ(l.rows[1].unpacked, 108894);
+
+  // Volume names are looked up without regard to case.
+  for (const char* ext : {"a01", "a02"})
+    if (fs::exists(set.dir / (std::string("set.") + ext)))
+      fs::rename(set.dir / (std::string("set.") + ext), set.dir / (std::string("SET.") + ext));
+  Listing upper = List(set.first);
+  EXPECT_TRUE(upper.errors.empty());
+  EXPECT_EQ(upper.rows.size(), 3u);
+
+  // A missing volume: the warning lets the owner provide it, then the walk fails.
+  fs::remove(set.dir / "SET.a01");
+  fs::remove(set.dir / "SET.A01");
+  std::vector<std::string> asked;
+  Listing missing = List(set.first, "*.*", [&](TAwkMain*, const std::string& fn, const std::string& vol, int id) {
+    if (id == msg::NextVolume) asked.push_back(ExtractFileName(fn) + "/" + vol);
+  });
+  EXPECT_EQ(missing.errors, (std::vector<int>{msg::NextVolume, msg::FileNotFound}));
+  EXPECT_EQ(asked, std::vector<std::string>{"set.A01/1"});
+  EXPECT_TRUE(missing.rows.empty());
+  EXPECT_EQ(missing.deactivations, 1);
+}
+
+TEST(ListArj, DamagedHeaders) {
+  TempDir dir;
+  Shell("cd " + Quote(dir.path.string()) + " && seq 1 100 > a.txt && seq 1 200 > b.txt && arj a -y -i t.arj a.txt b.txt >/dev/null 2>&1");
+  const auto good = ReadFile(dir / "t.arj");
+  ASSERT_FALSE(good.empty());
+  std::string s(good.begin(), good.end());
+  const size_t second = s.find("b.txt") - 4 - 46;  // the second local header (first header size 46)
+  ASSERT_EQ(static_cast<uint8_t>(s[second]), 0x60);
+  struct Case {
+    const char* what;
+    size_t at;
+    char value;
+    size_t rows;
+    int error;
+  } cases[] = {
+      {"name byte (header CRC)", s.find("b.txt"), 'c', 1, msg::HeaderCrcError},
+      {"header id", second, 0x61, 1, msg::HeaderIdError},
+      {"end mark", good.size() - 2, 0x01, 2, msg::ReadError},
+  };
+  for (const auto& c : cases) {
+    auto b = good;
+    b[c.at] = c.value;
+    WriteFile(dir / "bad.arj", b);
+    Listing l = List(dir / "bad.arj");
+    EXPECT_EQ(l.rows.size(), c.rows) << c.what;
+    EXPECT_EQ(l.errors, std::vector<int>{c.error}) << c.what;
+  }
+}
+
+TEST(ListArc, AgreesWithNomarchAndLsar) {
+  UseUtc();
+  auto arcs = Fixtures("arc");
+  if (arcs.empty()) GTEST_SKIP() << "no arc fixtures";
+  for (const auto& arc : arcs) {
+    SCOPED_TRACE(arc);
+    Listing ours = List(arc);
+    if (ours.type == TArcType::Unknown) {
+      // Only a first entry crunched or squashed (ARC) or crushed or distilled (PAK) is known.
+      EXPECT_EQ(ours.errors, std::vector<int>{msg::UnknownFileType});
+      continue;
+    }
+    EXPECT_TRUE(ours.errors.empty());
+    auto peer = NomarchRows(arc);
+    auto lsar = LsarRows(arc);
+    ASSERT_EQ(ours.rows.size(), peer.size());
+    ASSERT_EQ(lsar.size(), peer.size());
+    for (size_t i = 0; i < peer.size(); ++i) {
+      SCOPED_TRACE(peer[i].name);
+      EXPECT_EQ(ours.rows[i].name, peer[i].name);
+      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked);
+      EXPECT_EQ(ours.rows[i].packed, peer[i].packed);
+      EXPECT_EQ(ours.rows[i].methodCode, peer[i].methodCode);
+      EXPECT_EQ(ours.rows[i].crc, peer[i].crc);
+      EXPECT_EQ(ours.rows[i].date, lsar[i].date);
+    }
+  }
+}
+
+TEST(ListArc, PakMethodsAndTheOldStoredHeader) {
+  TempDir dir;
+  std::string pak = testbuild::BuildPak({{"CRUSHED.TXT", std::string(50, 'c'), 10, 0x52AF5000, 200, 0x1234},
+                                         {"DISTILL.TXT", std::string(30, 'd'), 11, 0x52AF5000, 90, 0x4321}});
+  WriteFile(dir / "t.pak", std::vector<char>(pak.begin(), pak.end()));
+  Listing l = List(dir / "t.pak");
+  EXPECT_TRUE(l.errors.empty());
+  ASSERT_EQ(l.rows.size(), 2u);
+  EXPECT_EQ(l.rows[0].method, "Crushed");
+  EXPECT_EQ(l.rows[1].method, "Distill");
+  EXPECT_EQ(l.rows[0].unpacked, 200);
+  EXPECT_EQ(l.rows[0].ratio, 75);
+  EXPECT_EQ(l.rows[1].crc, 0x4321u);
+  EXPECT_EQ(l.rows[0].date, "2021-05-15 10:00:00");
+
+  // Method 1 headers are 25 bytes (no original size): a crunched entry, then such an entry and
+  // one more after it.
+  std::string arc = testbuild::BuildPak({{"NEW.TXT", "new data", 8, 0x52AF5000, 20, std::nullopt},
+                                         {"OLD.TXT", "old data", 1, 0x52AF5000, std::nullopt, std::nullopt},
+                                         {"LAST.TXT", "last", 8, 0x52AF5000, 9, std::nullopt}});
+  arc.erase(29 + 8 + 25, 4);  // the builder writes 29 bytes for every method
+  WriteFile(dir / "old.arc", std::vector<char>(arc.begin(), arc.end()));
+  Listing old = List(dir / "old.arc");
+  EXPECT_TRUE(old.errors.empty());
+  EXPECT_EQ(Names(old.rows), (std::vector<std::string>{"NEW.TXT", "OLD.TXT", "LAST.TXT"}));
+  ASSERT_EQ(old.rows.size(), 3u);
+  EXPECT_EQ(old.rows[1].unpacked, 8);
+  EXPECT_EQ(old.rows[2].unpacked, 9);
+}
+
+TEST(ListGzip, AgreesWithGzip) {
+  UseUtc();
+  auto gzs = Fixtures("gzip");
+  if (gzs.empty()) GTEST_SKIP() << "no gzip fixtures";
+  for (const auto& gz : gzs) {
+    SCOPED_TRACE(gz);
+    Listing ours = List(gz);
+    EXPECT_TRUE(ours.errors.empty());
+    ASSERT_EQ(ours.rows.size(), 1u);
+    // "defla 2d054fe3 Jun 15 10:20   6493   13893  53.5% digits.txt"
+    std::istringstream in(Shell("gzip -lvN " + Quote(gz) + " 2>/dev/null | tail -1"));
+    std::string method, crc, mon, day, hm, name;
+    int64_t compressed, uncompressed;
+    std::string ratio;
+    in >> method >> crc >> mon >> day >> hm >> compressed >> uncompressed >> ratio;
+    std::getline(in, name);
+    name = name.substr(name.find_first_not_of(' '));
+    const Row& r = ours.rows[0];
+    EXPECT_EQ(r.crc, static_cast<uint32_t>(std::stoul(crc, nullptr, 16)));
+    EXPECT_EQ(r.unpacked, uncompressed);
+    EXPECT_EQ(r.packed, compressed - 8);  // the lister leaves the trailer out
+    EXPECT_EQ(r.method, method == "defla" ? "Deflate" : method == "store" ? "Stored" : "?");
+    // gzip names a member without a stored name after the file; the lister keeps the folder.
+    if (name.find('/') == std::string::npos) {
+      EXPECT_EQ(r.name, name);
+    } else {
+      const std::string file = ExtractFileName(name);
+      EXPECT_EQ(r.name, ExtractFilePath(name) + file.substr(0, file.find('.')));
+    }
+    if (r.date.substr(0, 4) != "1970") {
+      EXPECT_EQ(r.date.substr(11, 5), hm);
+    }
+  }
+}
+
+TEST(ListGzip, NamesDatesAndOtherSignatures) {
+  TempDir dir;
+  const std::string d = Quote(dir.path.string());
+  Shell("cd " + d + " && seq 1 3000 > digits.txt && touch -d '2021-06-15 10:20:30' digits.txt"
+      " && gzip -c digits.txt > named.gz && gzip -n -c digits.txt > x.txt.gz && compress -c digits.txt > d.txt.Z");
+  UseUtc();
+  Listing named = List(dir / "named.gz");
+  ASSERT_EQ(named.rows.size(), 1u);
+  EXPECT_EQ(named.rows[0].name, "digits.txt");
+  EXPECT_EQ(named.rows[0].date, "2021-06-15 10:20:30");
+  EXPECT_EQ(named.rows[0].crc, Crc32Of(ReadFile(dir / "digits.txt").data(), 13893));
+
+  // No stored name: the archive's own path up to the first "." of its name.
+  Listing bare = List(dir / "x.txt.gz");
+  ASSERT_EQ(bare.rows.size(), 1u);
+  EXPECT_EQ(bare.rows[0].name, (dir / "x"));
+  // Every entry goes out, whatever FileSpec says.
+  EXPECT_EQ(List(dir / "x.txt.gz", "*.zip").rows.size(), 1u);
+
+  Listing z = List(dir / "d.txt.Z");
+  ASSERT_EQ(z.rows.size(), 1u);
+  EXPECT_EQ(z.rows[0].method, "Compress");
+  EXPECT_EQ(z.rows[0].packed, static_cast<int64_t>(fs::file_size(dir / "d.txt.Z")) - 8);
+  EXPECT_EQ(z.rows[0].name, dir / "d");
+}
+
+TEST(ListTar, AgreesWithTar) {
+  UseUtc();
+  auto tars = Fixtures("tar");
+  if (tars.empty()) GTEST_SKIP() << "no tar fixtures";
+  for (const auto& tar : tars) {
+    SCOPED_TRACE(tar);
+    Listing ours = List(tar);
+    if (ours.type != TArcType::TAR) continue;  // compressed tars are listed as their outer format
+    EXPECT_TRUE(ours.errors.empty());
+    auto peer = TarRows(tar);
+    ASSERT_EQ(ours.rows.size(), peer.size());
+    for (size_t i = 0; i < peer.size(); ++i) {
+      EXPECT_EQ(ours.rows[i].name, peer[i].name);
+      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked) << peer[i].name;
+      EXPECT_EQ(ours.rows[i].date, peer[i].date) << peer[i].name;
+      EXPECT_EQ(ours.rows[i].method, "Stored");
+    }
+  }
+}
+
+TEST(ListTar, FormatsNamesAndDamage) {
+  UseUtc();
+  TempDir dir;
+  const std::string longDir = "a_rather_long_folder_name_for_testing_tar_headers_with_prefix_fields";
+  const std::string longName = "and_a_file_name_that_pushes_the_path_well_beyond_one_hundred_bytes.txt";
+  Shell("cd " + Quote(dir.path.string()) + " && mkdir -p src/" + longDir + " && cd src && printf hi > hello.txt" +
+      " && seq 1 999 > " + longDir + "/" + longName + " && ln -s hello.txt link && ln hello.txt hard.txt" +
+      " && for f in ustar gnu pax; do tar --format=$f -cf ../$f.tar hello.txt link hard.txt " + longDir +
+      " >/dev/null 2>&1; done");
+  for (const char* format : {"ustar", "gnu", "pax"}) {
+    const std::string tar = dir / (std::string(format) + ".tar");
+    Listing l = List(tar);
+    SCOPED_TRACE(format);
+    EXPECT_TRUE(l.errors.empty());
+    EXPECT_EQ(Names(l.rows), Names(TarRows(tar)));
+    EXPECT_EQ(Names(l.rows), (std::vector<std::string>{"hello.txt", "link", "hard.txt", longDir + "/",
+                                                       longDir + "/" + longName}));
+    ASSERT_EQ(l.rows.size(), 5u);
+    EXPECT_EQ(l.rows[4].unpacked, 3888);
+  }
+
+  const auto good = ReadFile(dir / "gnu.tar");
+  struct Case {
+    const char* what;
+    size_t at;
+    std::string bytes;
+    int error;
+  } cases[] = {
+      {"checksum", 512 * 2 + 10, "X", msg::HeaderCrcError},
+      {"size past the end", 124, "77777777777", msg::ReadError},
+      {"cut inside the last entry's data", 0, "", msg::ReadError},
+      {"cut inside a header", 0, "", msg::ReadError},
+  };
+  for (const auto& c : cases) {
+    auto b = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(c.at));
+    if (std::string(c.what) == "size past the end") {
+      // Keep the header's checksum right so the size itself is what fails.
+      unsigned sum = 0;
+      for (int i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<uint8_t>(b[i]);
+      char field[8];
+      std::snprintf(field, sizeof field, "%06o", sum);
+      std::copy(field, field + 7, b.begin() + 148);
+    }
+    if (std::string(c.what) == "cut inside the last entry's data") b.resize(good.size() - 1024 - 2000);
+    if (std::string(c.what) == "cut inside a header") b.resize(512 + 100);
+    WriteFile(dir / "bad.tar", b);
+    Listing l = List(dir / "bad.tar");
+    EXPECT_EQ(l.errors, std::vector<int>{c.error}) << c.what;
+  }
+}
