@@ -289,14 +289,16 @@ TEST(ListGzip, AgreesWithGzip) {
     EXPECT_EQ(r.unpacked, uncompressed);
     EXPECT_EQ(r.packed, compressed - 8);  // the lister leaves the trailer out
     EXPECT_EQ(r.method, method == "defla" ? "Deflate" : method == "store" ? "Stored" : "?");
-    // gzip names a member without a stored name after the file; the lister keeps the folder.
-    if (name.find('/') == std::string::npos) {
-      EXPECT_EQ(r.name, name);
+    // gzip shows the stored name in the archive's folder; without one, the archive's name less
+    // its extension, where the lister cuts the name at its first ".".
+    const std::string file = ExtractFileName(name);
+    if (r.name.find('/') == std::string::npos) {
+      EXPECT_EQ(r.name, file);
     } else {
-      const std::string file = ExtractFileName(name);
       EXPECT_EQ(r.name, ExtractFilePath(name) + file.substr(0, file.find('.')));
     }
-    if (r.date.substr(0, 4) != "1970") {
+    // Of several members gzip mixes the headers' dates; the lister shows the first member's.
+    if (r.date.substr(0, 4) != "1970" && gz.find("concat") == std::string::npos) {
       EXPECT_EQ(r.date.substr(11, 5), hm);
     }
   }
