@@ -92,13 +92,14 @@ std::vector<Row> TarRows(const std::string& tar) {
     ls >> perm >> owner >> size >> date >> time;
     std::string name;
     std::getline(ls, name);
-    name = name.substr(1);
+    // Columns are padded (pax times may carry a fraction): the name starts after the blanks.
+    name = name.substr(std::min(name.size(), name.find_first_not_of(' ')));
     if (perm[0] == 'l') name = name.substr(0, name.find(" -> "));
     if (perm[0] == 'h') name = name.substr(0, name.find(" link to "));
     Row r;
     r.name = name;
     r.unpacked = r.packed = std::stoll(size);
-    r.date = date + " " + time;
+    r.date = date + " " + time.substr(0, 8);
     rows.push_back(r);
   }
   return rows;
