@@ -87,6 +87,9 @@ inline std::string Shell(const std::string& cmd) {
   return out;
 }
 
+// Same name as before (inside TEST bodies write lister_test::Run or Shell: gtest has a Run too).
+inline std::string Run(const std::string& cmd) { return Shell(cmd); }
+
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
