@@ -41,13 +41,17 @@ std::string BuildCab(const CabArchive& cab) {
     for (const CabFile& f : cab.files)
       if (DataFolder(cab, f.folder) == i) bytes += f.data;
     folders.U32(static_cast<uint32_t>(dataAt + data.Size())).U16(1).U16(cab.folderTypes[i]);
-    data.U32(0).U16(static_cast<uint32_t>(bytes.size())).U16(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    uint32_t uncompressed = static_cast<uint32_t>(bytes.size());
+    if (i == 0) uncompressed += cab.firstBlockCarry;
+    if (i + 1 == folderCount && cab.lastBlockContinues) uncompressed = 0;
+    data.U32(0).U16(static_cast<uint32_t>(bytes.size())).U16(uncompressed).Bytes(bytes);
   }
   std::vector<uint32_t> offsetInFolder(folderCount, 0);
   for (const CabFile& f : cab.files) {
     uint32_t& offset = offsetInFolder.at(DataFolder(cab, f.folder));
-    files.U32(static_cast<uint32_t>(f.data.size())).U32(offset).U16(f.folder);
-    offset += static_cast<uint32_t>(f.data.size());
+    if (f.folderOffset) offset = *f.folderOffset;
+    files.U32(f.declaredSize.value_or(static_cast<uint32_t>(f.data.size()))).U32(offset).U16(f.folder);
+    offset += f.declaredSize.value_or(static_cast<uint32_t>(f.data.size()));
     files.U16(f.dosDateTime >> 16).U16(f.dosDateTime & 0xFFFF).U16(f.attributes).CStr(f.name);
   }
   ByteWriter w;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ struct CabFile {
   uint32_t dosDateTime = 0;
   uint16_t attributes = 0x20;
   uint16_t folder = 0;  // index into CabArchive::folderTypes, or 0xFFFD to 0xFFFF (spanning)
+  // A file spanning cabinets: its whole size and its offset in the merged folder (data holds
+  // only this cabinet's part).
+  std::optional<uint32_t> declaredSize;
+  std::optional<uint32_t> folderOffset;
 };
 
 // A cabinet whose folders each hold their files' bytes in one uncompressed data block
@@ -21,6 +26,10 @@ struct CabArchive {
   std::string prevCabinet, prevDisk;  // non-empty name: flag 1
   std::string nextCabinet, nextDisk;  // non-empty name: flag 2
   uint16_t headerReserve = 0;         // non-zero: flag 4 with that many reserved bytes
+  // A folder continued across cabinets splits one data block: its part in the first cabinet
+  // says 0 uncompressed bytes, its part in the next counts the bytes of both parts.
+  bool lastBlockContinues = false;
+  uint16_t firstBlockCarry = 0;  // bytes of the first block that lie in the previous cabinet
   uint16_t setId = 0x1234;
   uint16_t cabinetIndex = 0;
 };

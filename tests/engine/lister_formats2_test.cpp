@@ -290,6 +290,34 @@ TEST(ListFormats2, CabinetSets) {
   }
 }
 
+// A file whose data goes on in the next cabinet is listed once, as cabextract lists it.
+TEST(ListFormats2, CabinetFileSpanningTwoCabinets) {
+  UseUtc();
+  TempDir dir;
+  testbuild::CabArchive first, second;
+  testbuild::CabFile head = CabFile("split.bin", "ab"), tail = CabFile("split.bin", "cd"), third = CabFile("three.txt", "333");
+  head.folder = 0xFFFE, head.declaredSize = 4;
+  tail.folder = 0xFFFD, tail.declaredSize = 4, tail.folderOffset = 4;
+  third.folder = 1;
+  first.files = {CabFile("one.txt", "1111"), head};
+  first.lastBlockContinues = true, first.nextCabinet = "span2.cab", first.nextDisk = "DISK2";
+  second.files = {tail, third};
+  second.folderTypes = {0, 0}, second.firstBlockCarry = 6, second.cabinetIndex = 1;
+  second.prevCabinet = "span1.cab", second.prevDisk = "DISK1";
+  WriteFile(dir / "span1.cab", Bytes(testbuild::BuildCab(first)));
+  WriteFile(dir / "span2.cab", Bytes(testbuild::BuildCab(second)));
+  Listing l = List(dir / "span1.cab");
+  EXPECT_TRUE(l.errors.empty());
+  std::vector<std::string> names;
+  for (const Row& r : l.rows) names.push_back(r.name + " " + std::to_string(r.unpacked));
+  EXPECT_EQ(names, (std::vector<std::string>{"one.txt 4", "split.bin 4", "three.txt 3"}));
+  if (HaveTool("cabextract")) {
+    const std::string peer = lister_test::Run("cabextract -l " + Quote(dir / "span1.cab") + " 2>/dev/null");
+    for (const std::string name : {"one.txt", "split.bin", "three.txt"})
+      EXPECT_NE(peer.find("| " + name), std::string::npos) << peer;
+  }
+}
+
 // Formats and header versions we cannot walk are refused with a message, no rows.
 TEST(ListFormats2, RefusedVersions) {
   TempDir dir;
