@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
 # Whole-process wall time of `arcprobe test` against `unzip -tq` and `7zz t` on one archive:
-# a zip -6 archive of ~150 MB of system files, built once in the work folder.
+# a zip -6 archive of ~300 MB of system files (~100 MB packed), built once in the work folder.
 #   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]
 set -euo pipefail
 arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]}
 work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]}
-mb=${3:-150}
+mb=${3:-300}
 mkdir -p "$work"
 zipfile=$work/system-files-$mb.zip
 
 if [ ! -s "$zipfile" ]; then
   list=$work/files.txt
-  # Regular readable files under 20 MB, in a fixed order, until the total is reached.
-  find /usr/share /usr/lib -xdev -type f -size -20M -readable 2>/dev/null | LC_ALL=C sort |
-    awk -v limit=$((mb * 1024 * 1024)) '{
-      cmd = "stat -c %s \"" $0 "\""; cmd | getline s; close(cmd)
-      if (total >= limit) exit
-      total += s; print
-    }' >"$list"
+  # Regular readable files under 20 MB, in a fixed order, until the total is reached (awk's
+  # early exit breaks the pipe, hence the "|| true").
+  find /usr/share /usr/lib -xdev -type f -size -20M -readable -printf '%s %p\n' 2>/dev/null | LC_ALL=C sort -k2 |
+    awk -v limit=$((mb * 1024 * 1024)) 'total >= limit { exit } { total += $1; sub(/^[0-9]+ /, ""); print }' >"$list" || true
   echo "packing $(wc -l <"$list") files with zip -6 ..."
   zip -q -6 "$zipfile" -@ <"$list" || [ -s "$zipfile" ]
 fi
