@@ -86,12 +86,24 @@ class RarWalker : public FormatWalker {
     L.SetNextHeader(start + headerSize, packed);
   }
 
-  // Archives before RAR 3 end without an end block; after the last block only an end block
-  // (shorter than a file header) may remain.
+  // Archives before RAR 3 end without an end block. What remains after the last file must be
+  // whole blocks shorter than a file header (the end block, small service blocks).
   void CheckEnd(TArcLister& L) override {
-    if (L.HeaderPos == L.ArchiveEnd) return;
-    uint8_t block[kRarBlockMinimum];
-    if (!L.TryReadAt(L.HeaderPos, block, sizeof block) || block[2] != kEndBlock) L.Fail(msg::ReadError);
+    int64_t pos = L.HeaderPos;
+    while (pos < L.ArchiveEnd) {
+      uint8_t b[kRarBlockMinimum + 4] = {};
+      if (!L.TryReadAt(pos, b, kRarBlockMinimum)) L.Fail(msg::ReadError);
+      if (b[2] == kEndBlock) return;
+      const int64_t size = Get16(b + 5);
+      if (size < kRarBlockMinimum || b[2] == kFileBlock) L.Fail(msg::ReadError);
+      int64_t data = 0;
+      if (Get16(b + 3) & kLongBlock) {
+        if (size < kRarBlockMinimum + 4 || !L.TryReadAt(pos, b, sizeof b)) L.Fail(msg::ReadError);
+        data = Get32(b + 7);
+      }
+      if (size + data > L.ArchiveEnd - pos) L.Fail(msg::ReadError);
+      pos += size + data;
+    }
   }
 
  private:

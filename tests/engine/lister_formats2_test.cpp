@@ -158,7 +158,7 @@ TEST(ListFormats2, SamplesAgreeWithLsar) {
   if (!HaveTool("lsar")) GTEST_SKIP() << "lsar not installed";
   UseUtc();
   TempDir dir;
-  for (const std::string format : {"lha", "rar4", "zoo", "cab"}) {
+  for (const std::string format : {"lha", "rar4", "zoo", "pak", "cab"}) {
     const std::string path = WriteSample(dir, format);
     ExpectSameAsLsar(path, List(path), format != "cab");
   }
