@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 
 #include "engine/core/output_file.h"
 #include "engine/core/shared_routines.h"
@@ -24,6 +23,7 @@ struct TUnZIP::RunState {
   std::string password;         // the run's current password
   bool nothingExtracted = true;
   bool stop = false;            // a refused password ends the walk
+  std::vector<int64_t> overlapping;  // local header offsets of entries that share bytes (sorted)
   ZipDecoder decoder;
   ~RunState() { WipeSecret(password); }
 };
@@ -41,7 +41,7 @@ void TUnZIP::ExtractEntries() {
   }
 }
 
-std::vector<TUnZIP::Entry> TUnZIP::ReadCentralDirectory(RunState& run) {
+int64_t TUnZIP::FindCentralDirectory(RunState& run) {
   ZipEndRecord end;
   if (!FindZipEndRecord(Input, end)) RaiseArchiveError(ArchiveFile, msg::UnknownFileType);
   if (end.NeedsZip64() || HasZip64Locator(Input, end)) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
@@ -61,41 +61,46 @@ std::vector<TUnZIP::Entry> TUnZIP::ReadCentralDirectory(RunState& run) {
     run.base += shift;
     pos += shift;
   }
-
-  std::vector<Entry> entries;
   ArchiveEnd = Input.Size();
-  while (pos < ArchiveEnd && ReadZipCentralHeader(Input, pos, h) && h.SignatureValid()) {
-    if (h.NeedsZip64()) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
-    Entry e;
-    e.header = h;
-    e.name.resize(h.nameLength);
-    if (Input.ReadAt(pos + int64_t{kZipCentralHeaderSize}, e.name.data(), e.name.size()) != e.name.size()) break;
-    e.name.resize(std::min(e.name.size(), e.name.find('\0')));
-    entries.push_back(std::move(e));
-    pos += static_cast<int64_t>(h.RecordLength());
-  }
+  return pos;
+}
 
+bool TUnZIP::ReadCentralRecord(int64_t pos, Entry& e) {
+  if (pos >= ArchiveEnd || !ReadZipCentralHeader(Input, pos, e.header) || !e.header.SignatureValid()) return false;
+  e.name.resize(e.header.nameLength);
+  if (Input.ReadAt(pos + int64_t{kZipCentralHeaderSize}, e.name.data(), e.name.size()) != e.name.size())
+    return false;
+  e.name.resize(std::min(e.name.size(), e.name.find('\0')));
+  return true;
+}
+
+void TUnZIP::FindOverlaps(int64_t pos, RunState& run) {
   // Entries whose local header lies inside another entry's bytes (or shares its start) make
   // a few bytes expand many times over; they are refused. The lower bound of an entry's
   // extent leaves out its local extra field, which the directory does not give.
-  std::vector<size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  auto offset = [&](size_t i) { return int64_t{entries[i].header.localHeaderOffset}; };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offset(a) < offset(b); });
-  for (size_t k = 0; k + 1 < order.size(); ++k) {
-    Entry& a = entries[order[k]];
-    Entry& b = entries[order[k + 1]];
-    int64_t aEnd = offset(order[k]) + int64_t{kZipLocalHeaderSize} + a.header.nameLength + a.header.packedSize;
-    if (offset(order[k + 1]) < aEnd) a.overlaps = true;
-    if (offset(order[k + 1]) == offset(order[k])) b.overlaps = true;
+  std::vector<std::pair<int64_t, int64_t>> extents;  // local header offset, end of its data
+  Entry e;
+  while (ReadCentralRecord(pos, e)) {
+    if (e.header.NeedsZip64()) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
+    int64_t start = e.header.localHeaderOffset;
+    extents.emplace_back(start, start + int64_t{kZipLocalHeaderSize} + e.header.nameLength + e.header.packedSize);
+    pos += static_cast<int64_t>(e.header.RecordLength());
   }
-  return entries;
+  std::sort(extents.begin(), extents.end());
+  for (size_t k = 0; k + 1 < extents.size(); ++k) {
+    if (extents[k + 1].first < extents[k].second) run.overlapping.push_back(extents[k].first);
+    if (extents[k + 1].first == extents[k].first) run.overlapping.push_back(extents[k + 1].first);
+  }
+  std::sort(run.overlapping.begin(), run.overlapping.end());
 }
 
 void TUnZIP::Walk(RunState& run) {
-  std::vector<Entry> entries = ReadCentralDirectory(run);
-  for (const Entry& e : entries) {
-    if (Cancel || run.stop) break;
+  int64_t pos = FindCentralDirectory(run);
+  FindOverlaps(pos, run);
+  Entry e;
+  while (!Cancel && !run.stop && ReadCentralRecord(pos, e)) {
+    pos += static_cast<int64_t>(e.header.RecordLength());
+    HeaderPos = pos;
     if (!BuildOutputName(StoredNameText(e.name))) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
       continue;
@@ -129,7 +134,8 @@ void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
     ReportArchiveWarning(OutputPath, "0", code);
     if (OnEnd) OnEnd(this, OutputPath, false);
   };
-  if (e.overlaps) return fail(msg::OverlappingEntries);
+  if (std::binary_search(run.overlapping.begin(), run.overlapping.end(), int64_t{ch.localHeaderOffset}))
+    return fail(msg::OverlappingEntries);
   // The method is known before anything is written, so an existing file stays untouched.
   if (!ZipMethodSupported(ch.method)) {
     run.nothingExtracted = false;

@@ -28,13 +28,17 @@ class TUnZIP : public TUnBase {
  private:
   struct Entry {
     ZipCentralHeader header;
-    std::string name;      // as stored, up to its first zero byte
-    bool overlaps = false;  // its local header and data share bytes with another entry
+    std::string name;  // as stored, up to its first zero byte
   };
   struct RunState;
 
   void Walk(RunState& run);
-  std::vector<Entry> ReadCentralDirectory(RunState& run);
+  // Checks the end record and returns where the directory's first record lies.
+  int64_t FindCentralDirectory(RunState& run);
+  // Reads the directory record at pos; false at the end of the directory.
+  bool ReadCentralRecord(int64_t pos, Entry& e);
+  // One pass over the directory that notes the entries sharing bytes with another.
+  void FindOverlaps(int64_t pos, RunState& run);
   void ExtractEntry(const Entry& e, RunState& run);
   // Decodes the entry's data into a file (or nowhere when testing); true when it checked out.
   bool UnzipEntry(const Entry& e, int64_t dataPos, uint64_t packedSize, ZipKeys* keys, ZipDecoder& decoder);
