@@ -4,28 +4,31 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/byte_source.h"
+
 namespace engine {
 
 // The archive input file: a read-only file with 64-bit positions and a read buffer.
 // Detection, the lister and every extractor read through one of these.
-class ArchiveInput {
+class ArchiveInput : public ByteSource {
  public:
   ArchiveInput() = default;
-  ~ArchiveInput() { Close(); }
+  ~ArchiveInput() override { Close(); }
   ArchiveInput(const ArchiveInput&) = delete;
   ArchiveInput& operator=(const ArchiveInput&) = delete;
 
   bool Open(const std::string& name);  // OpenArchiveInput: true on success
   void Close();                        // CloseArchiveInput
   bool IsOpen() const { return fd_ >= 0; }
-  int64_t Size() const { return size_; }
+  int64_t Size() const override { return size_; }
   int64_t Tell() const { return pos_; }
   bool Seek(int64_t pos);  // false for a position outside 0..Size()
   // Reads up to n bytes from the current position; returns how many came (short at the end).
   size_t Read(void* dst, size_t n);
   // Reads n bytes at a position without moving the current one.
-  size_t ReadAt(int64_t pos, void* dst, size_t n);
+  size_t ReadAt(int64_t pos, void* dst, size_t n) override;
   bool ReadExact(void* dst, size_t n) { return Read(dst, n) == n; }
+  using ByteSource::ReadExact;
   const std::string& Name() const { return name_; }
 
  private:
@@ -39,12 +42,5 @@ class ArchiveInput {
   size_t bufLen_ = 0;
 };
 
-// Little-endian field readers for header records.
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
 
 }  // namespace engine

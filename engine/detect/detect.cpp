@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/core/archive_input.h"
 #include "engine/detect/pe_string_resources.h"
 #include "engine/detect/tar_header.h"
 
@@ -15,7 +16,7 @@ constexpr int kProgram = 0, kPlain = 1;
 TArcType ClassifyInProgramAt(ByteSource& src, int64_t off, int64_t& start) {
   uint8_t sig[4];
   if (!src.ReadExact(off, sig, 4)) return TArcType::Unknown;
-  return ClassifySignature(kProgram, Le32(sig), start);
+  return ClassifySignature(kProgram, Get32(sig), start);
 }
 
 // String resources 1 to 4 of a program may name the offset of its archive (at most 5 digits).
@@ -39,10 +40,10 @@ bool FindByStringResources(ByteSource& src, DetectResult& r) {
 
 // The archive may follow the program image, whose end the DOS header gives.
 bool FindAtImageEnd(ByteSource& src, const uint8_t* head, DetectResult& r) {
-  int64_t e = (static_cast<int64_t>(Le16(head + 4)) - 1) * 512 + Le16(head + 2);
+  int64_t e = (static_cast<int64_t>(Get16(head + 4)) - 1) * 512 + Get16(head + 2);
   if (e < 0 || e >= r.archiveSize) return false;
   uint8_t sig[4];
-  if (src.ReadExact(e, sig, 4) && Le16(sig + 2) == 0xEA60) e += 2;
+  if (src.ReadExact(e, sig, 4) && Get16(sig + 2) == 0xEA60) e += 2;
   r.archiveStart = e + 1;
   r.type = ClassifyInProgramAt(src, e, r.archiveStart);
   return r.type != TArcType::Unknown;
@@ -58,11 +59,11 @@ void FindZipEndRecord(ByteSource& src, DetectResult& r) {
   if (got < kEndRecord) return;
   // k is the record's place in the tail: got - 22 (no comment), then one earlier (1-byte comment).
   for (int64_t k = static_cast<int64_t>(got) - kEndRecord; k >= 0; --k) {
-    if (Le32(tail + k) != 0x06054B50) continue;
+    if (Get32(tail + k) != 0x06054B50) continue;
     uint8_t end[kEndRecord], central[kCentral];
-    if (src.ReadExact(r.archiveSize - kTail + k, end, sizeof end) && Le32(end) == 0x06054B50 &&
-        src.ReadExact(Le32(end + 16), central, sizeof central) && Le32(central) == 0x02014B50) {
-      r.archiveStart = Le32(central + 42);
+    if (src.ReadExact(r.archiveSize - kTail + k, end, sizeof end) && Get32(end) == 0x06054B50 &&
+        src.ReadExact(Get32(end + 16), central, sizeof central) && Get32(central) == 0x02014B50) {
+      r.archiveStart = Get32(central + 42);
       r.type = TArcType::ZipExe;
     }
     return;
@@ -107,7 +108,7 @@ DetectResult DetectArchiveIn(ByteSource& src, const std::string& name) {
     FindZipEndRecord(src, r);
     return r;
   }
-  r.type = ClassifySignature(kPlain, Le32(head), r.archiveStart);
+  r.type = ClassifySignature(kPlain, Get32(head), r.archiveStart);
   if (r.type == TArcType::Unknown && r.archiveSize > 512 && HasTarExtension(name) && LooksLikeTar(src))
     r.type = TArcType::TAR;
   return r;
@@ -116,12 +117,11 @@ DetectResult DetectArchiveIn(ByteSource& src, const std::string& name) {
 DetectResult DetectArchive(const std::string& path) {
   DetectResult r;
   if (path.empty()) return r;
-  FileSource file;
+  ArchiveInput file;
   if (!file.Open(path)) {
     r.type = TArcType::FileError;
     return r;
   }
-  if (!file.QuerySize(path)) return r;
   return DetectArchiveIn(file, path);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/arc_type.h"
-#include "engine/detect/byte_source.h"
+#include "engine/core/byte_source.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/detect/byte_source.h"
+#include "engine/core/byte_source.h"
 
 namespace engine {
 

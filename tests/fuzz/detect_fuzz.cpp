@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (size >= 4) {
     int64_t start = 1;
-    engine::ClassifySignature(0, engine::Le32(data), start);
-    engine::ClassifySignature(1, engine::Le32(data), start);
+    engine::ClassifySignature(0, engine::Get32(data), start);
+    engine::ClassifySignature(1, engine::Get32(data), start);
   }
   return 0;
 }

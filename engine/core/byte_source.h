@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,26 +32,12 @@ class MemorySource : public ByteSource {
   size_t size_;
 };
 
-// A regular file opened read-only. Open() refuses anything that is not a regular file, so a
-// folder, a FIFO or a device never blocks or fakes a size.
-class FileSource : public ByteSource {
- public:
-  bool Open(const std::string& path);
-  bool IsOpen() const { return file_.is_open(); }
-  // The size as the file system reports it; false when it cannot be had.
-  bool QuerySize(const std::string& path);
-  int64_t Size() const override { return size_; }
-  size_t ReadAt(int64_t off, void* dst, size_t n) override;
-
- private:
-  std::filebuf file_;
-  int64_t size_ = 0;
-};
-
-inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
+// Little-endian field readers for header records.
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
+inline uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
 
 }  // namespace engine
