@@ -1,0 +1,432 @@
+#include "engine/codec/inflate.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/messages.h"
+
+namespace engine {
+
+static_assert(std::endian::native == std::endian::little, "the bit buffer is filled by word loads");
+
+namespace {
+
+constexpr size_t kWindow = 32768;      // history a distance can reach
+constexpr size_t kOutChunk = 1 << 20;  // output gathered between writes to the sink
+constexpr size_t kOutSlack = 64;       // word copies may run a little past a match's end
+constexpr size_t kInChunk = 256 * 1024;
+
+// The fast loop runs while a whole step fits: up to two refills of 8 bytes of input, and three
+// literals plus a 258-byte match plus the copy overrun of output.
+constexpr ptrdiff_t kFastIn = 32;
+constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
+
+// Primary lookup widths: wide enough that nearly every code is found in one look-up.
+constexpr unsigned kLitWidth = 11, kDistWidth = 8, kCodeLengthWidth = 7;
+
+struct Payloads {
+  std::array<uint32_t, 288> lit{};
+  std::array<uint32_t, 32> dist{};
+};
+
+constexpr Payloads MakePayloads() {
+  Payloads p;
+  for (unsigned s = 0; s < 256; ++s) p.lit[s] = HuffPayload(s, 0, kHuffLiteral);
+  p.lit[256] = HuffPayload(0, 0, kHuffEnd);
+  unsigned base = 3;
+  for (unsigned i = 0; i < 28; ++i) {
+    const unsigned extra = i < 8 ? 0 : (i - 4) / 4;
+    p.lit[257 + i] = HuffPayload(base, extra);
+    base += 1u << extra;
+  }
+  p.lit[285] = HuffPayload(258);
+  p.lit[286] = p.lit[287] = kHuffInvalid;
+  base = 1;
+  for (unsigned i = 0; i < 30; ++i) {
+    const unsigned extra = i < 4 ? 0 : (i - 2) / 2;
+    p.dist[i] = HuffPayload(base, extra);
+    base += 1u << extra;
+  }
+  p.dist[30] = p.dist[31] = kHuffInvalid;
+  return p;
+}
+
+constexpr Payloads kPayloads = MakePayloads();
+
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+}  // namespace
+
+// The state of one stream. Bits are taken least significant first from a 64-bit buffer. The
+// bits above the valid count are either zero or the true bits of the bytes at `in_` (word
+// refills load ahead), so OR-ing those bytes in again is harmless.
+class InflateRun {
+ public:
+  InflateRun(Inflater& owner, EntryInput& in, EntryOutput& out, uint64_t limit)
+      : owner_(owner), src_(in), sink_(out), limit_(limit) {
+    inBase_ = owner.inBuf_.data();
+    in_ = inEnd_ = inBase_;
+    outBase_ = owner.outBuf_.data();
+    std::memset(outBase_, 0, kWindow);  // what a distance before the first byte reaches
+    op_ = pending_ = outBase_ + kWindow;
+    outEnd_ = outBase_ + kWindow + kOutChunk;
+  }
+
+  uint64_t Run() {
+    bool last;
+    do {
+      NeedBits(3);
+      last = ReadBits(1);
+      switch (ReadBits(2)) {
+        case 0: Stored(); break;
+        case 1: Codes(owner_.fixedLit_, owner_.fixedDist_, msg::BadBlock); break;
+        case 2: Dynamic(); break;
+        default: throw E_RAISE(msg::BadBlock);
+      }
+    } while (!last);
+    Flush();
+    owner_.inputUsed_ = totalRead_ - static_cast<uint64_t>(inEnd_ - in_) - (bl_ / 8 - overread_);
+    return written_;
+  }
+
+ private:
+  // ---- input
+
+  void FillInput() {
+    const size_t keep = static_cast<size_t>(inEnd_ - in_);
+    std::memmove(inBase_, in_, keep);
+    in_ = inBase_;
+    inEnd_ = inBase_ + keep;
+    while (!eof_ && inEnd_ < inBase_ + kInChunk) {
+      const size_t n = src_.Read(inEnd_, static_cast<size_t>(inBase_ + kInChunk - inEnd_));
+      if (!n) eof_ = true;
+      inEnd_ += n;
+      totalRead_ += n;
+    }
+  }
+
+  // Makes n (<= 32) bits valid. Past the end of the input zero bytes are counted in as padding:
+  // look-ups may peek beyond the last code, but consuming padding fails (DropBits).
+  void NeedBits(unsigned n) {
+    while (bl_ < n) {
+      if (in_ == inEnd_ && !eof_) FillInput();
+      if (in_ < inEnd_) {
+        bb_ |= static_cast<uint64_t>(*in_++) << bl_;
+      } else {
+        if (++overread_ > 8) throw E_RAISE(msg::BadBlock);
+        bb_ &= (uint64_t{1} << bl_) - 1;
+      }
+      bl_ += 8;
+    }
+  }
+
+  uint32_t PeekBits(unsigned n) const { return static_cast<uint32_t>(bb_ & ((uint64_t{1} << n) - 1)); }
+
+  void DropBits(unsigned n) {
+    bb_ >>= n;
+    bl_ -= n;
+    if (overread_ * 8 > bl_) throw E_RAISE(msg::BadBlock);  // the input ended inside the stream
+  }
+
+  uint32_t ReadBits(unsigned n) {
+    NeedBits(n);
+    const uint32_t v = PeekBits(n);
+    DropBits(n);
+    return v;
+  }
+
+  // Decodes one code of `table` (codes of at most 15 bits).
+  uint32_t DecodeSlow(const HuffmanTable& table, int failCode) {
+    NeedBits(15);
+    unsigned len;
+    const uint32_t e = table.Decode(static_cast<uint32_t>(bb_), len);
+    if (e & kHuffInvalid) throw E_RAISE(failCode);
+    DropBits(len);
+    return e;
+  }
+
+  // ---- output
+
+  // Hands the gathered output to the sink and keeps the last 32 KB as the window.
+  void Flush() {
+    const size_t n = static_cast<size_t>(op_ - pending_);
+    if (n) {
+      if (n > limit_ - written_) throw E_RAISE(msg::BadBlock);
+      sink_.Write(pending_, n);
+      written_ += n;
+    }
+    std::memmove(outBase_, op_ - kWindow, kWindow);
+    op_ = pending_ = outBase_ + kWindow;
+  }
+
+  // ---- blocks
+
+  void Stored() {
+    DropBits(bl_ % 8);
+    NeedBits(32);
+    const uint32_t len = ReadBits(16), nlen = ReadBits(16);
+    if (len != (~nlen & 0xFFFF)) throw E_RAISE(msg::BadBlock);
+    size_t left = len;
+    // Whole bytes still in the bit buffer come first.
+    while (left && bl_ >= 8) {
+      if (outEnd_ == op_) Flush();
+      *op_++ = static_cast<uint8_t>(bb_);
+      DropBits(8);
+      --left;
+    }
+    if (!left) return;
+    bb_ = 0;  // empty now; drop the look-ahead so the bytes below are not counted twice
+    while (left) {
+      if (in_ == inEnd_) {
+        FillInput();
+        if (in_ == inEnd_) throw E_RAISE(msg::BadBlock);
+      }
+      if (outEnd_ == op_) Flush();
+      size_t n = std::min({left, static_cast<size_t>(inEnd_ - in_), static_cast<size_t>(outEnd_ - op_)});
+      std::memcpy(op_, in_, n);
+      op_ += n;
+      in_ += n;
+      left -= n;
+    }
+  }
+
+  void Dynamic() {
+    NeedBits(14);
+    const unsigned nlit = ReadBits(5) + 257, ndist = ReadBits(5) + 1, nclen = ReadBits(4) + 4;
+    if (nlit > 288 || ndist > 32) throw E_RAISE(msg::BadLengths);
+
+    uint8_t clen[19] = {};
+    for (unsigned i = 0; i < nclen; ++i) clen[kCodeLengthOrder[i]] = static_cast<uint8_t>(ReadBits(3));
+    if (BuildHuffmanTables(clen, 19, nullptr, kCodeLengthWidth, owner_.codeLengths_) != kHuffComplete)
+      throw E_RAISE(msg::IncompleteCodeSet);
+
+    uint8_t lens[288 + 32];
+    const unsigned n = nlit + ndist;
+    unsigned i = 0;
+    uint8_t prev = 0;
+    while (i < n) {
+      const unsigned sym = HuffValue(DecodeSlow(owner_.codeLengths_, msg::IncompleteCodeSet));
+      if (sym < 16) {
+        lens[i++] = prev = static_cast<uint8_t>(sym);
+        continue;
+      }
+      unsigned rep;
+      uint8_t value = 0;
+      if (sym == 16) {
+        rep = 3 + ReadBits(2);
+        value = prev;
+      } else if (sym == 17) {
+        rep = 3 + ReadBits(3);
+        prev = 0;
+      } else {
+        rep = 11 + ReadBits(7);
+        prev = 0;
+      }
+      if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
+      std::memset(lens + i, value, rep);
+      i += rep;
+    }
+
+    if (BuildHuffmanTables(lens, nlit, kPayloads.lit.data(), kLitWidth, owner_.lit_) != kHuffComplete ||
+        BuildHuffmanTables(lens + nlit, ndist, kPayloads.dist.data(), kDistWidth, owner_.dist_) !=
+            kHuffComplete)
+      throw E_RAISE(msg::IncompleteCodeSet);
+    Codes(owner_.lit_, owner_.dist_, msg::IncompleteCodeSet);
+  }
+
+  // Literal/length and distance codes until the end of the block.
+  void Codes(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
+    for (;;) {
+      if (outEnd_ - op_ < kFastOut) Flush();
+      if (inEnd_ - in_ < kFastIn && !eof_) FillInput();
+      if (inEnd_ - in_ >= kFastIn) {
+        if (FastCodes(lit, dist, failCode)) return;
+      } else if (SlowCode(lit, dist, failCode)) {
+        return;
+      }
+    }
+  }
+
+  // One code with every read checked; for the last bytes of the input. True at the end of block.
+  bool SlowCode(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
+    uint32_t e = DecodeSlow(lit, failCode);
+    if (e & kHuffLiteral) {
+      *op_++ = static_cast<uint8_t>(HuffValue(e));
+      return false;
+    }
+    if (e & kHuffEnd) return true;
+    const unsigned length = HuffValue(e) + ReadBits(HuffExtra(e));
+    e = DecodeSlow(dist, failCode);
+    const unsigned distance = HuffValue(e) + ReadBits(HuffExtra(e));
+    const uint8_t* from = op_ - distance;
+    for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
+    op_ += length;
+    return false;
+  }
+
+  // Decodes while a whole step fits in the input and output buffers, so no step checks a bound.
+  // True at the end of block; false when a buffer margin was reached.
+  bool FastCodes(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode);
+
+  Inflater& owner_;
+  EntryInput& src_;
+  EntryOutput& sink_;
+  const uint64_t limit_;
+
+  uint8_t* inBase_;
+  const uint8_t* in_;
+  uint8_t* inEnd_;
+  bool eof_ = false;
+  uint64_t totalRead_ = 0;
+  uint64_t bb_ = 0;        // bit buffer
+  unsigned bl_ = 0;        // valid bits in it, padding included
+  unsigned overread_ = 0;  // zero bytes counted in past the end of the input
+
+  uint8_t* outBase_;
+  uint8_t* op_;       // next output byte
+  uint8_t* pending_;  // first byte not yet handed to the sink
+  uint8_t* outEnd_;
+  uint64_t written_ = 0;
+};
+
+bool InflateRun::FastCodes(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode) {
+  const uint8_t* in = in_;
+  const uint8_t* const inLimit = inEnd_ - kFastIn;
+  uint8_t* op = op_;
+  uint8_t* const outLimit = outEnd_ - kFastOut;
+  uint64_t bb = bb_;
+  unsigned bl = bl_;
+  const uint32_t* const lt = litTable.entries.data();
+  const uint32_t* const dt = distTable.entries.data();
+  const uint64_t litMask = (uint64_t{1} << litTable.width) - 1;
+  const uint64_t distMask = (uint64_t{1} << distTable.width) - 1;
+  bool ended = false;
+
+  // Tops the bit buffer up to 56..63 bits with one unaligned load, no branch.
+  auto refill = [&] {
+    bb |= Load64(in) << bl;
+    in += (63 - bl) >> 3;
+    bl |= 56;
+  };
+  auto drop = [&](unsigned n) {
+    bb >>= n;
+    bl -= n;
+  };
+
+  while (in <= inLimit && op <= outLimit) {
+    refill();
+    uint32_t e = lt[bb & litMask];
+    if (e & kHuffLiteral) {
+      // Up to three literals per refill: 3 x 15 bits, then a length code of 15 + 5 still fits.
+      drop(HuffBits(e));
+      *op++ = static_cast<uint8_t>(HuffValue(e));
+      e = lt[bb & litMask];
+      if (e & kHuffLiteral) {
+        drop(HuffBits(e));
+        *op++ = static_cast<uint8_t>(HuffValue(e));
+        e = lt[bb & litMask];
+        if (e & kHuffLiteral) {
+          drop(HuffBits(e));
+          *op++ = static_cast<uint8_t>(HuffValue(e));
+          continue;
+        }
+      }
+    }
+    if (e & kHuffLink) {
+      drop(HuffBits(e));
+      e = lt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+      if (e & kHuffLiteral) {
+        drop(HuffBits(e));
+        *op++ = static_cast<uint8_t>(HuffValue(e));
+        continue;
+      }
+    }
+    if (e & (kHuffEnd | kHuffInvalid)) {
+      if (e & kHuffInvalid) throw E_RAISE(failCode);
+      drop(HuffBits(e));
+      ended = true;
+      break;
+    }
+    drop(HuffBits(e));
+    const unsigned length = HuffValue(e) + static_cast<unsigned>(bb & ((uint64_t{1} << HuffExtra(e)) - 1));
+    drop(HuffExtra(e));
+
+    refill();
+    e = dt[bb & distMask];
+    if (e & kHuffLink) {
+      drop(HuffBits(e));
+      e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+    }
+    if (e & kHuffInvalid) throw E_RAISE(failCode);
+    drop(HuffBits(e));
+    const unsigned distance = HuffValue(e) + static_cast<unsigned>(bb & ((uint64_t{1} << HuffExtra(e)) - 1));
+    drop(HuffExtra(e));
+
+    // The window always holds 32 KB before op, so the source is in the buffer.
+    const uint8_t* from = op - distance;
+    uint8_t* to = op;
+    op += length;
+    if (distance >= 8) {
+      do {
+        Store64(to, Load64(from));
+        Store64(to + 8, Load64(from + 8));
+        to += 16;
+        from += 16;
+      } while (to < op);
+    } else if (distance == 1) {
+      const uint64_t v = *from * 0x0101010101010101ull;
+      do {
+        Store64(to, v);
+        Store64(to + 8, v);
+        to += 16;
+      } while (to < op);
+    } else {
+      // Each word copy settles `distance` more bytes of the repeating pattern.
+      do {
+        Store64(to, Load64(from));
+        to += distance;
+        from += distance;
+      } while (to < op);
+    }
+  }
+
+  in_ = in;
+  op_ = op;
+  bb_ = bb;
+  bl_ = bl;
+  return ended;
+}
+
+Inflater::Inflater() : inBuf_(kInChunk), outBuf_(kWindow + kOutChunk + kOutSlack) {
+  uint8_t lens[288];
+  std::memset(lens, 8, 144);
+  std::memset(lens + 144, 9, 112);
+  std::memset(lens + 256, 7, 24);
+  std::memset(lens + 280, 8, 8);
+  BuildHuffmanTables(lens, 288, kPayloads.lit.data(), kLitWidth, fixedLit_);
+  std::memset(lens, 5, 32);
+  BuildHuffmanTables(lens, 32, kPayloads.dist.data(), kDistWidth, fixedDist_);
+}
+
+uint64_t Inflater::Inflate(EntryInput& in, EntryOutput& out, uint64_t outputLimit) {
+  inputUsed_ = 0;
+  InflateRun run(*this, in, out, outputLimit);
+  return run.Run();
+}
+
+uint64_t Inflate(EntryInput& in, EntryOutput& out, uint64_t outputLimit) {
+  Inflater inflater;
+  return inflater.Inflate(in, out, outputLimit);
+}
+
+}  // namespace engine
