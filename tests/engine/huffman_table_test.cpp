@@ -1,5 +1,7 @@
 #include "engine/codec/huffman_table.h"
 
+#include "tests/engine/deflate_test_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,20 +11,7 @@
 namespace engine {
 namespace {
 
-// Canonical codes computed the plain way (RFC 1951, 3.2.2), first bit on top.
-std::vector<unsigned> CanonicalCodes(const std::vector<uint8_t>& lengths) {
-  unsigned perLength[17] = {}, next[17] = {};
-  for (uint8_t l : lengths) ++perLength[l];
-  unsigned code = 0;
-  for (unsigned l = 1; l <= 16; ++l) {
-    next[l] = code;
-    code = (code + perLength[l]) << 1;
-  }
-  std::vector<unsigned> codes(lengths.size());
-  for (size_t s = 0; s < lengths.size(); ++s)
-    if (lengths[s]) codes[s] = next[lengths[s]]++;
-  return codes;
-}
+using test::CanonicalCodes;
 
 // The stream bits of a code: its first bit is the lowest.
 uint32_t StreamBits(unsigned code, unsigned len) {
