@@ -70,7 +70,8 @@ int RunExtractor(const ExtractOptions& opt) {
   x->OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
     ++entries;
     if (!ok) failed = true;
-    if (opt.testOnly) std::printf("%s: %s\n", fn.c_str(), ok ? "OK" : "FAILED");
+    // Tested names sit below "/", which stands for the archive's root.
+    if (opt.testOnly) std::printf("%s: %s\n", fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0), ok ? "OK" : "FAILED");
   };
   x->SetArchiveFile(opt.archive);
   if (opt.testOnly)
