@@ -114,7 +114,7 @@ class TarWalker : public FormatWalker {
 
   void ParseEntryHeader(TArcLister& L, const uint8_t* h) override {
     const int64_t start = L.ArchiveStart - 1;
-    const int64_t dataPos = start + kBlock;
+    int64_t dataPos = start + kBlock;
     if (Field(h, 100).empty() && AllZero(h, kBlock)) {
       L.EndWalk();
       return;
@@ -123,6 +123,14 @@ class TarWalker : public FormatWalker {
     const char type = static_cast<char>(h[156]);
     auto sizeField = TarNumber(h + 124, 12);
     if (!sizeField || *sizeField < 0) L.Fail(msg::BadFileHeader);
+    if (type == 'S') {
+      // GNU sparse: a long sparse map goes on in extension blocks before the data.
+      for (bool more = h[482] != 0; more; dataPos += kBlock) {
+        uint8_t ext[kBlock];
+        L.ReadExactAt(dataPos, ext, sizeof ext);
+        more = ext[504] != 0;
+      }
+    }
     const bool meta = type == 'L' || type == 'x' || type == 'g' || type == 'K' || type == 'N' || type == 'V';
     int64_t size = *sizeField;
     // A pax size stands for sizes the header field cannot hold.

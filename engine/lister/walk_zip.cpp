@@ -32,6 +32,8 @@ class ZipWalker : public FormatWalker {
     if (!L.FindEndRecord(rec, pos, accept)) L.Fail(msg::HeaderIdError);
     dir_ = *Locate(L, rec, pos);
     if (uint16_t c = Get16(rec + 20); c != 0) {
+      // A comment cut short is a truncated archive, not a shorter comment.
+      if (c > L.ArchiveSize - (pos + 22)) L.Fail(msg::ReadError);
       L.HeaderPos = pos + 22;
       L.Archive().Seek(L.HeaderPos);
       L.ReadComment(L.ArchiveComment, c);
