@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/codec/entry_io.h"
 
 namespace engine {
+
+class Inflater;
 
 // What a ZIP method decoder needs to know of its entry.
 struct ZipMethodParams {
@@ -20,6 +23,8 @@ bool ZipMethodSupported(uint16_t method);
 // are made once, not per entry.
 class ZipDecoder {
  public:
+  ZipDecoder();
+  ~ZipDecoder();
   // Throws E_RAISE: UnsupportedMethod for a method without a decoder, or the decoder's own
   // error (and whatever `out` throws).
   void Decode(const ZipMethodParams& p, EntryInput& in, EntryOutput& out);
@@ -27,6 +32,7 @@ class ZipDecoder {
  private:
   void CopyStored(EntryInput& in, EntryOutput& out);
   std::vector<uint8_t> copyBuffer_;
+  std::unique_ptr<Inflater> inflater_;  // about 1 MB of buffers: made at the first deflated entry
 };
 
 }  // namespace engine
