@@ -16,7 +16,6 @@
 #include "engine/messages.h"
 #include "engine/lister/stored_name.h"
 #include "engine/zip/unzip.h"
-#include "engine/zip/zip_methods.h"
 #include "engine/zip/zip_records.h"
 #include "engine/zip_crypt.h"
 #include "legacy_zip_writer.h"
@@ -407,6 +406,26 @@ TEST_F(ZipExtract, DamagedEntriesFailWithoutTouchingFiles) {
   }
 }
 
+// A damaged deflate stream fails its entry (the decoder's error or the CRC check) and leaves
+// the existing file alone; the other entries come out.
+TEST_F(ZipExtract, DamagedDeflateStream) {
+  Sh(src, "zip -q -9 ../a.zip hello.txt big.txt");
+  Bytes z = ReadBytes(root / "a.zip");
+  Layout l = Parse(z);
+  size_t data = l.local[1] + kZipLocalHeaderSize + Get16(z.data() + l.local[1] + 26) + Get16(z.data() + l.local[1] + 28);
+  for (size_t k = 0; k < 16; ++k) z[data + 200 + k] ^= 0x5A;
+  WriteBytes(root / "a.zip", z);
+  std::ofstream(out / "big.txt") << "old";
+  Recorder r = Run(root / "a.zip");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].first, (out / "big.txt").string());
+  EXPECT_TRUE(r.errors[0].second == msg::BadBlock || r.errors[0].second == msg::IncompleteCodeSet ||
+              r.errors[0].second == msg::BadLengths || r.errors[0].second == msg::CrcFailed)
+      << r.errors[0].second;
+  EXPECT_EQ(ReadText(out / "big.txt"), "old");
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+}
+
 TEST_F(ZipExtract, OverlappingEntriesAreRefused) {
   Sh(src, "zip -q -0 ../a.zip hello.txt big.txt");
   Bytes z = ReadBytes(root / "a.zip");
@@ -527,31 +546,29 @@ TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
   struct Case {
     const char* archive;
     std::vector<std::string> files;  // relative to src; "-" is big.txt read from a pipe
-    bool deflated;
     std::vector<std::string> passwords;
   } cases[] = {
-      {"zip/stored.zip", all, false, {}},
-      {"zip/7z-copy.zip", all, false, {}},
-      {"zip/fast.zip", all, true, {}},
-      {"zip/normal.zip", all, true, {}},
-      {"zip/best.zip", all, true, {}},
-      {"zip/nodirs.zip", all, true, {}},
-      {"zip/noextra.zip", all, true, {}},
-      {"zip/password.zip", all, true, {"secret"}},
-      {"zip/7z-zipcrypto.zip", all, true, {"secret"}},
-      {"zip/7z-deflate-max.zip", all, true, {}},
-      {"zip/streamed.zip", {"hello.txt", "big.txt", "docs/notes.txt", "empty.txt"}, true, {}},
-      {"zip/stdin.zip", {"-"}, true, {}},
-      {"zip/stdin-nozip64.zip", {"-"}, true, {}},
-      {"zip/comments.zip", {"hello.txt", "readme.txt"}, true, {}},
-      {"zip/long-comment.zip", two, true, {}},
-      {"zip/one-byte-comment.zip", {"hello.txt"}, true, {}},
-      {"zip/sfx.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
-      {"zip/sfx-unadjusted.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, true, {}},
+      {"zip/stored.zip", all, {}},
+      {"zip/7z-copy.zip", all, {}},
+      {"zip/fast.zip", all, {}},
+      {"zip/normal.zip", all, {}},
+      {"zip/best.zip", all, {}},
+      {"zip/nodirs.zip", all, {}},
+      {"zip/noextra.zip", all, {}},
+      {"zip/password.zip", all, {"secret"}},
+      {"zip/7z-zipcrypto.zip", all, {"secret"}},
+      {"zip/7z-deflate-max.zip", all, {}},
+      {"zip/streamed.zip", {"hello.txt", "big.txt", "docs/notes.txt", "empty.txt"}, {}},
+      {"zip/stdin.zip", {"-"}, {}},
+      {"zip/stdin-nozip64.zip", {"-"}, {}},
+      {"zip/comments.zip", {"hello.txt", "readme.txt"}, {}},
+      {"zip/long-comment.zip", two, {}},
+      {"zip/one-byte-comment.zip", {"hello.txt"}, {}},
+      {"zip/sfx.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, {}},
+      {"zip/sfx-unadjusted.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, {}},
   };
   const fs::path out = UniqueTempDir("zip_fixtures");
   for (const auto& c : cases) {
-    if (c.deflated && !ZipMethodSupported(8)) continue;
     SCOPED_TRACE(c.archive);
     fs::remove_all(out);
     fs::create_directories(out);
@@ -602,6 +619,8 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
       {"test " + fixtures + "/zip/stored.zip", 0},
       {"test " + fixtures + "/zip/7z-copy.zip '*.bin'", 0},
       {"test " + fixtures + "/zip/7z-bzip2.zip", 1},
+      {"test " + fixtures + "/zip/password.zip", 1},
+      {"test --password=x --password=secret " + fixtures + "/zip/password.zip", 0},
       {"test " + fixtures + "/tar/ustar.tar", 2},
       {"test", 2},
   };
@@ -627,7 +646,6 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
 
 // Names: UTF-8 bytes stay as they are, with or without the flag; other bytes are code page 437.
 TEST(ZipFixtures, NonAsciiNames) {
-  if (!ZipMethodSupported(8)) GTEST_SKIP() << "needs the deflate decoder";
   const fs::path fixtures = PARCELON_FIXTURES_DIR;
   const fs::path out = UniqueTempDir("zip_names");
   struct Case {
