@@ -21,7 +21,7 @@ constexpr size_t kInChunk = 256 * 1024;
 
 // The fast loop runs while a whole step fits: up to two refills of 8 bytes of input, and three
 // literals plus a 258-byte match plus the copy overrun of output.
-constexpr ptrdiff_t kFastIn = 32;
+constexpr ptrdiff_t kFastIn = 32;  // three refills of at most 7 bytes, each loading 8
 constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
@@ -318,71 +318,94 @@ bool InflateRun::FastCodes(const HuffmanTable& litTable, const HuffmanTable& dis
     in += (63 - bl) >> 3;
     bl |= 56;
   };
-  auto drop = [&](unsigned n) {
+  // Drops an entry's code bits. Bits 5-7 of an entry are zero, so `& 63` costs nothing: the
+  // shift instruction masks its count that way itself.
+  auto dropCode = [&](uint32_t e) {
+    bb >>= e & 63;
+    bl -= e & 31;
+  };
+  auto extraBits = [&](uint32_t e) {
+    const unsigned n = HuffExtra(e);
+    const unsigned v = static_cast<unsigned>(bb & ((uint64_t{1} << n) - 1));
     bb >>= n;
     bl -= n;
+    return v;
   };
 
+  // The next literal/length entry is looked up ahead, so its load overlaps the current work.
+  // Each step starts with at least 56 - 15 bits in the buffer after the look-up.
+  refill();
+  uint32_t e = lt[bb & litMask];
   while (in <= inLimit && op <= outLimit) {
-    refill();
-    uint32_t e = lt[bb & litMask];
     if (e & kHuffLiteral) {
       // Up to three literals per refill: 3 x 15 bits, then a length code of 15 + 5 still fits.
-      drop(HuffBits(e));
+      dropCode(e);
       *op++ = static_cast<uint8_t>(HuffValue(e));
       e = lt[bb & litMask];
       if (e & kHuffLiteral) {
-        drop(HuffBits(e));
+        dropCode(e);
         *op++ = static_cast<uint8_t>(HuffValue(e));
         e = lt[bb & litMask];
         if (e & kHuffLiteral) {
-          drop(HuffBits(e));
+          dropCode(e);
           *op++ = static_cast<uint8_t>(HuffValue(e));
+          refill();
+          e = lt[bb & litMask];
           continue;
         }
       }
     }
     if (e & kHuffLink) {
-      drop(HuffBits(e));
+      dropCode(e);
       e = lt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
       if (e & kHuffLiteral) {
-        drop(HuffBits(e));
+        dropCode(e);
         *op++ = static_cast<uint8_t>(HuffValue(e));
+        refill();
+        e = lt[bb & litMask];
         continue;
       }
     }
     if (e & (kHuffEnd | kHuffInvalid)) {
       if (e & kHuffInvalid) throw E_RAISE(failCode);
-      drop(HuffBits(e));
+      dropCode(e);
       ended = true;
       break;
     }
-    drop(HuffBits(e));
-    const unsigned length = HuffValue(e) + static_cast<unsigned>(bb & ((uint64_t{1} << HuffExtra(e)) - 1));
-    drop(HuffExtra(e));
+    dropCode(e);
+    const unsigned length = HuffValue(e) + extraBits(e);
 
     refill();
     e = dt[bb & distMask];
     if (e & kHuffLink) {
-      drop(HuffBits(e));
+      dropCode(e);
       e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
     }
     if (e & kHuffInvalid) throw E_RAISE(failCode);
-    drop(HuffBits(e));
-    const unsigned distance = HuffValue(e) + static_cast<unsigned>(bb & ((uint64_t{1} << HuffExtra(e)) - 1));
-    drop(HuffExtra(e));
+    dropCode(e);
+    const unsigned distance = HuffValue(e) + extraBits(e);
 
-    // The window always holds 32 KB before op, so the source is in the buffer.
+    refill();
+    e = lt[bb & litMask];
+
+    // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
+    // whole words and may overrun the match by up to 31 bytes (kFastOut leaves room).
     const uint8_t* from = op - distance;
     uint8_t* to = op;
     op += length;
     if (distance >= 8) {
-      do {
+      Store64(to, Load64(from));
+      Store64(to + 8, Load64(from + 8));
+      Store64(to + 16, Load64(from + 16));
+      Store64(to + 24, Load64(from + 24));
+      to += 32;
+      from += 32;
+      while (to < op) {
         Store64(to, Load64(from));
         Store64(to + 8, Load64(from + 8));
         to += 16;
         from += 16;
-      } while (to < op);
+      }
     } else if (distance == 1) {
       const uint64_t v = *from * 0x0101010101010101ull;
       do {
