@@ -24,7 +24,7 @@ namespace {
 
 constexpr size_t kPartCap = 50u << 20;  // headers (text) and shared libraries (binary), 50 MB each
 constexpr size_t kChunk = 1u << 20;
-constexpr int kReps = 5;
+constexpr int kReps = 7;
 
 // Regular files under root in sorted order, appended until cap bytes are gathered.
 void Gather(const fs::path& root, bool (*want)(const fs::path&), size_t cap, Bytes& out) {
@@ -85,13 +85,9 @@ class CountingOutput : public engine::EntryOutput {
 };
 
 double Seconds(const std::function<void()>& f) {
-  double best = 1e99;
-  for (int r = 0; r < kReps; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 uint64_t Ours(engine::Inflater& inf, const std::vector<Stream>& streams, CountingOutput& out) {
@@ -143,13 +139,18 @@ bool Run(const char* name, const std::vector<Stream>& streams, uint32_t wantCrc)
   Ours(inf, streams, check);
   const bool ok = check.count == size && ~check.crcValue == wantCrc;
 
+  // The three take turns in every round, so a change in machine load hits them alike; each
+  // keeps its best round.
   CountingOutput sink;
-  const double ours = Seconds([&] { Ours(inf, streams, sink); });
   Bytes zbuf(1u << 20);
-  const double zlib = Seconds([&] { Zlib(streams, zbuf); });
   Bytes lbuf(largest);
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  const double ldf = Seconds([&] { Libdeflate(d, streams, lbuf); });
+  double ours = 1e99, zlib = 1e99, ldf = 1e99;
+  for (int r = 0; r < kReps; ++r) {
+    ours = std::min(ours, Seconds([&] { Ours(inf, streams, sink); }));
+    zlib = std::min(zlib, Seconds([&] { Zlib(streams, zbuf); }));
+    ldf = std::min(ldf, Seconds([&] { Libdeflate(d, streams, lbuf); }));
+  }
   libdeflate_free_decompressor(d);
 
   const double mb = static_cast<double>(size) / 1e6;

@@ -12,6 +12,12 @@ namespace engine {
 
 static_assert(std::endian::native == std::endian::little, "the bit buffer is filled by word loads");
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PARCELON_INFLATE_BMI2 1
+#else
+#define PARCELON_INFLATE_BMI2 0
+#endif
+
 namespace {
 
 constexpr size_t kWindow = 32768;      // history a distance can reach
@@ -275,8 +281,22 @@ class InflateRun {
   }
 
   // Decodes while a whole step fits in the input and output buffers, so no step checks a bound.
-  // True at the end of block; false when a buffer margin was reached.
-  bool FastCodes(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode);
+  // True at the end of block; false when a buffer margin was reached. Compiled twice: where
+  // the processor has BMI2 its shifts and masks take one instruction each.
+  bool FastCodes(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
+#if PARCELON_INFLATE_BMI2
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    if (bmi2) return FastCodesBmi2(lit, dist, failCode);
+#endif
+    return FastCodesPlain(lit, dist, failCode);
+  }
+  bool FastCodesPlain(const HuffmanTable& lit, const HuffmanTable& dist, int failCode);
+#if PARCELON_INFLATE_BMI2
+  __attribute__((target("bmi2"))) bool FastCodesBmi2(const HuffmanTable& lit, const HuffmanTable& dist,
+                                                      int failCode);
+#endif
+  inline __attribute__((always_inline)) bool FastCodesBody(const HuffmanTable& litTable,
+                                                           const HuffmanTable& distTable, int failCode);
 
   Inflater& owner_;
   EntryInput& src_;
@@ -299,7 +319,17 @@ class InflateRun {
   uint64_t written_ = 0;
 };
 
-bool InflateRun::FastCodes(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode) {
+bool InflateRun::FastCodesPlain(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
+  return FastCodesBody(lit, dist, failCode);
+}
+
+#if PARCELON_INFLATE_BMI2
+bool InflateRun::FastCodesBmi2(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
+  return FastCodesBody(lit, dist, failCode);
+}
+#endif
+
+bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode) {
   const uint8_t* in = in_;
   const uint8_t* const inLimit = inEnd_ - kFastIn;
   uint8_t* op = op_;
