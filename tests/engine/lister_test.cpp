@@ -1,5 +1,8 @@
 // The lister's common walk: events, totals, ratio, method names, errors.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <tuple>
 
 #include "engine/messages.h"
 #include "tests/engine/lister_support.h"
@@ -142,4 +145,31 @@ TEST(ArcLister, StoredNamesAsText) {
     L.SetEntryName(c.stored);
     EXPECT_EQ(L.FileName, c.shown);
   }
+}
+
+TEST(ArcprobeList, ExitStatusAndMessages) {
+  UseUtc();
+  ThreeFileZip z;
+  const std::string out = z.dir / "out.txt", err = z.dir / "err.txt";
+  auto run = [&](const std::string& archive) {
+    int rc = std::system((std::string(PARCELON_ARCPROBE) + " list " + Quote(archive) + " >" + Quote(out) + " 2>" +
+                          Quote(err))
+                             .c_str());
+    auto o = ReadFile(out), e = ReadFile(err);
+    return std::make_tuple(WEXITSTATUS(rc), std::string(o.begin(), o.end()), std::string(e.begin(), e.end()));
+  };
+  auto [rc, text, messages] = run(z.zip);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(messages, "");
+  // name, unpacked, packed, method, CRC (that of "xyz", as gzip computes it), date
+  EXPECT_NE(text.find("c.dat\t3\t3\tStored\t" + std::string("eb8eba67") + "\t"), std::string::npos) << text;
+
+  // A cut archive fails with the message and its id.
+  auto bytes = ReadFile(z.zip);
+  bytes.resize(bytes.size() - 30);
+  WriteFile(z.dir / "cut.zip", bytes);
+  auto [rc2, text2, messages2] = run(z.dir / "cut.zip");
+  EXPECT_EQ(rc2, 1);
+  EXPECT_EQ(text2, "");
+  EXPECT_EQ(messages2, "arcprobe: " + (z.dir / "cut.zip") + ": Header ID error (25137)\n");
 }
