@@ -167,9 +167,16 @@ TEST(ListArj, VolumeSetIsFollowed) {
   EXPECT_TRUE(upper.errors.empty());
   EXPECT_EQ(upper.rows.size(), 3u);
 
-  // A missing volume: the warning lets the owner provide it, then the walk fails.
+  // A missing volume: the warning lets the owner provide it ...
+  fs::rename(set.dir / "SET.a01", set.dir / "elsewhere");
+  Listing provided = List(set.first, "*.*", [&](TAwkMain*, const std::string&, const std::string&, int id) {
+    if (id == msg::NextVolume) fs::rename(set.dir / "elsewhere", set.dir / "SET.a01");
+  });
+  EXPECT_EQ(provided.errors, std::vector<int>{msg::NextVolume});
+  EXPECT_EQ(provided.rows.size(), 3u);
+
+  // ... else the walk fails.
   fs::remove(set.dir / "SET.a01");
-  fs::remove(set.dir / "SET.A01");
   std::vector<std::string> asked;
   Listing missing = List(set.first, "*.*", [&](TAwkMain*, const std::string& fn, const std::string& vol, int id) {
     if (id == msg::NextVolume) asked.push_back(ExtractFileName(fn) + "/" + vol);
