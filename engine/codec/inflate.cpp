@@ -64,6 +64,9 @@ constexpr Payloads kPayloads = MakePayloads();
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
+// The smallest multiple of a distance 2..7 that is at least 8.
+constexpr uint8_t kPatternPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
@@ -354,12 +357,14 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     bb >>= e & 63;
     bl -= e & 31;
   };
-  auto extraBits = [&](uint32_t e) {
-    const unsigned n = HuffExtra(e);
-    const unsigned v = static_cast<unsigned>(bb & ((uint64_t{1} << n) - 1));
-    bb >>= n;
-    bl -= n;
-    return v;
+  // Base value plus extra bits of a length or distance entry: code and extra bits leave the
+  // buffer in one shift.
+  auto baseAndExtra = [&](uint32_t e) {
+    const unsigned code = e & 31, total = code + HuffExtra(e);
+    const unsigned v = static_cast<unsigned>((bb & ((uint64_t{1} << total) - 1)) >> code);
+    bb >>= total;
+    bl -= total;
+    return HuffValue(e) + v;
   };
 
   // The next literal/length entry is looked up ahead, so its load overlaps the current work.
@@ -402,8 +407,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
       ended = true;
       break;
     }
-    dropCode(e);
-    const unsigned length = HuffValue(e) + extraBits(e);
+    const unsigned length = baseAndExtra(e);
 
     refill();
     e = dt[bb & distMask];
@@ -412,8 +416,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
       e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
     }
     if (e & kHuffInvalid) throw E_RAISE(failCode);
-    dropCode(e);
-    const unsigned distance = HuffValue(e) + extraBits(e);
+    const unsigned distance = baseAndExtra(e);
 
     refill();
     e = lt[bb & litMask];
@@ -444,12 +447,21 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
         to += 16;
       } while (to < op);
     } else {
-      // Each word copy settles `distance` more bytes of the repeating pattern.
+      // Distances 2..7: word copies settle `distance` bytes each until the pattern covers a
+      // period of 8 bytes or more; after that whole words repeat it.
+      const ptrdiff_t period = kPatternPeriod[distance];
+      uint8_t* const settled = to + period;
       do {
         Store64(to, Load64(from));
         to += distance;
         from += distance;
-      } while (to < op);
+      } while (to < settled);
+      from = to - period;
+      while (to < op) {
+        Store64(to, Load64(from));
+        to += 8;
+        from += 8;
+      }
     }
   }
 
