@@ -6,13 +6,13 @@ namespace engine {
 
 namespace {
 
+// The low `bits` bits of code in reverse order (bits <= 16).
 unsigned Reverse(unsigned code, unsigned bits) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < bits; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
-  }
-  return r;
+  code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
+  code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
+  code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
+  code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
+  return code >> (16 - bits);
 }
 
 }  // namespace
