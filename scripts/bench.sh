@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every benchmark built in the given build folder.
+# Runs every benchmark of the given build folder: the compiled ones, then the scripted ones.
 set -euo pipefail
 build=${1:-build}
 for b in "$build"/bench/*/bench_*; do
@@ -7,3 +7,5 @@ for b in "$build"/bench/*/bench_*; do
   echo "== $(basename "$b")"
   "$b"
 done
+echo "== bench_extract"
+cmake --build "$build" --target bench_extract
