@@ -346,24 +346,29 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   bool ended = false;
 
   // Tops the bit buffer up to 56..63 bits with one unaligned load, no branch.
+  // Only the low 6 bits of `bl` count: whole entries are subtracted from it, which leaves
+  // borrows above bit 5 but saves masking the drop count out first.
   auto refill = [&] {
-    bb |= Load64(in) << bl;
-    in += (63 - bl) >> 3;
+    bb |= Load64(in) << (bl & 63);
+    in += (~bl & 63) >> 3;
     bl |= 56;
   };
   // Drops an entry's code bits. Bits 5-7 of an entry are zero, so `& 63` costs nothing: the
   // shift instruction masks its count that way itself.
   auto dropCode = [&](uint32_t e) {
     bb >>= e & 63;
-    bl -= e & 31;
+    bl -= e;
   };
   // Base value plus extra bits of a length or distance entry: code and extra bits leave the
   // buffer in one shift.
+  // In such an entry bits 12-15 are clear, so the low byte of e + (e >> 8) is code length plus
+  // extra bits (at most 15 + 13): the buffer shift needs no masking on the dependent path.
   auto baseAndExtra = [&](uint32_t e) {
-    const unsigned code = e & 31, total = code + HuffExtra(e);
-    const unsigned v = static_cast<unsigned>((bb & ((uint64_t{1} << total) - 1)) >> code);
-    bb >>= total;
+    const uint32_t total = e + (e >> 8);
+    const uint64_t saved = bb;
+    bb >>= total & 63;
     bl -= total;
+    const unsigned v = static_cast<unsigned>((saved & ((uint64_t{1} << (total & 31)) - 1)) >> (e & 31));
     return HuffValue(e) + v;
   };
 
@@ -468,7 +473,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   in_ = in;
   op_ = op;
   bb_ = bb;
-  bl_ = bl;
+  bl_ = bl & 63;
   return ended;
 }
 
