@@ -179,28 +179,6 @@ void TArcLister::ReadComment(std::optional<std::string>& buffer, int64_t n) {
   if (got == static_cast<size_t>(n)) HeaderPos += static_cast<int64_t>(buffer->size()) + (terminated ? 1 : 0);
 }
 
-bool TArcLister::FindEndRecord(uint8_t* endRecord, int64_t& endRecordPos,
-                               const std::function<bool(const uint8_t*, int64_t)>& accept) {
-  constexpr int64_t kRecord = 22;
-  const int64_t L = ArchiveSize > 32767 ? 32768 : ArchiveSize - 1;
-  if (L <= kRecord - 1) return false;
-  std::vector<uint8_t> buf(static_cast<size_t>(L));
-  const int64_t base = ArchiveSize - L;
-  if (!TryReadAt(base, buf.data(), buf.size())) return false;
-  for (int64_t n = L - (kRecord - 1); n >= 1; --n) {
-    const uint8_t* p = buf.data() + n;
-    if (p[0] != 0x50 || p[1] != 0x4B || p[2] != 0x05 || p[3] != 0x06) continue;
-    if (n + kRecord > L) continue;
-    // A "PK\5\6" inside the archive comment is no end record: the real one names a central
-    // directory that is there.
-    if (accept && !accept(p, base + n)) continue;
-    std::memcpy(endRecord, p, kRecord);
-    endRecordPos = base + n;
-    return true;
-  }
-  return false;
-}
-
 TDateTime TArcLister::DosToDateTime(uint32_t dosDateTime) { return engine::DosToDateTime(dosDateTime); }
 
 void TArcLister::CalcRatio(int64_t packed, int64_t unpacked) {

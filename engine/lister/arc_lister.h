@@ -73,10 +73,6 @@ class TArcLister : public TZipCommon {
   // Reads n bytes (2500 when n = 0; never past the file's last byte) from the current file
   // position; when all came, HeaderPos advances by the text's length, plus one when n = 0.
   void ReadComment(std::optional<std::string>& buffer, int64_t n);
-  // ZIP end-of-central-directory record: the one nearest to the end of the file, among the
-  // last 32 KB, that accept (when given) takes. Fills endRecord (22 bytes) and endRecordPos.
-  bool FindEndRecord(uint8_t* endRecord, int64_t& endRecordPos,
-                     const std::function<bool(const uint8_t* record, int64_t pos)>& accept = {});
   static TDateTime DosToDateTime(uint32_t dosDateTime);
   void CalcRatio(int64_t packed, int64_t unpacked);
   void AddTotals(int64_t packed, int64_t unpacked);

@@ -8,6 +8,7 @@
 #include "engine/lister/stored_name.h"
 #include "engine/zip/discard_output.h"
 #include "engine/zip/zip_entry_attributes.h"
+#include "engine/zip/zip_directory.h"
 #include "engine/zip/zip_entry_input.h"
 #include "engine/zip/zip_methods.h"
 #include "engine/zip/zip_password.h"
@@ -42,27 +43,19 @@ void TUnZIP::ExtractEntries() {
 }
 
 int64_t TUnZIP::FindCentralDirectory(RunState& run) {
-  ZipEndRecord end;
-  if (!FindZipEndRecord(Input, end)) RaiseArchiveError(ArchiveFile, msg::UnknownFileType);
-  if (end.NeedsZip64() || HasZip64Locator(Input, end)) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
-  if (end.IsSplit()) RaiseArchiveError(ArchiveFile, msg::SplitZipNotSupported);
-
-  // A self-extractor whose offsets count from its archive's start says so in its resources.
-  if (SfxArchiveOffset > 0 && ArchiveStart - 1 == SfxArchiveOffset) run.base = SfxArchiveOffset;
-  ZipCentralHeader h;
-  int64_t pos = run.base + end.centralOffset;
-  if (!ReadZipCentralHeader(Input, pos, h) || !h.SignatureValid()) {
-    // Bytes put in front of an archive without fixing its offsets (or offsets fixed where the
-    // program says they are relative) shift everything by the same amount: the directory
-    // then ends right where the end record begins.
-    int64_t shift = end.position - int64_t{end.centralSize} - pos;
-    if (shift == 0 || !ReadZipCentralHeader(Input, pos + shift, h) || !h.SignatureValid())
-      RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
-    run.base += shift;
-    pos += shift;
-  }
+  ZipDirectory dir;
+  const ZipDirectoryFind found = FindZipDirectory(Input, ZipOffsetBase(SfxArchiveOffset, ArchiveStart), dir);
+  // A comment cut short is a truncated archive.
+  if (found == ZipDirectoryFind::NoEndRecord || dir.end.CommentCut(Input.Size()))
+    RaiseArchiveError(ArchiveFile, msg::UnknownFileType);
+  if (dir.end.NeedsZip64() || dir.zip64Locator) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
+  if (dir.end.IsSplit()) RaiseArchiveError(ArchiveFile, msg::SplitZipNotSupported);
+  // An archive without entries names no central header.
+  if (found == ZipDirectoryFind::NoDirectory || dir.start == dir.endRecords)
+    RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
+  run.base = dir.base;
   ArchiveEnd = Input.Size();
-  return pos;
+  return dir.start;
 }
 
 bool TUnZIP::ReadCentralRecord(int64_t pos, Entry& e) {

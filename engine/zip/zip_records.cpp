@@ -1,8 +1,5 @@
 #include "engine/zip/zip_records.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace engine {
 
 ZipLocalHeader ParseZipLocalHeader(const uint8_t (&p)[kZipLocalHeaderSize]) {
@@ -70,32 +67,24 @@ bool ReadZipCentralHeader(ArchiveInput& in, int64_t pos, ZipCentralHeader& h) {
   return true;
 }
 
-bool FindZipEndRecord(ArchiveInput& in, ZipEndRecord& rec) {
-  const int64_t size = in.Size();
-  if (size < static_cast<int64_t>(kZipEndRecordSize)) return false;
-  const int64_t span = std::min<int64_t>(size, kZipEndSearchSpan);
-  const int64_t tailStart = size - span;
-  std::vector<uint8_t> tail(static_cast<size_t>(span));
-  if (in.ReadAt(tailStart, tail.data(), tail.size()) != tail.size()) return false;
-  for (int64_t k = span - static_cast<int64_t>(kZipEndRecordSize); k >= 0; --k) {
-    const uint8_t* p = tail.data() + k;
-    if (Get32(p) != kZipEndSignature) continue;
-    uint8_t b[kZipEndRecordSize];
-    std::copy(p, p + kZipEndRecordSize, b);
-    ZipEndRecord r = ParseZipEndRecord(b);
-    r.position = tailStart + k;
-    if (r.position + static_cast<int64_t>(kZipEndRecordSize) + r.commentLength > size) continue;
-    rec = r;
-    return true;
+ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength) {
+  constexpr uint32_t kSaturated = 0xFFFFFFFF;
+  ZipEntrySizes s{h.packedSize, h.unpackedSize};
+  if (s.packed != kSaturated && s.unpacked != kSaturated) return s;
+  size_t i = 0;
+  while (i + 4 <= extraLength) {
+    const uint16_t id = Get16(extra + i), len = Get16(extra + i + 2);
+    const size_t end = i + 4 + len;
+    if (end > extraLength) break;
+    if (id == 0x0001) {
+      size_t p = i + 4;
+      if (s.unpacked == kSaturated && p + 8 <= end) s.unpacked = Get64(extra + p), p += 8;
+      if (s.packed == kSaturated && p + 8 <= end) s.packed = Get64(extra + p);
+      break;
+    }
+    i = end;
   }
-  return false;
-}
-
-bool HasZip64Locator(ArchiveInput& in, const ZipEndRecord& rec) {
-  if (rec.position < static_cast<int64_t>(kZip64LocatorSize)) return false;
-  uint8_t b[4];
-  return in.ReadAt(rec.position - static_cast<int64_t>(kZip64LocatorSize), b, 4) == 4 &&
-         Get32(b) == kZip64LocatorSignature;
+  return s;
 }
 
 }  // namespace engine

@@ -13,11 +13,13 @@ constexpr uint32_t kZip250LocalSignature = 0x50000000;  // the older layout's lo
 constexpr uint32_t kZipCentralSignature = 0x02014B50;
 constexpr uint32_t kZipEndSignature = 0x06054B50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
 
 constexpr size_t kZipLocalHeaderSize = 30;
 constexpr size_t kZipCentralHeaderSize = 46;
 constexpr size_t kZipEndRecordSize = 22;
 constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndRecordSize = 56;
 // The end record plus the longest archive comment: where the end record must be.
 constexpr size_t kZipEndSearchSpan = kZipEndRecordSize + 0xFFFF;
 
@@ -67,6 +69,10 @@ struct ZipEndRecord {
   uint16_t commentLength = 0;
   int64_t position = -1;  // where the record was found in the file
 
+  // The comment would run past the end of the file: the archive was cut short.
+  bool CommentCut(int64_t fileSize) const {
+    return position + static_cast<int64_t>(kZipEndRecordSize) + commentLength > fileSize;
+  }
   // More than one disk: the archive was split.
   bool IsSplit() const { return diskNumber != 0 || centralDisk != 0 || entriesOnDisk != totalEntries; }
   bool NeedsZip64() const {
@@ -84,12 +90,11 @@ ZipEndRecord ParseZipEndRecord(const uint8_t (&p)[kZipEndRecordSize]);
 bool ReadZipLocalHeader(ArchiveInput& in, int64_t pos, ZipLocalHeader& h);
 bool ReadZipCentralHeader(ArchiveInput& in, int64_t pos, ZipCentralHeader& h);
 
-// Searches the last kZipEndSearchSpan bytes of the file backwards for the end record. A
-// candidate whose comment would run past the end of the file is passed over (it is most likely
-// the signature's bytes inside a comment).
-bool FindZipEndRecord(ArchiveInput& in, ZipEndRecord& rec);
-
-// True when a ZIP64 end-record locator sits right before the end record.
-bool HasZip64Locator(ArchiveInput& in, const ZipEndRecord& rec);
+// An entry's sizes: the central header's, or where one is saturated, the ZIP64 extra field's
+// (which holds the unpacked size first, then the packed size, each only when saturated).
+struct ZipEntrySizes {
+  uint64_t packed = 0, unpacked = 0;
+};
+ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength);
 
 }  // namespace engine

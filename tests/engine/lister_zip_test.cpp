@@ -1,6 +1,7 @@
 // ZIP listings against zipinfo, comments, and damaged or hostile central directories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -111,7 +112,6 @@ TEST(ListZip, AgreesWithZipinfoOnEveryFixture) {
   auto zips = Fixtures("zip");
   if (zips.empty()) GTEST_SKIP() << "no zip fixtures";
   for (const auto& zip : zips) {
-    if (zip.find("long-comment") != std::string::npos) continue;  // see LongArchiveComment
     Listing ours = List(zip);
     EXPECT_TRUE(ours.errors.empty()) << zip;
     ExpectSameRows(ours.rows, ZipinfoRows(zip), zip);
@@ -144,12 +144,23 @@ TEST(ListZip, EndRecordLookalikeInComment) {
   EXPECT_EQ(l.archiveComment->substr(0, 6), "see PK");
 }
 
-TEST(ListZip, LongArchiveCommentHidesTheEndRecord) {
+TEST(ListZip, EndRecordWithinTheLongestComment) {
+  // A comment longer than 32 KB still leaves the end record where it must be.
   CommentedZip z(std::string(40000, 'c'));
   Listing l = List(z.zip);
-  EXPECT_TRUE(l.rows.empty());
-  EXPECT_EQ(l.errors, std::vector<int>{msg::HeaderIdError});
-  EXPECT_EQ(l.deactivations, 1);
+  EXPECT_TRUE(l.errors.empty());
+  EXPECT_EQ(l.rows.size(), 3u);
+  ASSERT_TRUE(l.archiveComment);
+  EXPECT_EQ(std::count(l.archiveComment->begin(), l.archiveComment->end(), 'c'), 40000);
+
+  // Bytes after the archive put its end record beyond the last 65,557 bytes: no archive.
+  auto body = ReadFile(z.zip);
+  body.resize(body.size() + 70000, '\0');
+  WriteFile(z.dir / "trailing.zip", body);
+  Listing far = List(z.dir / "trailing.zip");
+  EXPECT_TRUE(far.rows.empty());
+  EXPECT_EQ(far.errors, std::vector<int>{msg::HeaderIdError});
+  EXPECT_EQ(far.deactivations, 1);
 }
 
 TEST(ListZip, ProgramInFront) {
