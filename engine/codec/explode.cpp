@@ -22,13 +22,9 @@ class Exploder {
         bigWindow_(flags & 2), literalTree_(flags & 4) {}
 
   void Run() {
-    try {
+    out_.FlushAfter([this] {
       if (!out_.Done()) Decode();
-    } catch (...) {
-      out_.Flush();
-      throw;
-    }
-    out_.Flush();
+    });
   }
 
  private:

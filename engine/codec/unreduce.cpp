@@ -103,13 +103,9 @@ void Unreduce(EntryInput& in, EntryOutput& out, uint64_t uncompressedSize, int f
   if (factor < 1 || factor > 4) throw E_RAISE(msg::UnsupportedMethod);
   BitReader bits(in);
   WindowOutput window(out, kWindow, uncompressedSize);
-  try {
+  window.FlushAfter([&] {
     if (uncompressedSize != 0) Expand(bits, window, factor);
-  } catch (...) {
-    window.Flush();
-    throw;
-  }
-  window.Flush();
+  });
 }
 
 }  // namespace engine

@@ -26,13 +26,7 @@ class Unshrinker {
   }
 
   void Run() {
-    try {
-      Decode();
-    } catch (...) {
-      out_.Flush();
-      throw;
-    }
-    out_.Flush();
+    out_.FlushAfter([this] { Decode(); });
   }
 
  private:

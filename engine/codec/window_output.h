@@ -47,6 +47,19 @@ class WindowOutput {
     flushed_ = pos_;
   }
 
+  // Runs decode, then writes what is buffered, also when decode throws: the bytes decoded
+  // before a failure still reach the output.
+  template <class Decode>
+  void FlushAfter(Decode&& decode) {
+    try {
+      decode();
+    } catch (...) {
+      Flush();
+      throw;
+    }
+    Flush();
+  }
+
  private:
   EntryOutput& out_;
   std::vector<uint8_t> win_;
