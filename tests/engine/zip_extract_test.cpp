@@ -450,6 +450,17 @@ TEST_F(ZipExtract, ArchiveLevelRefusals) {
   EXPECT_TRUE(ok.errors.empty());
   EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
 
+  // A comment ending in bytes that look like an end record of a split set naming no central
+  // directory: the real end record before it is the one taken.
+  std::string fake = "see PK\x05\x06";
+  fake += std::string(12, '\x01') + std::string("\x10\x00\x00\x00", 4) + std::string(2, '\0');
+  WriteBytes(root / "fake.txt", Bytes(fake.begin(), fake.end()));
+  fs::remove(out / "hello.txt");
+  Sh(src, "zip -q -0 ../fake.zip hello.txt && zip -q -z ../fake.zip < ../fake.txt");
+  Recorder lookalike = Run(root / "fake.zip");
+  EXPECT_TRUE(lookalike.errors.empty());
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+
   Sh(src, "zip -q -fz -0 ../z64.zip hello.txt");
   // The last part of a split set: its end record names disk 1 (and only split sets whose last
   // part starts with a local header pass detection at all).
