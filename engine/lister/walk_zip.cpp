@@ -51,8 +51,11 @@ class ZipWalker : public FormatWalker {
         L.Archive().Seek(L.HeaderPos);
         L.ReadComment(L.FileComment, h.commentLength);
       }
-      std::vector<uint8_t> extra(h.extraLength);
-      L.ReadExactAt(extraPos, extra.data(), extra.size());
+      std::vector<uint8_t> extra;
+      if (h.SizesInZip64Extra()) {
+        extra.resize(h.extraLength);
+        L.ReadExactAt(extraPos, extra.data(), extra.size());
+      }
       const ZipEntrySizes sizes = ZipCentralSizes(h, extra.data(), extra.size());
       L.FileDate = TArcLister::DosToDateTime(h.DosDateTime());
       L.VersionMadeBy = h.versionMadeBy;

@@ -70,7 +70,7 @@ bool ReadZipCentralHeader(ArchiveInput& in, int64_t pos, ZipCentralHeader& h) {
 ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength) {
   constexpr uint32_t kSaturated = 0xFFFFFFFF;
   ZipEntrySizes s{h.packedSize, h.unpackedSize};
-  if (s.packed != kSaturated && s.unpacked != kSaturated) return s;
+  if (!h.SizesInZip64Extra()) return s;
   size_t i = 0;
   while (i + 4 <= extraLength) {
     const uint16_t id = Get16(extra + i), len = Get16(extra + i + 2);

@@ -55,6 +55,8 @@ struct ZipCentralHeader {
   }
   uint32_t DosDateTime() const { return uint32_t{dosDate} << 16 | dosTime; }
   uint8_t HostSystem() const { return static_cast<uint8_t>(versionMadeBy >> 8); }
+  // A size saturated: the real sizes sit in the ZIP64 extra field.
+  bool SizesInZip64Extra() const { return packedSize == 0xFFFFFFFF || unpackedSize == 0xFFFFFFFF; }
   // Any size or offset saturated: the real value sits in a ZIP64 extra field.
   bool NeedsZip64() const {
     return packedSize == 0xFFFFFFFF || unpackedSize == 0xFFFFFFFF || localHeaderOffset == 0xFFFFFFFF ||
