@@ -5,6 +5,7 @@
 #include "engine/core/archive_input.h"
 #include "engine/detect/pe_string_resources.h"
 #include "engine/detect/tar_header.h"
+#include "engine/zip/zip_records.h"
 
 namespace engine {
 
@@ -52,18 +53,21 @@ bool FindAtImageEnd(ByteSource& src, const uint8_t* head, DetectResult& r) {
 // A ZIP archive appended to a program: its end record closes the file, with a comment of
 // no or one byte.
 void FindZipEndRecord(ByteSource& src, DetectResult& r) {
-  constexpr int64_t kTail = 23, kEndRecord = 22, kCentral = 46;
+  constexpr int64_t kTail = kZipEndRecordSize + 1;
   if (r.archiveSize < kTail) return;
   uint8_t tail[kTail];
   size_t got = src.ReadAt(r.archiveSize - kTail, tail, kTail);
-  if (got < kEndRecord) return;
+  if (got < kZipEndRecordSize) return;
   // k is the record's place in the tail: got - 22 (no comment), then one earlier (1-byte comment).
-  for (int64_t k = static_cast<int64_t>(got) - kEndRecord; k >= 0; --k) {
-    if (Get32(tail + k) != 0x06054B50) continue;
-    uint8_t end[kEndRecord], central[kCentral];
-    if (src.ReadExact(r.archiveSize - kTail + k, end, sizeof end) && Get32(end) == 0x06054B50 &&
-        src.ReadExact(Get32(end + 16), central, sizeof central) && Get32(central) == 0x02014B50) {
-      r.archiveStart = Get32(central + 42);
+  for (int64_t k = static_cast<int64_t>(got) - static_cast<int64_t>(kZipEndRecordSize); k >= 0; --k) {
+    if (Get32(tail + k) != kZipEndSignature) continue;
+    uint8_t end[kZipEndRecordSize], central[kZipCentralHeaderSize];
+    if (!src.ReadExact(r.archiveSize - kTail + k, end, sizeof end)) return;
+    ZipEndRecord rec = ParseZipEndRecord(end);
+    if (rec.signature != kZipEndSignature || !src.ReadExact(rec.centralOffset, central, sizeof central)) return;
+    ZipCentralHeader first = ParseZipCentralHeader(central);
+    if (first.SignatureValid()) {
+      r.archiveStart = first.localHeaderOffset;
       r.type = TArcType::ZipExe;
     }
     return;
