@@ -1,0 +1,68 @@
+#include "platform/work_folders.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+QString WindowsFolder() {
+  QString dir = qEnvironmentVariable("PARCELON_HOME");
+  if (!dir.isEmpty()) return QDir::cleanPath(dir);
+  dir = qEnvironmentVariable("XDG_DATA_HOME");
+  if (dir.isEmpty()) dir = QDir::homePath() + "/.local/share";
+  return QDir::cleanPath(dir);
+}
+
+QString HomeFolder() { return QDir::homePath(); }
+
+WorkFolders WorkFolderPaths() {
+  WorkFolders f;
+  f.work = WindowsFolder() + "/ParcelonFolder";
+  f.temp = f.work + "/Temp";
+  f.favorites = f.work + "/Favorits";
+  f.pnq = f.favorites + "/Pnq";
+  return f;
+}
+
+bool MakePrivateFolder(const QString& path, bool* created) {
+  if (created) *created = false;
+  if (QFileInfo(path).isDir()) return true;
+  const QString parent = QFileInfo(path).path();
+  if (parent != path && !QFileInfo(parent).isDir() && !MakePrivateFolder(parent)) return false;
+  if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) return QFileInfo(path).isDir();
+  if (created) *created = true;
+  return true;
+}
+
+bool HideInFolder(const QString& folder, const QString& name) {
+  QFile f(folder + "/.hidden");
+  if (f.open(QIODevice::ReadOnly)) {
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    if (lines.contains(QFile::encodeName(name))) return true;
+  }
+  if (!f.open(QIODevice::Append)) return false;
+  if (f.size() > 0) {
+    // keep an existing last line whole
+    QFile r(f.fileName());
+    if (r.open(QIODevice::ReadOnly) && r.seek(r.size() - 1) && r.read(1) != "\n") f.write("\n");
+  }
+  f.write(QFile::encodeName(name) + "\n");
+  return f.error() == QFile::NoError;
+}
+
+bool EnsureWorkFolders(WorkFolders* out) {
+  const WorkFolders f = WorkFolderPaths();
+  if (out) *out = f;
+  bool pnqCreated = false;
+  if (!MakePrivateFolder(f.work) || !MakePrivateFolder(f.temp) || !MakePrivateFolder(f.favorites) ||
+      !MakePrivateFolder(f.pnq, &pnqCreated))
+    return false;
+  if (pnqCreated) HideInFolder(f.favorites, "Pnq");
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// "The Windows folder": $PARCELON_HOME when set, else $XDG_DATA_HOME, else ~/.local/share.
+QString WindowsFolder();
+
+// The user's home folder: where work meant for a drive root (temporary archives, the current
+// folder) goes.
+QString HomeFolder();
+
+// The work folders, paths without a trailing "/".
+struct WorkFolders {
+  QString work;       // <Windows folder>/ParcelonFolder
+  QString temp;       // .../Temp
+  QString favorites;  // .../Favorits
+  QString pnq;        // .../Favorits/Pnq
+};
+
+// The paths only; nothing is created.
+WorkFolders WorkFolderPaths();
+
+// Creates the missing work folders (mode 0700). The Pnq folder, when it had to be created, is
+// hidden by naming it in the favourites folder's ".hidden" file; an existing one is left as it
+// is. Returns false when a folder cannot be created.
+bool EnsureWorkFolders(WorkFolders* out = nullptr);
+
+// Creates one folder (and its parents) with mode 0700; true when it exists afterwards. created
+// reports whether it was missing.
+bool MakePrivateFolder(const QString& path, bool* created = nullptr);
+
+// Adds name to the ".hidden" file of folder (once).
+bool HideInFolder(const QString& folder, const QString& name);
+
+}  // namespace platform

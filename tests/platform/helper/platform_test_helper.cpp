@@ -1,0 +1,33 @@
+// A second process for the platform tests. Modes:
+//   hammer KEY PREFIX COUNT   writes PREFIX0..PREFIX<COUNT-1> (integers) under HKEY_CURRENT_USER KEY
+//   holdlock                  takes the settings file's lock, says "locked" and waits to be killed
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QThread>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/settings_store.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc == 5 && std::strcmp(argv[1], "hammer") == 0) {
+    const int count = std::atoi(argv[4]);
+    for (int i = 0; i < count; ++i) {
+      platform::TRegistry reg;
+      if (!reg.OpenKey(QString::fromLocal8Bit(argv[2]), true)) return 2;
+      reg.WriteInteger(QString::fromLocal8Bit(argv[3]) + QString::number(i), i);
+    }
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "holdlock") == 0) {
+    QLockFile lock(platform::SettingsFilePath() + ".lock");
+    if (!lock.tryLock(5000)) return 3;
+    std::puts("locked");
+    std::fflush(stdout);
+    QThread::sleep(60);  // killed long before this ends
+    return 0;
+  }
+  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock\n");
+  return 1;
+}

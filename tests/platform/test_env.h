@@ -1,0 +1,44 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <map>
+
+// A private temporary folder for one test, with $PARCELON_HOME, $PARCELON_CONFIG, $HOME and the
+// XDG folders pointed into it; everything is put back afterwards.
+class TempEnv {
+ public:
+  TempEnv() {
+    EXPECT_TRUE(dir_.isValid());
+    Set("PARCELON_HOME", Path("home/windows"));
+    Set("PARCELON_CONFIG", Path("config"));
+    Set("HOME", Path("home"));
+    Set("XDG_DATA_HOME", Path("home/.local/share"));
+    Set("XDG_CONFIG_HOME", Path("home/.config"));
+  }
+  ~TempEnv() {
+    for (const auto& [name, old] : saved_) {
+      if (old.has_value) qputenv(name.c_str(), old.value);
+      else qunsetenv(name.c_str());
+    }
+  }
+  QString Root() const { return dir_.path(); }
+  QString Path(const QString& rel) const { return dir_.path() + "/" + rel; }
+  void Set(const char* name, const QString& value) {
+    if (!saved_.count(name)) saved_[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
+    qputenv(name, value.toUtf8());
+  }
+  void Unset(const char* name) {
+    if (!saved_.count(name)) saved_[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
+    qunsetenv(name);
+  }
+
+ private:
+  struct Old {
+    bool has_value;
+    QByteArray value;
+  };
+  QTemporaryDir dir_;
+  std::map<std::string, Old> saved_;
+};
