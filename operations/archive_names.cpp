@@ -1,0 +1,131 @@
+#include "operations/archive_names.h"
+
+#include "operations/xb_compat.h"
+#include "operations/xb_string.h"
+
+#include <filesystem>
+#include <strings.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path) { return !FindDerivedName(path).empty(); }
+
+std::string WithoutTrailingSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::string TemporaryName(const std::string& folder, const std::string& stem, const std::string& ext)
+{
+    const std::string base = WithoutTrailingSlash(folder) + "/" + stem;
+    std::string candidate = base + ext;
+    for (int n = 2; Exists(candidate); ++n)
+        candidate = base + "(" + std::to_string(n) + ")" + ext;
+    return candidate;
+}
+
+// The shortcut's path up to, not including, the last "." of its file name.
+std::string ShortcutStem(const std::string& file)
+{
+    const auto slash = file.rfind('/');
+    const auto dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return file;
+    return file.substr(0, dot);
+}
+
+std::string NumberedShortcut(const std::string& file, int n)
+{
+    return ShortcutStem(file) + "(" + std::to_string(n) + ").LNK";
+}
+
+}  // namespace
+
+std::string SlashesToBackslashes(const std::string& path) { return path; }
+
+std::string FindDerivedName(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        return path;
+    const fs::path p(path);
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string name = p.filename().string();
+    if (name.empty())
+        return {};
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0)
+            return it->path().string();
+    return {};
+}
+
+std::string BaseNameWithDot(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".";
+    return path.substr(0, dot + 1);
+}
+
+std::string DefinitionFileBeside(const std::string& archive) { return BaseNameWithDot(archive) + "Qdx"; }
+
+std::string UniqueArchiveBaseName(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::string base = prefix + name;
+    for (int n = 1; Exists(base + ".Zip") || Exists(base + ".Lzh") || Exists(base + ".BH"); ++n)
+        base = prefix + name + "(" + std::to_string(n) + ")";
+    return base;
+}
+
+std::string TemporaryZipName(const std::string& folder) { return TemporaryName(folder, "Temporary Zip File", ".ZIP"); }
+std::string TemporaryLhaName(const std::string& folder) { return TemporaryName(folder, "Temporary Lha File", ".LZH"); }
+std::string TemporaryBhName(const std::string& folder) { return TemporaryName(folder, "Temporary Bh File", ".BH"); }
+
+bool IsDefinitionFile(const std::string& path)
+{
+    const std::string ext = Upper(fs::path(path).extension().string());
+    return ext == ".QDX" || ext == ".PNQ";
+}
+
+bool HasDefinitionFile(const std::string& archive) { return Exists(DefinitionFileBeside(archive)); }
+
+std::string UniqueShortcutName(const std::string& file)
+{
+    if (!Exists(file))
+        return file;
+    int n = 2;
+    while (Exists(NumberedShortcut(file, n)))
+        ++n;
+    return NumberedShortcut(file, n);
+}
+
+bool ShortcutPointsTo(const std::string& target, std::string& loaded, const std::string& file)
+{
+    std::string candidate = file;
+    for (int n = 2;; ++n) {
+        const std::string found = FindDerivedName(candidate);
+        if (found.empty())
+            return false;
+        std::error_code ec;
+        const auto linked = fs::read_symlink(found, ec);
+        if (!ec && Upper(linked.string()) == Upper(target)) {
+            loaded = found;
+            return true;
+        }
+        candidate = NumberedShortcut(file, n);
+    }
+}
+
+bool IsDirectory(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool FolderExists(const std::string& path) { return DirExists(path); }

@@ -1,0 +1,12 @@
+#pragma once
+// The word rules each form gives its parser.
+class TFParse;
+
+// File specifications and filters of the listing and extraction controller.
+void ConfigureForListing(TFParse& parser);
+// Include, exclude and delete specifications of the job controller.
+void ConfigureForJobs(TFParse& parser);
+// Command lines of the command console.
+void ConfigureForConsole(TFParse& parser);
+// The web address of the comment dialog (letter case kept).
+void ConfigureForCommentAddress(TFParse& parser);

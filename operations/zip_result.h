@@ -1,0 +1,7 @@
+#pragma once
+// Messages for the result codes of the zip library.
+#include <optional>
+#include <string>
+
+// The message for a code that has one; nothing for 0 and for unknown codes.
+std::optional<std::string> ZipResultText(int code, const std::string& archiveName);
