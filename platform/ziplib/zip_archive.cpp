@@ -1,0 +1,78 @@
+#include "platform/ziplib/zip_archive.h"
+
+#include <cerrno>
+
+#include "platform/ziplib/zip_library.h"
+
+namespace ziplib {
+
+int ResultOfZipError(int zipCode, int systemErrno) {
+  switch (zipCode) {
+    case ZIP_ER_OK:
+      return zrOk;
+    case ZIP_ER_NOENT:
+      return zrNotFound;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_MULTIDISK:
+      return zrCorrupt;
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_EOF:
+      return zrBadData;
+    case ZIP_ER_MEMORY:
+      return zrMemory;
+    case ZIP_ER_CANCELLED:
+      return zrAborted;
+    case ZIP_ER_INVAL:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_RDONLY:
+      return zrParameter;
+    case ZIP_ER_WRITE:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+      return systemErrno == ENOSPC || systemErrno == EDQUOT ? zrDiskFull : zrFileIO;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_REMOVE:
+      return zrFileIO;
+    default:
+      return zrInternal;
+  }
+}
+
+int ResultOfZipError(const zip_error_t* error) {
+  return ResultOfZipError(zip_error_code_zip(error), zip_error_code_system(error));
+}
+
+int ZipHandle::Open(const std::string& path, int flags) {
+  Discard();
+  int code = 0;
+  za_ = zip_open(path.c_str(), flags, &code);
+  if (za_) return zrOk;
+  if (code == ZIP_ER_OPEN && errno == ENOENT) return zrNotFound;
+  return ResultOfZipError(code, errno);
+}
+
+int ZipHandle::Close() {
+  if (!za_) return zrOk;
+  if (zip_close(za_) == 0) {
+    za_ = nullptr;
+    return zrOk;
+  }
+  int result = ResultOfZipError(zip_get_error(za_));
+  Discard();
+  return result == zrOk ? zrInternal : result;
+}
+
+void ZipHandle::Discard() {
+  if (za_) zip_discard(za_);
+  za_ = nullptr;
+}
+
+}  // namespace ziplib

@@ -1,0 +1,268 @@
+#include "platform/ziplib/zip_library.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/safe_path.h"
+#include "platform/ziplib/zip_archive.h"
+#include "platform/ziplib/zip_run.h"
+#include "platform/ziplib/zip_sources.h"
+
+namespace ziplib {
+
+namespace fs = std::filesystem;
+
+std::string EntryName(zip_t* za, zip_uint64_t index) {
+  const char* name = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
+  return name ? name : "";
+}
+
+std::string CutText(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+TZipLibFileStats StatsOf(zip_t* za, zip_uint64_t index) {
+  TZipLibFileStats s;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(za, index, 0, &st) == 0) {
+    if (st.valid & ZIP_STAT_NAME) s.FileName = st.name;
+    if (st.valid & ZIP_STAT_SIZE) s.Size = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) s.CompressedSize = st.comp_size;
+    if (st.valid & ZIP_STAT_MTIME) s.DateTime = st.mtime;
+    if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) s.Encrypted = st.encryption_method != ZIP_EM_NONE;
+  }
+  s.IsFolder = !s.FileName.empty() && s.FileName.back() == '/';
+  if (s.Size > 0 && s.CompressedSize < s.Size)
+    s.Ratio = static_cast<int>(100 - (s.CompressedSize * 100 + s.Size / 2) / s.Size);
+  zip_uint32_t len = 0;
+  const char* comment = zip_file_get_comment(za, index, &len, ZIP_FL_ENC_GUESS);
+  if (comment) s.Comment = CutText(std::string(comment, len), TZipLibrary::kMaxComment);
+  return s;
+}
+
+namespace {
+
+struct CloseWatch {
+  TZipLibrary* lib;
+  int lastPercent = -1;
+};
+
+void OnCloseProgress(zip_t*, double done, void* data) {
+  auto* w = static_cast<CloseWatch*>(data);
+  int percent = static_cast<int>(done * 100 + 0.5);
+  if (percent == w->lastPercent || !w->lib->OnStatus) return;
+  w->lastPercent = percent;
+  TZipLibFileStats s;
+  s.FileName = w->lib->ZipFileName;
+  s.PercentDone = percent;
+  w->lib->OnStatus(s);
+}
+
+int OnCloseCancel(zip_t*, void* data) { return static_cast<CloseWatch*>(data)->lib->AbortRequested ? 1 : 0; }
+
+void FreeWatch(void* data) { delete static_cast<CloseWatch*>(data); }
+
+// DOS times keep even seconds: a file counts as newer only past its entry's stored time.
+bool FileIsNewer(std::time_t file, std::time_t entry) { return file - (file & 1) > entry; }
+
+// Freshening with no names given: each entry against the file of the same name below the
+// current folder.
+void SourcesFromEntries(zip_t* za, const SpecSet& specs, std::vector<SourceFile>& out) {
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    std::string name = EntryName(za, i);
+    if (name.empty() || name.back() == '/' || !specs.Passes(name)) continue;
+    std::string path = engine::ConfineStoredName(name);
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    SourceFile f;
+    f.path = path;
+    f.stored = name;
+    f.mtime = st.st_mtime;
+    f.size = static_cast<uint64_t>(st.st_size);
+    f.mode = st.st_mode;
+    out.push_back(std::move(f));
+  }
+}
+
+bool Readable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+void WatchClose(TZipLibrary& lib, zip_t* za) {
+  auto* w = new CloseWatch{&lib};
+  zip_register_progress_callback_with_state(za, 0.01, OnCloseProgress, nullptr, w);
+  zip_register_cancel_callback_with_state(za, OnCloseCancel, FreeWatch, w);
+}
+
+int TZipLibrary::Add(int kind) {
+  Run run(*this);
+  if (run.Nested() || kind < 0 || kind > 2 || Compression < 0 || Compression > 9 || ZipFileName.empty())
+    return zrParameter;
+  if (MultidiskMode && kind != 0) return zrParameter;
+  std::error_code ec;
+  if (!TempPath.empty() && !fs::is_directory(TempPath, ec)) return zrTempPath;
+  SpecSet specs = SpecSet::From(FilesToProcess);
+  if (kind == 1 && !fs::exists(ZipFileName, ec)) return zrNotFound;
+
+  ZipHandle zip;
+  int result = zip.Open(ZipFileName, ZIP_CREATE);
+  if (result != zrOk) return result;
+  zip_t* za = zip.get();
+
+  std::vector<SourceFile> sources;
+  if (kind == 1 && specs.names.empty())
+    SourcesFromEntries(za, specs, sources);
+  else if ((result = CollectSources(*this, specs, sources)) != zrOk)
+    return result;
+
+  const std::string password = Password.substr(0, kMaxPassword);
+  std::vector<std::string> added;
+  int folders = 0;
+  for (const SourceFile& s : sources) {
+    zip_int64_t index = zip_name_locate(za, s.stored.c_str(), 0);
+    bool present = index >= 0;
+    TZipLibFileStats stats;
+    stats.FileName = s.path;
+    stats.Size = s.size;
+    stats.DateTime = s.mtime;
+    stats.IsFolder = s.folder;
+    if (s.folder) {
+      if (present || kind == 1) continue;
+      if (!Fire(*this, OnAdding, stats)) return zrAborted;
+      if (zip_dir_add(za, s.stored.c_str(), ZIP_FL_ENC_GUESS) < 0) return zip.LastResult();
+      ++folders;
+      continue;
+    }
+    bool newer = true;
+    if (present) {
+      zip_stat_t st;
+      if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+        newer = FileIsNewer(s.mtime, st.mtime);
+    }
+    if (kind == 1 && (!present || !newer)) continue;
+    if (kind == 2 && present && !newer) continue;
+    if (!Fire(*this, present ? OnUpdating : OnAdding, stats)) return zrAborted;
+    // libzip opens sources only while writing; an unreadable one would fail the whole write
+    // late, so it fails the operation now, before anything is written.
+    if (!Readable(s.path)) return zrFileIO;
+    zip_source_t* src = zip_source_file(za, s.path.c_str(), 0, -1);
+    if (!src) return zip.LastResult();
+    index = zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(src);
+      return zip.LastResult();
+    }
+    bool store = Compression == 0 || HasStoredExtension(s.stored, StoredExtensions);
+    zip_set_file_compression(za, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             store ? 0 : static_cast<zip_uint32_t>(Compression));
+    if (!password.empty() &&
+        zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, password.c_str()) < 0)
+      return zip.LastResult();
+    zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX,
+                                     static_cast<zip_uint32_t>(S_IFREG | (s.mode & 0777)) << 16);
+    zip_file_set_mtime(za, index, s.mtime, 0);
+    TZipLibFileComment comment{s.path, {}};
+    if (!Fire(*this, OnFileComment, comment)) return zrAborted;
+    if (!comment.Comment.empty()) {
+      std::string text = CutText(comment.Comment, kMaxComment);
+      zip_file_set_comment(za, index, text.data(), static_cast<zip_uint16_t>(text.size()), 0);
+    }
+    added.push_back(s.path);
+  }
+  if (added.empty() && folders == 0) return zrNothingToDo;
+  WatchClose(*this, za);
+  result = zip.Close();
+  if (result != zrOk) return result;
+  // Sources go only now that the archive holding them is safely on disk.
+  if (MoveFiles)
+    for (const std::string& path : added) ::unlink(path.c_str());
+  return zrOk;
+}
+
+int TZipLibrary::Delete() {
+  Run run(*this);
+  if (run.Nested() || MultidiskMode || ZipFileName.empty()) return zrParameter;
+  SpecSet specs = SpecSet::From(FilesToProcess);
+  if (specs.names.empty() && specs.includes.empty()) return zrNothingToDo;
+  ZipHandle zip;
+  int result = zip.Open(ZipFileName, 0);
+  if (result != zrOk) return result;
+  zip_t* za = zip.get();
+  int deleted = 0;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    std::string name = EntryName(za, i);
+    if (!specs.SelectsEntry(name)) continue;
+    TZipLibFileStats stats = StatsOf(za, i);
+    stats.FileName = name;
+    if (!Fire(*this, OnDeleting, stats)) return zrAborted;
+    if (zip_delete(za, i) < 0) return zip.LastResult();
+    ++deleted;
+  }
+  if (deleted == 0) return zrNothingToDo;
+  WatchClose(*this, za);
+  return zip.Close();
+}
+
+int TZipLibrary::List() {
+  Run run(*this);
+  if (run.Nested() || ZipFileName.empty()) return zrParameter;
+  ZipHandle zip;
+  int result = zip.Open(ZipFileName, ZIP_RDONLY);
+  if (result != zrOk) return result;
+  zip_t* za = zip.get();
+  SpecSet specs = SpecSet::From(FilesToProcess);
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    std::string name = EntryName(za, i);
+    if (!specs.SelectsEntry(name)) continue;
+    TZipLibFileStats stats = StatsOf(za, i);
+    stats.FileName = name;
+    if (!Fire(*this, OnListing, stats)) return zrAborted;
+  }
+  return zrOk;
+}
+
+int TZipLibrary::GetZipComment(std::string& text) {
+  Run run(*this);
+  text.clear();
+  int result = run.Nested() || ZipFileName.empty() ? zrParameter : zrOk;
+  ZipHandle zip;
+  if (result == zrOk) result = zip.Open(ZipFileName, ZIP_RDONLY);
+  if (result != zrOk) {
+    text = "Error #" + std::to_string(result);
+    return result;
+  }
+  int len = 0;
+  const char* comment = zip_get_archive_comment(zip.get(), &len, ZIP_FL_ENC_GUESS);
+  if (comment && len > 0) text.assign(comment, static_cast<size_t>(len));
+  return zrOk;
+}
+
+int TZipLibrary::SetZipComment(const std::string& text) {
+  Run run(*this);
+  if (run.Nested() || MultidiskMode || ZipFileName.empty()) return zrParameter;
+  ZipHandle zip;
+  int result = zip.Open(ZipFileName, 0);
+  if (result != zrOk) return result;
+  std::string cut = CutText(text, kMaxComment);
+  if (zip_set_archive_comment(zip.get(), cut.empty() ? nullptr : cut.data(),
+                              static_cast<zip_uint16_t>(cut.size())) < 0)
+    return zip.LastResult();
+  return zip.Close();
+}
+
+}  // namespace ziplib

@@ -1,0 +1,130 @@
+#include "platform/ziplib/zip_sources.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/ziplib/zip_library.h"
+
+namespace ziplib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Collector {
+ public:
+  Collector(const TZipLibrary& lib, const SpecSet& specs, std::vector<SourceFile>& out)
+      : lib_(lib), specs_(specs), out_(out) {
+    struct stat st;
+    if (!lib.ZipFileName.empty() && ::stat(lib.ZipFileName.c_str(), &st) == 0) {
+      archiveDev_ = st.st_dev;
+      archiveIno_ = st.st_ino;
+      haveArchive_ = true;
+    }
+  }
+
+  void Spec(const std::string& spec) {
+    std::string path = spec;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string_view name = FileNamePart(path);
+    if (HasWildcards(name)) {
+      std::string folder = path.substr(0, path.size() - name.size());
+      Search(folder, std::string(name), lib_.Recurse);
+      return;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return;  // a name that matches nothing is skipped
+    if (S_ISDIR(st.st_mode)) {
+      Folder(path, st);
+      Search(path + "/", "*", lib_.Recurse);
+    } else {
+      File(path, st);
+    }
+  }
+
+  bool sameName = false;
+
+ private:
+  // Files of `folder` (empty or ending in "/") whose names match `pattern`, and with `deep`
+  // those of its sub-folders too.
+  void Search(const std::string& folder, const std::string& pattern, bool deep) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+         !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      if (n[0] == '.' && !lib_.IncludeHiddenFiles) continue;
+      std::string path = folder + n;
+      struct stat lst, st;
+      if (::lstat(path.c_str(), &lst) != 0 || ::stat(path.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        // Linked folders are not entered: a link back up would never end.
+        if (deep && !S_ISLNK(lst.st_mode)) {
+          Folder(path, st);
+          Search(path + "/", pattern, true);
+        }
+      } else if (NameMatches(n, pattern)) {
+        File(path, st);
+      }
+    }
+  }
+
+  void Folder(const std::string& path, const struct stat& st) {
+    if (!lib_.IncludeDirectoryEntries || !lib_.UsePaths) return;
+    std::string stored = StoredNameFor(path, true);
+    if (stored.empty() || !specs_.Passes(path)) return;
+    Push(path, stored + "/", st, true);
+  }
+
+  void File(const std::string& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return;
+    if (haveArchive_ && st.st_dev == archiveDev_ && st.st_ino == archiveIno_) return;
+    if (lib_.FilesNewerThan != 0 && st.st_mtime < lib_.FilesNewerThan) return;
+    if (!specs_.Passes(path)) return;
+    std::string stored = StoredNameFor(path, lib_.UsePaths);
+    if (stored.empty()) return;
+    Push(path, stored, st, false);
+  }
+
+  void Push(const std::string& path, const std::string& stored, const struct stat& st, bool folder) {
+    auto key = std::make_pair(st.st_dev, st.st_ino);
+    auto found = byName_.find(stored);
+    if (found != byName_.end()) {
+      if (found->second != key && !folder) sameName = true;
+      return;  // the same file reached twice is stored once
+    }
+    byName_[stored] = key;
+    SourceFile f;
+    f.path = path;
+    f.stored = stored;
+    f.mtime = st.st_mtime;
+    f.size = folder ? 0 : static_cast<uint64_t>(st.st_size);
+    f.mode = st.st_mode;
+    f.folder = folder;
+    out_.push_back(std::move(f));
+  }
+
+  const TZipLibrary& lib_;
+  const SpecSet& specs_;
+  std::vector<SourceFile>& out_;
+  std::map<std::string, std::pair<dev_t, ino_t>> byName_;
+  dev_t archiveDev_ = 0;
+  ino_t archiveIno_ = 0;
+  bool haveArchive_ = false;
+};
+
+}  // namespace
+
+int CollectSources(const TZipLibrary& lib, const SpecSet& specs, std::vector<SourceFile>& out) {
+  Collector c(lib, specs, out);
+  for (const std::string& spec : specs.names) c.Spec(spec);
+  return c.sameName ? zrSameName : zrOk;
+}
+
+}  // namespace ziplib

@@ -1,0 +1,101 @@
+#pragma once
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "platform/ziplib/zip_library.h"
+
+namespace ziptest {
+
+// A fresh folder for one test, removed afterwards.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/ziplib_test_XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+inline std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command; its exit status, with its standard output in `out` when asked.
+inline int Shell(const std::string& cmd, std::string* out = nullptr) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int status = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string ShellOut(const std::string& cmd) {
+  std::string out;
+  Shell(cmd, &out);
+  return out;
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+inline void SetTime(const std::string& path, std::time_t t) {
+  struct utimbuf u{t, t};
+  ::utime(path.c_str(), &u);
+}
+
+inline std::time_t FileTime(const std::string& path) {
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  return st.st_mtime;
+}
+
+// Every independent reader accepts the archive: unzip, 7-Zip and our own engine.
+inline std::string CheckWithReaders(const std::string& archive, const std::string& password = "") {
+  std::string problems;
+  std::string p = password.empty() ? "" : " -P " + Quote(password);
+  if (Shell("unzip -t" + p + " " + Quote(archive) + " >/dev/null 2>&1") != 0) problems += "unzip -t failed; ";
+  p = password.empty() ? "" : " -p" + Quote(password);
+  if (Shell("7zz t" + p + " " + Quote(archive) + " >/dev/null 2>&1") != 0) problems += "7zz t failed; ";
+  p = password.empty() ? "" : " --password=" + Quote(password);
+  if (Shell(std::string(PARCELON_ARCPROBE) + " test" + p + " " + Quote(archive) + " >/dev/null 2>&1") != 0)
+    problems += "arcprobe test failed; ";
+  return problems;
+}
+
+// The entry names as `zipinfo -1` gives them, one per line.
+inline std::string ZipNames(const std::string& archive) { return ShellOut("zipinfo -1 " + Quote(archive)); }
+
+inline std::string Bytes(const std::string& path) { return ReadFile(path); }
+
+}  // namespace ziptest
