@@ -16,7 +16,7 @@ using ziplib::TZipLibFileStats;
 namespace {
 
 // Each test works inside its own folder, so relative names are short and stored paths known.
-class ZipAdd : public ::testing::Test {
+class ZipLibAdd : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
@@ -47,7 +47,7 @@ class ZipAdd : public ::testing::Test {
   std::filesystem::path old_;
 };
 
-TEST_F(ZipAdd, WrittenArchivesPassEveryReaderWithExpectedNamesAndMethods) {
+TEST_F(ZipLibAdd, WrittenArchivesPassEveryReaderWithExpectedNamesAndMethods) {
   struct Case {
     const char* label;
     std::string password;
@@ -97,7 +97,7 @@ TEST_F(ZipAdd, WrittenArchivesPassEveryReaderWithExpectedNamesAndMethods) {
   }
 }
 
-TEST_F(ZipAdd, KindsOnAZipMadeArchiveReplaceAndAddTheRightFiles) {
+TEST_F(ZipLibAdd, KindsOnAZipMadeArchiveReplaceAndAddTheRightFiles) {
   const std::time_t old = 1600000000;
   struct Case {
     int kind;
@@ -141,7 +141,7 @@ TEST_F(ZipAdd, KindsOnAZipMadeArchiveReplaceAndAddTheRightFiles) {
   }
 }
 
-TEST_F(ZipAdd, IncludeExcludePatternsAndDateLimitChooseTheFiles) {
+TEST_F(ZipLibAdd, IncludeExcludePatternsAndDateLimitChooseTheFiles) {
   SetTime("src/a.txt", 1500000000);
   SetTime("src/sub/b.txt", 1700000000);
   SetTime("src/sub/deep/c.dat", 1700000000);
@@ -171,7 +171,7 @@ TEST_F(ZipAdd, IncludeExcludePatternsAndDateLimitChooseTheFiles) {
   }
 }
 
-TEST_F(ZipAdd, MoveFilesDeletesOnlyWhatWasAddedAndOnlyAfterASuccessfulWrite) {
+TEST_F(ZipLibAdd, MoveFilesDeletesOnlyWhatWasAddedAndOnlyAfterASuccessfulWrite) {
   WriteFile("a.txt", "old a");
   WriteFile("b.txt", "old b");
   SetTime("a.txt", 1600000000);
@@ -200,7 +200,7 @@ TEST_F(ZipAdd, MoveFilesDeletesOnlyWhatWasAddedAndOnlyAfterASuccessfulWrite) {
   EXPECT_EQ(ShellOut("unzip -p m.zip c.txt"), "new c");
 }
 
-TEST_F(ZipAdd, CommentsAreStoredCutTo255AndReadBack) {
+TEST_F(ZipLibAdd, CommentsAreStoredCutTo255AndReadBack) {
   TZipLibrary zip;
   zip.ZipFileName = "c.zip";
   zip.FilesToProcess = {"src/a.txt", "src/sub/b.txt"};
@@ -229,7 +229,7 @@ TEST_F(ZipAdd, CommentsAreStoredCutTo255AndReadBack) {
   EXPECT_EQ(back, "Error #100");
 }
 
-TEST_F(ZipAdd, ResultCodesLeaveTheArchiveAsItWas) {
+TEST_F(ZipLibAdd, ResultCodesLeaveTheArchiveAsItWas) {
   ASSERT_EQ(Shell("zip -q r.zip src/a.txt"), 0);
   WriteFile("notzip.zip", "this is plain text, not an archive");
   WriteFile("one/same.txt", "1");
@@ -283,7 +283,7 @@ TEST_F(ZipAdd, ResultCodesLeaveTheArchiveAsItWas) {
   EXPECT_EQ(ReadFile("notzip.zip"), "this is plain text, not an archive");
 }
 
-TEST_F(ZipAdd, MultidiskAddWritesOneArchiveWithoutAskingForDisks) {
+TEST_F(ZipLibAdd, MultidiskAddWritesOneArchiveWithoutAskingForDisks) {
   TZipLibrary zip;
   zip.ZipFileName = "span.zip";
   zip.FilesToProcess = {"src/a.txt"};
@@ -299,7 +299,7 @@ TEST_F(ZipAdd, MultidiskAddWritesOneArchiveWithoutAskingForDisks) {
   EXPECT_EQ(zip.Extract(0), 0) << "extracting everything is allowed in multidisk mode";
 }
 
-TEST_F(ZipAdd, AbortFromAnyHandlerStopsAndKeepsTheOriginal) {
+TEST_F(ZipLibAdd, AbortFromAnyHandlerStopsAndKeepsTheOriginal) {
   ASSERT_EQ(Shell("zip -q -r ab.zip src"), 0);
   WriteFile("src/new.txt", "new");
   struct Case {

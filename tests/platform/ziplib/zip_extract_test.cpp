@@ -15,7 +15,7 @@ using ziplib::TZipLibFileStats;
 
 namespace {
 
-class ZipExtract : public ::testing::Test {
+class ZipLibExtract : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
@@ -34,7 +34,7 @@ std::map<std::string, std::string> Tree(const std::string& root) {
   return files;
 }
 
-TEST_F(ZipExtract, PeerArchivesAreListedAndExtractedWithAndWithoutPaths) {
+TEST_F(ZipLibExtract, PeerArchivesAreListedAndExtractedWithAndWithoutPaths) {
   WriteFile("src/readme.txt", "read me\n");
   WriteFile("src/docs/manual.txt", std::string(20000, 'm'));
   WriteFile("src/docs/deep/empty.dat", "");
@@ -70,7 +70,7 @@ TEST_F(ZipExtract, PeerArchivesAreListedAndExtractedWithAndWithoutPaths) {
   }
 }
 
-TEST_F(ZipExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
+TEST_F(ZipLibExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
   const std::time_t entryTime = 1600000000;
   for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
     WriteFile(n, std::string("archived ") + n);
@@ -119,7 +119,7 @@ TEST_F(ZipExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
   }
 }
 
-TEST_F(ZipExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
+TEST_F(ZipLibExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
   WriteFile("secret.txt", std::string(4000, 's'));
   WriteFile("plain.txt", "plain");
   ASSERT_EQ(Shell("zip -q -P right enc.zip secret.txt && zip -q enc.zip plain.txt"), 0);
@@ -160,7 +160,7 @@ TEST_F(ZipExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
   }
 }
 
-TEST_F(ZipExtract, OurPasswordedArchiveComesBackThroughUs) {
+TEST_F(ZipLibExtract, OurPasswordedArchiveComesBackThroughUs) {
   WriteFile("in/one.txt", std::string(10000, '1'));
   TZipLibrary zip;
   zip.ZipFileName = "ours.zip";
@@ -175,7 +175,7 @@ TEST_F(ZipExtract, OurPasswordedArchiveComesBackThroughUs) {
   EXPECT_EQ(ReadFile("back/one.txt"), std::string(10000, '1'));
 }
 
-TEST_F(ZipExtract, DeletePrunesAPeerArchive) {
+TEST_F(ZipLibExtract, DeletePrunesAPeerArchive) {
   WriteFile("p/keep.txt", "keep");
   WriteFile("p/drop.log", "drop");
   WriteFile("p/sub/drop.txt", "drop too");
@@ -194,7 +194,7 @@ TEST_F(ZipExtract, DeletePrunesAPeerArchive) {
   EXPECT_EQ(CheckWithReaders("prune.zip"), "");
 }
 
-TEST_F(ZipExtract, DamagedDataIsReportedAndTheOtherEntriesStillComeOut) {
+TEST_F(ZipLibExtract, DamagedDataIsReportedAndTheOtherEntriesStillComeOut) {
   WriteFile("good.txt", "good");
   WriteFile("bad.txt", std::string(1000, 'B'));
   ASSERT_EQ(Shell("zip -q -0 dmg.zip bad.txt good.txt"), 0);
@@ -211,7 +211,7 @@ TEST_F(ZipExtract, DamagedDataIsReportedAndTheOtherEntriesStillComeOut) {
   EXPECT_FALSE(std::filesystem::exists("d/bad.txt")) << "a damaged entry leaves no file";
 }
 
-TEST_F(ZipExtract, AbortWhileExtractingKeepsWhatIsDoneAndNoPartialFile) {
+TEST_F(ZipLibExtract, AbortWhileExtractingKeepsWhatIsDoneAndNoPartialFile) {
   WriteFile("one.txt", "1");
   WriteFile("two.txt", std::string(3 << 20, '2'));
   ASSERT_EQ(Shell("zip -q ab.zip one.txt two.txt"), 0);
@@ -242,7 +242,7 @@ void MakeHostile(const std::string& path, const std::vector<std::pair<std::strin
   ASSERT_EQ(zip_close(za), 0);
 }
 
-TEST_F(ZipExtract, HostileNamesStayInsideTheTarget) {
+TEST_F(ZipLibExtract, HostileNamesStayInsideTheTarget) {
   std::filesystem::create_directories("target");
   std::filesystem::create_directories("elsewhere");
   std::filesystem::create_directory_symlink("../elsewhere", "target/planted");
