@@ -19,7 +19,8 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# libFuzzer targets (clang), each run for a bounded time over the fixture archives.
+# libFuzzer targets (clang), each run for a bounded time from its kept corpus (not part of
+# `make test`, which replays the kept corpora deterministically).
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPARCELON_FUZZ=ON -DPARCELON_SANITIZE=ON >/dev/null
@@ -29,8 +30,9 @@ fuzz: deps
 run: build
 	@scripts/run.sh $(BUILD)
 
-# Fuzzing and the sanitizer build first, then the optimised build; the last line is CTest's summary.
-test: build asan fuzz
+# The sanitizer build first, then the optimised build; both replay the kept fuzz corpora. The last
+# line is CTest's summary.
+test: build asan
 	@ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 

@@ -4,22 +4,21 @@
 
 #include <filesystem>
 
+#include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
-#include "engine/zip_crypt.h"
 
 namespace engine {
 
 namespace {
 bool g_busy = false;
 
-std::string& CurrentFolder() {
-  static std::string folder = [] {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    return ec ? std::string("/") : AddBackslash(p.string());
-  }();
-  return folder;
+// A relative folder resolved against the process's current folder (read, never changed).
+std::string Absolute(const std::string& folder) {
+  if (!folder.empty() && folder[0] == '/') return folder;
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return AddBackslash(ec ? std::string("/") : cwd.string()) + folder;
 }
 }  // namespace
 
@@ -117,16 +116,9 @@ void TUnBase::SetExtractDir(const std::string& dir) {
     ExtractDir.clear();
 }
 
-std::string TUnBase::EngineCurrentFolder() { return CurrentFolder(); }
-void TUnBase::SetEngineCurrentFolder(const std::string& folder) { CurrentFolder() = AddBackslash(folder); }
-
-namespace {
-// A relative folder is taken from the engine's current folder.
-std::string Absolute(const std::string& folder) {
-  if (!folder.empty() && folder[0] == '/') return folder;
-  return CurrentFolder() + folder;
+void TUnBase::Loaded() {
+  if (FileSpec.empty()) FileSpec = "*.*";
 }
-}  // namespace
 
 bool TUnBase::BuildOutputName(const std::string& storedName) {
   OutputPath.clear();
@@ -142,26 +134,16 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   std::string namePart = ExtractFileName(p);
   if (namePart.empty()) return false;
 
+  const std::string archiveFolder = AddBackslash(Absolute(ExtractFilePath(ArchiveFile)));
   if (ExtractDir.empty() && !folderPart.empty()) {
     // The first stored folder becomes the target for the following entries; it is anchored
     // at the archive's folder so it cannot name a place of its own choosing.
-    std::string base = ArchiveFile.empty() ? CurrentFolder() : Absolute(ExtractFilePath(ArchiveFile));
-    SetExtractDir(AddBackslash(base) + folderPart);
+    SetExtractDir(archiveFolder + folderPart);
     folderPart.clear();  // the adopted folder already holds it
   }
-  std::string d;
-  if (!ExtractDir.empty()) {
-    d = Absolute(ExtractDir);
-    if (UseStoredDirs) d += folderPart;
-  } else {
-    d = ArchiveFile.empty() ? CurrentFolder() : Absolute(AddBackslash(ExtractFilePath(ArchiveFile)));
-    d = AddBackslash(d);
-    if (UseStoredDirs) d += folderPart;
-  }
+  std::string d = ExtractDir.empty() ? archiveFolder : Absolute(ExtractDir);
+  if (UseStoredDirs) d += folderPart;
   OutputPath = AddBackslash(d) + namePart;
-  std::string outFolder = ExtractFilePath(OutputPath);
-  std::error_code ec;
-  if (std::filesystem::is_directory(outFolder, ec)) CurrentFolder() = outFolder;
   return true;
 }
 
@@ -172,7 +154,7 @@ void TUnBase::DoProgress(uint8_t percent) {
 bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
   bool extract = true;
   auto askExists = [&] {
-    if (extract && OnFileExists && FileExistsByFind(OutputPath)) OnFileExists(this, OutputPath, extract);
+    if (extract && !TestOnly && OnFileExists && FileExistsByFind(OutputPath)) OnFileExists(this, OutputPath, extract);
   };
   auto askBegin = [&] {
     if (extract && OnBegin) OnBegin(this, OutputPath, recNum, extract);
@@ -187,18 +169,89 @@ bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
   return extract;
 }
 
-TUnBase::Run::Run(TUnBase& owner) : owner_(owner) {
+bool TUnBase::OpenOutputFolder(const std::string& below) {
+  if (outputFolder_.IsOpen() && outputFolder_.Root() == OutputRoot && outputFolder_.Below() == below) return true;
+  return outputFolder_.Open(OutputRoot, below, true);
+}
+
+bool TUnBase::OpenEntrySink(EntrySink& sink) {
+  sink.SetCancelFlag(&Cancel);
+  if (TestOnly) {
+    sink.OpenDiscard();
+    return true;
+  }
+  std::string folder, name;
+  if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) || !OpenOutputFolder(folder) ||
+      !sink.OpenFile(outputFolder_, name)) {
+    outputFolder_.Close();
+    ReportArchiveWarning(OutputPath, "0", msg::OpenError);
+    return false;
+  }
+  return true;
+}
+
+bool TUnBase::FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime,
+                          std::optional<mode_t> mode) {
+  int err = checkPassed ? sink.Commit(mtime, mode) : msg::CrcFailed;
+  if (err) {
+    sink.Drop();
+    ReportArchiveWarning(OutputPath, "0", err);
+  }
+  if (OnEnd) OnEnd(this, OutputPath, err == 0);
+  return err == 0;
+}
+
+void TUnBase::FailEntry(EntrySink& sink, int code) {
+  sink.Drop();
+  ReportArchiveWarning(OutputPath, "0", code);
+  if (OnEnd) OnEnd(this, OutputPath, false);
+}
+
+bool TUnBase::MakeFolderEntry() {
+  if (TestOnly || !UseStoredDirs) return true;
+  std::string folder, name;
+  OutputFolder made;
+  if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) ||
+      !made.Open(OutputRoot, folder.empty() ? name : folder + "/" + name, true)) {
+    ReportArchiveWarning(OutputPath, "0", msg::OpenError);
+    return false;
+  }
+  return true;
+}
+
+std::function<void(uint64_t)> TUnBase::EntryProgress(uint64_t total, bool force) {
+  uint8_t last = 0;
+  const uint8_t step = ProgressStepPercent();
+  return [this, total, force, step, last](uint64_t done) mutable {
+    if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) DoProgress(last);
+  };
+}
+
+TUnBase::Run::Run(TUnBase& owner, bool activateNow) : owner_(owner) {
   if (owner.ArchiveFile.empty()) owner.RaiseArchiveError(owner.ArchiveFile, msg::InvalidFileName);
   if (!ClassTakesType(owner.AdmissionClass(), owner.ArcType) || owner.ArcType == TArcType::NA)
     owner.RaiseArchiveError(owner.ArchiveFile, msg::InvalidArchive);
+  // Relative names are resolved once here: nothing in the run depends on a current folder.
+  if (!owner.ExtractDir.empty()) owner.ExtractDir = AddBackslash(Absolute(owner.ExtractDir));
+  owner.OutputRoot = owner.ExtractDir.empty() ? AddBackslash(Absolute(ExtractFilePath(owner.ArchiveFile)))
+                                              : owner.ExtractDir;
+  owner.outputFolder_.Close();
   if (!owner.Input.Open(owner.ArchiveFile)) owner.RaiseArchiveError(owner.ArchiveFile, msg::OpenError);
   if (owner.ArchiveStart > 1) owner.Input.Seek(owner.ArchiveStart - 1);
   owner.Cancel = false;
-  if (owner.OnActivate) owner.OnActivate(&owner);
+  if (activateNow) Activate();
+}
+
+void TUnBase::Run::Activate() {
+  if (activated_) return;
+  activated_ = true;
+  if (owner_.OnActivate) owner_.OnActivate(&owner_);
 }
 
 TUnBase::Run::~Run() {
   owner_.Input.Close();
+  owner_.outputFolder_.Close();
+  owner_.OutputRoot.clear();
   if (owner_.OnDeactivate) owner_.OnDeactivate(&owner_);
 }
 

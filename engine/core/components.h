@@ -1,5 +1,8 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,6 +11,7 @@
 #include "engine/arc_type.h"
 #include "engine/core/archive_input.h"
 #include "engine/core/events.h"
+#include "engine/core/safe_path.h"
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
 
@@ -79,7 +83,10 @@ class TZipCommon : public TAwkMain {
   ArchiveInput Input;
 };
 
+class EntrySink;
+
 // Base of every extractor: target folder, passwords, options, progress and ExtractEntries.
+// How an extractor is written with it: see the usage note at the top of entry_sink.h.
 class TUnBase : public TZipCommon {
  public:
   TUnBase();
@@ -90,6 +97,12 @@ class TUnBase : public TZipCommon {
   TOnProgress OnProgress;
   TProgressNotify ProgressNotify = TProgressNotify::Ten;
   int32_t ExtractedCount = 0;
+  // Decode and check every matching entry without writing any file (archive test, fuzzing).
+  // The events fire as in extraction, except OnFileExists.
+  bool TestOnly = false;
+
+  // Called once the owner has set the properties: an empty FileSpec becomes "*.*".
+  virtual void Loaded();
 
   TSetDate GetSetDateTo() const { return SetDateTo_; }
   void SetSetDateTo(TSetDate v) { SetDateTo_ = v; }
@@ -102,38 +115,65 @@ class TUnBase : public TZipCommon {
   virtual void ExtractEntries() {}
 
   // Sets OutputPath for a stored name. Returns false when nothing of the name is left after
-  // confinement to the target folder (OutputPath is then empty).
+  // confinement to the target folder (OutputPath is then empty). Never moves a current folder.
   bool BuildOutputName(const std::string& storedName);
   void DoProgress(uint8_t percent);
-
-  // The folder that relative targets resolve against; the engine never moves the process's own.
-  static std::string EngineCurrentFolder();
-  static void SetEngineCurrentFolder(const std::string& folder);
 
  protected:
   std::string ExtractDir;  // always ends in "/" when not empty
   TSetDate SetDateTo_ = TSetDate::OrigDate;
   uint8_t ProgressStepPercent() const { return static_cast<uint8_t>(5 * (static_cast<int>(ProgressNotify) + 1)); }
 
-  // Common steps of ExtractEntries: checks (25139, 25138), opening the archive positioned at
-  // ArchiveStart - 1 (25134), clearing Cancel and firing OnActivate; the destructor closes the
-  // archive and fires OnDeactivate, also when the run ends by an exception.
+  // Common steps of ExtractEntries: checks (25139, 25138), a relative ExtractDir or archive
+  // folder made absolute (once, for the whole run), opening the archive positioned at
+  // ArchiveStart - 1 (25134), clearing Cancel and firing OnActivate (or later, through
+  // Activate, for formats that check a first header before). The destructor closes the archive
+  // and fires OnDeactivate, also when the run ends by an exception.
   class Run {
    public:
-    explicit Run(TUnBase& owner);
+    explicit Run(TUnBase& owner, bool activateNow = true);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
+    void Activate();
 
    private:
     TUnBase& owner_;
     EngineRunGuard guard_;
+    bool activated_ = false;
   };
 
-  // Asks the owner about the current OutputPath: OnFileExists (only when the file exists) and
-  // OnBegin, in the order the format uses. Returns the final Extract value. Call only after
-  // BuildOutputName and a positive MatchFileSpec.
+  // Asks the owner about the current OutputPath: OnFileExists (only when the file exists, and
+  // never in TestOnly runs) and OnBegin, in the order the format uses. Returns the final
+  // Extract value. Call only after BuildOutputName and a positive MatchFileSpec.
   bool AskOwner(bool fileExistsFirst, int recNum);
+
+  // Entry steps shared by every extractor (usage note in entry_sink.h). Each reports its own
+  // warnings under OutputPath; none ends the run.
+  // Opens the output of the current OutputPath: a discarding sink in TestOnly runs, else a
+  // temporary file below the target, its folders made without following any link. False, with
+  // warning 25134 given, when the output cannot be created.
+  bool OpenEntrySink(EntrySink& sink);
+  // Ends a decoded entry. `checkPassed` is the caller's verdict on CRC and size: false gives
+  // warning 25117 and drops the output; true commits it (date and mode when given; a failure
+  // gives 25125 or 25114). Fires OnEnd with the outcome and returns it.
+  bool FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
+                   std::optional<mode_t> mode = std::nullopt);
+  // A decoder or write failure: the warning `code`, the output dropped, OnEnd(false).
+  void FailEntry(EntrySink& sink, int code);
+  // Creates the folder named by OutputPath when stored folders are used (nothing in TestOnly
+  // runs). False, with warning 25134, when it cannot be made.
+  bool MakeFolderEntry();
+  // A progress callback for an entry of `total` bytes (OnProgress at the run's step, or at
+  // every percent when forced), for EntrySink::OnWritten or an input's read count.
+  std::function<void(uint64_t)> EntryProgress(uint64_t total, bool force = false);
+
+ private:
+  // The folder that every output of the current run lies below (absolute, ends in "/"); links
+  // below it are never followed.
+  std::string OutputRoot;
+  OutputFolder outputFolder_;  // the last output folder, kept open for the next entry
+  bool OpenOutputFolder(const std::string& below);
 };
 
 }  // namespace engine

@@ -10,4 +10,36 @@ namespace engine {
 // treat as an entry that cannot be written.
 std::string ConfineStoredName(std::string_view stored);
 
+// A folder below an extraction target, opened one component at a time: the target itself is
+// taken as the user named it, but no component below it is ever followed as a symbolic link,
+// so an archive (or a link already in the target) cannot steer output elsewhere. Every
+// extractor creates its folders and output files through this.
+class OutputFolder {
+ public:
+  OutputFolder() = default;
+  ~OutputFolder() { Close(); }
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // Opens root (absolute; made with its parents when missing and `create` is set) and then
+  // each "/"-separated component of `below`, creating missing ones (mode 0777 & ~umask) when
+  // `create` is set. False, with errno set, when a component is
+  // a link, not a folder, or cannot be made.
+  bool Open(const std::string& root, std::string_view below, bool create);
+  void Close();
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // What Open was given, so a caller can keep the folder open for the next entry.
+  const std::string& Root() const { return root_; }
+  const std::string& Below() const { return below_; }
+
+ private:
+  int fd_ = -1;
+  std::string root_, below_;
+};
+
+// Splits `path` below `root` (root ends in "/"): `folder` gets the folders between them,
+// `name` the last component. False when path is not below root or names no file.
+bool SplitBelowRoot(std::string_view root, std::string_view path, std::string& folder, std::string& name);
+
 }  // namespace engine

@@ -167,4 +167,10 @@ bool ProgressStep(bool force, uint8_t step, uint8_t& last, int64_t total, int64_
   return now != old && (force || (step != 0 && now % step == 0));
 }
 
+void WipeSecret(std::string& s) {
+  volatile char* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
 }  // namespace engine

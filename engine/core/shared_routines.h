@@ -32,6 +32,9 @@ bool FileExistsByFind(const std::string& name);
 // Names with separators or ".." are refused (empty result).
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name);
 
+// Overwrites a secret (a password) in place before it is released.
+void WipeSecret(std::string& s);
+
 // Percent bookkeeping for progress events; true when the caller should report `last`.
 bool ProgressStep(bool force, uint8_t step, uint8_t& last, int64_t total, int64_t done);
 

@@ -5,7 +5,7 @@
 #include "engine/core/archive_input.h"
 #include "engine/detect/pe_string_resources.h"
 #include "engine/detect/tar_header.h"
-#include "engine/zip/zip_records.h"
+#include "engine/formats/zip/zip_records.h"
 
 namespace engine {
 

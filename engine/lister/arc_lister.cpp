@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/shared_routines.h"
-#include "engine/lister/stored_name.h"
+#include "engine/core/stored_name.h"
 #include "engine/lister/walker.h"
 
 namespace engine {

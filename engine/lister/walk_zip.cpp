@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/lister/walker.h"
-#include "engine/zip/zip_directory.h"
+#include "engine/formats/zip/zip_directory.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/crc.h"
-#include "engine/zip_crypt.h"
+#include "engine/formats/zip/zip_crypt.h"
 
 using namespace engine;
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/core/components.h"
-#include "engine/core/output_file.h"
+#include "engine/core/entry_sink.h"
+#include "engine/core/safe_path.h"
+#include "tests/builders/temp_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -62,15 +65,16 @@ TEST(BuildOutputName, AdoptedFolderStaysBesideArchive) {
   EXPECT_EQ(p.OutputPath, "/data/arc/etc/sub/f.txt");
 }
 
-TEST(OutputFile, ExistingFileSurvivesUntilCommit) {
-  fs::path dir = fs::temp_directory_path() / "parcelon_output_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+TEST(EntrySink, ExistingFileSurvivesUntilCommit) {
+  test_support::TempFolder tmp("sink");
+  const fs::path dir = tmp.path();
   fs::path target = dir / "keep.txt";
   std::ofstream(target) << "original";
+  OutputFolder folder;
+  ASSERT_TRUE(folder.Open(dir.string() + "/", "", false));
   {
-    OutputFile out;
-    ASSERT_TRUE(out.Create(target.string()));
+    EntrySink out;
+    ASSERT_TRUE(out.OpenFile(folder, "keep.txt"));
     out.SetLimit(4);
     const uint8_t data[] = {'n', 'e', 'w', '!', '?'};
     EXPECT_THROW(out.Write(data, 5), E_RAISE);
@@ -79,19 +83,58 @@ TEST(OutputFile, ExistingFileSurvivesUntilCommit) {
   }
   EXPECT_EQ(ReadAll(target), "original");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  OutputFolder sub;
+  ASSERT_TRUE(sub.Open(dir.string() + "/", "sub", true));
   {
-    OutputFile out;
-    ASSERT_TRUE(out.Create((dir / "sub" / "keep.txt").string()));
-    out.SetCrc(CrcKind::Crc32);
+    EntrySink out;
+    ASSERT_TRUE(out.OpenFile(sub, "keep.txt"));
+    out.SetCheck(CrcKind::Crc32);
     const uint8_t data[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     out.Write(data, 9);
     EXPECT_EQ(out.Crc(), 0xCBF43926u);
-    ASSERT_TRUE(out.Commit(int64_t{1700000000}, 0640));
+    ASSERT_EQ(out.Commit(int64_t{1700000000}, 0640), 0);
   }
   EXPECT_EQ(ReadAll(dir / "sub" / "keep.txt"), "123456789");
   EXPECT_EQ(fs::status(dir / "sub" / "keep.txt").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::remove_all(dir);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "sub" / "keep.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1700000000);
+}
+
+// The three kinds keep the same checks; the register kinds differ only in the final inversion.
+TEST(EntrySink, ChecksAreTheCallersChoice) {
+  const uint8_t data[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  struct Case {
+    CrcKind kind;
+    uint32_t crc;
+  } cases[] = {{CrcKind::Crc32, 0xCBF43926u}, {CrcKind::Crc32Register, ~0xCBF43926u},
+               {CrcKind::Crc16, 0xBB3Du},     {CrcKind::None, 0}};
+  for (const auto& c : cases) {
+    EntrySink discard, memory;
+    discard.SetCheck(c.kind);
+    memory.SetCheck(c.kind);
+    discard.OpenDiscard();
+    memory.OpenMemory();
+    discard.Write(data, 4);
+    discard.Write(data + 4, 5);
+    memory.Write(data, 9);
+    EXPECT_EQ(discard.Crc(), c.crc);
+    EXPECT_EQ(memory.Crc(), c.crc);
+    EXPECT_EQ(memory.Bytes(), std::vector<uint8_t>(data, data + 9));
+  }
+  bool cancel = false;
+  EntrySink s;
+  s.OpenDiscard();
+  s.SetCancelFlag(&cancel);
+  s.Write(data, 1);
+  cancel = true;
+  try {
+    s.Write(data, 1);
+    FAIL() << "a cancelled run still writes";
+  } catch (const E_RAISE& e) {
+    EXPECT_EQ(e.Code, msg::UserAborted);
+  }
 }
 
 TEST(EngineRunGuard, RefusesNestedRun) {

@@ -14,10 +14,10 @@
 
 #include "engine/core/archive_input.h"
 #include "engine/messages.h"
-#include "engine/lister/stored_name.h"
-#include "engine/zip/unzip.h"
-#include "engine/zip/zip_records.h"
-#include "engine/zip_crypt.h"
+#include "engine/core/stored_name.h"
+#include "engine/formats/zip/unzip.h"
+#include "engine/formats/zip/zip_records.h"
+#include "engine/formats/zip/zip_crypt.h"
 #include "legacy_zip_writer.h"
 #include "tests/engine/pe_test_builder.h"
 

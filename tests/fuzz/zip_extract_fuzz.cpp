@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/zip/unzip.h"
+#include "engine/formats/zip/unzip.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine/lister/arc_lister.h"
 #include "engine/messages.h"
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/printable.h"
 
 using namespace engine;
 
@@ -24,11 +25,11 @@ int CmdList(const std::vector<std::string>& args) {
   TArcLister lister;
   bool failed = false;
   lister.OnError = [&](TAwkMain*, const std::string& FN, const std::string&, int ECode) {
-    std::fprintf(stderr, "arcprobe: %s: %s (%d)\n", FN.c_str(), MessageText(ECode).c_str(), ECode);
+    std::fprintf(stderr, "arcprobe: %s: %s (%d)\n", Printable(FN).c_str(), MessageText(ECode).c_str(), ECode);
     if (!IsWarning(ECode)) failed = true;
   };
   lister.OnRead = [&](TAwkMain*, int) {
-    std::printf("%s\t%" PRId64 "\t%" PRId64 "\t%s\t%08" PRIx32 "\t%s\n", ConvertSlashes(lister.FileName).c_str(),
+    std::printf("%s\t%" PRId64 "\t%" PRId64 "\t%s\t%08" PRIx32 "\t%s\n", Printable(ConvertSlashes(lister.FileName)).c_str(),
                 lister.UnpackedSize, lister.PackedSize, lister.MethodName.c_str(), lister.CRC,
                 FormatDateTime(lister.FileDate).c_str());
   };

@@ -1,12 +1,14 @@
 #include "tools/arcprobe/extractors.h"
 
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/arc_type.h"
+#include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
-#include "engine/zip/unzip.h"
+#include "engine/formats/zip/unzip.h"
+#include "tools/arcprobe/printable.h"
 
 using namespace engine;
 
@@ -46,14 +48,27 @@ bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, Extrac
     return false;
   }
   opt.archive = plain[0];
-  // Relative targets would follow the engine's current folder, which moves with each entry.
-  if (wantDir) opt.targetDir = std::filesystem::absolute(plain[1]).string();
+  if (wantDir) opt.targetDir = plain[1];
   if (plain.size() > need) opt.spec = plain[need];
   opt.testOnly = !wantDir;
   return true;
 }
 
+namespace {
+// Interrupting the driver cancels the run, so the entry being written is dropped and no
+// temporary file stays behind; the run then ends and the driver exits with status 1.
+void CancelOnSignal(int) { RequestCancel(); }
+
+void CatchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = CancelOnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+}  // namespace
+
 int RunExtractor(const ExtractOptions& opt) {
+  CatchStopSignals();
   TArcType type = DetectArchive(opt.archive).type;
   std::unique_ptr<TUnBase> x = MakeExtractor(type, opt.testOnly);
   if (!x) {
@@ -65,13 +80,13 @@ int RunExtractor(const ExtractOptions& opt) {
   int entries = 0;
   x->OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {
     failed = true;
-    std::fprintf(stderr, "arcprobe: %s: %d %s\n", fn.c_str(), code, MessageText(code).c_str());
+    std::fprintf(stderr, "arcprobe: %s: %d %s\n", Printable(fn).c_str(), code, MessageText(code).c_str());
   };
   x->OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
     ++entries;
     if (!ok) failed = true;
     // Tested names sit below "/", which stands for the archive's root.
-    if (opt.testOnly) std::printf("%s: %s\n", fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0), ok ? "OK" : "FAILED");
+    if (opt.testOnly) std::printf("%s: %s\n", Printable(fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0)).c_str(), ok ? "OK" : "FAILED");
   };
   x->SetArchiveFile(opt.archive);
   if (opt.testOnly)
@@ -83,6 +98,7 @@ int RunExtractor(const ExtractOptions& opt) {
   x->SetFileSpec(opt.spec);
   x->Passwords = opt.passwords;
   x->ExtractEntries();
+  if (CancelRequested()) failed = true;
   if (!failed) std::printf("%d entries OK\n", entries);
   return failed ? 1 : 0;
 }

@@ -1,0 +1,22 @@
+#include "engine/codec/method_table.h"
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct CopyBuffer {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(64 * 1024);
+};
+}  // namespace
+
+void CopyStoredMethod(const DecodeRequest&, EntryInput& in, EntryOutput& out, DecoderCache& cache) {
+  std::vector<uint8_t>& buf = cache.Get<CopyBuffer>().bytes;
+  for (;;) {
+    size_t n = in.Read(buf.data(), buf.size());
+    if (n == 0) break;
+    out.Write(buf.data(), n);
+  }
+}
+
+}  // namespace engine

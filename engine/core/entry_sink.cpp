@@ -1,0 +1,186 @@
+#include "engine/core/entry_sink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "engine/core/safe_path.h"
+#include "engine/crc.h"
+
+namespace engine {
+
+namespace {
+// Large enough that big entries go out in few system calls, small enough to stay cheap per entry.
+constexpr size_t kFileBuffer = 256 * 1024;
+
+std::atomic<bool> g_cancelRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the cancel request is set from signal handlers");
+
+int WriteErrorId(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG ? msg::DiskFull : msg::WriteError; }
+
+std::string RandomSuffix() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand gen{std::random_device{}()};
+  std::string s(8, 'x');
+  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
+  return s;
+}
+}  // namespace
+
+void RequestCancel() noexcept { g_cancelRequested.store(true, std::memory_order_relaxed); }
+void ClearCancelRequest() noexcept { g_cancelRequested.store(false, std::memory_order_relaxed); }
+bool CancelRequested() noexcept { return g_cancelRequested.load(std::memory_order_relaxed); }
+
+void EntrySink::Reset(Kind kind) {
+  Drop();
+  kind_ = kind;
+  used_ = 0;
+  written_ = 0;
+  writeError_ = 0;
+  memory_.clear();
+  SetCheck(crcKind_);
+}
+
+bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name) {
+  Reset(Kind::Closed);
+  if (!folder.IsOpen() || name.empty() || name.find('/') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+    // 0666 lets the umask decide, as for any new file; Commit narrows it when a mode is stored.
+    int fd = ::openat(folder.Fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    dirFd_ = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (dirFd_ < 0) {
+      int e = errno;
+      ::close(fd);
+      ::unlinkat(folder.Fd(), temp.c_str(), 0);
+      errno = e;
+      return false;
+    }
+    fd_ = fd;
+    temp_ = std::move(temp);
+    name_ = name;
+    kind_ = Kind::File;
+    if (buf_.size() != kFileBuffer) buf_ = std::vector<uint8_t>(kFileBuffer);  // once per sink
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+void EntrySink::OpenDiscard() { Reset(Kind::Discard); }
+void EntrySink::OpenMemory() { Reset(Kind::Memory); }
+
+void EntrySink::SetCheck(CrcKind kind) {
+  crcKind_ = kind;
+  crc_ = kind == CrcKind::Crc32 || kind == CrcKind::Crc32Register ? 0xFFFFFFFFu : 0;
+}
+
+uint32_t EntrySink::Crc() const { return crcKind_ == CrcKind::Crc32 ? ~crc_ : crc_; }
+
+bool EntrySink::Flush() {
+  size_t off = 0;
+  while (off < used_) {
+    ssize_t r = ::write(fd_, buf_.data() + off, used_ - off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      writeError_ = WriteErrorId(r < 0 ? errno : ENOSPC);
+      return false;
+    }
+    off += static_cast<size_t>(r);
+  }
+  used_ = 0;
+  return true;
+}
+
+void EntrySink::Write(const uint8_t* src, size_t n) {
+  if (kind_ == Kind::Closed) throw E_RAISE(msg::WriteError);
+  if ((cancel_ && *cancel_) || CancelRequested()) throw E_RAISE(msg::UserAborted);
+  const bool over = n > limit_ - written_;
+  if (over) n = static_cast<size_t>(limit_ - written_);
+  switch (crcKind_) {
+    case CrcKind::Crc32:
+    case CrcKind::Crc32Register:
+      Crc32Buffer(src, static_cast<ptrdiff_t>(n), crc_);
+      break;
+    case CrcKind::Crc16:
+      Crc16Buffer(src, static_cast<ptrdiff_t>(n), crc_);
+      break;
+    case CrcKind::None:
+      break;
+  }
+  written_ += n;
+  if (kind_ == Kind::Memory) {
+    memory_.insert(memory_.end(), src, src + n);
+  } else if (kind_ == Kind::File) {
+    while (n > 0) {
+      if (used_ == 0 && n >= buf_.size()) {
+        // A whole buffer's worth goes out directly instead of through the buffer.
+        ssize_t r = ::write(fd_, src, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw E_RAISE(WriteErrorId(r < 0 ? errno : ENOSPC));
+        src += r;
+        n -= static_cast<size_t>(r);
+        continue;
+      }
+      size_t k = std::min(n, buf_.size() - used_);
+      std::memcpy(buf_.data() + used_, src, k);
+      used_ += k;
+      src += k;
+      n -= k;
+      if (used_ == buf_.size() && !Flush()) throw E_RAISE(writeError_);
+    }
+  }
+  if (OnWritten) OnWritten(written_);
+  if (over) throw E_RAISE(limitError_);
+}
+
+int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) {
+  if (kind_ == Kind::Discard || kind_ == Kind::Memory) return 0;
+  if (kind_ != Kind::File) return msg::WriteError;
+  int err = Flush() ? 0 : writeError_;
+  if (!err && mode && ::fchmod(fd_, *mode & 0777) != 0) err = msg::WriteError;
+  if (!err && mtime) {
+    struct timespec ts[2];
+    ts[0].tv_sec = static_cast<time_t>(*mtime);
+    ts[0].tv_nsec = 0;
+    ts[1] = ts[0];
+    ::futimens(fd_, ts);  // a file system without times still keeps the data
+  }
+  // Delayed allocation reports a full disk at close.
+  if (::close(fd_) != 0 && !err) err = WriteErrorId(errno);
+  fd_ = -1;
+  if (!err && ::renameat(dirFd_, temp_.c_str(), dirFd_, name_.c_str()) != 0) err = msg::WriteError;
+  if (err) {
+    Drop();
+    return err;
+  }
+  ::close(dirFd_);
+  dirFd_ = -1;
+  temp_.clear();
+  kind_ = Kind::Closed;
+  return 0;
+}
+
+void EntrySink::Drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (dirFd_ >= 0) {
+    if (!temp_.empty()) ::unlinkat(dirFd_, temp_.c_str(), 0);
+    ::close(dirFd_);
+  }
+  dirFd_ = -1;
+  temp_.clear();
+  kind_ = Kind::Closed;
+}
+
+}  // namespace engine

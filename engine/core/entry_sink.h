@@ -1,0 +1,116 @@
+#pragma once
+// The one checked output of every extractor: where a decoder's bytes go.
+//
+// Writing a new extractor (inside your ExtractEntries, after `Run run(*this);`):
+//
+//   if (!BuildOutputName(storedName)) { ReportArchiveWarning(storedName, "0", msg::InvalidFileName); continue; }
+//   if (entryIsFolder) { MakeFolderEntry(); continue; }      // folders are created, never listed
+//   if (!MatchFileSpec(OutputPath, FileSpec)) continue;
+//   if (!AskOwner(/*fileExistsFirst=*/true, recNum)) continue; // your format's event order
+//   EntrySink sink;
+//   if (!OpenEntrySink(sink)) continue;                       // 25134 reported; run goes on
+//   sink.SetCheck(CrcKind::Crc16);                            // or Crc32, Crc32Register, None
+//   sink.SetLimit(unpackedSize);                              // more bytes: E_RAISE(25109)
+//   sink.OnWritten = EntryProgress(unpackedSize);             // OnProgress at the run's step
+//   try {
+//     MyDecode(input, sink);                                  // decoders only call sink.Write
+//   } catch (const E_RAISE& e) {
+//     FailEntry(sink, e.Code);                                // warning, file dropped, OnEnd(false)
+//     continue;
+//   }
+//   FinishEntry(sink, sink.Crc() == storedCrc && sink.BytesWritten() == unpackedSize,
+//               mtime, mode);  // 25117 on a bad check; else date, mode, rename; OnEnd
+//
+// The sink is one of three kinds: a file (bytes go to a temporary ".parcelon-tmp-XXXXXX" in the
+// output folder, renamed over the real name by Commit only, so an existing file survives every
+// failure), a discarding sink (test mode: same checks, nothing kept) or memory (Bytes()).
+// Nothing of a file sink is left behind when it is dropped or destroyed uncommitted. Writes
+// stop with E_RAISE: 25125 when the disk is full, 25114 on other write errors, 25300 when the
+// run is cancelled (see RequestCancel), the limit's id when the entry grows past its size.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/codec/entry_io.h"
+#include "engine/messages.h"
+
+namespace engine {
+
+class OutputFolder;
+
+// Which running check the sink keeps. Crc32: register starts at all ones, Crc() gives it
+// inverted (ZIP, ARJ, GZIP). Crc32Register: same register, not inverted (BH). Crc16: the
+// ARC/LHA/ZOO CRC-16 starting at 0. None: the caller checks the bytes itself.
+enum class CrcKind { None, Crc32, Crc32Register, Crc16 };
+
+// Prefix of the sink's temporary files; nothing else the engine writes starts with it.
+inline constexpr std::string_view kSinkTempPrefix = ".parcelon-tmp-";
+
+class EntrySink final : public EntryOutput {
+ public:
+  EntrySink() = default;
+  ~EntrySink() override { Drop(); }
+  EntrySink(const EntrySink&) = delete;
+  EntrySink& operator=(const EntrySink&) = delete;
+
+  // A temporary file in `folder` (kept open by the caller until Commit) that Commit renames
+  // to `name`. False, errno set, when it cannot be created.
+  bool OpenFile(const OutputFolder& folder, const std::string& name);
+  void OpenDiscard();
+  void OpenMemory();
+
+  void SetCheck(CrcKind kind);
+  // Writing more than `limit` bytes keeps the bytes up to it and raises E_RAISE(errorId).
+  void SetLimit(uint64_t limit, int errorId = msg::BadBlock) {
+    limit_ = limit;
+    limitError_ = errorId;
+  }
+  // Checked before every write: when it points at a set flag, the write raises 25300.
+  void SetCancelFlag(const bool* cancel) { cancel_ = cancel; }
+  // Called after every write with the bytes written so far.
+  std::function<void(uint64_t)> OnWritten;
+
+  void Write(const uint8_t* src, size_t n) override;
+  uint32_t Crc() const;
+  uint64_t BytesWritten() const { return written_; }
+  const std::vector<uint8_t>& Bytes() const { return memory_; }
+  bool IsFile() const { return kind_ == Kind::File; }
+
+  // Keeps the entry: a file gets its time (seconds since 1970, UTC) and mode when given and
+  // is renamed into place. Returns 0, or the message id of what failed (the file is then
+  // dropped): 25125 disk full, 25114 write or rename failure.
+  int Commit(std::optional<int64_t> mtime = std::nullopt, std::optional<mode_t> mode = std::nullopt);
+  // Forgets the entry; a temporary file is removed.
+  void Drop();
+
+ private:
+  enum class Kind { Closed, File, Discard, Memory };
+  bool Flush();
+  void Reset(Kind kind);
+  Kind kind_ = Kind::Closed;
+  int fd_ = -1, dirFd_ = -1;
+  std::string temp_, name_;
+  std::vector<uint8_t> buf_;
+  size_t used_ = 0;
+  std::vector<uint8_t> memory_;
+  uint64_t written_ = 0;
+  uint64_t limit_ = UINT64_MAX;
+  int limitError_ = msg::BadBlock;
+  int writeError_ = 0;
+  const bool* cancel_ = nullptr;
+  CrcKind crcKind_ = CrcKind::None;
+  uint32_t crc_ = 0;
+};
+
+// Asks that every running extraction stop as if its Cancel were set. Safe to call from a
+// signal handler; stays set until ClearCancelRequest.
+void RequestCancel() noexcept;
+void ClearCancelRequest() noexcept;
+bool CancelRequested() noexcept;
+
+}  // namespace engine

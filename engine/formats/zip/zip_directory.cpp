@@ -1,0 +1,97 @@
+#include "engine/formats/zip/zip_directory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+bool CentralHeaderAt(ArchiveInput& in, int64_t pos) {
+  uint8_t sig[4];
+  return pos >= 0 && in.ReadAt(pos, sig, sizeof sig) == sizeof sig && Get32(sig) == kZipCentralSignature;
+}
+
+bool HasZip64Locator(ArchiveInput& in, const ZipEndRecord& end) {
+  if (end.position < static_cast<int64_t>(kZip64LocatorSize)) return false;
+  uint8_t b[4];
+  return in.ReadAt(end.position - static_cast<int64_t>(kZip64LocatorSize), b, sizeof b) == sizeof b &&
+         Get32(b) == kZip64LocatorSignature;
+}
+
+}  // namespace
+
+int64_t ZipOffsetBase(int64_t sfxArchiveOffset, int64_t archiveStart) {
+  return sfxArchiveOffset > 0 && archiveStart == sfxArchiveOffset + 1 ? sfxArchiveOffset : 0;
+}
+
+bool LocateZipDirectory(ArchiveInput& in, const ZipEndRecord& end, int64_t offsetBase, ZipDirectory& dir) {
+  const int64_t fileSize = in.Size();
+  ZipDirectory d;
+  d.end = end;
+  d.endRecords = end.position;
+  d.entries = end.totalEntries;
+  d.zip64Locator = HasZip64Locator(in, end);
+  uint64_t size = end.centralSize, offset = end.centralOffset;
+  if (d.zip64Locator && (end.entriesOnDisk == 0xFFFF || end.totalEntries == 0xFFFF ||
+                         end.centralSize == 0xFFFFFFFF || end.centralOffset == 0xFFFFFFFF)) {
+    uint8_t loc[kZip64LocatorSize], rec[kZip64EndRecordSize];
+    const int64_t locPos = end.position - static_cast<int64_t>(kZip64LocatorSize);
+    if (in.ReadAt(locPos, loc, sizeof loc) != sizeof loc) return false;
+    const uint64_t endPos = Get64(loc + 8);
+    if (endPos >= static_cast<uint64_t>(fileSize)) return false;
+    const int64_t at = static_cast<int64_t>(endPos) + offsetBase;
+    if (in.ReadAt(at, rec, sizeof rec) != sizeof rec || Get32(rec) != kZip64EndSignature) return false;
+    d.endRecords = at;
+    d.entries = Get64(rec + 32);
+    size = Get64(rec + 40);
+    offset = Get64(rec + 48);
+  }
+  if (d.entries == 0 && size == 0) {
+    d.start = d.endRecords;
+    d.base = offsetBase;
+    dir = d;
+    return true;
+  }
+  if (size > static_cast<uint64_t>(d.endRecords) || offset >= static_cast<uint64_t>(fileSize)) return false;
+  const int64_t stored = static_cast<int64_t>(offset) + offsetBase;
+  const int64_t beforeEnd = d.endRecords - static_cast<int64_t>(size);
+  for (int64_t candidate : {stored, beforeEnd}) {
+    if (!CentralHeaderAt(in, candidate)) continue;
+    d.start = candidate;
+    // Bytes put in front without the offsets being fixed shift the local headers alike.
+    d.base = offsetBase + (candidate - stored);
+    dir = d;
+    return true;
+  }
+  return false;
+}
+
+ZipDirectoryFind FindZipDirectory(ArchiveInput& in, int64_t offsetBase, ZipDirectory& dir) {
+  const int64_t size = in.Size();
+  if (size < static_cast<int64_t>(kZipEndRecordSize)) return ZipDirectoryFind::NoEndRecord;
+  const int64_t span = std::min<int64_t>(size, kZipEndSearchSpan);
+  const int64_t tailStart = size - span;
+  std::vector<uint8_t> tail(static_cast<size_t>(span));
+  if (in.ReadAt(tailStart, tail.data(), tail.size()) != tail.size()) return ZipDirectoryFind::NoEndRecord;
+  bool seen = false;
+  for (int64_t k = span - static_cast<int64_t>(kZipEndRecordSize); k >= 0; --k) {
+    const uint8_t* p = tail.data() + k;
+    if (Get32(p) != kZipEndSignature) continue;
+    uint8_t b[kZipEndRecordSize];
+    std::memcpy(b, p, sizeof b);
+    ZipEndRecord end = ParseZipEndRecord(b);
+    end.position = tailStart + k;
+    if (LocateZipDirectory(in, end, offsetBase, dir)) return ZipDirectoryFind::Found;
+    if (!seen) {
+      dir = ZipDirectory{};
+      dir.end = end;
+      dir.zip64Locator = HasZip64Locator(in, end);
+      seen = true;
+    }
+  }
+  return seen ? ZipDirectoryFind::NoDirectory : ZipDirectoryFind::NoEndRecord;
+}
+
+}  // namespace engine
