@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,133 +20,25 @@
 #include "engine/formats/zip/zip_records.h"
 #include "engine/formats/zip/zip_crypt.h"
 #include "legacy_zip_writer.h"
+#include "tests/builders/temp_folder.h"
 #include "tests/engine/pe_test_builder.h"
+#include "tests/engine/zip_test_support.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+using namespace zip_test;
+
 namespace {
-
-Bytes ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void WriteBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::string ReadText(const fs::path& p) {
-  Bytes b = ReadBytes(p);
-  return {b.begin(), b.end()};
-}
-
-void Put16(Bytes& b, size_t at, uint32_t v) {
-  b.at(at) = static_cast<uint8_t>(v);
-  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
-uint32_t Read32(const Bytes& b, size_t at) { return Get32(b.data() + at); }
-
-// Where the records of a test archive lie, for patching single fields.
-struct Layout {
-  size_t end = 0;
-  std::vector<size_t> central;  // one per entry, in directory order
-  std::vector<size_t> local;
-};
-
-Layout Parse(const Bytes& z) {
-  Layout l;
-  for (size_t k = z.size() - kZipEndRecordSize + 1; k-- > 0;)
-    if (Read32(z, k) == kZipEndSignature) {
-      l.end = k;
-      break;
-    }
-  size_t pos = Read32(z, l.end + 16);
-  while (pos + kZipCentralHeaderSize <= z.size() && Read32(z, pos) == kZipCentralSignature) {
-    l.central.push_back(pos);
-    l.local.push_back(Read32(z, pos + 42));
-    pos += kZipCentralHeaderSize + Get16(z.data() + pos + 28) + Get16(z.data() + pos + 30) +
-           Get16(z.data() + pos + 32);
-  }
-  return l;
-}
-
-// Wrong passwords pass the one-byte check of a random encryption header now and then; these
-// are candidates that every entry of the archive refuses.
-std::vector<std::string> RefusedPasswords(const Bytes& z, size_t count) {
-  Layout l = Parse(z);
-  std::vector<std::string> found;
-  for (int i = 0; found.size() < count; ++i) {
-    std::string candidate = "wrong" + std::to_string(i);
-    bool refused = true;
-    for (size_t e = 0; e < l.local.size(); ++e) {
-      const uint8_t* h = z.data() + l.local[e];
-      ZipKeys keys;
-      const uint8_t* crypt = h + kZipLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
-      if (CheckZipCryptHeader(crypt, 12, Get16(h + 6), candidate, Get16(h + 10), Get32(h + 14), keys))
-        refused = false;
-    }
-    if (refused) found.push_back(candidate);
-  }
-  return found;
-}
-
-// A fresh folder of our own: several checkouts run these tests at once on one machine.
-fs::path UniqueTempDir(const std::string& stem) {
-  std::string pattern = (fs::temp_directory_path() / ("parcelon_" + stem + "_XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  return fs::path(buf.data());
-}
-
-// Runs the peer tool in a folder; TZ=UTC so DOS times are predictable.
-void Sh(const fs::path& dir, const std::string& cmd) {
-  std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(full.c_str()), 0) << cmd;
-}
-
-// Everything a run reported.
-struct Recorder {
-  std::vector<std::pair<std::string, int>> errors;  // file name, id
-  std::vector<std::pair<std::string, bool>> ends;   // output path, CRC passed
-  std::vector<std::string> prompts;
-  std::vector<std::string> answers;  // given in order by OnGetPassword; "" = stop asking
-
-  std::vector<int> Codes() const {
-    std::vector<int> c;
-    for (auto& e : errors) c.push_back(e.second);
-    return c;
-  }
-  void Attach(TUnZIP& z) {
-    z.OnError = [this](TAwkMain*, const std::string& fn, const std::string&, int code) {
-      errors.emplace_back(fn, code);
-    };
-    z.OnEnd = [this](TAwkMain*, const std::string& fn, bool ok) { ends.emplace_back(fn, ok); };
-    if (!answers.empty())
-      z.OnGetPassword = [this](TAwkMain*, const std::string& fn, std::string& pw, bool& again) {
-        prompts.push_back(fn);
-        size_t i = prompts.size() - 1;
-        if (i >= answers.size() || answers[i].empty())
-          again = false;
-        else
-          pw = answers[i];
-      };
-  }
-};
 
 class ZipExtract : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    root = UniqueTempDir("zipx");
+    rootFolder = std::make_unique<test_support::TempFolder>("zipx");
+    root = rootFolder->path();
     src = root / "src";
     out = root / "out";
     fs::create_directories(src / "docs");
@@ -157,7 +50,7 @@ class ZipExtract : public ::testing::Test {
     Write("docs/notes.txt", "Notes in a subfolder.\n");
     Sh(src, "touch -d '2021-06-15 10:20:30' hello.txt big.txt docs/notes.txt docs");
   }
-  void TearDown() override { fs::remove_all(root); }
+  std::unique_ptr<test_support::TempFolder> rootFolder;
 
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream(src / rel, std::ios::binary) << text;
@@ -578,7 +471,8 @@ TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {
       {"zip/sfx.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, {}},
       {"zip/sfx-unadjusted.exe", {"hello.txt", "big.txt", "docs/notes.txt", "docs/list.txt"}, {}},
   };
-  const fs::path out = UniqueTempDir("zip_fixtures");
+  test_support::TempFolder outFolder("zip_fixtures");
+  const fs::path out = outFolder.path();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
     fs::remove_all(out);
@@ -637,7 +531,8 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
   };
   for (const auto& c : cases) EXPECT_EQ(status(arcprobe + " " + c.args), c.exit) << c.args;
 
-  const fs::path top = UniqueTempDir("arcprobe_zip");
+  test_support::TempFolder topFolder("arcprobe_zip");
+  const fs::path top = topFolder.path();
   const fs::path out = top / "out";
   ASSERT_EQ(status(arcprobe + " extract " + fixtures + "/zip/stored.zip " + out.string() + " '*.txt'"), 0);
   size_t compared = 0;
@@ -658,7 +553,8 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
 // Names: UTF-8 bytes stay as they are, with or without the flag; other bytes are code page 437.
 TEST(ZipFixtures, NonAsciiNames) {
   const fs::path fixtures = PARCELON_FIXTURES_DIR;
-  const fs::path out = UniqueTempDir("zip_names");
+  test_support::TempFolder outFolder("zip_names");
+  const fs::path out = outFolder.path();
   struct Case {
     const char* archive;
     const char* written;  // UTF-8
@@ -687,7 +583,8 @@ TEST(ZipFixtures, NonAsciiNames) {
 // (too small to pack) still come out right.
 TEST(ZipFixtures, UnsupportedMethodsAreReported) {
   const fs::path fixtures = PARCELON_FIXTURES_DIR;
-  const fs::path out = UniqueTempDir("zip_unsupported");
+  test_support::TempFolder outFolder("zip_unsupported");
+  const fs::path out = outFolder.path();
   for (const char* archive : {"zip/7z-deflate64.zip", "zip/7z-bzip2.zip", "zip/7z-lzma.zip"}) {
     SCOPED_TRACE(archive);
     fs::remove_all(out);
@@ -719,7 +616,8 @@ TEST(StoredNameText, Utf8KeptElseCodePage437) {
   // Every high byte against the C library's own code page 437 converter.
   std::string all;
   for (int c = 0x80; c < 0x100; ++c) all += static_cast<char>(c);
-  fs::path dir = UniqueTempDir("cp437");
+  test_support::TempFolder dirFolder("cp437");
+  fs::path dir = dirFolder.path();
   WriteBytes(dir / "in", Bytes(all.begin(), all.end()));
   ASSERT_EQ(std::system(("iconv -f CP437 -t UTF-8 '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "'")
                             .c_str()),
