@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QSaveFile>
 #include <QThread>
+#include <memory>
 
 namespace platform {
 
@@ -176,6 +177,9 @@ struct Cache {
   QString path;
   Stamp stamp;
   Tree tree;
+  int batchDepth = 0;
+  std::unique_ptr<QLockFile> batchLock;  // held from a batch's first change to its end
+  bool batchDirty = false;
 };
 
 Cache& TheCache() {
@@ -199,6 +203,7 @@ bool TakeLock(QLockFile& lock) {
 
 const Tree& Snapshot() {
   Cache& c = TheCache();
+  if (c.batchLock) return c.tree;  // our own unsaved changes are the latest
   const QString path = SettingsFilePath();
   const Stamp now = StampOf(path);
   if (path != c.path || !(now == c.stamp)) {
@@ -209,27 +214,56 @@ const Tree& Snapshot() {
   return c.tree;
 }
 
-void Modify(const std::function<bool(Tree&)>& change) {
+namespace {
+
+// Takes the file's lock and reads the file afresh into the cache.
+std::unique_ptr<QLockFile> LockAndLoad(Cache& c) {
   const QString folder = SettingsFolder();
   const QString path = SettingsFilePath();
   if (!QDir().mkpath(folder)) throw ERegistryException(QString("Failed to create key %1").arg(folder));
-  QLockFile lock(path + ".lock");
+  auto lock = std::make_unique<QLockFile>(path + ".lock");
   // A lock left by a killed program is broken by QLockFile itself (its process is gone); the
   // bounded wait covers a live program that hangs while it holds the lock.
-  if (!TakeLock(lock)) throw ERegistryException("Settings file is locked by another program");
-  Cache& c = TheCache();
+  if (!TakeLock(*lock)) throw ERegistryException("Settings file is locked by another program");
   bool damaged = false;
   c.tree = Load(path, &damaged);
   // A damaged file is kept aside for the user rather than silently overwritten.
   if (damaged) QFile::copy(path, path + ".damaged");
   c.path = path;
   c.stamp = StampOf(path);
-  if (!change(c.tree)) return;
-  if (!Save(path, c.tree)) {
+  return lock;
+}
+
+void SaveCache(Cache& c) {
+  if (!Save(c.path, c.tree)) {
     c.stamp = Stamp{};  // the tree holds a change that is not on disk: read the file again
-    throw ERegistryException(QString("Failed to save settings to %1").arg(path));
+    throw ERegistryException(QString("Failed to save settings to %1").arg(c.path));
   }
-  c.stamp = StampOf(path);
+  c.stamp = StampOf(c.path);
+}
+
+}  // namespace
+
+void Modify(const std::function<bool(Tree&)>& change) {
+  Cache& c = TheCache();
+  if (c.batchDepth > 0) {
+    if (!c.batchLock) c.batchLock = LockAndLoad(c);
+    if (change(c.tree)) c.batchDirty = true;
+    return;
+  }
+  auto lock = LockAndLoad(c);
+  if (change(c.tree)) SaveCache(c);
+}
+
+Batch::Batch() { ++TheCache().batchDepth; }
+
+Batch::~Batch() noexcept(false) {
+  Cache& c = TheCache();
+  if (--c.batchDepth > 0 || !c.batchLock) return;
+  std::unique_ptr<QLockFile> lock = std::move(c.batchLock);
+  const bool dirty = std::exchange(c.batchDirty, false);
+  if (dirty && !std::uncaught_exceptions()) SaveCache(c);
+  else if (dirty) c.stamp = Stamp{};  // dropped: read the file again
 }
 
 }  // namespace settings

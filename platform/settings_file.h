@@ -46,4 +46,15 @@ const Tree& Snapshot();
 // Raises ERegistryException when the lock cannot be had or the file cannot be written.
 void Modify(const std::function<bool(Tree&)>& change);
 
+// Gathers the changes made while it lives into one locked save (the first-run defaults, a
+// recent list rewriting its section): the lock is taken at the first change and the file saved
+// and unlocked when the batch ends. Batches nest; the outermost one saves.
+class Batch {
+ public:
+  Batch();
+  ~Batch() noexcept(false);
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+};
+
 }  // namespace platform::settings

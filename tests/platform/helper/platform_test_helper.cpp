@@ -1,6 +1,9 @@
 // A second process for the platform tests. Modes:
 //   hammer KEY PREFIX COUNT   writes PREFIX0..PREFIX<COUNT-1> (integers) under HKEY_CURRENT_USER KEY
 //   holdlock                  takes the settings file's lock, says "locked" and waits to be killed
+//   second NAME MESSAGE       a second copy: exits 0 when MESSAGE reached the running copy, 4 when
+//                             this turned out to be the first copy, 5 when nothing answered
+//   first NAME                becomes the running copy, says "primary" and waits to be killed
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QThread>
@@ -8,6 +11,7 @@
 #include <cstring>
 
 #include "platform/settings_store.h"
+#include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -28,6 +32,19 @@ int main(int argc, char** argv) {
     QThread::sleep(60);  // killed long before this ends
     return 0;
   }
-  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock\n");
+  if (argc == 4 && std::strcmp(argv[1], "second") == 0) {
+    platform::SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    if (guard.TryBecomePrimary()) return 4;
+    return guard.SendToPrimary(argv[3]) ? 0 : 5;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "first") == 0) {
+    platform::SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+    if (!guard.TryBecomePrimary()) return 6;
+    std::puts("primary");
+    std::fflush(stdout);
+    QThread::sleep(60);  // killed long before this ends
+    return 0;
+  }
+  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock | second NAME MESSAGE | first NAME\n");
   return 1;
 }

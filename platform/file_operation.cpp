@@ -1,0 +1,331 @@
+#include "platform/file_operation.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/file_scan.h"
+#include "platform/ui_service.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+fs::path P(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
+
+bool Exists(const QString& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(P(path), ec));
+}
+
+bool IsRealDir(const QString& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(P(path), ec));
+}
+
+// Sources with their wildcards expanded; a name without wildcards stays as it is.
+QStringList Expand(const QStringList& from, bool filesOnly) {
+  QStringList out;
+  for (const QString& item : from) {
+    const QFileInfo info(item);
+    const QString name = info.fileName();
+    if (!name.contains('*') && !name.contains('?')) {
+      out << item;
+      continue;
+    }
+    QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!filesOnly) filter |= QDir::Dirs;
+    const QDir dir = info.dir();
+    for (const QString& e : dir.entryList(filter, QDir::Name))
+      if (TFileScan::Matches(name, e)) out << dir.filePath(e);
+  }
+  return out;
+}
+
+// The progress window, shown when the operation is not silent and takes a moment.
+class Progress {
+ public:
+  Progress(const FileOperation& op, int total) : simple_(op.flags & FOF_SIMPLEPROGRESS) {
+    if (op.flags & FOF_SILENT) return;
+    dlg_ = new QProgressDialog(QString(), "Cancel", 0, total, op.owner);
+    dlg_->setWindowTitle(op.progressTitle);
+    dlg_->setMinimumDuration(500);
+    dlg_->setAutoClose(false);
+    dlg_->setValue(0);
+  }
+  ~Progress() { delete dlg_.data(); }
+  // False when the user pressed Cancel.
+  bool Step(int done, const QString& name) {
+    if (dlg_) {
+      if (!simple_) dlg_->setLabelText(QFileInfo(name).fileName());
+      dlg_->setValue(done);
+    }
+    QCoreApplication::processEvents();
+    return !(dlg_ && dlg_->wasCanceled());
+  }
+
+ private:
+  QPointer<QProgressDialog> dlg_;
+  bool simple_;
+};
+
+// Copies one file (or link) to dst through a temporary file in the destination folder, so a
+// failed copy never damages a file already there. Keeps permissions and modification time.
+bool CopyFileSafely(const QString& src, const QString& dst) {
+  std::error_code ec;
+  const fs::path s = P(src), d = P(dst);
+  if (fs::is_symlink(fs::symlink_status(s, ec))) {
+    const fs::path tmp = d.parent_path() / ("." + d.filename().string() + ".part-link");
+    fs::remove(tmp, ec);
+    fs::copy_symlink(s, tmp, ec);
+    if (ec) return false;
+    fs::rename(tmp, d, ec);
+    if (ec) fs::remove(tmp, ec);
+    return !ec;
+  }
+  QByteArray tmpl = QFile::encodeName(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  const fs::path tmp(tmpl.toStdString());
+  bool ok = fs::copy_file(s, tmp, fs::copy_options::overwrite_existing, ec);
+  if (ok) {
+    fs::permissions(tmp, fs::status(s, ec).permissions(), ec);
+    const auto when = fs::last_write_time(s, ec);
+    if (!ec) fs::last_write_time(tmp, when, ec);
+    ec.clear();
+    fs::rename(tmp, d, ec);
+    ok = !ec;
+  }
+  if (!ok) fs::remove(tmp, ec);
+  return ok;
+}
+
+// Qt's trash falls back to folders relative to the current folder when the home trash does
+// not exist yet; making it first keeps the trash where the desktop looks for it.
+bool MoveToTrash(const QString& path) {
+  const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+  for (const char* sub : {"/files", "/info"}) {
+    std::error_code ec;
+    fs::create_directories(P(trash + sub), ec);
+    fs::permissions(P(trash), fs::perms::owner_all, ec);
+  }
+  return QFile::moveToTrash(path);
+}
+
+class Runner {
+ public:
+  explicit Runner(const FileOperation& op) : op_(op) {}
+
+  FileOperationResult Run() {
+    const QStringList sources = Expand(op_.from, op_.flags & FOF_FILESONLY);
+    switch (op_.op) {
+      case FileOpCode::Delete: Delete(sources); break;
+      case FileOpCode::Rename: Rename(sources); break;
+      case FileOpCode::Copy:
+      case FileOpCode::Move: Transfer(sources); break;
+    }
+    result_.ok = !result_.aborted && result_.failed.isEmpty();
+    return result_;
+  }
+
+ private:
+  bool Ask(const QString& caption, const QString& text, MsgButtons buttons, int* answer) {
+    *answer = Ui().MessageBox(op_.owner, caption, text, MsgIcon::Question, buttons);
+    if (*answer == mrCancel) result_.aborted = true;
+    return !result_.aborted;
+  }
+
+  void Fail(const QString& src) { result_.failed << src; }
+
+  void Delete(const QStringList& sources) {
+    const bool trash = op_.flags & FOF_ALLOWUNDO;
+    if (!(op_.flags & FOF_NOCONFIRMATION) && !sources.isEmpty()) {
+      const QString what = sources.size() == 1 ? "'" + QFileInfo(sources[0]).fileName() + "'"
+                                               : QString("these %1 items").arg(sources.size());
+      const QString text = trash ? "Are you sure you want to send " + what + " to the Trash?"
+                                 : "Are you sure you want to delete " + what + "?";
+      int answer = 0;
+      if (!Ask(trash ? "Confirm Move to Trash" : "Confirm Delete", text, mbYesNo, &answer) || answer != mrYes) {
+        result_.aborted = true;
+        return;
+      }
+    }
+    Progress progress(op_, int(sources.size()));
+    for (int i = 0; i < sources.size(); ++i) {
+      if (!progress.Step(i, sources[i])) {
+        result_.aborted = true;
+        return;
+      }
+      const QString& src = sources[i];
+      if (!Exists(src)) {
+        Fail(src);
+        continue;
+      }
+      bool ok;
+      if (trash) {
+        ok = MoveToTrash(src);
+      } else {
+        std::error_code ec;
+        fs::remove_all(P(src), ec);
+        ok = !ec;
+      }
+      if (!ok) Fail(src);
+    }
+  }
+
+  void Rename(const QStringList& sources) {
+    for (int i = 0; i < sources.size(); ++i) {
+      const QString& src = sources[i];
+      if (i >= op_.to.size()) {
+        Fail(src);
+        continue;
+      }
+      QString dst = op_.to[i];
+      if (!dst.contains('/')) dst = QFileInfo(src).dir().filePath(dst);
+      std::error_code ec;
+      if (!Exists(src) || Exists(dst)) {
+        Fail(src);
+        continue;
+      }
+      fs::rename(P(src), P(dst), ec);
+      if (ec) Fail(src);
+    }
+  }
+
+  // The destination of source i: a full name with FOF_MULTIDESTFILES; otherwise into the
+  // destination folder, or the new name itself for a single source whose destination is no
+  // folder.
+  QString DestinationOf(const QStringList& sources, int i) {
+    const QString name = QFileInfo(sources[i]).fileName();
+    if ((op_.flags & FOF_MULTIDESTFILES) && op_.to.size() == sources.size() && op_.to.size() > 1) {
+      const QString& t = op_.to[i];
+      return IsRealDir(t) && !IsRealDir(sources[i]) ? QDir(t).filePath(name) : t;
+    }
+    const QString t = op_.to.value(0);
+    const QString first = QFileInfo(op_.from.value(0)).fileName();
+    const bool wildcard = first.contains('*') || first.contains('?');
+    const bool intoFolder = IsRealDir(t) || sources.size() > 1 || op_.from.size() > 1 || wildcard;
+    return intoFolder ? QDir(t).filePath(name) : t;
+  }
+
+  void Transfer(const QStringList& sources) {
+    if (op_.to.isEmpty() || op_.to.value(0).isEmpty()) {
+      for (const QString& s : sources) Fail(s);
+      return;
+    }
+    const bool move = op_.op == FileOpCode::Move;
+    Progress progress(op_, int(sources.size()));
+    for (int i = 0; i < sources.size(); ++i) {
+      const QString& src = sources[i];
+      if (!progress.Step(i, src)) {
+        result_.aborted = true;
+        return;
+      }
+      if (!Exists(src)) {
+        Fail(src);
+        continue;
+      }
+      QString dst = DestinationOf(sources, i);
+      const QString srcAbs = QFileInfo(src).absoluteFilePath();
+      const QString dstAbs = QFileInfo(dst).absoluteFilePath();
+      if (IsRealDir(src) && (dstAbs + "/").startsWith(srcAbs + "/")) {
+        Fail(src);  // a folder into itself
+        continue;
+      }
+      if (!QDir().mkpath(QFileInfo(dst).path())) {
+        Fail(src);
+        continue;
+      }
+      if (Exists(dst)) {
+        if (op_.flags & FOF_RENAMEONCOLLISION || srcAbs == dstAbs) {
+          const QString given = UniqueDestination(dst);
+          if (op_.flags & FOF_WANTMAPPINGHANDLE) result_.mappings.emplace_back(dst, given);
+          dst = given;
+        } else if (!(op_.flags & FOF_NOCONFIRMATION)) {
+          int answer = 0;
+          if (!Ask("Confirm File Replace",
+                   "The destination already contains '" + QFileInfo(dst).fileName() +
+                       "'.\n\nWould you like to replace it?",
+                   mbYesNoCancel, &answer))
+            return;
+          if (answer != mrYes) continue;
+        }
+      }
+      if (!(move ? MoveOne(src, dst) : CopyTree(src, dst))) Fail(src);
+    }
+  }
+
+  // Copies a file, or a folder with everything in it (merging into an existing folder).
+  bool CopyTree(const QString& src, const QString& dst) {
+    if (!IsRealDir(src)) {
+      if (IsRealDir(dst)) return false;  // a file never replaces a folder
+      return CopyFileSafely(src, dst);
+    }
+    if (Exists(dst) && !IsRealDir(dst)) return false;
+    if (!QDir().mkpath(dst)) return false;
+    bool ok = true;
+    const QDir dir(src);
+    for (const QString& e : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      QCoreApplication::processEvents();
+      ok = CopyTree(dir.filePath(e), QDir(dst).filePath(e)) && ok;
+    }
+    return ok;
+  }
+
+  bool MoveOne(const QString& src, const QString& dst) {
+    std::error_code ec;
+    if (IsRealDir(src) && IsRealDir(dst)) {
+      // Into an existing folder: merge, then drop what was moved.
+      if (!CopyTree(src, dst)) return false;
+      fs::remove_all(P(src), ec);
+      return !ec;
+    }
+    if (IsRealDir(dst)) return false;
+    fs::rename(P(src), P(dst), ec);
+    if (!ec) return true;
+    if (ec != std::errc::cross_device_link) return false;
+    if (!CopyTree(src, dst)) return false;
+    fs::remove_all(P(src), ec);
+    return !ec;
+  }
+
+  const FileOperation& op_;
+  FileOperationResult result_;
+};
+
+}  // namespace
+
+FileOperationResult RunFileOperation(const FileOperation& operation) { return Runner(operation).Run(); }
+
+QStringList SplitFileList(const QString& list) {
+  if (list.isEmpty()) return {};
+  return list.split(';');
+}
+
+QString UniqueDestination(const QString& path) {
+  if (!Exists(path)) return path;
+  const QFileInfo info(path);
+  const QString name = info.fileName();
+  // The extension is what follows the last dot; a leading dot is part of the name.
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString base = dot > 0 ? name.left(dot) : name;
+  const QString ext = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 2;; ++n) {
+    const QString candidate = info.dir().filePath(QString("%1 (%2)%3").arg(base).arg(n).arg(ext));
+    if (!Exists(candidate)) return candidate;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+// The shell's file operation: copy, move, rename or delete files and folders, with the trash
+// for "allow undo", over std::filesystem and Qt's trash. Runs on the calling (GUI) thread and
+// keeps it responsive; questions go through the UI service.
+
+enum class FileOpCode { Move = 1, Copy = 2, Delete = 3, Rename = 4 };  // the shell's numbers
+
+enum FileOpFlag : unsigned {
+  FOF_MULTIDESTFILES = 0x1,     // to holds one destination per source
+  FOF_CONFIRMMOUSE = 0x2,       // accepted, no meaning here
+  FOF_SILENT = 0x4,             // no progress window
+  FOF_RENAMEONCOLLISION = 0x8,  // a taken destination name becomes "name (2).ext" ...
+  FOF_NOCONFIRMATION = 0x10,    // no questions: replace, delete
+  FOF_WANTMAPPINGHANDLE = 0x20, // report the names given on collision
+  FOF_ALLOWUNDO = 0x40,         // delete to the trash
+  FOF_FILESONLY = 0x80,         // wildcards match files only
+  FOF_SIMPLEPROGRESS = 0x100,   // progress window with the title only, no file names
+  FOF_NOCONFIRMMKDIR = 0x200,   // missing destination folders are made without asking
+};
+
+struct FileOperation {
+  FileOpCode op = FileOpCode::Copy;
+  QStringList from;  // sources; the file-name part may hold "*" and "?"
+  QStringList to;    // destination folder, or names (see FOF_MULTIDESTFILES, Rename)
+  unsigned flags = FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR;
+  QString progressTitle = "File Operation";
+  QWidget* owner = nullptr;  // owner of questions and the progress window
+};
+
+struct FileOperationResult {
+  bool ok = true;        // every item done, not aborted
+  bool aborted = false;  // the user said no or pressed Cancel
+  QStringList failed;    // sources that could not be handled
+  std::vector<std::pair<QString, QString>> mappings;  // (intended, given) names on collision
+};
+
+FileOperationResult RunFileOperation(const FileOperation& operation);
+
+// A ";"-separated list as names: "a;b" gives a and b, a trailing ";" an empty name at the end,
+// the empty text no name.
+QStringList SplitFileList(const QString& list);
+
+// The first free name "base (n).ext" (n from 2) for a destination that exists; path itself
+// when it does not.
+QString UniqueDestination(const QString& path);
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/file_scan.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+#include "platform/drive_map.h"
+
+namespace platform {
+
+bool TFileScan::Matches(const QString& spec, const QString& name) {
+  const QString p = spec.trimmed().toCaseFolded();
+  if (p == "*.*" || p == "*") return true;
+  const QString n = name.toCaseFolded();
+  // "*" any run, "?" one character; on a mismatch the last "*" takes one more character.
+  qsizetype pi = 0, ni = 0, star = -1, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star >= 0) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+int TFileScan::AgeInDays(const QDateTime& fileTime, const QDateTime& now) {
+  const QDateTime today(now.date(), QTime(0, 0));
+  const double days = today.msecsTo(fileTime) / 86400000.0;  // file time in days from today 00:00
+  return int(std::trunc(0.99999 - days));
+}
+
+int TFileScan::Execute() {
+  if (!AppendItems) files_.clear();
+  QStringList specs = FileSpecs.split(';', Qt::SkipEmptyParts);
+  if (specs.isEmpty()) specs << "*.*";
+  if (AllDrives) {
+    const DriveMap drives;
+    for (const DriveMap::Drive& d : drives.Drives()) {
+      if (stop_) break;
+      ScanFolder(d.root, specs);
+    }
+  } else if (!Directory.isEmpty()) {
+    ScanFolder(QDir::cleanPath(Directory), specs);
+  }
+  return int(files_.size());
+}
+
+void TFileScan::ScanFolder(const QString& folder, const QStringList& specs) {
+  if (OnFolder) OnFolder(folder);
+  QCoreApplication::processEvents();
+  if (stop_) return;
+  const QDir dir(folder);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& f : entries) {
+    if (!IncludeHidden && f.fileName().startsWith('.')) continue;
+    if (!IncludeReadOnly && !f.isWritable()) continue;
+    if (std::none_of(specs.begin(), specs.end(), [&](const QString& s) { return Matches(s, f.fileName()); })) continue;
+    if (FileAge >= 0) {
+      const int age = AgeInDays(f.lastModified(), now);
+      const bool ok = FileAgeComp == AgeComp::LessOrEqual ? age <= FileAge
+                      : FileAgeComp == AgeComp::Equal     ? age == FileAge
+                                                          : age >= FileAge;
+      if (!ok) continue;
+    }
+    files_ << f.filePath();
+  }
+  if (!IncSubDir) return;
+  const QFileInfoList subs = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& d : subs) {
+    if (stop_) return;
+    if (d.isSymLink()) continue;
+    if (!IncludeHidden && d.fileName().startsWith('.')) continue;
+    ScanFolder(d.filePath(), specs);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/ini_file.h"
+
+#include <QFile>
+
+#include "platform/atomic_file.h"
+
+namespace platform {
+
+namespace {
+
+// The name of a "[Name]" line, or a null text when the line is no section header.
+QString HeaderName(const QByteArray& line) {
+  const QByteArray t = line.trimmed();
+  if (!t.startsWith('[')) return QString();
+  const qsizetype close = t.indexOf(']');
+  if (close < 0) return QString();
+  return QString::fromUtf8(t.mid(1, close - 1).trimmed());
+}
+
+bool IsComment(const QByteArray& line) {
+  const QByteArray t = line.trimmed();
+  return t.isEmpty() || t.startsWith(';');
+}
+
+// Key name of a "key=value" line (null when the line holds none).
+QString KeyOf(const QByteArray& line) {
+  if (IsComment(line)) return QString();
+  const qsizetype eq = line.indexOf('=');
+  if (eq < 0) return QString();
+  return QString::fromUtf8(line.left(eq).trimmed());
+}
+
+QByteArray ValueOf(const QByteArray& line) { return line.mid(line.indexOf('=') + 1); }
+
+bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {
+  sections_.push_back({});  // lines before the first header
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray data = f.readAll();
+  crlf_ = data.contains("\r\n");
+  QList<QByteArray> lines = data.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QByteArray line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (!HeaderName(line).isNull()) sections_.push_back({line, {}});
+    else sections_.back().lines.push_back(line);
+  }
+}
+
+const TIniFile::Section* TIniFile::Find(const QString& section) const {
+  for (const Section& s : sections_)
+    if (!s.header.isEmpty() && Same(HeaderName(s.header), section)) return &s;
+  return nullptr;
+}
+
+TIniFile::Section* TIniFile::Find(const QString& section) {
+  return const_cast<Section*>(std::as_const(*this).Find(section));
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
+  if (const Section* s = Find(section))
+    for (const QByteArray& line : s->lines)
+      if (Same(KeyOf(line), ident)) return QString::fromUtf8(ValueOf(line).trimmed());
+  return def;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& ident, int def) const {
+  const QString text = ReadString(section, ident, QString()).trimmed();
+  bool ok = false;
+  const int value = text.startsWith("0x", Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                    : text.startsWith('$')                        ? text.mid(1).toInt(&ok, 16)
+                                                                  : text.toInt(&ok, 10);
+  return ok ? value : def;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) const {
+  return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  Section* s = Find(section);
+  if (!s) {
+    // A new section is set apart from the one before it by a blank line.
+    Section& last = sections_.back();
+    if (!last.lines.empty() ? !last.lines.back().trimmed().isEmpty() : !last.header.isEmpty())
+      last.lines.push_back(QByteArray());
+    sections_.push_back({"[" + section.toUtf8() + "]", {}});
+    s = &sections_.back();
+  }
+  const QByteArray line = ident.toUtf8() + "=" + value.toUtf8();
+  bool replaced = false;
+  for (QByteArray& l : s->lines) {
+    if (Same(KeyOf(l), ident)) {
+      l = l.left(l.indexOf('=')) + "=" + value.toUtf8();  // keeps the key's spelling
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) {
+    // After the section's last key, before blank lines that separate it from the next one.
+    auto pos = s->lines.end();
+    while (pos != s->lines.begin() && (pos - 1)->trimmed().isEmpty()) --pos;
+    s->lines.insert(pos, line);
+  }
+  Save();
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& ident, int value) {
+  WriteString(section, ident, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& ident, bool value) {
+  WriteString(section, ident, value ? "1" : "0");
+}
+
+bool TIniFile::SectionExists(const QString& section) const { return Find(section) != nullptr; }
+
+bool TIniFile::ValueExists(const QString& section, const QString& ident) const {
+  return ReadSection(section).contains(ident, Qt::CaseInsensitive);
+}
+
+QStringList TIniFile::ReadSections() const {
+  QStringList names;
+  for (const Section& s : sections_)
+    if (!s.header.isEmpty()) names << HeaderName(s.header);
+  return names;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const {
+  QStringList keys;
+  if (const Section* s = Find(section))
+    for (const QByteArray& line : s->lines)
+      if (const QString k = KeyOf(line); !k.isNull()) keys << k;
+  return keys;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& section) const {
+  QStringList out;
+  if (const Section* s = Find(section))
+    for (const QByteArray& line : s->lines)
+      if (!KeyOf(line).isNull()) out << KeyOf(line) + "=" + QString::fromUtf8(ValueOf(line));
+  return out;
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  const size_t before = sections_.size();
+  std::erase_if(sections_, [&](const Section& s) { return !s.header.isEmpty() && Same(HeaderName(s.header), section); });
+  if (sections_.size() != before) Save();
+}
+
+void TIniFile::DeleteKey(const QString& section, const QString& ident) {
+  Section* s = Find(section);
+  if (!s) return;
+  const size_t before = s->lines.size();
+  std::erase_if(s->lines, [&](const QByteArray& l) { return Same(KeyOf(l), ident); });
+  if (s->lines.size() != before) Save();
+}
+
+void TIniFile::Save() {
+  const QByteArray eol = crlf_ ? "\r\n" : "\n";
+  QByteArray data;
+  for (const Section& s : sections_) {
+    if (!s.header.isEmpty()) {
+      data += s.header + eol;
+    }
+    for (const QByteArray& l : s.lines) data += l + eol;
+  }
+  lastWriteOk_ = WriteFileAtomically(fileName_, data);
+}
+
+}  // namespace platform

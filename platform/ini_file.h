@@ -1,0 +1,52 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+// A Windows INI file: "[Section]" lines and "key=value" lines. Section and key names match
+// without regard to case; values are kept byte for byte (no escapes, backslashes and commas as
+// written). Every write saves the file at once (atomically, by a rename); the object reads the
+// file when it is created. A new file is created readable by its owner only, since definition
+// files may hold a scrambled password.
+class TIniFile {
+ public:
+  explicit TIniFile(const QString& fileName);
+  const QString& FileName() const { return fileName_; }
+
+  QString ReadString(const QString& section, const QString& ident, const QString& def) const;
+  int ReadInteger(const QString& section, const QString& ident, int def) const;  // def when not a number
+  bool ReadBool(const QString& section, const QString& ident, bool def) const;     // non-zero integer
+  void WriteString(const QString& section, const QString& ident, const QString& value);
+  void WriteInteger(const QString& section, const QString& ident, int value);
+  void WriteBool(const QString& section, const QString& ident, bool value);  // "1" or "0"
+
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& ident) const;
+  QStringList ReadSections() const;
+  QStringList ReadSection(const QString& section) const;        // its key names, in file order
+  QStringList ReadSectionValues(const QString& section) const;  // its "key=value" lines
+  void EraseSection(const QString& section);
+  void DeleteKey(const QString& section, const QString& ident);
+
+  // False when the last write could not be saved.
+  bool LastWriteOk() const { return lastWriteOk_; }
+
+ private:
+  struct Section {
+    QByteArray header;  // "[Name]" line; empty for lines before the first section
+    std::vector<QByteArray> lines;
+  };
+  const Section* Find(const QString& section) const;
+  Section* Find(const QString& section);
+  void Save();
+
+  QString fileName_;
+  std::vector<Section> sections_;
+  bool crlf_ = false;  // the file's own line ends are kept
+  bool lastWriteOk_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,227 @@
+#include "platform/launcher.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+Launcher*& Current() {
+  static Launcher* current = nullptr;
+  return current;
+}
+
+// Value-level escapes of desktop entries: \s \n \t \r \\.
+QString UnescapeValue(const QString& v) {
+  QString out;
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      const QChar c = v[++i];
+      out += c == 's' ? QChar(' ') : c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c == 'r' ? QChar('\r') : c;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+QStringList DataDirs() {
+  QStringList dirs;
+  QString home = qEnvironmentVariable("XDG_DATA_HOME");
+  if (home.isEmpty()) home = QDir::homePath() + "/.local/share";
+  dirs << home;
+  QString sys = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (sys.isEmpty()) sys = "/usr/local/share:/usr/share";
+  dirs += sys.split(':', Qt::SkipEmptyParts);
+  return dirs;
+}
+
+QStringList ConfigDirs() {
+  QStringList dirs;
+  QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (home.isEmpty()) home = QDir::homePath() + "/.config";
+  dirs << home;
+  QString sys = qEnvironmentVariable("XDG_CONFIG_DIRS");
+  if (sys.isEmpty()) sys = "/etc/xdg";
+  dirs += sys.split(':', Qt::SkipEmptyParts);
+  return dirs;
+}
+
+// The "key=" entry of a group in an ini-style freedesktop file.
+QString ReadEntry(const QString& file, const QString& group, const QString& key) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+  bool in = false;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.startsWith('[')) {
+      in = line == "[" + group + "]";
+    } else if (in && line.startsWith(key + "=")) {
+      return line.mid(key.size() + 1).trimmed();
+    }
+  }
+  return QString();
+}
+
+QString FindDesktopFile(const QString& id) {
+  for (const QString& d : DataDirs()) {
+    const QString p = d + "/applications/" + id;
+    if (QFileInfo::exists(p)) return p;
+  }
+  return QString();
+}
+
+// Absolute, so a name that starts with "-" is never taken for an option.
+QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+bool StartDetached(const QString& program, const QStringList& args, const QString& dir = QString()) {
+  return QProcess::startDetached(program, args, dir);
+}
+
+}  // namespace
+
+Launcher& Launch() {
+  static ProcessLauncher real;
+  Launcher* l = Current();
+  return l ? *l : real;
+}
+
+ScopedLauncher::ScopedLauncher(Launcher& launcher) : previous_(Current()) { Current() = &launcher; }
+ScopedLauncher::~ScopedLauncher() { Current() = previous_; }
+
+QStringList DesktopExecArguments(const QString& exec, const QString& file) {
+  const QString line = UnescapeValue(exec);
+  QStringList args;
+  QString cur;
+  bool inQuotes = false, any = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (inQuotes) {
+      if (c == '"') inQuotes = false;
+      else if (c == '\\' && i + 1 < line.size() && QString("\"`$\\").contains(line[i + 1])) cur += line[++i];
+      else cur += c;
+    } else if (c == '"') {
+      inQuotes = any = true;
+    } else if (c == ' ' || c == '\t') {
+      if (any) args << cur;
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) args << cur;
+
+  QStringList out;
+  bool usedFile = false;
+  for (const QString& a : args) {
+    if (a == "%f" || a == "%F" || a == "%u" || a == "%U") {
+      out << file;
+      usedFile = true;
+      continue;
+    }
+    QString t;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (a[i] == '%' && i + 1 < a.size()) {
+        const QChar code = a[++i];
+        if (code == '%') t += '%';
+        else if (QString("fFuU").contains(code)) {
+          t += file;
+          usedFile = true;
+        }
+        // %i %c %k and the deprecated codes are dropped
+      } else {
+        t += a[i];
+      }
+    }
+    if (!t.isEmpty()) out << t;
+  }
+  if (!usedFile && !out.isEmpty()) out << file;
+  return out;
+}
+
+QString DefaultApplicationExec(const QString& mimeType) {
+  QStringList lists;
+  for (const QString& d : ConfigDirs()) lists << d + "/mimeapps.list";
+  for (const QString& d : DataDirs()) lists << d + "/applications/mimeapps.list";
+  for (const QString& list : lists) {
+    for (const QString& id : ReadEntry(list, "Default Applications", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return ReadEntry(desktop, "Desktop Entry", "Exec");
+    }
+  }
+  // No default set: the first application that says it handles the type.
+  for (const QString& d : DataDirs()) {
+    for (const QString& id :
+         ReadEntry(d + "/applications/mimeinfo.cache", "MIME Cache", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return ReadEntry(desktop, "Desktop Entry", "Exec");
+    }
+  }
+  return QString();
+}
+
+void ShowTextViewer(const QString& path) {
+  auto* dlg = new QDialog;
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->setObjectName("TextViewer");
+  dlg->setWindowTitle(QFileInfo(path).fileName());
+  auto* layout = new QVBoxLayout(dlg);
+  auto* text = new QPlainTextEdit(dlg);
+  text->setReadOnly(true);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(f.read(16 * 1024 * 1024)));
+  layout->addWidget(text);
+  dlg->resize(700, 500);
+  dlg->show();
+}
+
+bool ProcessLauncher::Open(const QString& path) { return StartDetached("xdg-open", {Absolute(path)}); }
+
+bool ProcessLauncher::OpenAsText(const QString& path) {
+  const QString exec = DefaultApplicationExec("text/plain");
+  if (!exec.isEmpty()) {
+    const QStringList argv = DesktopExecArguments(exec, Absolute(path));
+    if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
+  }
+  ShowTextViewer(path);
+  return true;
+}
+
+bool ProcessLauncher::Print(const QString& path) { return StartDetached("lp", {"--", Absolute(path)}); }
+
+bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
+  return StartDetached(program, args, workingDir);
+}
+
+bool RecordingLauncher::Open(const QString& path) {
+  calls.push_back({Kind::Open, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::OpenAsText(const QString& path) {
+  calls.push_back({Kind::OpenAsText, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::Print(const QString& path) {
+  calls.push_back({Kind::Print, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
+  calls.push_back({Kind::Run, program, args, workingDir});
+  return Result;
+}
+
+}  // namespace platform

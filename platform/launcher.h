@@ -1,0 +1,74 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+// Starts other programs for the user: open a file with its default application, show a file
+// in a text editor (what the system called "Notepad"), print a file, run a program. Always an
+// argument list, never a command line for a shell. Tests install the recording launcher.
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  virtual bool Open(const QString& path) = 0;            // xdg-open
+  virtual bool OpenAsText(const QString& path) = 0;      // the default text/plain application
+  virtual bool Print(const QString& path) = 0;           // lp
+  virtual bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) = 0;
+};
+
+// The launcher in use: the real one unless another one is installed.
+Launcher& Launch();
+
+class ScopedLauncher {
+ public:
+  explicit ScopedLauncher(Launcher& launcher);
+  ~ScopedLauncher();
+  ScopedLauncher(const ScopedLauncher&) = delete;
+  ScopedLauncher& operator=(const ScopedLauncher&) = delete;
+
+ private:
+  Launcher* previous_;
+};
+
+// Starts real processes (detached).
+class ProcessLauncher : public Launcher {
+ public:
+  bool Open(const QString& path) override;
+  bool OpenAsText(const QString& path) override;
+  bool Print(const QString& path) override;
+  bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+};
+
+// Records every request and answers Result.
+class RecordingLauncher : public Launcher {
+ public:
+  enum class Kind { Open, OpenAsText, Print, Run };
+  struct Call {
+    Kind kind;
+    QString target;  // the file, or the program for Run
+    QStringList args;
+    QString workingDir;
+  };
+  std::vector<Call> calls;
+  bool Result = true;
+
+  bool Open(const QString& path) override;
+  bool OpenAsText(const QString& path) override;
+  bool Print(const QString& path) override;
+  bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+};
+
+// The command of a desktop entry's Exec line for one file, as an argument list: quoting and
+// escapes undone, %f %F %u %U replaced by the file, the other field codes dropped ("%%" is "%").
+// A line without a file code gets the file appended.
+QStringList DesktopExecArguments(const QString& exec, const QString& file);
+
+// The Exec line of the default application for a MIME type (from mimeapps.list and the
+// desktop files in the XDG data folders); "" when none is set.
+QString DefaultApplicationExec(const QString& mimeType);
+
+// Shows a text file read-only in a window of our own (used when no text application exists).
+void ShowTextViewer(const QString& path);
+
+}  // namespace platform

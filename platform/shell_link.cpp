@@ -1,0 +1,33 @@
+#include "platform/shell_link.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace platform {
+
+bool TPBShellLink::Load() {
+  const QFileInfo info(FileName);
+  if (!info.isSymLink()) return false;
+  Target = info.symLinkTarget();
+  return true;
+}
+
+bool TPBShellLink::Save() {
+  if (FileName.isEmpty() || Target.isEmpty()) return false;
+  const QFileInfo info(FileName);
+  if (info.exists() && !info.isSymLink()) return false;
+  const QByteArray link = QFile::encodeName(FileName);
+  const QByteArray tmp = QFile::encodeName(info.path() + "/." + info.fileName() + ".new-link");
+  ::unlink(tmp.constData());
+  if (::symlink(QFile::encodeName(Target).constData(), tmp.constData()) != 0) return false;
+  if (std::rename(tmp.constData(), link.constData()) != 0) {
+    ::unlink(tmp.constData());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// The small file services: case-insensitive look-up, shortcuts as links, the folder scanner.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/file_scan.h"
+#include "platform/name_lookup.h"
+#include "platform/shell_link.h"
+#include "test_env.h"
+
+using namespace platform;
+
+namespace {
+
+void Touch(const QString& path, const QByteArray& data = "x") {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
+
+QStringList Names(const QStringList& paths, const QString& root) {
+  QStringList out;
+  for (const QString& p : paths) out << QDir(root).relativeFilePath(p);
+  return out;
+}
+
+TEST(NameLookup, ExactNameFirstThenAnyCaseInTheSameFolder) {
+  TempEnv env;
+  const QString dir = env.Path("v");
+  Touch(dir + "/backup.2024.arj");
+  Touch(dir + "/BACKUP.2024.A01");
+  Touch(dir + "/Data.zip");
+  Touch(dir + "/data.ZIP");
+  EXPECT_EQ(FindFileNoCase(dir + "/backup.2024.a01"), dir + "/BACKUP.2024.A01");
+  EXPECT_EQ(FindFileNoCase(dir + "/data.ZIP"), dir + "/data.ZIP");  // exact wins
+  EXPECT_EQ(FindFileNoCase(dir + "/DATA.zip"), dir + "/Data.zip");  // first in name order
+  EXPECT_EQ(FindFileNoCase(dir + "/backup.2024.a02"), "");
+  EXPECT_EQ(FindFileNoCase(env.Path("V/backup.2024.arj")), "");  // folders are not loosened
+  EXPECT_TRUE(FileExistsNoCase(dir + "/BACKUP.2024.ARJ"));
+}
+
+TEST(ShellLink, IsASymbolicLinkWithTheSystemsName) {
+  TempEnv env;
+  Touch(env.Path("Backup/Docs.zip"));
+  TPBShellLink link;
+  link.FileName = env.Path("Favorits/Docs.LNK");
+  QDir().mkpath(env.Path("Favorits"));
+  link.Target = env.Path("Backup/Docs.zip");
+  link.WorkingDir = env.Path("Favorits/");
+  ASSERT_TRUE(link.Save());
+  EXPECT_TRUE(QFileInfo(link.FileName).isSymLink());
+
+  TPBShellLink read;
+  read.FileName = env.Path("Favorits/Docs.LNK");
+  ASSERT_TRUE(read.Load());
+  EXPECT_EQ(read.Target, env.Path("Backup/Docs.zip"));
+
+  link.Target = env.Path("Other/Docs.zip");  // a link to a missing file is still a link
+  ASSERT_TRUE(link.Save());
+  ASSERT_TRUE(read.Load());
+  EXPECT_EQ(read.Target, env.Path("Other/Docs.zip"));
+
+  // Never replaces a file that is not a link, and a plain file does not load.
+  Touch(env.Path("Favorits/Real.LNK"));
+  TPBShellLink plain;
+  plain.FileName = env.Path("Favorits/Real.LNK");
+  plain.Target = env.Path("Backup/Docs.zip");
+  EXPECT_FALSE(plain.Save());
+  EXPECT_FALSE(plain.Load());
+  EXPECT_FALSE(QFileInfo(plain.FileName).isSymLink());
+}
+
+TEST(FileScan, SpecificationsMatchWithoutCase) {
+  struct Case {
+    const char* spec;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.zip", "A.ZIP", true},     {"*.Pnq", "docs.pnq", true}, {"*.*", "README", true},
+      {"*.lzh", "a.lzh.bak", false}, {"?.arj", "a.arj", true},    {"?.arj", "ab.arj", false},
+      {"a*b*c", "aXbYbZc", true},   {"a*b*c", "aXbYbZ", false},  {"[1].zip", "[1].zip", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TFileScan::Matches(c.spec, c.name), c.match) << c.spec << " " << c.name;
+}
+
+TEST(FileScan, ListsTopLevelOrEveryFolderAndSkipsWhatItIsTold) {
+  TempEnv env;
+  const QString root = env.Path("scan");
+  for (const char* n : {"a.zip", "b.ZIP", ".hidden.zip", "c.txt", "sub/d.zip", "sub/deep/e.zip"}) Touch(root + "/" + n);
+  QDir().mkpath(env.Path("elsewhere"));
+  Touch(env.Path("elsewhere/f.zip"));
+  ASSERT_TRUE(QFile::link(env.Path("elsewhere"), root + "/link"));  // never followed
+
+  TFileScan scan;
+  scan.Directory = root;
+  scan.FileSpecs = "*.zip";
+  EXPECT_EQ(scan.Execute(), 3);
+  EXPECT_EQ(Names(scan.Files(), root), (QStringList{".hidden.zip", "a.zip", "b.ZIP"}));
+
+  scan.IncludeHidden = false;
+  scan.IncSubDir = true;
+  scan.Execute();
+  EXPECT_EQ(Names(scan.Files(), root), (QStringList{"a.zip", "b.ZIP", "sub/d.zip", "sub/deep/e.zip"}));
+
+  QStringList folders;
+  scan.OnFolder = [&](const QString& f) {
+    folders << QDir(root).relativeFilePath(f);
+    if (folders.size() == 2) scan.Stop();  // the Stop button, pressed in the second folder
+  };
+  scan.IncSubDir = true;
+  scan.Execute();
+  EXPECT_EQ(folders, (QStringList{".", "sub"}));
+  EXPECT_EQ(Names(scan.Files(), root), (QStringList{"a.zip", "b.ZIP"}));
+
+  TFileScan more;
+  more.Directory = root;
+  more.AppendItems = true;
+  more.FileSpecs = "*.zip";
+  more.Execute();
+  more.FileSpecs = "*.txt";
+  EXPECT_EQ(more.Execute(), 4);
+}
+
+TEST(FileScan, AgeCountsDaysFromTheStartOfToday) {
+  const QDateTime now(QDate(2024, 5, 10), QTime(15, 0));
+  EXPECT_EQ(TFileScan::AgeInDays(QDateTime(QDate(2024, 5, 10), QTime(0, 0, 1)), now), 0);
+  EXPECT_EQ(TFileScan::AgeInDays(QDateTime(QDate(2024, 5, 9), QTime(23, 59)), now), 1);
+  EXPECT_EQ(TFileScan::AgeInDays(QDateTime(QDate(2024, 5, 9), QTime(0, 0, 1)), now), 1);
+  EXPECT_EQ(TFileScan::AgeInDays(QDateTime(QDate(2024, 5, 8), QTime(23, 0)), now), 2);
+
+  TempEnv env;
+  const QString root = env.Path("dl");
+  Touch(root + "/new.zip");
+  Touch(root + "/old.zip");
+  QFile old(root + "/old.zip");
+  ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+  old.close();
+  TFileScan scan;
+  scan.Directory = root;
+  scan.FileAge = 1;
+  scan.Execute();
+  EXPECT_EQ(Names(scan.Files(), root), QStringList{"new.zip"});
+}
+
+}  // namespace

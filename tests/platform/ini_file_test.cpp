@@ -1,0 +1,95 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "test_env.h"
+
+using namespace platform;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+TEST(IniFile, WritesInOrderAndKeepsValuesByteForByte) {
+  TempEnv env;
+  const QString name = env.Path("Docs.Qdx");
+  {
+    TIniFile ini(name);
+    ini.WriteString("Location", "File", "C:\\Backup\\Docs,old.zip");
+    ini.WriteString("Location", "Type", "Zip");
+    ini.WriteInteger("Contents", "Count", 2);
+    ini.WriteString("Contents", "File0", "C:\\DATA\\A B;C\\\"Q\"");
+    ini.WriteBool("HowTo", "Recurse", true);
+    ini.WriteBool("HowTo", "Move", false);
+  }
+  EXPECT_EQ(ReadAll(name),
+            "[Location]\nFile=C:\\Backup\\Docs,old.zip\nType=Zip\n\n"
+            "[Contents]\nCount=2\nFile0=C:\\DATA\\A B;C\\\"Q\"\n\n"
+            "[HowTo]\nRecurse=1\nMove=0\n");
+  EXPECT_EQ(QFile::permissions(name) & 0x0077, 0);  // may hold a scrambled password
+
+  const TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("location", "FILE", ""), "C:\\Backup\\Docs,old.zip");
+  EXPECT_EQ(ini.ReadString("CONTENTS", "file0", ""), "C:\\DATA\\A B;C\\\"Q\"");
+  EXPECT_EQ(ini.ReadInteger("Contents", "Count", 0), 2);
+  EXPECT_TRUE(ini.ReadBool("howto", "recurse", false));
+  EXPECT_FALSE(ini.ReadBool("HowTo", "Move", true));
+  EXPECT_EQ(ini.ReadSections(), (QStringList{"Location", "Contents", "HowTo"}));
+  EXPECT_EQ(ini.ReadSection("contents"), (QStringList{"Count", "File0"}));
+}
+
+TEST(IniFile, MissingOrUnreadableValuesGiveTheDefault) {
+  TempEnv env;
+  const QString name = env.Path("a.ini");
+  WriteAll(name, "[Update]\nMode=x1\nFrequency=\nLastUpdate=01/01/80\n");
+  const TIniFile ini(name);
+  EXPECT_EQ(ini.ReadInteger("Update", "Mode", 7), 7);
+  EXPECT_EQ(ini.ReadInteger("Update", "Frequency", 3), 3);
+  EXPECT_EQ(ini.ReadInteger("Update", "Nothing", -1), -1);
+  EXPECT_EQ(ini.ReadString("Nothing", "Mode", "def"), "def");
+  EXPECT_EQ(ini.ReadString("Update", "Frequency", "def"), "");  // present but empty
+  EXPECT_TRUE(ini.ValueExists("update", "FREQUENCY"));
+  EXPECT_FALSE(ini.SectionExists("Location"));
+  const TIniFile none(env.Path("missing.ini"));
+  EXPECT_EQ(none.ReadString("A", "B", "d"), "d");
+  EXPECT_FALSE(QFile::exists(env.Path("missing.ini")));  // reading creates nothing
+}
+
+TEST(IniFile, ChangesKeepTheRestOfAForeignFile) {
+  TempEnv env;
+  const QString name = env.Path("log.ini");
+  WriteAll(name,
+           "; written elsewhere\r\n[C:\\A.ZIP]\r\nDate=01/02/03 10:00\r\nError=File not found\r\n\r\n"
+           "[Other]\r\nx = spaced \r\n");
+  TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("Other", "X", ""), "spaced");  // blanks around are not part of it
+  ini.WriteString("c:\\a.zip", "date", "02/02/03 11:00");
+  ini.WriteString("Other", "y", "new");
+  ini.DeleteKey("Other", "X");
+  EXPECT_EQ(ReadAll(name),
+            "; written elsewhere\r\n[C:\\A.ZIP]\r\nDate=02/02/03 11:00\r\nError=File not found\r\n\r\n"
+            "[Other]\r\ny=new\r\n");
+  ini.EraseSection("C:\\a.zip");
+  EXPECT_EQ(ReadAll(name), "; written elsewhere\r\n[Other]\r\ny=new\r\n");
+  EXPECT_TRUE(ini.LastWriteOk());
+}
+
+TEST(IniFile, AFailedWriteIsReported) {
+  TempEnv env;
+  TIniFile ini(env.Path("no/such/folder/a.ini"));
+  ini.WriteString("A", "B", "C");
+  EXPECT_FALSE(ini.LastWriteOk());
+}
+
+}  // namespace

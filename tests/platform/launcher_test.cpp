@@ -1,0 +1,105 @@
+#include "platform/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "test_env.h"
+
+using namespace platform;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// Waits (bounded) for a file that a started program makes.
+bool AppearsWithin(const QString& path, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!QFileInfo::exists(path)) {
+    if (clock.elapsed() > ms) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+TEST(DesktopExec, BecomesAnArgumentList) {
+  struct Case {
+    QString exec;
+    QStringList args;
+  };
+  const QString f = "/tmp/a b;$(x).txt";
+  const Case cases[] = {
+      {"gedit %U", {"gedit", f}},
+      {"kate -b %u --new", {"kate", "-b", f, "--new"}},
+      {"\"/opt/My Editor/edit\" --file=%f", {"/opt/My Editor/edit", "--file=" + f}},
+      {"mousepad", {"mousepad", f}},
+      {"env \"A=\\\\$HOME\" app %F %i %c", {"env", "A=$HOME", "app", f}},
+      {"app 100%%", {"app", "100%", f}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DesktopExecArguments(c.exec, f), c.args) << c.exec.toStdString();
+}
+
+TEST(DesktopExec, TheDefaultTextApplicationComesFromMimeappsList) {
+  TempEnv env;
+  env.Set("XDG_DATA_DIRS", env.Path("sys"));
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  Write(env.Path("sys/applications/editor.desktop"), "[Desktop Entry]\nType=Application\nExec=editor %f\n");
+  Write(env.Path("sys/applications/other.desktop"), "[Desktop Entry]\nName=x\nExec=other %U\n");
+  Write(env.Path("sys/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=editor.desktop;\n");
+  EXPECT_EQ(DefaultApplicationExec("text/plain"), "editor %f");  // no default: the first that can
+  Write(env.Path("home/.config/mimeapps.list"),
+        "[Added Associations]\ntext/plain=x.desktop\n[Default Applications]\ntext/plain=gone.desktop;other.desktop\n");
+  EXPECT_EQ(DefaultApplicationExec("text/plain"), "other %U");
+  EXPECT_EQ(DefaultApplicationExec("image/png"), "");
+}
+
+TEST(ProcessLauncher, PassesArgumentsWithoutAShell) {
+  TempEnv env;
+  const QString odd = env.Path("a b; touch injected $(touch injected2)");
+  ProcessLauncher().Run("touch", {odd}, env.Root());
+  ASSERT_TRUE(AppearsWithin(odd, 10000));
+  EXPECT_FALSE(QFileInfo::exists(env.Path("injected")));
+  EXPECT_FALSE(QFileInfo::exists(env.Root() + "/injected2"));
+}
+
+TEST(ProcessLauncher, OpensTextWithTheDefaultTextApplication) {
+  TempEnv env;
+  env.Set("XDG_DATA_DIRS", env.Path("sys"));
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  const QString copy = env.Path("seen.txt");
+  Write(env.Path("home/.local/share/applications/copier.desktop"),
+        "[Desktop Entry]\nType=Application\nExec=cp %f " + copy.toUtf8() + "\n");
+  Write(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=copier.desktop\n");
+  Write(env.Path("-note.log"), "hello");
+  QDir::setCurrent(env.Root());
+  ASSERT_TRUE(ProcessLauncher().OpenAsText("-note.log"));  // absolute, never an option
+  ASSERT_TRUE(AppearsWithin(copy, 10000));
+  QThread::msleep(100);
+  QFile f(copy);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "hello");
+}
+
+TEST(RecordingLauncher, RecordsInsteadOfStarting) {
+  RecordingLauncher rec;
+  ScopedLauncher use(rec);
+  Launch().Open("/x/a.txt");
+  Launch().Print("/x/a.txt");
+  Launch().Run("prog", {"-a", "b c"}, "/x");
+  ASSERT_EQ(rec.calls.size(), 3u);
+  EXPECT_EQ(rec.calls[1].kind, RecordingLauncher::Kind::Print);
+  EXPECT_EQ(rec.calls[2].args, (QStringList{"-a", "b c"}));
+  EXPECT_EQ(rec.calls[2].workingDir, "/x");
+}
+
+}  // namespace
