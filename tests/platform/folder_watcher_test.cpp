@@ -23,12 +23,8 @@ void Write(const QString& path, const QByteArray& data = "x") {
 void Collect(QSignalSpy& spy, QStringList* added, QStringList* gone) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 15000) {
-    if (!spy.wait(added->isEmpty() ? 5000 : 800)) {
-      if (!added->isEmpty() || !gone->isEmpty()) break;
-      continue;
-    }
-  }
+  while (clock.elapsed() < 15000)
+    if (!spy.wait(spy.isEmpty() ? 5000 : 800) && !spy.isEmpty()) break;
   for (const auto& call : spy) {
     *added += call.at(0).toStringList();
     *gone += call.at(1).toStringList();
