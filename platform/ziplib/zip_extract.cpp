@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/core/output_file.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
 #include "platform/ziplib/zip_archive.h"
@@ -75,8 +75,12 @@ class Extraction {
       return ResultOfZipError(code, 0);
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, zip_fclose);
-    engine::OutputFile sink;
-    if (!sink.Create(out)) return zrFileIO;
+    const fs::path outPath(out);
+    engine::OutputFolder folder;
+    engine::EntrySink sink;
+    if (!folder.Open(outPath.parent_path().string(), "", true) ||
+        !sink.OpenFile(folder, outPath.filename().string()))
+      return zrFileIO;
     std::vector<uint8_t> buffer(1 << 18);
     uint64_t done = 0;
     int lastPercent = -1;
@@ -93,8 +97,8 @@ class Extraction {
       if (n == 0) break;
       try {
         sink.Write(buffer.data(), static_cast<size_t>(n));
-      } catch (const engine::E_RAISE&) {
-        return errno == ENOSPC || errno == EDQUOT ? zrDiskFull : zrFileIO;
+      } catch (const engine::E_RAISE& e) {
+        return e.Code == engine::msg::DiskFull ? zrDiskFull : zrFileIO;
       }
       done += static_cast<uint64_t>(n);
       int percent = stats.Size ? static_cast<int>(done * 100 / stats.Size) : 100;
@@ -105,7 +109,8 @@ class Extraction {
         if (!Fire(lib_, lib_.OnStatus, progress)) return zrAborted;
       }
     }
-    return sink.Commit(stats.DateTime, ModeOf(za_, index)) ? zrOk : zrFileIO;
+    const int err = sink.Commit(stats.DateTime, ModeOf(za_, index));
+    return err == 0 ? zrOk : err == engine::msg::DiskFull ? zrDiskFull : zrFileIO;
   }
 
   TZipLibrary& lib_;
