@@ -1,0 +1,91 @@
+#include "explorer/program_body.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "explorer/explorer_link.h"
+#include "explorer/host_form.h"
+#include "explorer/settings_key.h"
+#include "platform/settings_store.h"
+#include "platform/single_instance.h"
+#include "platform/ui_service.h"
+
+using platform::HKEY_USERS;
+using platform::TRegistry;
+
+void HandleCommandLine(TForm1& host, const QStringList& params) {
+  ExplorerLink* explorer = host.Explorer();
+  if (!explorer) return;
+  if (params.isEmpty()) {
+    host.ShowFolder();
+    explorer->Restore();
+    return;
+  }
+  QStringList full;
+  for (const QString& p : params) full << (p.isEmpty() ? QString() : QFileInfo(p).absoluteFilePath());
+  const QString& first = full.first();
+  const bool listed = !first.isEmpty() && !QFileInfo(first).isDir() && explorer->OpenArchive(first);
+  if (!listed) explorer->PackFiles(full);
+  explorer->Restore();
+}
+
+void TipOfTheDayAtStart(TForm1& host) {
+  TRegistry reg(HKEY_USERS);
+  reg.OpenKey(SettingsSubkey("Tip"), true);
+  const bool show = reg.ReadString("Mode") == "Yes";
+  const bool on = host.Explorer() ? host.Explorer()->TipAtStart(show) : show;
+  reg.WriteString("Mode", on ? "Yes" : "No");
+}
+
+namespace {
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "parcelon: no desktop session (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Parcelon");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  platform::SingleInstance single("parcelon");
+  if (!single.TryBecomePrimary()) {
+    platform::Ui().MessageBox(nullptr, "Parcelon", "\"Parcelon\" was already started...", platform::MsgIcon::Information,
+                              platform::mbOK);
+    single.SendToPrimary("activate");
+    return 0;
+  }
+
+  std::unique_ptr<ExplorerLink> explorer(makeExplorer());
+  auto host = std::make_unique<TForm1>(explorer.get());
+  QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
+  try {
+    host->FormCreate();
+    TipOfTheDayAtStart(*host);
+  } catch (const std::exception& e) {
+    platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
+                              platform::mbOK);
+    return 1;
+  }
+  const QStringList args = QApplication::arguments().mid(1);
+  HandleCommandLine(*host, args);
+  // Without a notification area, hiding the window would lose it: closing it ends the program.
+  if (!host->TrayIcon()) QApplication::setQuitOnLastWindowClosed(true);
+  const int rc = QApplication::exec();
+  host.reset();
+  explorer.reset();
+  return rc;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Parcelon's place in the Linux desktop, standing in for the Windows shell registration:
+// - the Start-menu shortcut: "parcelon.desktop" in the applications folder;
+// - the file types: "parcelpeek.desktop" opens the archive types, set as their default in
+//   mimeapps.list, with a MIME package for the types the system does not know (the encoded
+//   types get Parcelpeek's icon);
+// - the verbs "Compress with Parcelon", "Add to archive file" and "Extract with Parcelon": a
+//   file-manager service menu;
+// - "start with Windows": an autostart entry.
+// Every registration can be undone; undoing removes only what these functions wrote.
+namespace shell {
+
+// The folders used ($XDG_DATA_HOME, $XDG_CONFIG_HOME with their defaults).
+QString ApplicationsFolder();
+QString AutostartFile();
+QString MimeappsList();
+QString MimePackageFile();
+QString ServiceMenuFile();
+
+// The program folder holding "parcelon" and "parcelpeek" (the running program's folder).
+QString ProgramFolder();
+
+// Writes parcelon.desktop unless it exists (an existing one is never rewritten). True when
+// the file exists afterwards.
+bool WriteStartMenuEntry();
+
+// The archive types and the encoded types, each as (extension, MIME type).
+struct FileType {
+  const char* extension;
+  const char* mimeType;
+  bool encoded;
+};
+const std::vector<FileType>& FileTypes();
+
+bool RegisterFileTypes();
+bool UnregisterFileTypes();
+bool RegisterVerbs();
+bool UnregisterVerbs();
+bool SetAutostart(bool on);
+bool AutostartOn();
+
+// One Exec-line argument, quoted as desktop entries require when it needs it.
+QString QuoteExecArgument(const QString& arg);
+
+}  // namespace shell

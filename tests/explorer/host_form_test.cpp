@@ -1,0 +1,266 @@
+#include "explorer/host_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include "explorer/program_body.h"
+#include "explorer/settings_key.h"
+#include "explorer/shell_integration.h"
+#include "platform/scripted_ui_service.h"
+#include "platform/settings_store.h"
+#include "platform/work_folders.h"
+#include "recording_explorer.h"
+#include "test_env.h"
+
+using namespace platform;
+using Kind = ScriptedUiService::Kind;
+
+namespace {
+
+// The association prompt answered Yes or No, with or without "Never display this message".
+void AnswerAssociation(ScriptedUiService& ui, bool yes, bool never) {
+  ui.AnswerDialog([yes, never](QDialog& d) {
+    d.findChild<QCheckBox*>("dispmsg")->setChecked(never);
+    return yes ? int(mrOk) : int(mrCancel);
+  });
+}
+
+QVariant Stored(HKEY root, const QString& key, const QString& name) {
+  TRegistry reg(root);
+  if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name)) return QVariant();
+  if (reg.GetDataType(name) == TRegDataType::rdInteger) return reg.ReadInteger(name);
+  return reg.ReadString(name);
+}
+
+TEST(HostForm, AFirstRunWritesEveryDefaultAndAsks) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  AnswerAssociation(ui, false, false);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+
+  // Every default, value by value, with its type.
+  const struct {
+    const char* subkey;
+    const char* name;
+    QVariant value;
+  } table[] = {
+      {"Format", "Default", "Zip"},        {"Command", "HLeft", ""},         {"Command", "HTop", ""},
+      {"Command", "HHeight", ""},          {"Display", "Display", ""},       {"Download", "Path", ""},
+      {"Extract", "Path", ""},             {"Extract", "Clear", 0},          {"Explorer", "HLeft", ""},
+      {"Explorer", "HTop", ""},            {"Explorer", "HHeight", ""},      {"Explorer", "ShowDir", 1},
+      {"Folder", "Open", 0},               {"Folder", "Path", ""},           {"Lastpath", "P00", ""},
+      {"Lastpath", "P01", ""},             {"Lastpath", "P02", ""},          {"Lastpath", "P03", ""},
+      {"Lastpath", "P04", ""},             {"Lastpath", "P05", ""},          {"Lastpath", "P06", ""},
+      {"Run", "Auto", "Yes"},              {"Standard", "Compression", 6},   {"Standard", "IncludeDirectoryEntries", 0},
+      {"Standard", "IncludeHiddenFiles", 0}, {"Standard", "Keep", 1},        {"Standard", "Recurse", 1},
+      {"Standard", "UsePaths", 1},         {"Standard", "Exclude", ""},      {"Time\\EveryDay", "Time", "05:00"},
+      {"Time\\EveryDay", "AmPm", "pm"},    {"Time\\EveryWeek", "Day", 5},    {"Time\\TwiceADay", "Time1", "09:00"},
+      {"Time\\TwiceADay", "Time2", "05:00"}, {"Tip", "Mode", "Yes"},         {"Upload", "Path", ""},
+      {"Encoding", "Format", "UUencode"},  {"Encoding", "Maxsize", 0},
+  };
+  for (const auto& row : table) {
+    const QVariant v = Stored(HKEY_USERS, SettingsSubkey(row.subkey), row.name);
+    EXPECT_EQ(v.typeId(), row.value.typeId() == QMetaType::Int ? QMetaType::Int : QMetaType::QString)
+        << row.subkey << " " << row.name;
+    EXPECT_EQ(v.toString(), row.value.toString()) << row.subkey << " " << row.name;
+  }
+  TRegistry keys(HKEY_USERS);
+  ASSERT_TRUE(keys.OpenKeyReadOnly(kSettingsKey));
+  EXPECT_EQ(keys.GetKeyNames().size(), 15);  // the 14 groups and Shell, written from the answer
+
+  // The prompt was shown once; "No" leaves the types and verbs unregistered.
+  ASSERT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+  EXPECT_EQ(ui.calls[0].caption, "Association");
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Default"), 0);
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 1);
+  EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
+  EXPECT_FALSE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_FALSE(QFile::exists(shell::ServiceMenuFile()));
+  EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelon.desktop"));
+
+  // Fields and folders.
+  const WorkFolders f = WorkFolderPaths();
+  EXPECT_EQ(host.TempFolder, f.temp);
+  EXPECT_EQ(host.FavoritesFolder, f.favorites);
+  EXPECT_TRUE(QFileInfo(f.pnq).isDir());
+  EXPECT_EQ(host.MorningTime, "09:00AM");
+  EXPECT_EQ(host.AfternoonTime, "05:00PM");
+  EXPECT_EQ(host.DailyTime, "05:00PM");
+  EXPECT_EQ(host.WeekDay, 5);
+  EXPECT_EQ(QDir::currentPath(), HomeFolder());
+}
+
+TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  {
+    AnswerAssociation(ui, false, false);
+    TForm1 host(&explorer);
+    host.FormCreate();
+  }
+  {
+    TRegistry reg(HKEY_USERS);
+    reg.OpenKey(SettingsSubkey("Format"), true);
+    reg.WriteString("Default", "Lha");
+    reg.OpenKey(SettingsSubkey("Time\\EveryWeek"), true);
+    reg.DeleteValue("Day");  // an older key without it
+  }
+  {
+    AnswerAssociation(ui, true, true);  // asked again: Yes, never again
+    TForm1 host(&explorer);
+    host.FormCreate();
+    EXPECT_EQ(host.WeekDay, 5);  // a missing day is the default, not an error
+  }
+  EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Format"), "Default"), "Lha");
+  EXPECT_FALSE(Stored(HKEY_USERS, SettingsSubkey("Time\\EveryWeek"), "Day").isValid());
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Default"), 1);
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 0);
+  EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 1);
+  EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_TRUE(QFile::exists(shell::ServiceMenuFile()));
+  EXPECT_EQ(ui.CallsOf(Kind::Dialog).size(), 2u);
+  {
+    TForm1 host(&explorer);  // associated: no prompt
+    host.FormCreate();
+  }
+  EXPECT_EQ(ui.CallsOf(Kind::Dialog).size(), 2u);
+
+  // Switched off from the View menu: the verbs go, the types stay, the prompt comes back.
+  TForm1 host(&explorer);
+  host.shellClick(false);
+  EXPECT_FALSE(QFile::exists(shell::ServiceMenuFile()));
+  EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 1);
+  EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
+}
+
+TEST(HostForm, ExitEmptiesOnlyTheTopLevelOfTheWorkTemp) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  bool ended = false;
+  host.OnTerminate = [&] { ended = true; };
+  const QString temp = host.TempFolder;
+  for (const char* n : {"a.txt", ".hidden", "ro.zip"}) {
+    QFile f(temp + "/" + n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QFile::setPermissions(temp + "/ro.zip", QFileDevice::ReadOwner);
+  ASSERT_TRUE(QDir().mkpath(temp + "/sub"));
+  QFile inner(temp + "/sub/keep.txt");
+  ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+  inner.close();
+  ASSERT_TRUE(QDir().mkpath(env.Path("other")));
+  QFile other(env.Path("other/keep.txt"));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+
+  host.Exit1Click();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sub"});
+  EXPECT_TRUE(QFile::exists(temp + "/sub/keep.txt"));
+
+  host.TempFolder = env.Path("other");  // never another folder
+  EXPECT_EQ(host.EmptyTempFolder(), 0);
+  EXPECT_TRUE(QFile::exists(env.Path("other/keep.txt")));
+}
+
+TEST(HostForm, EachCommandLineFormOpensOrPacksWhatItShould) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  const QString dir = env.Path("work");
+  QDir().mkpath(dir);
+  QDir::setCurrent(dir);
+
+  explorer.calls.clear();
+  HandleCommandLine(host, {});
+  EXPECT_EQ(explorer.calls, (QStringList{"ShowFolder / ", "Restore"}));  // Open false: the root
+
+  {
+    TRegistry reg(HKEY_USERS);
+    reg.OpenKey(SettingsSubkey("Folder"), true);
+    reg.WriteBool("Open", true);
+    reg.WriteString("Path", dir);
+    reg.OpenKey(SettingsSubkey("Display"), true);
+    reg.WriteString("Display", "vsReport");
+  }
+  explorer.calls.clear();
+  HandleCommandLine(host, {});
+  EXPECT_EQ(explorer.calls, (QStringList{"ShowFolder " + dir + " vsReport", "Restore"}));
+
+  explorer.calls.clear();
+  HandleCommandLine(host, {"a.zip", "b.txt"});
+  EXPECT_EQ(explorer.calls, (QStringList{"OpenArchive " + dir + "/a.zip", "Restore"}));
+
+  explorer.calls.clear();
+  HandleCommandLine(host, {"notes.txt", "sub dir"});
+  EXPECT_EQ(explorer.calls, (QStringList{"PackFiles " + dir + "/notes.txt|" + dir + "/sub dir", "Restore"}));
+
+  QDir().mkpath(dir + "/folder.zip");  // a folder is packed even when named like an archive
+  explorer.calls.clear();
+  HandleCommandLine(host, {dir + "/folder.zip"});
+  EXPECT_EQ(explorer.calls, (QStringList{"PackFiles " + dir + "/folder.zip", "Restore"}));
+}
+
+TEST(HostForm, RecentArchivesThatAreGoneSayNotFound) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  host.MRUFileList1->AddItem(env.Path("gone.zip"));
+  explorer.calls.clear();
+  host.ShowMru(3);  // fewer entries: nothing
+  EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
+  host.ShowMru(0);
+  ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+  EXPECT_EQ(ui.calls.back().text, "File " + env.Path("gone.zip") + " not found");
+  EXPECT_EQ(ui.calls.back().owner, "Form1");
+  EXPECT_TRUE(explorer.calls.isEmpty());
+}
+
+TEST(Program, ASecondStartBringsTheFirstForwardAndEnds) {
+  TempEnv env;
+  QProcess first;
+  first.start(PARCELON_UNDER_TEST, {});
+  // Started without parameters: the explorer comes forward once.
+  QByteArray out;
+  while (!out.contains("Restore") && first.waitForReadyRead(20000)) out += first.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("Restore")) << out.toStdString() << first.readAllStandardError().toStdString();
+
+  QProcess second;
+  second.start(PARCELON_UNDER_TEST, {env.Path("x.zip")});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  const QByteArray said = second.readAllStandardOutput();
+  EXPECT_TRUE(said.contains("message: \"Parcelon\" was already started...")) << said.toStdString();
+  EXPECT_FALSE(said.contains("OpenArchive"));
+
+  out.clear();
+  while (!out.contains("Restore") && first.waitForReadyRead(20000)) out += first.readAllStandardOutput();
+  EXPECT_TRUE(out.contains("Restore"));  // the first copy came forward
+  first.terminate();
+  first.waitForFinished(10000);
+}
+
+}  // namespace

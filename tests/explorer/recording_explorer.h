@@ -1,0 +1,35 @@
+#pragma once
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+#include "explorer/explorer_link.h"
+
+// An explorer window that records what the host asks of it. OpenArchive takes names ending in
+// ".zip" (any case) as archives.
+class RecordingExplorer : public ExplorerLink {
+ public:
+  QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b"
+  std::function<void(const QString&)> onCall;
+
+  QMainWindow* Window() override { return &window_; }
+  void ShowFolder(const QString& folder, const QString& style) override { Record("ShowFolder " + folder + " " + style); }
+  void Restore() override { Record("Restore"); }
+  bool OpenArchive(const QString& path) override {
+    if (!path.endsWith(".zip", Qt::CaseInsensitive)) return false;
+    Record("OpenArchive " + path);
+    return true;
+  }
+  void PackFiles(const QStringList& paths) override { Record("PackFiles " + paths.join('|')); }
+  bool TipAtStart(bool show) override {
+    Record(show ? "Tip shown" : "Tip off");
+    return show;
+  }
+
+ private:
+  void Record(const QString& c) {
+    calls << c;
+    if (onCall) onCall(c);
+  }
+  QMainWindow window_;
+};

@@ -1,0 +1,95 @@
+#include "explorer/shell_integration.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "test_env.h"
+
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// desktop-file-validate must accept the file without a word (the tool is required).
+void ExpectValid(const QString& file) {
+  QProcess p;
+  p.start("desktop-file-validate", {file});
+  ASSERT_TRUE(p.waitForStarted(10000)) << "desktop-file-validate is missing (scripts/setup-deps.sh installs it)";
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitCode(), 0) << file.toStdString();
+  EXPECT_EQ(p.readAllStandardOutput() + p.readAllStandardError(), "") << file.toStdString();
+}
+
+TEST(ShellIntegration, EntriesAreValidDesktopFiles) {
+  TempEnv env;
+  ASSERT_TRUE(shell::WriteStartMenuEntry());
+  ASSERT_TRUE(shell::RegisterFileTypes());
+  ASSERT_TRUE(shell::SetAutostart(true));
+  ExpectValid(shell::ApplicationsFolder() + "/parcelon.desktop");
+  ExpectValid(shell::ApplicationsFolder() + "/parcelpeek.desktop");
+  ExpectValid(shell::AutostartFile());
+  const QByteArray peek = Read(shell::ApplicationsFolder() + "/parcelpeek.desktop");
+  EXPECT_TRUE(peek.contains("application/zip;")) << peek.toStdString();
+  EXPECT_TRUE(peek.contains("application/x-parcelon-bh;"));
+  EXPECT_FALSE(peek.contains("text/x-uuencode"));  // encoded types only get the icon
+  const QByteArray xml = Read(shell::MimePackageFile());
+  EXPECT_TRUE(xml.contains("<glob pattern=\"*.q_p\" case-sensitive=\"false\"/>"));
+  EXPECT_TRUE(xml.contains("<icon name=\"parcelpeek\"/>"));
+}
+
+TEST(ShellIntegration, AnExistingStartMenuEntryIsNeverRewritten) {
+  TempEnv env;
+  const QString entry = shell::ApplicationsFolder() + "/parcelon.desktop";
+  Write(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=/old/place/parcelon\n");
+  ASSERT_TRUE(shell::WriteStartMenuEntry());
+  EXPECT_TRUE(Read(entry).contains("/old/place/parcelon"));
+}
+
+TEST(ShellIntegration, EveryRegistrationCanBeUndoneLeavingOtherEntries) {
+  TempEnv env;
+  Write(shell::MimeappsList(),
+        "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+        "[Default Applications]\napplication/zip=ark.desktop;\nimage/png=eog.desktop;\n");
+  ASSERT_TRUE(shell::RegisterFileTypes());
+  ASSERT_TRUE(shell::RegisterVerbs());
+  ASSERT_TRUE(shell::SetAutostart(true));
+  QByteArray list = Read(shell::MimeappsList());
+  EXPECT_TRUE(list.contains("application/zip=parcelpeek.desktop;ark.desktop;"));
+  EXPECT_TRUE(list.contains("image/png=eog.desktop;"));
+  EXPECT_TRUE(QFile::exists(shell::ServiceMenuFile()));
+  EXPECT_TRUE(shell::AutostartOn());
+
+  ASSERT_TRUE(shell::UnregisterFileTypes());
+  ASSERT_TRUE(shell::UnregisterVerbs());
+  ASSERT_TRUE(shell::SetAutostart(false));
+  list = Read(shell::MimeappsList());
+  EXPECT_FALSE(list.contains("parcelpeek")) << list.toStdString();
+  EXPECT_TRUE(list.contains("image/png=eog.desktop;"));
+  EXPECT_TRUE(list.contains("text/plain=gedit.desktop;"));
+  EXPECT_TRUE(list.contains("application/zip=ark.desktop;"));  // the former default is back
+  EXPECT_FALSE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_FALSE(QFile::exists(shell::MimePackageFile()));
+  EXPECT_FALSE(QFile::exists(shell::ServiceMenuFile()));
+  EXPECT_FALSE(shell::AutostartOn());
+}
+
+TEST(ShellIntegration, ExecArgumentsAreQuotedWhenNeeded) {
+  EXPECT_EQ(shell::QuoteExecArgument("/usr/bin/parcelon"), "/usr/bin/parcelon");
+  EXPECT_EQ(shell::QuoteExecArgument("/opt/My Apps/parcelon"), "\"/opt/My Apps/parcelon\"");
+  EXPECT_EQ(shell::QuoteExecArgument("/a$b"), "\"/a\\\\$b\"");
+}
+
+}  // namespace
