@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/codec/entry_io.h"
@@ -97,6 +98,112 @@ class BitReader {
   unsigned count_ = 0;  // valid bits in bits_, padding included
   unsigned pad_ = 0;    // how many of the top valid bits are padding
   uint64_t overread_ = 0;
+};
+
+// MSB-first bit reader (the bit order of the LZH family: LHA, ARJ, ZOO method 2, BH, LHarc's
+// adaptive Huffman). Bits sit left-aligned in a 64-bit holder: the next stream bit is bit 63.
+//
+// Refill() makes at least 56 bits available; Peek/Drop/Bits then work without further checks
+// for as many bits as were made available.
+//
+// End of input: past the last byte the holder is topped up with zero bits, so a decoder may peek
+// ahead freely. Consuming those zero bits is what counts: Overread() turns true, and a decoder
+// tests it where a damaged or truncated stream must stop.
+//
+// Hot loops take a Cursor (the holder and the input pointer as plain values, so the compiler
+// keeps them in registers while output bytes are stored) with Save(), refill it only while
+// `BufferEnd() - p >= 8`, and hand it back with Restore().
+class MsbBitReader {
+ public:
+  static constexpr size_t kDefaultChunk = 64 * 1024;
+
+  struct Cursor {
+    uint64_t bits = 0;
+    unsigned count = 0;  // valid bits at the top of `bits`
+    const uint8_t* p = nullptr;
+
+    // One word load, no branch; needs 8 readable bytes at p. The holder's bits below the valid
+    // count are either zero or the true bits of the bytes at p, so loading them again is harmless.
+    void Refill() {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      bits |= __builtin_bswap64(w) >> count;
+      p += (63 - count) >> 3;
+      count |= 56;
+    }
+    // The next n bits (1 <= n <= 32), first bit on top; they must have been made available.
+    uint32_t Peek(unsigned n) const { return static_cast<uint32_t>(bits >> (64 - n)); }
+    void Drop(unsigned n) {
+      bits <<= n;
+      count -= n;
+    }
+    // Peek and Drop of n bits (0 <= n <= 32).
+    uint32_t Bits(unsigned n) {
+      if (!n) return 0;
+      const uint32_t v = Peek(n);
+      Drop(n);
+      return v;
+    }
+  };
+
+  explicit MsbBitReader(EntryInput& in, size_t chunk = kDefaultChunk)
+      : in_(in), buf_(chunk < 16 ? 16 : chunk), end_(buf_.data()) {
+    c_.p = buf_.data();
+  }
+
+  void Refill() {
+    if (end_ - c_.p >= 8)
+      c_.Refill();
+    else
+      RefillSlow();
+  }
+  uint32_t Peek(unsigned n) const { return c_.Peek(n); }
+  void Drop(unsigned n) { c_.Drop(n); }
+  uint32_t Bits(unsigned n) { return c_.Bits(n); }
+  // Bits with a refill first, for the cold paths.
+  uint32_t Read(unsigned n) {
+    if (c_.count < n) Refill();
+    return c_.Bits(n);
+  }
+
+  // True once bits beyond the end of the input have been consumed.
+  bool Overread() const { return c_.count < pad_; }
+
+  Cursor Save() const { return c_; }
+  void Restore(const Cursor& c) { c_ = c; }
+  // The end of the buffered input: a Cursor may refill itself while 8 bytes are left before it.
+  const uint8_t* BufferEnd() const { return end_; }
+
+ private:
+  void RefillSlow() {
+    if (!eof_) {
+      // Keep the unread bytes and fill the rest of the buffer.
+      const size_t keep = static_cast<size_t>(end_ - c_.p);
+      std::memmove(buf_.data(), c_.p, keep);
+      c_.p = buf_.data();
+      end_ = buf_.data() + keep;
+      while (!eof_ && end_ < buf_.data() + buf_.size()) {
+        const size_t n = in_.Read(end_, static_cast<size_t>(buf_.data() + buf_.size() - end_));
+        if (!n) eof_ = true;
+        end_ += n;
+      }
+      if (end_ - c_.p >= 8) return c_.Refill();
+    }
+    while (c_.count <= 56) {
+      if (c_.p < end_)
+        c_.bits |= static_cast<uint64_t>(*c_.p++) << (56 - c_.count);
+      else
+        pad_ += 8;
+      c_.count += 8;
+    }
+  }
+
+  EntryInput& in_;
+  std::vector<uint8_t> buf_;
+  uint8_t* end_;
+  bool eof_ = false;
+  Cursor c_;
+  unsigned pad_ = 0;  // how many of the lowest valid bits are padding
 };
 
 }  // namespace engine

@@ -18,7 +18,8 @@ unsigned Reverse(unsigned code, unsigned bits) {
 }  // namespace
 
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
-                              unsigned width, HuffmanTable& table) {
+                              unsigned width, HuffmanTable& table, HuffBitOrder order) {
+  const bool msb = order == HuffBitOrder::MsbFirst;
   unsigned perLength[kHuffMaxCodeLength + 1] = {};
   for (unsigned s = 0; s < count; ++s) {
     if (lengths[s] > kHuffMaxCodeLength) {
@@ -89,11 +90,14 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
       const uint32_t payload = payloads ? payloads[s] : HuffPayload(s);
       if (l <= w) {
         const uint32_t e = payload | l;
-        for (unsigned i = Reverse(code, l); i < primarySize; i += 1u << l) entries[i] = e;
+        if (msb)
+          std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
+        else
+          for (unsigned i = Reverse(code, l); i < primarySize; i += 1u << l) entries[i] = e;
         --remaining[l];
         continue;
       }
-      const unsigned primary = Reverse(code >> (l - w), w);
+      const unsigned primary = msb ? code >> (l - w) : Reverse(code >> (l - w), w);
       if (primary != subPrimary) {
         // New sub-table: just big enough for the codes that share this primary slot.
         subBits = l - w;
@@ -116,8 +120,11 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
       }
       const unsigned rest = l - w;
       const uint32_t e = payload | rest;
-      for (unsigned i = Reverse(code & ((1u << rest) - 1), rest); i < (1u << subBits); i += 1u << rest)
-        entries[subOffset + i] = e;
+      const unsigned restCode = code & ((1u << rest) - 1);
+      if (msb)
+        std::fill_n(entries.begin() + subOffset + (restCode << (subBits - rest)), 1u << (subBits - rest), e);
+      else
+        for (unsigned i = Reverse(restCode, rest); i < (1u << subBits); i += 1u << rest) entries[subOffset + i] = e;
       --remaining[l];
     }
   }

@@ -4,8 +4,11 @@
 
 namespace engine {
 
-// Canonical-Huffman lookup tables for LSB-first bit streams (Deflate order: a code's first bit is
-// the lowest bit of the stream, so tables are indexed by the code read bit-reversed).
+// Canonical-Huffman lookup tables. Two bit orders are served:
+//   - LSB-first streams (Deflate order: a code's first bit is the lowest bit of the stream, so
+//     tables are indexed by the code read bit-reversed);
+//   - MSB-first streams (the LZH family: a code's first bit is the top bit of the next bits, so
+//     tables are indexed by the code as it stands).
 //
 // A table is a primary table of 2^width entries, indexed by the next `width` stream bits, and
 // sub-tables for longer codes. Every entry is a uint32_t:
@@ -37,6 +40,8 @@ constexpr unsigned HuffExtra(uint32_t entry) { return (entry >> 8) & 0xF; }
 constexpr uint32_t HuffValue(uint32_t entry) { return entry >> 16; }
 
 // Results of BuildHuffmanTables.
+enum class HuffBitOrder { LsbFirst, MsbFirst };
+
 enum HuffResult : int {
   kHuffComplete = 0,        // every code point used (also: no codes at all, or one code of length 1)
   kHuffIncomplete = 1,      // codes left unused; the table is built, unused slots are invalid
@@ -60,6 +65,19 @@ struct HuffmanTable {
     }
     return e;
   }
+
+  // The MSB-first twin of Decode: `bits` holds the next 16 stream bits, the first one in bit 15.
+  uint32_t DecodeMsb(uint32_t bits, unsigned& length) const {
+    uint32_t e = entries[bits >> (16 - width)];
+    if (e & kHuffLink) {
+      const unsigned w = HuffBits(e), sub = HuffExtra(e);
+      e = entries[HuffValue(e) + ((bits >> (16 - w - sub)) & ((1u << sub) - 1))];
+      length = w + HuffBits(e);
+    } else {
+      length = HuffBits(e);
+    }
+    return e;
+  }
 };
 
 // Builds the tables of the canonical code given by `lengths[0..count)` (0 = symbol unused,
@@ -69,7 +87,9 @@ struct HuffmanTable {
 // length, and table.width tells what was used. All lengths 0 gives a one-slot invalid table of
 // width 0 and kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
 // The table's vector is reused, so keeping one HuffmanTable per code set avoids allocations.
+// `order` says how the stream's bits index the table (Decode for LSB-first, DecodeMsb for MSB-first).
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
-                              unsigned width, HuffmanTable& table);
+                              unsigned width, HuffmanTable& table,
+                              HuffBitOrder order = HuffBitOrder::LsbFirst);
 
 }  // namespace engine

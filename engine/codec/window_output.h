@@ -8,14 +8,14 @@
 namespace engine {
 
 // Output of the sliding-window decoders (unshrink, unreduce, explode): the window doubles as the
-// output buffer and is written out each time it wraps. It starts zeroed, so a match reaching back
-// before the entry's first byte yields zeros. Bytes past the entry's uncompressed size are
+// output buffer and is written out each time it wraps. It starts filled with `fill` (zeros unless
+// the format says otherwise), which a match reaching back before the entry's first byte yields. Bytes past the entry's uncompressed size are
 // dropped and Done() turns true: decoders stop there instead of trusting the stream's end.
 class WindowOutput {
  public:
   // windowSize must be a power of two.
-  WindowOutput(EntryOutput& out, size_t windowSize, uint64_t limit)
-      : out_(out), win_(windowSize, 0), mask_(windowSize - 1), limit_(limit) {}
+  WindowOutput(EntryOutput& out, size_t windowSize, uint64_t limit, uint8_t fill = 0)
+      : out_(out), win_(windowSize, fill), mask_(windowSize - 1), limit_(limit) {}
 
   bool Done() const { return written_ >= limit_; }
   uint64_t Written() const { return written_; }

@@ -22,7 +22,7 @@ std::string BuildLha(const std::vector<LhaEntry>& entries) {
     const size_t headerSize = e.level == 1 ? base + 3 - 2 : base - 2;
     h.U8(static_cast<uint32_t>(headerSize)).U8(0).Fixed(e.method, 5);
     h.U32(static_cast<uint32_t>(e.data.size() + (e.level == 1 ? ext.size() : 0)));
-    h.U32(static_cast<uint32_t>(e.data.size())).U32(e.dosDateTime).U8(0x20).U8(static_cast<uint32_t>(e.level));
+    h.U32(e.originalSize.value_or(static_cast<uint32_t>(e.data.size()))).U32(e.dosDateTime).U8(0x20).U8(static_cast<uint32_t>(e.level));
     h.U8(static_cast<uint32_t>(e.name.size())).Bytes(e.name).U16(e.crc);
     if (e.level == 1) h.U8('M').U16(sizes.empty() ? 0 : static_cast<uint32_t>(sizes[0]));
     uint32_t sum = 0;

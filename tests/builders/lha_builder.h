@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct LhaEntry {
   int level = 1;
   uint32_t dosDateTime = 0;
   uint16_t crc = 0;
+  std::optional<uint32_t> originalSize;  // default: data size (right for stored entries)
   // Level-1 extended headers in order: type byte and data (the builder adds the sizes).
   std::vector<std::pair<uint8_t, std::string>> extended;
 };

@@ -24,7 +24,7 @@ size_t EntrySize(const ZooEntry& e) { return 56 + VarLen(e); }
 std::string DirEntry(const ZooEntry& e, uint32_t next, uint32_t dataPos, uint32_t commentPos) {
   ByteWriter w;
   w.U32(kZooTag).U8(2).U8(e.method).U32(next).U32(dataPos);
-  w.U16(e.dosDateTime >> 16).U16(e.dosDateTime & 0xFFFF).U16(Crc16(e.data));
+  w.U16(e.dosDateTime >> 16).U16(e.dosDateTime & 0xFFFF).U16(e.crc.value_or(Crc16(e.data)));
   w.U32(e.originalSize.value_or(static_cast<uint32_t>(e.data.size()))).U32(static_cast<uint32_t>(e.data.size()));
   w.U8(2).U8(1).U8(e.deleted ? 1 : 0).U8(0);
   w.U32(e.comment.empty() ? 0 : commentPos).U16(static_cast<uint32_t>(e.comment.size()));

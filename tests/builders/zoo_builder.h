@@ -17,6 +17,7 @@ struct ZooEntry {
   std::string comment;
   bool deleted = false;
   std::optional<uint32_t> originalSize;  // default: data size
+  std::optional<uint16_t> crc;           // default: CRC-16 of data (right for stored entries)
 };
 
 // Archive header (type 1, 42 bytes), then each directory entry (type 2) followed by its data,

@@ -1,0 +1,123 @@
+#pragma once
+// Helpers shared by the LZH-family tests: a temporary folder, the peer tools, sample data.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/codec/entry_io.h"
+#include "engine/crc.h"
+
+namespace lzh_test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder of our own (mkdtemp, checked), removed with the object.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "parcelon_lzh_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// Runs a shell command in a folder with TZ=UTC; true when it exits with 0.
+inline bool Sh(const fs::path& dir, const std::string& cmd) {
+  const std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
+  return std::system(full.c_str()) == 0;
+}
+
+inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Text that compresses like source code: the engine's own sources, repeated to `size`.
+inline std::vector<uint8_t> SourceText(size_t size) {
+  std::vector<uint8_t> all;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(PARCELON_SOURCE_DIR) / "engine")) {
+    if (entry.path().extension() != ".cpp") continue;
+    const std::vector<uint8_t> b = ReadBytes(entry.path());
+    all.insert(all.end(), b.begin(), b.end());
+    if (all.size() >= size) break;
+  }
+  std::vector<uint8_t> out;
+  while (out.size() < size) out.insert(out.end(), all.begin(), all.begin() + static_cast<ptrdiff_t>(std::min(all.size(), size - out.size())));
+  return out;
+}
+
+// Bytes that do not compress (a fixed pseudo-random sequence).
+inline std::vector<uint8_t> Noise(size_t size, uint32_t seed = 12345) {
+  std::vector<uint8_t> out(size);
+  for (auto& b : out) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+// The sample set: name and bytes. Sizes are chosen for the decoders' boundaries (one byte, the
+// 26 KB window three and a half times, several output chunks).
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> Samples() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> s;
+  s.emplace_back("text.txt", SourceText(400000));
+  s.emplace_back("window35.txt", SourceText(26624 * 7 / 2));
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 5000; ++i)
+    for (int k = 0; k < 1 + i % 37; ++k) runs.push_back(static_cast<uint8_t>('a' + i % 5));
+  s.emplace_back("runs.txt", runs);
+  s.emplace_back("zeros.bin", std::vector<uint8_t>(300000, 0));
+  s.emplace_back("noise.bin", Noise(70000));
+  std::vector<uint8_t> mixed;
+  const std::vector<uint8_t> text = SourceText(60000), noise = Noise(20000, 7);
+  for (size_t i = 0; i < 20; ++i) {
+    mixed.insert(mixed.end(), text.begin() + static_cast<ptrdiff_t>(i * 3000), text.begin() + static_cast<ptrdiff_t>(i * 3000 + 3000));
+    mixed.insert(mixed.end(), noise.begin() + static_cast<ptrdiff_t>(i * 1000), noise.begin() + static_cast<ptrdiff_t>(i * 1000 + 1000));
+  }
+  s.emplace_back("mixed.bin", mixed);
+  s.emplace_back("one.txt", std::vector<uint8_t>{'x'});
+  return s;
+}
+
+inline uint16_t Crc16(const std::vector<uint8_t>& v) {
+  uint32_t crc = 0;
+  engine::Crc16Buffer(v.data(), static_cast<ptrdiff_t>(v.size()), crc);
+  return static_cast<uint16_t>(crc);
+}
+
+// An input that hands out a few bytes per read, so every buffer boundary gets crossed.
+class DribbleInput : public engine::EntryInput {
+ public:
+  explicit DribbleInput(const std::vector<uint8_t>& v) : v_(v) {}
+  size_t Read(uint8_t* dst, size_t n) override {
+    size_t k = std::min({n, v_.size() - pos_, size_t{1} + (pos_ * 7) % 13});
+    std::copy_n(v_.begin() + static_cast<ptrdiff_t>(pos_), k, dst);
+    pos_ += k;
+    return k;
+  }
+
+ private:
+  const std::vector<uint8_t>& v_;
+  size_t pos_ = 0;
+};
+
+}  // namespace lzh_test
