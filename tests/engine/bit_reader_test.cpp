@@ -59,3 +59,24 @@ TEST(BitReader, EndOfInputPolicy) {
     EXPECT_TRUE(br.NeedBits(0));
   }
 }
+
+// MSB-first: the first stream bit is the top bit of each byte, across chunk boundaries; zero bits
+// past the end may be peeked, and consuming them is what Overread() reports.
+TEST(MsbBitReader, MsbFirstAndEndOfInput) {
+  std::vector<uint8_t> data = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  for (size_t chunk : {1u, 3u, 64u}) {
+    MemoryInput in(data);
+    MsbBitReader br(in, chunk);
+    EXPECT_EQ(br.Read(4), 0xAu);
+    EXPECT_EQ(br.Read(12), 0x53Cu);
+    EXPECT_EQ(br.Read(9), 0x1FEu);
+    EXPECT_EQ(br.Read(15), 0x0180u);
+    EXPECT_EQ(br.Read(32), 0x12345678u);
+    br.Refill();
+    EXPECT_EQ(br.Peek(20), 0x9ABC0u);  // zero bits past the end
+    EXPECT_EQ(br.Bits(16), 0x9ABCu);
+    EXPECT_FALSE(br.Overread());
+    EXPECT_EQ(br.Read(1), 0u);
+    EXPECT_TRUE(br.Overread());
+  }
+}

@@ -108,6 +108,19 @@ TEST(HuffmanTable, EveryCodeDecodesAtEveryWidth) {
         ASSERT_EQ(len, lengths[s]) << "round " << round << " width " << width << " symbol " << s;
         ASSERT_EQ(e & ~0x1Fu, payloads[s]) << "round " << round << " symbol " << s;
       }
+      // The same code for an MSB-first stream: the code stands on top of the next 16 bits.
+      HuffmanTable m;
+      ASSERT_EQ(BuildHuffmanTables(lengths.data(), static_cast<unsigned>(lengths.size()), payloads.data(), width,
+                                   m, HuffBitOrder::MsbFirst),
+                r);
+      for (size_t s = 0; s < lengths.size(); ++s) {
+        if (!lengths[s]) continue;
+        const uint32_t bits = (codes[s] << (16 - lengths[s])) | (rng() & ((1u << (16 - lengths[s])) - 1));
+        unsigned len = 0;
+        const uint32_t e = m.DecodeMsb(bits, len);
+        ASSERT_EQ(len, lengths[s]) << "MSB round " << round << " width " << width << " symbol " << s;
+        ASSERT_EQ(e & ~0x1Fu, payloads[s]) << "MSB round " << round << " symbol " << s;
+      }
     }
   }
 }
