@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/codec/entry_io.h"
+#include "engine/core/components.h"
 #include "engine/crc.h"
 
 namespace lzh_test {
@@ -119,5 +121,69 @@ class DribbleInput : public engine::EntryInput {
   const std::vector<uint8_t>& v_;
   size_t pos_ = 0;
 };
+
+// Everything an extractor run reported, in order: "error <id> <name>", "begin <name>",
+// "end <name> <pass>", "exists <name>".
+struct Recorder {
+  std::vector<std::string> events;
+  std::vector<int> codes;
+  bool declineExisting = false;
+  std::function<bool(const std::string&)> acceptBegin;  // default: accept
+
+  void Attach(engine::TUnBase& x) {
+    x.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int id) {
+      codes.push_back(id);
+      events.push_back("error " + std::to_string(id) + " " + fn);
+    };
+    x.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int, bool& extract) {
+      events.push_back("begin " + fn);
+      if (acceptBegin) extract = acceptBegin(fn);
+    };
+    x.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool pass) {
+      events.push_back("end " + fn + (pass ? " pass" : " fail"));
+    };
+    x.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) {
+      events.push_back("exists " + fn);
+      if (declineExisting) accept = false;
+    };
+  }
+  size_t Count(const std::string& prefix) const {
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+  }
+};
+
+// Runs an extractor over `archive` into `target` (test mode when target is empty), stored
+// folders kept; exceptions that leave the run are counted as the event "raised <id>".
+inline void RunExtractor(engine::TUnBase& x, Recorder& rec, const std::string& archive, const std::string& target,
+                         const std::string& spec = "*.*") {
+  rec.Attach(x);
+  x.SetArchiveFile(archive);
+  x.TestOnly = target.empty();
+  x.SetExtractDir(target.empty() ? "/" : target);
+  x.UseStoredDirs = true;
+  x.SetFileSpec(spec);
+  try {
+    x.ExtractEntries();
+  } catch (const engine::E_RAISE& e) {
+    rec.events.push_back("raised " + std::to_string(e.Code));
+  }
+}
+
+// Relative paths of every file and folder below `dir` (folders end in "/"), sorted.
+inline std::vector<std::string> Tree(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    out.push_back(fs::relative(e.path(), dir).string() + (e.is_directory() ? "/" : ""));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// True when both trees hold the same names and the same file bytes.
+inline bool SameTree(const fs::path& a, const fs::path& b) {
+  if (Tree(a) != Tree(b)) return false;
+  for (const std::string& rel : Tree(a))
+    if (rel.back() != '/' && ReadBytes(a / rel) != ReadBytes(b / rel)) return false;
+  return true;
+}
 
 }  // namespace lzh_test

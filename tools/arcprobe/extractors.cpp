@@ -7,6 +7,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
+#include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
 #include "tools/arcprobe/printable.h"
 
@@ -17,6 +18,7 @@ namespace {
 // The extractor for a detected type, set to test instead of writing when asked; null when
 // there is none yet.
 std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
+  std::unique_ptr<TUnBase> x;
   switch (type) {
     case TArcType::ZIP:
     case TArcType::ZipExe:
@@ -26,9 +28,16 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
       z->TestOnly = testOnly;
       return z;
     }
+    case TArcType::LHA:
+    case TArcType::LZH:
+    case TArcType::LzhExe:
+      x = std::make_unique<TUnLHA>();
+      break;
     default:
       return nullptr;
   }
+  x->TestOnly = testOnly;
+  return x;
 }
 
 }  // namespace
@@ -97,7 +106,12 @@ int RunExtractor(const ExtractOptions& opt) {
   x->UseStoredDirs = true;
   x->SetFileSpec(opt.spec);
   x->Passwords = opt.passwords;
-  x->ExtractEntries();
+  try {
+    x->ExtractEntries();
+  } catch (const E_RAISE&) {
+    // Extractors that let archive-level errors leave the run have reported them through OnError.
+    failed = true;
+  }
   if (CancelRequested()) failed = true;
   if (!failed) std::printf("%d entries OK\n", entries);
   return failed ? 1 : 0;

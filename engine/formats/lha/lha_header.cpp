@@ -1,0 +1,88 @@
+#include "engine/formats/lha/lha_header.h"
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Header size counted from offset 2: level 0 up to the CRC, level 1 up to the first
+// extended-header size.
+constexpr unsigned kLevel0Minimum = 22;
+constexpr unsigned kLevel1Minimum = 25;
+
+enum : uint8_t { kExtName = 0x01, kExtFolder = 0x02 };
+
+std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+}  // namespace
+
+char LhaHeader::MethodDigit() const {
+  if (method.size() != 5 || method[0] != '-' || method[1] != 'l' || method[2] != 'h' || method[4] != '-') return 0;
+  return method[3];
+}
+
+std::string ConvertFFSeparators(std::string folder) {
+  for (char& c : folder)
+    if (static_cast<uint8_t>(c) == 0xFF) c = '\\';
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder;
+}
+
+LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
+  h = LhaHeader{};
+  h.start = pos;
+  uint8_t f[kLhaFixedPart];
+  if (!src.ReadExact(pos, f, sizeof f) || f[0] == 0) return LhaRead::End;
+  h.headerSize = f[0];
+  h.method.assign(reinterpret_cast<const char*>(f + 2), 5);
+  h.packedField = Get32(f + 7);
+  h.packed = h.packedField;
+  h.original = Get32(f + 11);
+  h.dosDateTime = Get32(f + 15);
+  h.attribute = f[19];
+  h.level = f[20] & 0x7F;
+  h.scrambled = (f[20] & 0x80) != 0;
+  // Every later step moves forward from here, whatever the sizes say.
+  h.next = pos + 2 + h.headerSize + int64_t{h.packedField};
+  h.dataPos = pos + 2 + h.headerSize;
+  if (h.level > 1) return LhaRead::Unsupported;
+  const unsigned nameLength = f[21];
+  if (h.headerSize < (h.level == 1 ? kLevel1Minimum : kLevel0Minimum) + nameLength) return LhaRead::BadHeader;
+
+  std::string name(nameLength, '\0');
+  uint8_t crc[2];
+  if (!src.ReadExact(pos + kLhaFixedPart, name.data(), name.size()) ||
+      !src.ReadExact(pos + kLhaFixedPart + nameLength, crc, 2))
+    return LhaRead::Truncated;
+  h.name = UpToZero(name);
+  h.crc = Get16(crc);
+  if (h.level == 0) return LhaRead::Ok;
+
+  // Level 1: the chain of extended headers sits inside the stored packed size.
+  uint8_t first[3];
+  if (!src.ReadExact(pos + kLhaFixedPart + nameLength + 2, first, 3)) return LhaRead::Truncated;
+  uint32_t size = Get16(first + 1);
+  int64_t at = h.dataPos;
+  uint64_t taken = 0;
+  std::string folder;
+  std::vector<char> ext;
+  while (size != 0) {
+    // Each header holds its type and the next size; the chain cannot leave the entry.
+    if (size < 3 || taken + size > h.packedField) return LhaRead::BadHeader;
+    ext.resize(size);
+    if (!src.ReadExact(at, ext.data(), size)) return LhaRead::Truncated;
+    const std::string data(ext.data() + 1, size - 3);
+    if (static_cast<uint8_t>(ext[0]) == kExtName) h.name = UpToZero(data);
+    if (static_cast<uint8_t>(ext[0]) == kExtFolder) folder = ConvertFFSeparators(UpToZero(data));
+    taken += size;
+    at += size;
+    size = Get16(reinterpret_cast<const uint8_t*>(ext.data()) + size - 2);
+  }
+  h.name = folder + h.name;
+  h.packed = h.packedField - taken;
+  h.dataPos = at;
+  return LhaRead::Ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// LHA entry headers, levels 0 and 1: a 22-byte fixed part, the name, the CRC-16 of the data and
+// (level 1) the OS id and a chain of extended headers, then the packed data. One reader for the
+// walker and the extractor.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/byte_source.h"
+
+namespace engine {
+
+constexpr int64_t kLhaFixedPart = 22;
+
+struct LhaHeader {
+  int64_t start = 0;        // position of the header
+  unsigned headerSize = 0;  // byte 0: counted from offset 2 (see LhaHeaderSizeMinimum)
+  std::string method;       // "-lh5-" ...
+  uint32_t packedField = 0; // as stored (level 1: data plus extended headers)
+  uint64_t packed = 0;      // the data bytes
+  uint32_t original = 0;
+  uint32_t dosDateTime = 0; // time in the low word, date in the high word
+  uint8_t attribute = 0;
+  int level = 0;
+  bool scrambled = false;   // bit 7 of the level byte: data scrambled with a password key
+  std::string name;         // stored bytes: folder (from a folder header, "\" separated) + name
+  uint16_t crc = 0;
+  int64_t dataPos = 0;      // first byte of the packed data
+  int64_t next = 0;         // the next header: always after this one
+
+  // The digit of "-lhN-", or 0 when the id is not of that form.
+  char MethodDigit() const;
+  // A folder entry ("-lhd-"): no data, the name is a folder.
+  bool IsFolder() const { return method == "-lhd-"; }
+};
+
+enum class LhaRead {
+  Ok,
+  End,          // the end byte 0, or fewer than 22 bytes left: the archive ends here
+  BadHeader,    // sizes that do not fit (25108); `next` still names the following header
+  Unsupported,  // header level 2 or above (another layout)
+  Truncated,    // the name, CRC or extended headers are cut short (25135)
+};
+
+// Reads the header at `pos`. On BadHeader `next` is set when it can be (it steps forward).
+LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h);
+
+// The folder of a folder extended header: 0xFF separates its parts; a separator is added at
+// the end when missing.
+std::string ConvertFFSeparators(std::string folder);
+
+}  // namespace engine
