@@ -8,7 +8,9 @@ set -eu
 tool=$1 src=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
-cat "$src"/engine/*.cpp "$src"/engine/*/*.cpp | head -c 200000 > text.txt
+# A fixed set of sources: whether unzip takes the partial-clear variants depends on the text, so
+# new files in the tree must not change it.
+cat "$src"/engine/core/*.cpp "$src"/engine/codec/inflate.cpp "$src"/engine/codec/explode.cpp | head -c 200000 > text.txt
 yes abcabcabcabcab | head -c 50000 > runs.txt || true
 head -c 20000 /dev/zero > zeros.bin
 seq 1 40000 | gzip -n -9 > noise.bin
