@@ -4,18 +4,12 @@
 
 #include "engine/core/archive_input.h"
 #include "engine/core/shared_routines.h"
+#include "engine/formats/zoo/zoo_records.h"
 #include "engine/lister/walk_text.h"
 #include "engine/lister/walker.h"
 
 namespace engine {
 namespace {
-
-constexpr uint32_t kZooTag = 0xFDC4A7DC;
-constexpr int64_t kZooOldArchiveHeader = 34;  // type 0; type 1 adds the comment fields
-constexpr int64_t kZooArchiveHeader = 42;
-constexpr int64_t kZooEntry = 58;
-constexpr int64_t kZooShortEntry = 51;  // type-1 entries, also the end entry of old archives
-constexpr int64_t kZooVariablePart = 56;
 
 class ZooWalker : public FormatWalker {
  public:
@@ -42,7 +36,7 @@ class ZooWalker : public FormatWalker {
     if (Get32(h) != kZooTag) L.Fail(msg::BadFileHeader);
     const uint32_t next = Get32(h + 6);
     if (next == 0) return EndOfChain(L, at, h);
-    if (h[30] == 0) ReportEntry(L, at, h);  // deleted entries stay in the chain unlisted
+    if (h[30] == 0) ReportEntry(L, at);  // deleted entries stay in the chain unlisted
     Visit(L, next);
     L.SetNextHeader(next, 0);
   }
@@ -75,27 +69,19 @@ class ZooWalker : public FormatWalker {
     text = TextUpToZero(bytes);
   }
 
-  static void ReportEntry(TArcLister& L, int64_t at, const uint8_t* h) {
-    std::string name = TextUpToZero(std::string(reinterpret_cast<const char*>(h + 38), 13));
-    // Type-2 entries may carry a long name and a folder after the fixed part.
-    const uint8_t longLength = h[56], folderLength = h[57];
-    if (h[4] == 2 && Get16(h + 51) >= 2 + longLength + folderLength) {
-      std::string longName(longLength, '\0'), folder(folderLength, '\0');
-      L.ReadExactAt(at + kZooVariablePart + 2, longName.data(), longName.size());
-      L.ReadExactAt(at + kZooVariablePart + 2 + longLength, folder.data(), folder.size());
-      if (!TextUpToZero(longName).empty()) name = TextUpToZero(longName);
-      name = JoinStoredPath(TextUpToZero(folder), name);
-    }
-    L.SetEntryName(name);
+  static void ReportEntry(TArcLister& L, int64_t at) {
+    ZooDirEntry e;
+    if (!ReadZooEntry(L.Archive(), at, e)) L.Fail(msg::ReadError);
+    L.SetEntryName(JoinStoredPath(e.folder, e.Name()));
     if (!L.NameMatches()) return;
-    ReadText(L, Get32(h + 32), Get16(h + 36), L.FileComment);
-    L.FileDate = TArcLister::DosToDateTime(SwapWords(Get32(h + 14)));
-    L.VersionMadeBy = h[28];
-    L.VersionNeeded = h[29];
-    L.CRC = Get16(h + 18);
-    L.MethodCode = h[5];
+    ReadText(L, e.commentPos, e.commentLength, L.FileComment);
+    L.FileDate = TArcLister::DosToDateTime(e.dosDateTime);
+    L.VersionMadeBy = e.versionMadeBy;
+    L.VersionNeeded = e.versionNeeded;
+    L.CRC = e.crc;
+    L.MethodCode = e.method;
     L.MethodName = L.GetMethodName(L.MethodCode);
-    L.ReportEntry(Get32(h + 24), Get32(h + 20));
+    L.ReportEntry(e.packed, e.original);
   }
 
   std::set<uint32_t> visited_;

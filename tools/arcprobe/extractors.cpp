@@ -9,6 +9,7 @@
 #include "engine/messages.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
+#include "engine/formats/zoo/unzoo.h"
 #include "tools/arcprobe/printable.h"
 
 using namespace engine;
@@ -32,6 +33,9 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
     case TArcType::LZH:
     case TArcType::LzhExe:
       x = std::make_unique<TUnLHA>();
+      break;
+    case TArcType::ZOO:
+      x = std::make_unique<TUnZOO>();
       break;
     default:
       return nullptr;

@@ -1,0 +1,85 @@
+#include "engine/formats/zoo/unzoo.h"
+
+#include <set>
+
+#include "engine/core/entry_sink.h"
+#include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
+#include "engine/formats/zip/zip_entry_attributes.h"
+#include "engine/formats/zip/zip_entry_input.h"
+#include "engine/formats/zoo/zoo_methods.h"
+#include "engine/formats/zoo/zoo_records.h"
+
+namespace engine {
+
+namespace {
+// The name part of a stored name: ZOO entries are extracted without folders.
+std::string NamePart(const std::string& name) {
+  const size_t cut = name.find_last_of("/\\:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+}  // namespace
+
+void TUnZOO::ExtractEntries() {
+  ExtractedCount = 0;
+  Run run(*this, false);
+  if (ArcType != TArcType::ZOO) RaiseArchiveError(ArchiveFile, msg::InvalidArchive);
+  const int64_t base = ArchiveStart > 1 ? ArchiveStart - 1 : 0;
+  uint32_t start = 0;
+  bool cut = false;
+  if (!ReadZooArchiveHeader(Input, base, start, cut))
+    RaiseArchiveError(ArchiveFile, cut ? msg::ReadError : msg::BadFileHeader);
+  run.Activate();
+
+  DecoderCache decoders;
+  std::set<int64_t> visited;  // a chain that comes back to an entry would never end
+  int64_t pos = start;
+  const bool storedDirs = UseStoredDirs;
+  while (!Cancel) {
+    HeaderPos = pos;
+    ZooDirEntry e;
+    if (!visited.insert(pos).second || !ReadZooEntry(Input, pos, e) || !e.TagValid())
+      RaiseArchiveError(ArchiveFile, msg::BadFileHeader);
+    if (e.next == 0) break;
+    pos = e.next;
+    if (e.deleted) continue;  // deleted entries stay in the chain, unlisted and unextracted
+    // The name alone, whatever separators it holds: nothing lands outside ExtractDir.
+    UseStoredDirs = false;
+    const bool named = BuildOutputName(StoredNameText(NamePart(e.Name())));
+    UseStoredDirs = storedDirs;
+    if (!named) {
+      ReportArchiveWarning(e.Name(), "0", msg::InvalidFileName);
+      continue;
+    }
+    if (!MatchFileSpec(OutputPath, FileSpec)) continue;
+    if (!AskOwner(true, ExtractedCount + 1)) continue;
+    ExtractEntry(e, decoders);
+  }
+}
+
+void TUnZOO::ExtractEntry(const ZooDirEntry& e, DecoderCache& decoders) {
+  // Unsupported methods are refused before any output exists.
+  const MethodEntry* method = FindMethod(ZooMethods(), e.method);
+  if (!method) {
+    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
+    if (OnEnd) OnEnd(this, OutputPath, false);
+    return;
+  }
+  EntrySink sink;
+  if (!OpenEntrySink(sink)) return;
+  sink.SetCheck(CrcKind::Crc16);
+  sink.SetLimit(e.original);
+  ZipEntryInput in(Input, e.dataPos, e.packed);
+  in.OnRead = EntryProgress(e.packed, e.method == 0);
+  try {
+    method->decode(DecodeRequest{e.original, 0, 0, {}}, in, sink, decoders);
+  } catch (const E_RAISE& err) {
+    return FailEntry(sink, err.Code);
+  }
+  std::optional<int64_t> mtime;
+  if (GetSetDateTo() == TSetDate::OrigDate) mtime = DosDateTimeToUnix(e.dosDateTime);
+  FinishEntry(sink, sink.Crc() == e.crc && sink.BytesWritten() == e.original, mtime);
+  ++ExtractedCount;
+}
+
+}  // namespace engine
