@@ -26,17 +26,21 @@ const Crc32Tables& Tables32() {
   return tables;
 }
 
-const std::array<uint16_t, 256>& Table16() {
-  static const std::array<uint16_t, 256> table = [] {
-    std::array<uint16_t, 256> t{};
+// CRC-16 slicing tables, built like the CRC-32 ones: t[k][i] is the CRC of byte i followed by k
+// zero bytes.
+const std::array<std::array<uint16_t, 256>, 8>& Tables16() {
+  static const std::array<std::array<uint16_t, 256>, 8> tables = [] {
+    std::array<std::array<uint16_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
-      t[i] = static_cast<uint16_t>(c);
+      t[0][i] = static_cast<uint16_t>(c);
     }
+    for (uint32_t i = 0; i < 256; ++i)
+      for (int k = 1; k < 8; ++k) t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
     return t;
   }();
-  return table;
+  return tables;
 }
 
 }  // namespace
@@ -66,10 +70,22 @@ void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
 
 void Crc16Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
   if (length <= 0) return;
-  const auto& t = Table16();
+  const auto& t = Tables16();
   auto p = static_cast<const uint8_t*>(buffer);
-  uint32_t c = crc;
-  for (ptrdiff_t i = 0; i < length; ++i) c = t[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  size_t n = static_cast<size_t>(length);
+  uint32_t c = crc & 0xFFFF;
+  // Eight bytes a step, as for CRC-32; the register only reaches into the first two.
+  while (n >= 8) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + 4, 4);
+    lo ^= c;
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
   crc = c;
 }
 

@@ -9,3 +9,5 @@ for b in "$build"/bench/*/bench_*; do
 done
 echo "== bench_extract"
 cmake --build "$build" --target bench_extract
+echo "== bench_lzh"
+cmake --build "$build" --target bench_lzh
