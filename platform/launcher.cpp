@@ -33,27 +33,16 @@ QString UnescapeValue(const QString& v) {
   return out;
 }
 
-QStringList DataDirs() {
-  QStringList dirs;
-  QString home = qEnvironmentVariable("XDG_DATA_HOME");
-  if (home.isEmpty()) home = QDir::homePath() + "/.local/share";
-  dirs << home;
-  QString sys = qEnvironmentVariable("XDG_DATA_DIRS");
-  if (sys.isEmpty()) sys = "/usr/local/share:/usr/share";
-  dirs += sys.split(':', Qt::SkipEmptyParts);
-  return dirs;
+// An XDG folder list: the user's own folder first, then the system's.
+QStringList XdgDirs(const char* homeVar, const QString& homeDefault, const char* sysVar, const QString& sysDefault) {
+  QString home = qEnvironmentVariable(homeVar);
+  QString sys = qEnvironmentVariable(sysVar);
+  return QStringList{home.isEmpty() ? QDir::homePath() + homeDefault : home} +
+         (sys.isEmpty() ? sysDefault : sys).split(':', Qt::SkipEmptyParts);
 }
 
-QStringList ConfigDirs() {
-  QStringList dirs;
-  QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (home.isEmpty()) home = QDir::homePath() + "/.config";
-  dirs << home;
-  QString sys = qEnvironmentVariable("XDG_CONFIG_DIRS");
-  if (sys.isEmpty()) sys = "/etc/xdg";
-  dirs += sys.split(':', Qt::SkipEmptyParts);
-  return dirs;
-}
+QStringList DataDirs() { return XdgDirs("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"); }
+QStringList ConfigDirs() { return XdgDirs("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg"); }
 
 // The "key=" entry of a group in an ini-style freedesktop file.
 QString ReadEntry(const QString& file, const QString& group, const QString& key) {

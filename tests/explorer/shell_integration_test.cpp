@@ -11,17 +11,7 @@
 
 namespace {
 
-QByteArray Read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void Write(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
 // desktop-file-validate must accept the file without a word (the tool is required).
 void ExpectValid(const QString& file) {
@@ -41,11 +31,11 @@ TEST(ShellIntegration, EntriesAreValidDesktopFiles) {
   ExpectValid(shell::ApplicationsFolder() + "/parcelon.desktop");
   ExpectValid(shell::ApplicationsFolder() + "/parcelpeek.desktop");
   ExpectValid(shell::AutostartFile());
-  const QByteArray peek = Read(shell::ApplicationsFolder() + "/parcelpeek.desktop");
+  const QByteArray peek = ReadTestFile(shell::ApplicationsFolder() + "/parcelpeek.desktop");
   EXPECT_TRUE(peek.contains("application/zip;")) << peek.toStdString();
   EXPECT_TRUE(peek.contains("application/x-parcelon-bh;"));
   EXPECT_FALSE(peek.contains("text/x-uuencode"));  // encoded types only get the icon
-  const QByteArray xml = Read(shell::MimePackageFile());
+  const QByteArray xml = ReadTestFile(shell::MimePackageFile());
   EXPECT_TRUE(xml.contains("<glob pattern=\"*.q_p\" case-sensitive=\"false\"/>"));
   EXPECT_TRUE(xml.contains("<icon name=\"parcelpeek\"/>"));
 }
@@ -53,20 +43,20 @@ TEST(ShellIntegration, EntriesAreValidDesktopFiles) {
 TEST(ShellIntegration, AnExistingStartMenuEntryIsNeverRewritten) {
   TempEnv env;
   const QString entry = shell::ApplicationsFolder() + "/parcelon.desktop";
-  Write(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=/old/place/parcelon\n");
+  WriteTestFile(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=/old/place/parcelon\n");
   ASSERT_TRUE(shell::WriteStartMenuEntry());
-  EXPECT_TRUE(Read(entry).contains("/old/place/parcelon"));
+  EXPECT_TRUE(ReadTestFile(entry).contains("/old/place/parcelon"));
 }
 
 TEST(ShellIntegration, EveryRegistrationCanBeUndoneLeavingOtherEntries) {
   TempEnv env;
-  Write(shell::MimeappsList(),
+  WriteTestFile(shell::MimeappsList(),
         "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
         "[Default Applications]\napplication/zip=ark.desktop;\nimage/png=eog.desktop;\n");
   ASSERT_TRUE(shell::RegisterFileTypes());
   ASSERT_TRUE(shell::RegisterVerbs());
   ASSERT_TRUE(shell::SetAutostart(true));
-  QByteArray list = Read(shell::MimeappsList());
+  QByteArray list = ReadTestFile(shell::MimeappsList());
   EXPECT_TRUE(list.contains("application/zip=parcelpeek.desktop;ark.desktop;"));
   EXPECT_TRUE(list.contains("image/png=eog.desktop;"));
   EXPECT_TRUE(QFile::exists(shell::ServiceMenuFile()));
@@ -75,7 +65,7 @@ TEST(ShellIntegration, EveryRegistrationCanBeUndoneLeavingOtherEntries) {
   ASSERT_TRUE(shell::UnregisterFileTypes());
   ASSERT_TRUE(shell::UnregisterVerbs());
   ASSERT_TRUE(shell::SetAutostart(false));
-  list = Read(shell::MimeappsList());
+  list = ReadTestFile(shell::MimeappsList());
   EXPECT_FALSE(list.contains("parcelpeek")) << list.toStdString();
   EXPECT_TRUE(list.contains("image/png=eog.desktop;"));
   EXPECT_TRUE(list.contains("text/plain=gedit.desktop;"));

@@ -13,17 +13,7 @@ using namespace platform;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
-QByteArray Read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 FileOperation Op(FileOpCode code, QStringList from, QStringList to, unsigned flags) {
   FileOperation op;
@@ -45,69 +35,69 @@ TEST(FileOperation, SplitsSemicolonLists) {
 
 TEST(FileOperation, CopiesIntoAFolderRenamingOnCollision) {
   TempEnv env;
-  Write(env.Path("src/a.zip"), "new a");
-  Write(env.Path("src/sub/b.txt"), "b");
-  Write(env.Path("dst/a.zip"), "old a");
+  WriteTestFile(env.Path("src/a.zip"), "new a");
+  WriteTestFile(env.Path("src/sub/b.txt"), "b");
+  WriteTestFile(env.Path("dst/a.zip"), "old a");
   const auto r = RunFileOperation(Op(FileOpCode::Copy, {env.Path("src/a.zip"), env.Path("src/sub")}, {env.Path("dst")},
                                      kQuiet | FOF_RENAMEONCOLLISION | FOF_WANTMAPPINGHANDLE));
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(Read(env.Path("dst/a.zip")), "old a");
-  EXPECT_EQ(Read(env.Path("dst/a (2).zip")), "new a");
-  EXPECT_EQ(Read(env.Path("dst/sub/b.txt")), "b");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/a.zip")), "old a");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/a (2).zip")), "new a");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/sub/b.txt")), "b");
   ASSERT_EQ(r.mappings.size(), 1u);
   EXPECT_EQ(r.mappings[0].second, env.Path("dst/a (2).zip"));
-  EXPECT_EQ(Read(env.Path("src/a.zip")), "new a");  // a copy leaves the source
+  EXPECT_EQ(ReadTestFile(env.Path("src/a.zip")), "new a");  // a copy leaves the source
 }
 
 TEST(FileOperation, ReplacingAsksAndCancelStopsTheRest) {
   TempEnv env;
   ScriptedUiService ui;
   ScopedUiService use(ui);
-  Write(env.Path("src/1.txt"), "1 new");
-  Write(env.Path("src/2.txt"), "2 new");
-  Write(env.Path("src/3.txt"), "3 new");
-  Write(env.Path("dst/1.txt"), "1 old");
-  Write(env.Path("dst/2.txt"), "2 old");
+  WriteTestFile(env.Path("src/1.txt"), "1 new");
+  WriteTestFile(env.Path("src/2.txt"), "2 new");
+  WriteTestFile(env.Path("src/3.txt"), "3 new");
+  WriteTestFile(env.Path("dst/1.txt"), "1 old");
+  WriteTestFile(env.Path("dst/2.txt"), "2 old");
   ui.AnswerMessage(mrNo);      // keep 1
   ui.AnswerMessage(mrCancel);  // stop at 2
   const auto r = RunFileOperation(Op(FileOpCode::Copy, {env.Path("src/*.txt")}, {env.Path("dst")}, FOF_SILENT));
   EXPECT_TRUE(r.aborted);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(Read(env.Path("dst/1.txt")), "1 old");
-  EXPECT_EQ(Read(env.Path("dst/2.txt")), "2 old");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/1.txt")), "1 old");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/2.txt")), "2 old");
   EXPECT_FALSE(QFile::exists(env.Path("dst/3.txt")));
   ASSERT_EQ(ui.calls.size(), 2u);
   EXPECT_EQ(ui.calls[0].caption, "Confirm File Replace");
 
   // Without questions, the copy replaces; a file copied onto itself is never truncated.
   EXPECT_TRUE(RunFileOperation(Op(FileOpCode::Copy, {env.Path("src/1.txt")}, {env.Path("dst/1.txt")}, kQuiet)).ok);
-  EXPECT_EQ(Read(env.Path("dst/1.txt")), "1 new");
+  EXPECT_EQ(ReadTestFile(env.Path("dst/1.txt")), "1 new");
   EXPECT_TRUE(RunFileOperation(Op(FileOpCode::Copy, {env.Path("src/2.txt")}, {env.Path("src/2.txt")}, kQuiet)).ok);
-  EXPECT_EQ(Read(env.Path("src/2.txt")), "2 new");
-  EXPECT_EQ(Read(env.Path("src/2 (2).txt")), "2 new");
+  EXPECT_EQ(ReadTestFile(env.Path("src/2.txt")), "2 new");
+  EXPECT_EQ(ReadTestFile(env.Path("src/2 (2).txt")), "2 new");
 }
 
 TEST(FileOperation, MovesRenamesAndRefusesAFolderIntoItself) {
   TempEnv env;
-  Write(env.Path("a/x.zip"), "x");
-  Write(env.Path("a/in/y.zip"), "y");
+  WriteTestFile(env.Path("a/x.zip"), "x");
+  WriteTestFile(env.Path("a/in/y.zip"), "y");
   auto r = RunFileOperation(Op(FileOpCode::Move, {env.Path("a/x.zip")}, {env.Path("b/renamed.zip")}, kQuiet));
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(QFile::exists(env.Path("a/x.zip")));
-  EXPECT_EQ(Read(env.Path("b/renamed.zip")), "x");
+  EXPECT_EQ(ReadTestFile(env.Path("b/renamed.zip")), "x");
 
   r = RunFileOperation(Op(FileOpCode::Move, {env.Path("a")}, {env.Path("a/in")}, kQuiet));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failed, QStringList{env.Path("a")});
-  EXPECT_EQ(Read(env.Path("a/in/y.zip")), "y");
+  EXPECT_EQ(ReadTestFile(env.Path("a/in/y.zip")), "y");
 
   r = RunFileOperation(Op(FileOpCode::Rename, {env.Path("b/renamed.zip")}, {"final.zip"}, kQuiet));
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(Read(env.Path("b/final.zip")), "x");
-  Write(env.Path("b/taken.zip"), "t");
+  EXPECT_EQ(ReadTestFile(env.Path("b/final.zip")), "x");
+  WriteTestFile(env.Path("b/taken.zip"), "t");
   r = RunFileOperation(Op(FileOpCode::Rename, {env.Path("b/final.zip")}, {"taken.zip"}, kQuiet));
   EXPECT_FALSE(r.ok);  // renaming never replaces
-  EXPECT_EQ(Read(env.Path("b/taken.zip")), "t");
+  EXPECT_EQ(ReadTestFile(env.Path("b/taken.zip")), "t");
 
   r = RunFileOperation(Op(FileOpCode::Copy, {env.Path("missing.zip")}, {env.Path("b")}, kQuiet));
   EXPECT_FALSE(r.ok);
@@ -115,26 +105,26 @@ TEST(FileOperation, MovesRenamesAndRefusesAFolderIntoItself) {
 
 TEST(FileOperation, DeleteWithUndoGoesToTheTrashOfTheHome) {
   TempEnv env;
-  Write(env.Path("home/work/old.zip"), "z");
-  Write(env.Path("home/work/folder/in.txt"), "i");
+  WriteTestFile(env.Path("home/work/old.zip"), "z");
+  WriteTestFile(env.Path("home/work/folder/in.txt"), "i");
   const auto r = RunFileOperation(
       Op(FileOpCode::Delete, {env.Path("home/work/old.zip"), env.Path("home/work/folder")}, {}, kQuiet | FOF_ALLOWUNDO));
   EXPECT_TRUE(r.ok);
   EXPECT_FALSE(QFile::exists(env.Path("home/work/old.zip")));
   EXPECT_FALSE(QFile::exists(env.Path("home/work/folder")));
   const QString trash = env.Path("home/.local/share/Trash");
-  EXPECT_EQ(Read(trash + "/files/old.zip"), "z");
-  EXPECT_EQ(Read(trash + "/files/folder/in.txt"), "i");
-  EXPECT_TRUE(Read(trash + "/info/old.zip.trashinfo").contains("Path=" + QFile::encodeName(env.Path("home/work/old.zip"))));
+  EXPECT_EQ(ReadTestFile(trash + "/files/old.zip"), "z");
+  EXPECT_EQ(ReadTestFile(trash + "/files/folder/in.txt"), "i");
+  EXPECT_TRUE(ReadTestFile(trash + "/info/old.zip.trashinfo").contains("Path=" + QFile::encodeName(env.Path("home/work/old.zip"))));
 }
 
 TEST(FileOperation, DeleteAsksUnlessToldNotToAndWildcardsCanTakeFilesOnly) {
   TempEnv env;
   ScriptedUiService ui;
   ScopedUiService use(ui);
-  Write(env.Path("t/a.tmp"), "a");
-  Write(env.Path("t/b.TMP"), "b");
-  Write(env.Path("t/dir.tmp/c"), "c");
+  WriteTestFile(env.Path("t/a.tmp"), "a");
+  WriteTestFile(env.Path("t/b.TMP"), "b");
+  WriteTestFile(env.Path("t/dir.tmp/c"), "c");
   auto r = RunFileOperation(Op(FileOpCode::Delete, {env.Path("t/*.tmp")}, {}, FOF_SILENT | FOF_FILESONLY));
   EXPECT_TRUE(r.aborted);  // the scripted user says No
   EXPECT_TRUE(QFile::exists(env.Path("t/a.tmp")));

@@ -15,12 +15,6 @@ using namespace platform;
 
 namespace {
 
-void Touch(const QString& path, const QByteArray& data = "x") {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
 
 QStringList Names(const QStringList& paths, const QString& root) {
   QStringList out;
@@ -31,10 +25,10 @@ QStringList Names(const QStringList& paths, const QString& root) {
 TEST(NameLookup, ExactNameFirstThenAnyCaseInTheSameFolder) {
   TempEnv env;
   const QString dir = env.Path("v");
-  Touch(dir + "/backup.2024.arj");
-  Touch(dir + "/BACKUP.2024.A01");
-  Touch(dir + "/Data.zip");
-  Touch(dir + "/data.ZIP");
+  WriteTestFile(dir + "/backup.2024.arj");
+  WriteTestFile(dir + "/BACKUP.2024.A01");
+  WriteTestFile(dir + "/Data.zip");
+  WriteTestFile(dir + "/data.ZIP");
   EXPECT_EQ(FindFileNoCase(dir + "/backup.2024.a01"), dir + "/BACKUP.2024.A01");
   EXPECT_EQ(FindFileNoCase(dir + "/data.ZIP"), dir + "/data.ZIP");  // exact wins
   EXPECT_EQ(FindFileNoCase(dir + "/DATA.zip"), dir + "/Data.zip");  // first in name order
@@ -45,7 +39,7 @@ TEST(NameLookup, ExactNameFirstThenAnyCaseInTheSameFolder) {
 
 TEST(ShellLink, IsASymbolicLinkWithTheSystemsName) {
   TempEnv env;
-  Touch(env.Path("Backup/Docs.zip"));
+  WriteTestFile(env.Path("Backup/Docs.zip"));
   TPBShellLink link;
   link.FileName = env.Path("Favorits/Docs.LNK");
   QDir().mkpath(env.Path("Favorits"));
@@ -65,7 +59,7 @@ TEST(ShellLink, IsASymbolicLinkWithTheSystemsName) {
   EXPECT_EQ(read.Target, env.Path("Other/Docs.zip"));
 
   // Never replaces a file that is not a link, and a plain file does not load.
-  Touch(env.Path("Favorits/Real.LNK"));
+  WriteTestFile(env.Path("Favorits/Real.LNK"));
   TPBShellLink plain;
   plain.FileName = env.Path("Favorits/Real.LNK");
   plain.Target = env.Path("Backup/Docs.zip");
@@ -91,9 +85,9 @@ TEST(FileScan, SpecificationsMatchWithoutCase) {
 TEST(FileScan, ListsTopLevelOrEveryFolderAndSkipsWhatItIsTold) {
   TempEnv env;
   const QString root = env.Path("scan");
-  for (const char* n : {"a.zip", "b.ZIP", ".hidden.zip", "c.txt", "sub/d.zip", "sub/deep/e.zip"}) Touch(root + "/" + n);
+  for (const char* n : {"a.zip", "b.ZIP", ".hidden.zip", "c.txt", "sub/d.zip", "sub/deep/e.zip"}) WriteTestFile(root + "/" + n);
   QDir().mkpath(env.Path("elsewhere"));
-  Touch(env.Path("elsewhere/f.zip"));
+  WriteTestFile(env.Path("elsewhere/f.zip"));
   ASSERT_TRUE(QFile::link(env.Path("elsewhere"), root + "/link"));  // never followed
 
   TFileScan scan;
@@ -135,8 +129,8 @@ TEST(FileScan, AgeCountsDaysFromTheStartOfToday) {
 
   TempEnv env;
   const QString root = env.Path("dl");
-  Touch(root + "/new.zip");
-  Touch(root + "/old.zip");
+  WriteTestFile(root + "/new.zip");
+  WriteTestFile(root + "/old.zip");
   QFile old(root + "/old.zip");
   ASSERT_TRUE(old.open(QIODevice::ReadWrite));
   ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));

@@ -14,12 +14,6 @@ using namespace platform;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 
 // Waits (bounded) for a file that a started program makes.
 bool AppearsWithin(const QString& path, int ms) {
@@ -53,11 +47,11 @@ TEST(DesktopExec, TheDefaultTextApplicationComesFromMimeappsList) {
   TempEnv env;
   env.Set("XDG_DATA_DIRS", env.Path("sys"));
   env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
-  Write(env.Path("sys/applications/editor.desktop"), "[Desktop Entry]\nType=Application\nExec=editor %f\n");
-  Write(env.Path("sys/applications/other.desktop"), "[Desktop Entry]\nName=x\nExec=other %U\n");
-  Write(env.Path("sys/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=editor.desktop;\n");
+  WriteTestFile(env.Path("sys/applications/editor.desktop"), "[Desktop Entry]\nType=Application\nExec=editor %f\n");
+  WriteTestFile(env.Path("sys/applications/other.desktop"), "[Desktop Entry]\nName=x\nExec=other %U\n");
+  WriteTestFile(env.Path("sys/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=editor.desktop;\n");
   EXPECT_EQ(DefaultApplicationExec("text/plain"), "editor %f");  // no default: the first that can
-  Write(env.Path("home/.config/mimeapps.list"),
+  WriteTestFile(env.Path("home/.config/mimeapps.list"),
         "[Added Associations]\ntext/plain=x.desktop\n[Default Applications]\ntext/plain=gone.desktop;other.desktop\n");
   EXPECT_EQ(DefaultApplicationExec("text/plain"), "other %U");
   EXPECT_EQ(DefaultApplicationExec("image/png"), "");
@@ -77,10 +71,10 @@ TEST(ProcessLauncher, OpensTextWithTheDefaultTextApplication) {
   env.Set("XDG_DATA_DIRS", env.Path("sys"));
   env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
   const QString copy = env.Path("seen.txt");
-  Write(env.Path("home/.local/share/applications/copier.desktop"),
+  WriteTestFile(env.Path("home/.local/share/applications/copier.desktop"),
         "[Desktop Entry]\nType=Application\nExec=cp %f " + copy.toUtf8() + "\n");
-  Write(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=copier.desktop\n");
-  Write(env.Path("-note.log"), "hello");
+  WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=copier.desktop\n");
+  WriteTestFile(env.Path("-note.log"), "hello");
   QDir::setCurrent(env.Root());
   ASSERT_TRUE(ProcessLauncher().OpenAsText("-note.log"));  // absolute, never an option
   ASSERT_TRUE(AppearsWithin(copy, 10000));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
 
@@ -42,3 +45,17 @@ class TempEnv {
   QTemporaryDir dir_;
   std::map<std::string, Old> saved_;
 };
+
+// A file with these bytes, its folders made as needed.
+inline void WriteTestFile(const QString& path, const QByteArray& data = "x") {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
+
+// A file's bytes, or "<missing>".
+inline QByteArray ReadTestFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
