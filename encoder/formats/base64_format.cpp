@@ -1,0 +1,116 @@
+#include <array>
+#include <cstdint>
+
+#include "encoder/formats/format_routines.h"
+#include "encoder/formats/routine_support.h"
+
+namespace encoder {
+
+namespace {
+
+constexpr size_t kLineBytes = 54;  // 72 characters a line
+constexpr size_t kDecodeLineMax = 271;
+constexpr unsigned char kNotInAlphabet = 64;
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<unsigned char, 256> MakeDecodeTable() {
+  std::array<unsigned char, 256> table{};
+  for (auto& v : table) v = kNotInAlphabet;
+  for (unsigned i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+  return table;
+}
+constexpr auto kDecodeTable = MakeDecodeTable();
+
+size_t EncodeBase64Line(const unsigned char* b, size_t n, char* line) {
+  char* p = line;
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8) | b[i + 2];
+    p[0] = kAlphabet[v >> 18];
+    p[1] = kAlphabet[(v >> 12) & 63];
+    p[2] = kAlphabet[(v >> 6) & 63];
+    p[3] = kAlphabet[v & 63];
+    p += 4;
+  }
+  if (n - i == 2) {
+    uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8);
+    *p++ = kAlphabet[v >> 18];
+    *p++ = kAlphabet[(v >> 12) & 63];
+    *p++ = kAlphabet[(v >> 6) & 63];
+    *p++ = '=';
+  } else if (n - i == 1) {
+    uint32_t v = uint32_t{b[i]} << 16;
+    *p++ = kAlphabet[v >> 18];
+    *p++ = kAlphabet[(v >> 12) & 63];
+    *p++ = '=';
+    *p++ = '=';
+  }
+  *p++ = '\n';
+  return static_cast<size_t>(p - line);
+}
+
+}  // namespace
+
+int Base64Encode(MyStream& in, MyStream& out, int64_t maxFileSize) {
+  in.MarkComplete();
+  routine::PartSplitter splitter(maxFileSize);
+  int rc = ncOk;
+  unsigned char bytes[kLineBytes];
+  char line[kLineBytes / 3 * 4 + 1];
+  while (!out.HasError()) {
+    size_t n = in.Read(reinterpret_cast<char*>(bytes), kLineBytes);
+    if (n == 0) break;
+    if ((rc = splitter.BeforeMore(out)) != ncOk) break;
+    out.Write(line, EncodeBase64Line(bytes, n, line));
+  }
+  return routine::EncodeResult(rc, in, out);
+}
+
+// Groups of four characters are carried across pieces and lines, so output of any line length
+// (one unbroken line too) decodes. Characters outside the alphabet are passed over; "=" closes
+// the group under way.
+int Base64Decode(MyStream& in, MyStream& out) {
+  in.MarkComplete();
+  char buf[kDecodeLineMax + 1];
+  unsigned char bytes[kDecodeLineMax];
+  uint32_t group = 0;
+  int count = 0;
+  auto closeGroup = [&](unsigned char*& p) {
+    if (count == 2) {
+      *p++ = static_cast<unsigned char>(group >> 4);
+    } else if (count == 3) {
+      *p++ = static_cast<unsigned char>(group >> 10);
+      *p++ = static_cast<unsigned char>(group >> 2);
+    }
+    group = 0;
+    count = 0;
+  };
+  while (!out.HasError()) {
+    size_t n = in.ReadLine(buf, kDecodeLineMax);
+    if (n == 0) break;
+    unsigned char* p = bytes;
+    for (size_t i = 0; i < n; ++i) {
+      unsigned v = kDecodeTable[static_cast<unsigned char>(buf[i])];
+      if (v != kNotInAlphabet) {
+        group = (group << 6) | v;
+        if (++count == 4) {
+          p[0] = static_cast<unsigned char>(group >> 16);
+          p[1] = static_cast<unsigned char>(group >> 8);
+          p[2] = static_cast<unsigned char>(group);
+          p += 3;
+          group = 0;
+          count = 0;
+        }
+      } else if (buf[i] == '=') {
+        closeGroup(p);
+      }
+    }
+    out.Write(reinterpret_cast<char*>(bytes), static_cast<size_t>(p - bytes));
+  }
+  unsigned char tail[2], *p = tail;
+  closeGroup(p);
+  out.Write(reinterpret_cast<char*>(tail), static_cast<size_t>(p - tail));
+  return routine::DecodeResult(ncOk, in, out);
+}
+
+}  // namespace encoder

@@ -1,0 +1,115 @@
+#include <string>
+
+#include "encoder/formats/format_routines.h"
+#include "encoder/formats/routine_support.h"
+
+namespace encoder {
+
+namespace {
+constexpr size_t kEncodePieceMax = 269;
+constexpr size_t kDecodePieceMax = 270;
+constexpr int kSoftBreakColumn = 74;  // past it a line is broken: 75 characters and "="
+constexpr int kEscapeColumn = 72;     // an escape that would pass 75 goes to the next line
+}  // namespace
+
+int QPEncode(MyStream& in, MyStream& out, int64_t maxFileSize) {
+  in.MarkComplete();
+  routine::PartSplitter splitter(maxFileSize);
+  int rc = ncOk;
+  int column = 0;
+  char piece[kEncodePieceMax + 1];
+  // Worst case per character: a soft break (3) and an escape (3), plus a line break.
+  char coded[kEncodePieceMax * 7 + 8];
+  while (!out.HasError()) {
+    size_t n = in.ReadLine(piece, kEncodePieceMax);
+    if (n == 0) break;
+    if ((rc = splitter.BeforeMore(out)) != ncOk) break;
+    char* p = coded;
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(piece[i]);
+      if (column > kSoftBreakColumn) {
+        *p++ = '=';
+        *p++ = '\n';
+        column = 0;
+      }
+      if (c == '\n') {
+        *p++ = '\n';
+        column = 0;
+      } else if (c == '\t' || c == ' ') {
+        // Blanks at a line's end would be lost in transit.
+        if (i + 1 == n || piece[i + 1] == '\n') {
+          *p++ = '=';
+          p = routine::WriteHexByte(p, c);
+        } else {
+          *p++ = static_cast<char>(c);
+          ++column;
+        }
+      } else if (c >= '!' && c <= '~' && c != '=') {
+        *p++ = static_cast<char>(c);
+        ++column;
+      } else {
+        if (column > kEscapeColumn) {
+          *p++ = '=';
+          *p++ = '\n';
+          column = 0;
+        }
+        *p++ = '=';
+        p = routine::WriteHexByte(p, c);
+        column += 3;
+      }
+    }
+    out.Write(coded, static_cast<size_t>(p - coded));
+  }
+  return routine::EncodeResult(rc, in, out);
+}
+
+// A piece that does not end a line goes on in the next one: an escape cut at its end is carried
+// over, and no line end is written. Only a line that ended in the input ends in the output.
+int QPDecode(MyStream& in, MyStream& out) {
+  in.MarkComplete();
+  char text[kDecodePieceMax + 3];
+  char plain[kDecodePieceMax + 4];
+  size_t carried = 0;
+  for (;;) {
+    if (out.HasError()) break;
+    size_t n = in.ReadLine(text + carried, kDecodePieceMax);
+    bool endOfData = n == 0;
+    n += carried;
+    carried = 0;
+    if (n == 0) break;
+    bool endsLine = text[n - 1] == '\n';
+    size_t len = endsLine ? n - 1 : n;
+    bool goesOn = !endsLine && !endOfData;
+    bool softBreak = false;
+    char* p = plain;
+    for (size_t i = 0; i < len; ++i) {
+      if (text[i] != '=') {
+        *p++ = text[i];
+        continue;
+      }
+      if (goesOn && i + 2 >= len) {
+        carried = len - i;
+        for (size_t k = 0; k < carried; ++k) text[k] = text[i + k];
+        break;
+      }
+      if (i + 1 == len) {
+        softBreak = true;
+        break;
+      }
+      int value = i + 2 < len ? routine::HexPairValue(text[i + 1], text[i + 2]) : -1;
+      if (value >= 0) {
+        *p++ = static_cast<char>(value);
+        i += 2;
+      } else {
+        *p++ = '=';
+        *p++ = text[++i];
+      }
+    }
+    if (endsLine && !softBreak) *p++ = '\n';
+    out.Write(plain, static_cast<size_t>(p - plain));
+    if (endOfData) break;
+  }
+  return routine::DecodeResult(ncOk, in, out);
+}
+
+}  // namespace encoder

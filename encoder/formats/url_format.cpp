@@ -1,0 +1,83 @@
+#include <array>
+
+#include "encoder/formats/format_routines.h"
+#include "encoder/formats/routine_support.h"
+
+namespace encoder {
+
+namespace {
+constexpr size_t kEncodePieceMax = 269;
+constexpr size_t kDecodePieceMax = 270;
+
+constexpr std::array<bool, 256> MakeEscapeSet() {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c <= 32; ++c) escaped[c] = c != '\n';
+  for (int c = 127; c <= 255; ++c) escaped[c] = true;
+  for (unsigned char c : std::string_view("\"`%<>[\\]^{|}~")) escaped[c] = true;
+  return escaped;
+}
+constexpr auto kEscapeSet = MakeEscapeSet();
+}  // namespace
+
+int URLEncode(MyStream& in, MyStream& out) {
+  in.MarkComplete();
+  char piece[kEncodePieceMax + 1];
+  char coded[kEncodePieceMax * 3];
+  while (!out.HasError()) {
+    size_t n = in.ReadLine(piece, kEncodePieceMax);
+    if (n == 0) break;
+    char* p = coded;
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(piece[i]);
+      if (kEscapeSet[c]) {
+        *p++ = '%';
+        p = routine::WriteHexByte(p, c);
+      } else {
+        *p++ = static_cast<char>(c);
+      }
+    }
+    out.Write(coded, static_cast<size_t>(p - coded));
+  }
+  return routine::EncodeResult(ncOk, in, out);
+}
+
+// An escape cut at the end of a piece is carried into the next one.
+int URLDecode(MyStream& in, MyStream& out) {
+  in.MarkComplete();
+  char text[kDecodePieceMax + 3];
+  char plain[kDecodePieceMax + 3];
+  size_t carried = 0;
+  for (;;) {
+    if (out.HasError()) break;
+    size_t n = in.ReadLine(text + carried, kDecodePieceMax);
+    bool endOfData = n == 0;
+    n += carried;
+    carried = 0;
+    if (n == 0) break;
+    char* p = plain;
+    for (size_t i = 0; i < n; ++i) {
+      if (text[i] != '%') {
+        *p++ = text[i];
+        continue;
+      }
+      if (!endOfData && i + 2 >= n) {
+        carried = n - i;
+        for (size_t k = 0; k < carried; ++k) text[k] = text[i + k];
+        break;
+      }
+      int value = i + 2 < n ? routine::HexPairValue(text[i + 1], text[i + 2]) : -1;
+      if (value >= 0) {
+        *p++ = static_cast<char>(value);
+        i += 2;
+      } else {
+        *p++ = '%';
+        if (i + 1 < n) *p++ = text[++i];
+      }
+    }
+    out.Write(plain, static_cast<size_t>(p - plain));
+    if (endOfData) break;
+  }
+  return routine::DecodeResult(ncOk, in, out);
+}
+
+}  // namespace encoder

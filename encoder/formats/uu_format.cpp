@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "encoder/formats/format_routines.h"
+#include "encoder/formats/routine_support.h"
+
+namespace encoder {
+
+namespace {
+
+constexpr size_t kUULineBytes = 45;
+constexpr size_t kBeginSearchMax = 270;
+constexpr size_t kDataLineMax = 271;
+constexpr size_t kBeginLineMax = 4096;
+
+inline char UUEncodeChar(unsigned v) { return v == 0 ? '`' : static_cast<char>((v & 63) + 32); }
+inline unsigned UUDecodeChar(char c) { return (static_cast<unsigned char>(c) - 32u) & 63u; }
+
+std::string PartMarker(const char* format, uint64_t part, uint64_t parts) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(part),
+                static_cast<unsigned long long>(parts));
+  return text;
+}
+std::string PartBeginMarker(uint64_t part, uint64_t parts) {
+  return PartMarker("------------ Part %llu of %llu ------------\n", part, parts);
+}
+std::string PartEndMarker(uint64_t part, uint64_t parts) {
+  return PartMarker("-------- End of part %llu of %llu --------\n", part, parts);
+}
+
+// One data line: the count character, four characters per group of three bytes, a line feed.
+size_t EncodeUULine(const unsigned char* b, size_t n, char* line) {
+  char* p = line;
+  *p++ = UUEncodeChar(static_cast<unsigned>(n));
+  for (size_t i = 0; i < n; i += 3) {
+    unsigned b0 = b[i], b1 = i + 1 < n ? b[i + 1] : 0, b2 = i + 2 < n ? b[i + 2] : 0;
+    *p++ = UUEncodeChar(b0 >> 2);
+    *p++ = UUEncodeChar(((b0 << 4) & 48) | (b1 >> 4));
+    *p++ = UUEncodeChar(((b1 << 2) & 60) | (b2 >> 6));
+    *p++ = UUEncodeChar(b2 & 63);
+  }
+  *p++ = '\n';
+  return static_cast<size_t>(p - line);
+}
+
+}  // namespace
+
+int UUEncode(MyStream& in, MyStream& out, const std::string& fileName, int64_t maxFileSize, uint64_t parts,
+             const std::string& mode) {
+  if (fileName.empty()) return ncNoFileName;
+  in.MarkComplete();
+  // At 244 and below a part is closed after every data line.
+  int64_t limit = parts == 0 ? 0 : std::max<int64_t>(maxFileSize, 245) - 235;
+  uint64_t part = 1;
+  if (parts) out.Write(PartBeginMarker(part, parts));
+  // Only the name part goes into the begin line: the reader's uudecode would otherwise write to
+  // our folder layout.
+  out.Write("begin " + mode.substr(0, 7) + " " + NamePartOf(fileName) + "\n");
+
+  int rc = ncOk;
+  unsigned char bytes[kUULineBytes];
+  char line[2 + kUULineBytes / 3 * 4];
+  while (!out.HasError()) {
+    size_t n = in.Read(reinterpret_cast<char*>(bytes), kUULineBytes);
+    if (n == 0) break;
+    if (parts && out.Done() > limit) {
+      out.Write(PartEndMarker(part, parts));
+      ++part;
+      if ((rc = out.NextFile()) != ncOk) break;
+      out.Write(PartBeginMarker(part, parts));
+    }
+    out.Write(line, EncodeUULine(bytes, n, line));
+  }
+  if (rc == ncOk && !in.HasError() && !out.HasError()) {
+    out.Write("`\nend\n");
+    if (parts) out.Write(PartEndMarker(part, parts));
+  }
+  return routine::EncodeResult(rc, in, out);
+}
+
+namespace {
+
+// The begin line: "begin ", blanks, the octal mode, blanks, the name.
+void ParseBeginLine(std::string line, std::string& mode, std::string& name) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  size_t i = 6;
+  while (i < line.size() && line[i] == ' ') ++i;
+  size_t digits = i;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '7') ++i;
+  mode = line.substr(digits, std::min<size_t>(i - digits, 7));
+  while (i < line.size() && line[i] == ' ') ++i;
+  name = line.substr(i);
+}
+
+// A line that has the form of a UU data line (the line feed is not part of `text`).
+bool LooksLikeDataLine(const char* text, size_t n, int firstL, bool shortSeen) {
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c > 96) return false;
+  }
+  unsigned L = UUDecodeChar(text[0]);
+  if (text[0] != ' ' && n + 1 == (L + 2) / 3 * 4 + 2) return true;
+  return L == 0 && shortSeen && firstL >= 0;
+}
+
+// Decodes the groups after the count character; returns the bytes written to `bytes`.
+size_t DecodeUULine(const char* text, size_t n, unsigned char* bytes) {
+  size_t L = UUDecodeChar(text[0]), got = 0;
+  for (size_t i = 1; i < n && got < L; i += 4) {
+    unsigned a = UUDecodeChar(text[i]);
+    unsigned b = i + 1 < n ? UUDecodeChar(text[i + 1]) : 0;
+    unsigned c = i + 2 < n ? UUDecodeChar(text[i + 2]) : 0;
+    unsigned d = i + 3 < n ? UUDecodeChar(text[i + 3]) : 0;
+    bytes[got++] = static_cast<unsigned char>((a << 2) | (b >> 4));
+    if (got < L) bytes[got++] = static_cast<unsigned char>((b << 4) | (c >> 2));
+    if (got < L) bytes[got++] = static_cast<unsigned char>((c << 6) | d);
+  }
+  return got;
+}
+
+}  // namespace
+
+int UUDecode(MyStream& in, MyStream& out, std::string& fileName, bool intelliCode, std::string& mode) {
+  char buf[kBeginLineMax + 2];
+  // 1. The begin line, looked for only at the start of a line.
+  bool atLineStart = true, found = false;
+  std::string beginLine;
+  while (!found) {
+    size_t n = in.ReadLine(buf, kBeginSearchMax);
+    if (n == 0) break;
+    found = atLineStart && n >= 6 && std::string_view(buf, 6) == "begin ";
+    atLineStart = buf[n - 1] == '\n';
+    if (found) beginLine.assign(buf, n);
+  }
+  if (!found) {
+    out.TakeError();
+    int readError = in.TakeError();
+    if (readError != ncOk && readError != ncNoMoreFiles) return readError;
+    in.MarkComplete();  // the whole input was read: progress is finished all the same
+    return ncNoBegin;
+  }
+  // A begin line longer than one piece is taken whole, up to a sane length.
+  while (!atLineStart) {
+    size_t n = in.ReadLine(buf, kBeginSearchMax);
+    if (n == 0) break;
+    atLineStart = buf[n - 1] == '\n';
+    if (beginLine.size() < kBeginLineMax) beginLine.append(buf, n);
+  }
+
+  std::string name;
+  ParseBeginLine(beginLine, mode, name);
+  name = NamePartOf(name);
+  if (fileName.empty()) fileName = name;
+  else if (fileName.back() == '/' || fileName.back() == '\\') fileName += name;
+
+  int rc = out.Open(fileName, false, true, EstimateUUDecodedSize(in.Size()));
+  if (rc != ncOk) return rc;
+  in.MarkComplete();
+
+  int firstL = -1;
+  bool shortSeen = false, ended = false, anyDataLine = false;
+  unsigned char bytes[kDataLineMax];
+  while (!ended) {
+    size_t n = in.ReadLine(buf, kDataLineMax);
+    if (n == 0) break;
+    bool startsLine = atLineStart;
+    atLineStart = buf[n - 1] == '\n';
+    size_t len = atLineStart ? n - 1 : n;
+    bool isData = !intelliCode || (startsLine && LooksLikeDataLine(buf, len, firstL, shortSeen));
+    if (isData && len > 0 && !(len == 3 && std::string_view(buf, 3) == "end")) {
+      anyDataLine = true;
+      int L = static_cast<int>(UUDecodeChar(buf[0]));
+      if (firstL < 0) firstL = L;
+      else if (L < firstL) shortSeen = true;
+      if (L == 0) {
+        ended = true;
+        break;
+      }
+      if (out.Write(reinterpret_cast<char*>(bytes), DecodeUULine(buf, len, bytes)) != 0) break;
+    } else if (startsLine && len == 3 && std::string_view(buf, 3) == "end") {
+      ended = true;
+    }
+  }
+  if (ended && !anyDataLine) rc = ncShortFile;  // "end" before any data: nothing was decoded
+  else if (!ended && !out.HasError() && !in.HasError()) rc = ncShortFile;
+  else if (ended) in.ReadLine(buf, kDataLineMax);  // the line after the data, normally "end"
+  return routine::DecodeResult(rc, in, out);
+}
+
+}  // namespace encoder

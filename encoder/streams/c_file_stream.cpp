@@ -1,0 +1,74 @@
+#include "encoder/streams/c_file_stream.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace encoder {
+
+int CFileStream::OpenRead(const std::string& name) {
+  Close();
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno ? errno : EIO;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int CFileStream::OpenWrite(const std::string& name, bool overwrite) {
+  Close();
+  // Without overwrite, O_EXCL makes "exists" and "create" one step, so no file is ever replaced.
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+  int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) return errno ? errno : EIO;
+  fd_ = fd;
+  return 0;
+}
+
+int64_t CFileStream::Read(void* dst, size_t n) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    ssize_t got = ::read(fd_, dst, n);
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      Close();
+      return -1;
+    }
+  }
+}
+
+int CFileStream::Write(const void* src, size_t n) {
+  if (fd_ < 0) return -7;
+  const char* p = static_cast<const char*>(src);
+  while (n > 0) {
+    ssize_t put = ::write(fd_, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      Close();
+      return -7;
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+int CFileStream::Close() {
+  if (fd_ < 0) return 0;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? 0 : -9;
+}
+
+int64_t CFileStream::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return st.st_size;
+}
+
+}  // namespace encoder
