@@ -15,6 +15,7 @@ class MyAnsiString : public MyStream {
   size_t ReadLine(char* buf, size_t max) override;
   int PutChar(char c) override;
   int Write(const char* p, size_t n) override;
+  using MyStream::Write;
   int Flush() override { return error_; }
   void Setup(bool forReading, bool binary, TNetCode* owner, int step) override;
 

@@ -27,6 +27,7 @@ class MyFileStream : public MyStream {
   int NextFile() override;
   int PutChar(char c) override;
   int Write(const char* p, size_t n) override;
+  using MyStream::Write;
   int Flush() override;
   int Finish() override;
 

@@ -17,6 +17,7 @@ class MyStringStream : public MyStream {
   size_t ReadLine(char* buf, size_t max) override;
   int PutChar(char c) override;
   int Write(const char* p, size_t n) override;
+  using MyStream::Write;
   int Flush() override;
 
  private:

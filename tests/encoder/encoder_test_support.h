@@ -1,0 +1,117 @@
+#pragma once
+// Shared helpers of the encoder tests: a temporary folder per test, whole-file reads and writes,
+// seeded random bytes and running the peer tools through the shell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "encoder/net_code.h"
+
+namespace encoder::test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "enc-test-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    char* made = ::mkdtemp(buf.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline void WriteFile(const std::string& name, const std::string& data) {
+  std::ofstream f(name, std::ios::binary);
+  f << data;
+  if (!f) throw std::runtime_error("cannot write " + name);
+}
+
+inline std::string ReadFile(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+inline std::string RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
+  return s;
+}
+
+// Runs a shell command; its exit status must be 0 (a missing peer tool fails the test).
+inline void Shell(const std::string& command) {
+  int status = std::system(command.c_str());
+  ASSERT_EQ(status, 0) << "failed: " << command;
+}
+
+// Single-quotes a path for the shell.
+inline std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Every line with CR LF in place of LF.
+inline std::string WithCrLf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Runs a string action and returns the encoded lines or the decoded data.
+inline std::vector<std::string> EncodeToLines(TFmt fmt, const std::string& data, const std::string& fileName = "") {
+  TNetCode code;
+  code.SetFormat(fmt);
+  code.FileName = fileName;
+  code.SetDecodedData(data);
+  code.SetAction(ntcEncodeToString);
+  return code.EncodedData;
+}
+
+inline std::string DecodeLines(TFmt fmt, const std::vector<std::string>& lines, bool intelliCode = true) {
+  TNetCode code;
+  code.SetFormat(fmt);
+  code.IntelliCode = intelliCode;
+  code.EncodedData = lines;
+  code.SetAction(ntcDecodeToString);
+  return code.GetDecodedData();
+}
+
+// The code of the ENetCode that an action raises, 0 when it succeeds.
+inline int ActionCode(TNetCode& code, TNTCActions action) {
+  try {
+    code.SetAction(action);
+  } catch (const ENetCode& e) {
+    return e.Code();
+  }
+  return 0;
+}
+
+}  // namespace encoder::test
