@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kLineBytes = 54;  // 72 characters a line
 constexpr size_t kDecodeLineMax = 271;
 constexpr unsigned char kNotInAlphabet = 64;
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<unsigned char, 256> MakeDecodeTable() {
   std::array<unsigned char, 256> table{};

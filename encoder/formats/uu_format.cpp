@@ -86,7 +86,7 @@ namespace {
 // The begin line: "begin ", blanks, the octal mode, blanks, the name.
 void ParseBeginLine(std::string line, std::string& mode, std::string& name) {
   while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-  size_t i = 6;
+  size_t i = std::min<size_t>(6, line.size());  // "begin " itself may have lost its blank
   while (i < line.size() && line[i] == ' ') ++i;
   size_t digits = i;
   while (i < line.size() && line[i] >= '0' && line[i] <= '7') ++i;

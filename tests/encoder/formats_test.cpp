@@ -27,6 +27,8 @@ TEST(UUFormat, BeginLineGivesModeAndNameWithoutFolders) {
       {"begin 600 ../../etc/passwd", "600", "passwd"},
       {"begin 600 C:\\Windows\\win.ini", "600", "win.ini"},
       {"begin 600 /abs/path/f", "600", "f"},
+      {"begin ", "", ""},
+      {"begin    ", "", ""},
   };
   for (const auto& c : cases) {
     TNetCode code;
