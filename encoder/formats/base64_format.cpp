@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "encoder/formats/format_routines.h"
 #include "encoder/formats/routine_support.h"
@@ -21,15 +22,27 @@ constexpr std::array<unsigned char, 256> MakeDecodeTable() {
 }
 constexpr auto kDecodeTable = MakeDecodeTable();
 
+// The two characters of every 12-bit value: a group of three bytes is two look-ups.
+struct CharPairs {
+  char pair[4096][2];
+};
+constexpr CharPairs MakeCharPairs() {
+  CharPairs t{};
+  for (unsigned v = 0; v < 4096; ++v) {
+    t.pair[v][0] = kAlphabet[v >> 6];
+    t.pair[v][1] = kAlphabet[v & 63];
+  }
+  return t;
+}
+constexpr CharPairs kCharPairs = MakeCharPairs();
+
 size_t EncodeBase64Line(const unsigned char* b, size_t n, char* line) {
   char* p = line;
   size_t i = 0;
   for (; i + 3 <= n; i += 3) {
     uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8) | b[i + 2];
-    p[0] = kAlphabet[v >> 18];
-    p[1] = kAlphabet[(v >> 12) & 63];
-    p[2] = kAlphabet[(v >> 6) & 63];
-    p[3] = kAlphabet[v & 63];
+    std::memcpy(p, kCharPairs.pair[v >> 12], 2);
+    std::memcpy(p + 2, kCharPairs.pair[v & 4095], 2);
     p += 4;
   }
   if (n - i == 2) {
@@ -89,8 +102,23 @@ int Base64Decode(MyStream& in, MyStream& out) {
     size_t n = in.ReadLine(buf, kDecodeLineMax);
     if (n == 0) break;
     unsigned char* p = bytes;
-    for (size_t i = 0; i < n; ++i) {
-      unsigned v = kDecodeTable[static_cast<unsigned char>(buf[i])];
+    const auto* in4 = reinterpret_cast<const unsigned char*>(buf);
+    for (size_t i = 0; i < n;) {
+      // Whole groups of four alphabet characters, the common case, in one step each.
+      if (count == 0 && i + 4 <= n) {
+        unsigned a = kDecodeTable[in4[i]], b = kDecodeTable[in4[i + 1]], c = kDecodeTable[in4[i + 2]],
+                 d = kDecodeTable[in4[i + 3]];
+        if (((a | b | c | d) & kNotInAlphabet) == 0) {
+          uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+          p[0] = static_cast<unsigned char>(v >> 16);
+          p[1] = static_cast<unsigned char>(v >> 8);
+          p[2] = static_cast<unsigned char>(v);
+          p += 3;
+          i += 4;
+          continue;
+        }
+      }
+      unsigned v = kDecodeTable[in4[i]];
       if (v != kNotInAlphabet) {
         group = (group << 6) | v;
         if (++count == 4) {
@@ -104,6 +132,7 @@ int Base64Decode(MyStream& in, MyStream& out) {
       } else if (buf[i] == '=') {
         closeGroup(p);
       }
+      ++i;
     }
     out.Write(reinterpret_cast<char*>(bytes), static_cast<size_t>(p - bytes));
   }

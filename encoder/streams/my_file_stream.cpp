@@ -108,6 +108,9 @@ int MyFileStream::Open(const std::string& name, bool forReading, bool binary, in
       ++filesInSeries_;
     }
   }
+  // No hint means an output of unknown size: the largest buffer, so that it is written in few
+  // large blocks.
+  if (bufferWanted <= 0) bufferWanted = kMaxBuffer;
   size_t cap = static_cast<size_t>(std::clamp<int64_t>(bufferWanted, kMinBuffer, kMaxBuffer));
   for (;;) {
     try {
