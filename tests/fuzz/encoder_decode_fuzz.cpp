@@ -23,14 +23,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// One file, made once in $TMPDIR and removed at exit, holds each input for the file decoders.
 const std::string& ScratchFile() {
   static const std::string name = [] {
-    char pattern[] = "/tmp/encoder-fuzz-XXXXXX";
-    int fd = ::mkstemp(pattern);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/encoder-fuzz-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
     if (fd < 0) std::abort();
     ::close(fd);
-    return std::string(pattern);
+    return pattern;
   }();
+  static const bool removedAtExit = [] { return std::atexit([] { ::unlink(ScratchFile().c_str()); }) == 0; }();
+  (void)removedAtExit;
   return name;
 }
 
