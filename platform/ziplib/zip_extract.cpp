@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,22 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every existing part of `rel` below `target` must be a real folder: a link planted in the
-// target (or made by an earlier entry) is never written through.
-bool NoLinkOnTheWay(const std::string& target, const std::string& rel) {
-  std::string path = target;
-  size_t i = 0;
-  while (true) {
-    size_t j = rel.find('/', i);
-    if (j == std::string::npos) return true;  // the last part is the file itself
-    path += '/';
-    path.append(rel, i, j - i);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
-    i = j + 1;
-  }
-}
-
 std::optional<mode_t> ModeOf(zip_t* za, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
@@ -53,10 +38,11 @@ class Extraction {
   Extraction(TZipLibrary& lib, zip_t* za) : lib_(lib), za_(za), password_(lib.Password.substr(0, TZipLibrary::kMaxPassword)) {}
 
   // One entry into `out`; returns a zip result code (zrAborted ends the whole run).
-  int Entry(zip_uint64_t index, const TZipLibFileStats& stats, const std::string& out) {
+  int Entry(zip_uint64_t index, const TZipLibFileStats& stats, const engine::OutputFolder& folder,
+            const std::string& name) {
     while (true) {
       bool wrongPassword = false;
-      int result = TryEntry(index, stats, out, wrongPassword);
+      int result = TryEntry(index, stats, folder, name, wrongPassword);
       if (!wrongPassword) return result;
       TZipLibPwdQuery query{stats.FileName, {}, 1};
       if (!Fire(lib_, lib_.OnPwdQuery, query) || query.Reply != 2) return zrAborted;
@@ -65,7 +51,8 @@ class Extraction {
   }
 
  private:
-  int TryEntry(zip_uint64_t index, const TZipLibFileStats& stats, const std::string& out, bool& wrongPassword) {
+  int TryEntry(zip_uint64_t index, const TZipLibFileStats& stats, const engine::OutputFolder& folder,
+               const std::string& name, bool& wrongPassword) {
     const char* pwd = stats.Encrypted ? password_.c_str() : nullptr;
     zip_file_t* zf = zip_fopen_index_encrypted(za_, index, 0, pwd);
     if (!zf) {
@@ -75,12 +62,8 @@ class Extraction {
       return ResultOfZipError(code, 0);
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, zip_fclose);
-    const fs::path outPath(out);
-    engine::OutputFolder folder;
     engine::EntrySink sink;
-    if (!folder.Open(outPath.parent_path().string(), "", true) ||
-        !sink.OpenFile(folder, outPath.filename().string()))
-      return zrFileIO;
+    if (!sink.OpenFile(folder, name)) return errno == ENOSPC || errno == EDQUOT ? zrDiskFull : zrFileIO;
     std::vector<uint8_t> buffer(1 << 18);
     uint64_t done = 0;
     int lastPercent = -1;
@@ -109,8 +92,8 @@ class Extraction {
         if (!Fire(lib_, lib_.OnStatus, progress)) return zrAborted;
       }
     }
-    const int err = sink.Commit(stats.DateTime, ModeOf(za_, index));
-    return err == 0 ? zrOk : err == engine::msg::DiskFull ? zrDiskFull : zrFileIO;
+    int failed = sink.Commit(stats.DateTime, ModeOf(za_, index));
+    return failed == 0 ? zrOk : failed == engine::msg::DiskFull ? zrDiskFull : zrFileIO;
   }
 
   TZipLibrary& lib_;
@@ -147,20 +130,26 @@ int TZipLibrary::Extract(int kind) {
     TZipLibFileStats stats = StatsOf(za, i);
     stats.FileName = name;
     std::string rel = engine::ConfineStoredName(name);
+    while (!rel.empty() && rel.back() == '/') rel.pop_back();
+    // Folders are opened part by part below the target and never through a link, so neither
+    // the archive nor a link already in the target can steer output elsewhere.
+    engine::OutputFolder folder;
     if (stats.IsFolder) {
-      while (!rel.empty() && rel.back() == '/') rel.pop_back();
-      if (UsePaths && !rel.empty() && NoLinkOnTheWay(target, rel + "/")) fs::create_directories(target + "/" + rel, ec);
+      if (UsePaths && !rel.empty() && !folder.Open(target, rel, true)) result = zrFileIO;
       continue;
     }
     if (!UsePaths) rel = std::string(FileNamePart(rel));
     if (rel.empty()) continue;
-    if (!NoLinkOnTheWay(target, rel)) {
-      result = zrFileIO;
+    size_t slash = rel.rfind('/');
+    std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+    // Freshening only replaces files, so it makes no folders.
+    if (!folder.Open(target, slash == std::string::npos ? std::string() : rel.substr(0, slash), kind != 1)) {
+      if (!(kind == 1 && errno == ENOENT)) result = zrFileIO;
       continue;
     }
     std::string out = target + "/" + rel;
     struct stat st;
-    bool exists = ::lstat(out.c_str(), &st) == 0;
+    bool exists = ::fstatat(folder.Fd(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
       result = zrFileIO;
       continue;
@@ -175,7 +164,7 @@ int TZipLibrary::Extract(int kind) {
       if (ask.Reply != 1) continue;
     }
     if (!Fire(*this, OnExtracting, stats)) return zrAborted;
-    int entryResult = extraction.Entry(static_cast<zip_uint64_t>(i), stats, out);
+    int entryResult = extraction.Entry(static_cast<zip_uint64_t>(i), stats, folder, leaf);
     if (entryResult == zrAborted) return zrAborted;
     if (entryResult != zrOk) result = entryResult;
   }
