@@ -1,6 +1,9 @@
 #include "operations/zip_result.h"
 
 #include "operations/archive_names.h"
+#include "platform/ui_service.h"
+
+#include <QString>
 
 std::optional<std::string> ZipResultText(int code, const std::string& archiveName)
 {
@@ -23,4 +26,11 @@ std::optional<std::string> ZipResultText(int code, const std::string& archiveNam
     case 400: return "File I/O error";
     default: return std::nullopt;
     }
+}
+
+void ShowZipResult(int code, const std::string& archiveName)
+{
+    if (const auto text = ZipResultText(code, archiveName))
+        platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(*text), platform::MsgIcon::Error,
+                                  platform::mbOK);
 }

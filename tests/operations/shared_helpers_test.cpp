@@ -4,6 +4,7 @@
 #include "operations/password_scramble.h"
 #include "operations/zip_result.h"
 
+#include "platform/scripted_ui_service.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,22 @@ TEST(ZipResults, MessagesByCode)
         EXPECT_EQ(ZipResultText(c.code, name), std::optional<std::string>(c.text)) << c.code;
     for (int code : {0, 1, 999, -1, 101})
         EXPECT_FALSE(ZipResultText(code, name).has_value()) << code;
+}
+
+TEST(ZipResults, ShownInAnUnownedErrorBoxOnlyForKnownCodes)
+{
+    platform::ScriptedUiService ui;
+    platform::ScopedUiService installed(ui);
+    ShowZipResult(0, "/a.zip");
+    ShowZipResult(999, "/a.zip");
+    EXPECT_TRUE(ui.calls.empty());
+    ShowZipResult(100, "/a.zip");
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].caption, "Parcelon");
+    EXPECT_EQ(ui.calls[0].text, "Zip file /a.zip not found");
+    EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(ui.calls[0].owner, "");
+    EXPECT_EQ(ui.calls[0].buttons, platform::mbOK);
 }
 
 TEST(JoinFiles, TargetIsFirstThenSecondAndIsReplaced)
