@@ -218,3 +218,52 @@ TEST_F(PasswordFormTest, ButtonsGiveOkAndCancel)
 }
 
 }  // namespace
+
+#include "operations/archive_contents_model.h"
+
+namespace {
+
+TEST(ArchiveContentsModel, SevenColumnsSortedByValue)
+{
+    TArchiveContentsModel model;
+    ASSERT_EQ(model.columnCount(), 7);
+    const char* headers[] = {"Name", "Size", "Modified", "Ratio", "Packed", "Path", "Comments"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]);
+
+    const QDateTime jan(QDate(2024, 1, 5), QTime(9, 30));
+    const QDateTime dec(QDate(1999, 12, 31), QTime(23, 59));
+    const QDateTime mar(QDate(2024, 3, 1), QTime(0, 0));
+    model.SetRows({{"b.txt", 9, jan, 50, 5, "x\\", ""},
+                   {"a.txt", 10, dec, 5, 4'000'000'000LL, "", "note"},
+                   {"C.txt", 100, mar, 100, 0, "y\\", ""}});
+    EXPECT_EQ(model.index(1, 2).data().toString(), "12/31/99 23:59");
+    EXPECT_EQ(model.index(1, 3).data().toString(), "5%");
+    EXPECT_EQ(model.index(1, 4).data().toString(), "4000000000");
+    EXPECT_EQ(model.index(1, 6).data().toString(), "note");
+
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.index(r, 0).data().toString();
+        return out;
+    };
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList want;
+    } cases[] = {
+        {TArchiveContentsModel::colSize, Qt::AscendingOrder, {"b.txt", "a.txt", "C.txt"}},  // 9 < 10 < 100
+        {TArchiveContentsModel::colSize, Qt::DescendingOrder, {"C.txt", "a.txt", "b.txt"}},
+        {TArchiveContentsModel::colModified, Qt::AscendingOrder, {"a.txt", "b.txt", "C.txt"}},
+        {TArchiveContentsModel::colRatio, Qt::AscendingOrder, {"a.txt", "b.txt", "C.txt"}},
+        {TArchiveContentsModel::colPacked, Qt::DescendingOrder, {"a.txt", "b.txt", "C.txt"}},
+        {TArchiveContentsModel::colName, Qt::AscendingOrder, {"a.txt", "b.txt", "C.txt"}},
+    };
+    for (const auto& c : cases) {
+        model.sort(c.column, c.order);
+        EXPECT_EQ(names(), c.want) << c.column;
+    }
+}
+
+}  // namespace
