@@ -106,4 +106,14 @@ void TArchiveContentsModel::AddRow(TArchiveRow row)
     endInsertRows();
 }
 
+void TArchiveContentsModel::AppendRows(std::vector<TArchiveRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
 void TArchiveContentsModel::Clear() { SetRows({}); }

@@ -36,6 +36,8 @@ public:
     // Replaces every row in one step; listing fills a vector and hands it over.
     void SetRows(std::vector<TArchiveRow> rows);
     void AddRow(TArchiveRow row);
+    // Appends many rows with one insertion (a listing hands its rows over in batches).
+    void AppendRows(std::vector<TArchiveRow> rows);
     void Clear();
     const std::vector<TArchiveRow>& Rows() const { return rows_; }
     const TArchiveRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }

@@ -1,0 +1,356 @@
+#include "operations/unzipper.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <filesystem>
+
+#include "engine/messages.h"
+#include "operations/status_form.h"
+#include "operations/word_parser_configs.h"
+#include "operations/xb_string.h"
+#include "operations/zip_result.h"
+#include "platform/ui_service.h"
+
+TUnzipper* Unzipper = nullptr;
+
+using engine::TArcType;
+
+namespace {
+
+// Rows reach the model in batches: one insertion per batch keeps a 100,000-row listing fast.
+constexpr std::size_t kRowBatch = 4096;
+// The walk yields to the user interface at most this often (milliseconds).
+constexpr qint64 kYieldInterval = 30;
+
+qint64 NowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+bool Between(TArcType t, TArcType first, TArcType last) { return t >= first && t <= last; }
+
+bool OneOf(TArcType t, std::initializer_list<TArcType> set)
+{
+    for (TArcType s : set)
+        if (s == t)
+            return true;
+    return false;
+}
+
+// ARJ through LZH, or PAK through ZOO.
+bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LZH) || Between(t, TArcType::PAK, TArcType::ZOO); }
+
+// The cursor shows the hourglass while a listing runs.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The name's parts after and up to its last separator ("\", "/" or ":").
+std::pair<std::string, std::string> SplitStoredName(const std::string& name)
+{
+    const std::size_t at = name.find_last_of("\\/:");
+    if (at == std::string::npos)
+        return {"", name};
+    return {name.substr(0, at + 1), name.substr(at + 1)};
+}
+
+std::string ForwardSlashes(std::string s)
+{
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+bool InstallerName(const std::string& name)
+{
+    const std::string upper = Upper(name);
+    return upper == "INSTALL.EXE" || upper == "SETUP.EXE";
+}
+
+// Archive dates are clock readings without a zone. They are kept as such (a UTC-spec value that
+// shows the reading unchanged): a local-time value would consult the zone data for every row,
+// which dominated listing large archives.
+QDateTime DateTimeOf(engine::TDateTime t)
+{
+    int y, mo, d, h, mi, s;
+    if (!engine::DecodeDateTime(t, y, mo, d, h, mi, s))
+        return {};
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+}  // namespace
+
+TUnzipper::TUnzipper(IUnzipperHost* host, QObject* parent) : QObject(parent), host_(host)
+{
+    setObjectName("Unzipper");
+    if (!Unzipper)
+        Unzipper = this;
+    ArcLister1.FileSpec = "*.*";
+    ArcLister1.OnRead = [this](engine::TAwkMain*, int) { ArcLister1Read(); };
+    ArcLister1.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
+        UnZIP1Error(fn, code);
+    };
+    control.FileSpec = "*.*";
+    ConfigureForListing(FParse1);
+    FParse1.MAX_WORD_LENGTH = 255;
+    ZipLibrary1.Compression = 6;
+    ZipLibrary1.MultidiskMode = true;
+    ZipLibrary1.StoredExtensions = ".ZIP;.LZH;.ARC;.ARJ;.ZOO";
+    ZipLibrary1.OnExtracting = [this](const ziplib::TZipLibFileStats&) { ZipLibrary1Extracting(); };
+    ZipLibrary1.OnListing = [this](const ziplib::TZipLibFileStats& r) { ZipLibrary1Listing(r); };
+    ZipLibrary1.OnPwdQuery = [this](ziplib::TZipLibPwdQuery& r) { ZipLibrary1PwdQuery(r); };
+    ZipLibrary1.OnStatus = [this](const ziplib::TZipLibFileStats& r) { ZipLibrary1Status(r); };
+    ZipLibrary1.OnNewdisk = [this](int n) { ZipLibrary1Newdisk(n); };
+}
+
+TUnzipper::~TUnzipper()
+{
+    if (Unzipper == this)
+        Unzipper = nullptr;
+}
+
+TArchiveContentsModel* TUnzipper::Model() const
+{
+    return TargetView ? qobject_cast<TArchiveContentsModel*>(TargetView->model()) : nullptr;
+}
+
+void TUnzipper::ResetListing()
+{
+    ArchiveName.clear();
+    CancelRequested = false;
+    EntryCount = 0;
+    TotalSize = 0;
+    ZipEngineMode = false;
+    Installable = false;
+}
+
+void TUnzipper::SetFilter(const std::string& specs)
+{
+    FilterSpecs.clear();
+    FParse1.SetText(specs);
+    bool first = true;
+    for (std::string word = FParse1.GetNextWord(); !word.empty(); word = FParse1.GetNextWord()) {
+        if (!(first && word == "*.*"))
+            FilterSpecs.push_back(word);
+        first = false;
+    }
+}
+
+std::string TUnzipper::GetFilter() const
+{
+    if (FilterSpecs.empty())
+        return "*.*";
+    std::string text;
+    for (const std::string& s : FilterSpecs)
+        text += s + " ";
+    return text;
+}
+
+void TUnzipper::SetArchive(const std::string& name)
+{
+    try {
+        ArcLister1.SetArchiveFile(name);
+    } catch (const engine::E_RAISE&) {
+        // detection failures reach the user through the lister's error event
+    }
+    if (!IsArchive() && Upper(name).find(".ZIP") != std::string::npos)
+        ZipEngineMode = true;
+}
+
+void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
+{
+    if (host_)
+        host_->SetTrayBusy(true);
+    if (name.empty()) {
+        ArchiveName.clear();
+        TargetView = view;
+        if (Viewer() && Model())
+            Model()->Clear();
+    } else if (std::filesystem::exists(name)) {
+        QCoreApplication::processEvents();
+        EntryCount = 0;
+        TargetView = view;
+        if (TArchiveContentsModel* model = Model())
+            model->Clear();
+        ArchiveName = name;
+        BusyCursor busy;
+        EntryNames.clear();
+        EntryStamps.clear();
+        pending_.clear();
+        if (ZipEngineMode)
+            ListWithZipLibrary();
+        else
+            ListWithEngine();
+        FlushRows();
+    }
+    if (host_)
+        host_->SetTrayBusy(false);
+}
+
+void TUnzipper::ListWithZipLibrary()
+{
+    platform::Ui().Beep();
+    ZipLibrary1.ZipFileName = ArchiveName;
+    ZipLibrary1.FilesToProcess = FilterSpecs.empty() ? std::vector<std::string>{"*.*"} : FilterSpecs;
+    const int result = ZipLibrary1.List();
+    // A listing that fails is said, not left as an empty list.
+    if (result != 0)
+        ShowZipResult(result, ZipLibrary1.ZipFileName);
+}
+
+void TUnzipper::ListWithEngine()
+{
+    const std::vector<std::string> specs = FilterSpecs.empty() ? std::vector<std::string>{"*.*"} : FilterSpecs;
+    for (const std::string& spec : specs) {
+        try {
+            // Set again for every walk: a lister does not start a second walk of the same
+            // archive cleanly from where the first one ended.
+            ArcLister1.SetArchiveFile(ArchiveName);
+            ArcLister1.SetFileSpec(spec);
+            ArcLister1.ListArchive();
+        } catch (const engine::E_RAISE&) {
+            return;
+        } catch (const engine::EEngineBusy&) {
+            return;
+        }
+    }
+}
+
+void TUnzipper::FlushRows()
+{
+    if (pending_.empty())
+        return;
+    if (TArchiveContentsModel* model = Model())
+        model->AppendRows(std::move(pending_));
+    pending_.clear();
+}
+
+void TUnzipper::YieldToUser(bool force)
+{
+    const qint64 now = NowMs();
+    if (!force && now - lastYield_ < kYieldInterval)
+        return;
+    lastYield_ = now;
+    FlushRows();
+    QCoreApplication::processEvents();
+}
+
+void TUnzipper::ArcLister1Read()
+{
+    const engine::TArcLister& l = ArcLister1;
+    if (l.UnpackedSize <= 0)
+        return;
+    auto [folder, file] = SplitStoredName(l.FileName);
+    TArchiveRow row;
+    row.Name = Proper(file);
+    row.Size = l.UnpackedSize;
+    row.Modified = DateTimeOf(l.FileDate);
+    row.Ratio = l.Ratio;
+    row.Packed = l.PackedSize;
+    row.Path = ForwardSlashes(Proper(folder));
+    row.Comment = l.FileComment.value_or("");
+    if (InstallerName(row.Name))
+        Installable = true;
+    TotalSize += l.UnpackedSize;
+    ++EntryCount;
+    EntryNames.push_back(Upper(ForwardSlashes(l.FileName)));
+    EntryStamps.push_back(l.FileDate);
+    pending_.push_back(std::move(row));
+    if (pending_.size() >= kRowBatch)
+        FlushRows();
+    if (!Viewer())
+        YieldToUser(false);
+}
+
+void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
+{
+    auto [folder, file] = SplitStoredName(record.FileName);
+    TArchiveRow row;
+    row.Name = file;
+    row.Size = static_cast<std::int64_t>(record.Size);
+    row.Modified = DateTimeOf(engine::UnixToDateTime(record.DateTime));
+    row.Ratio = record.Ratio;
+    row.Packed = static_cast<std::int64_t>(record.CompressedSize);
+    row.Path = folder;
+    row.Comment = record.Comment;
+    if (InstallerName(row.Name))
+        Installable = true;
+    TotalSize += row.Size;
+    ++EntryCount;
+    pending_.push_back(std::move(row));
+    if (pending_.size() >= kRowBatch)
+        FlushRows();
+}
+
+void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
+{
+    HideStatusform();
+    QCoreApplication::processEvents();
+    if (ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile) {
+        const QString text = QString::fromStdString(FN) + "\n" + QString::fromStdString(engine::MessageText(ECode));
+        if (platform::Ui().MessageBox(nullptr, "Parcelon", text, platform::MsgIcon::Error, platform::mbOKCancel)
+            == platform::mrCancel)
+            CancelExtraction();
+    }
+    if (!Silent && !runSilent_)
+        ShowStatusform();
+}
+
+bool TUnzipper::IsZip() const
+{
+    return OneOf(ArcLister1.ArcType, {TArcType::ZIP, TArcType::Zip250}) || ZipEngineMode;
+}
+bool TUnzipper::IsLha() const { return OneOf(ArcLister1.ArcType, {TArcType::LHA, TArcType::LZH}); }
+bool TUnzipper::IsArj() const { return ArcLister1.ArcType == TArcType::ARJ; }
+bool TUnzipper::IsBh() const { return ArcLister1.ArcType == TArcType::BH; }
+bool TUnzipper::IsArchive() const { return ArchiveType(ArcLister1.ArcType) || ZipEngineMode; }
+
+bool TUnzipper::IsWritableFormat() const
+{
+    return OneOf(ArcLister1.ArcType, {TArcType::BH, TArcType::LHA, TArcType::LZH, TArcType::ZIP, TArcType::ZipExe,
+                                      TArcType::Zip250, TArcType::Zip250Exe});
+}
+
+bool TUnzipper::IsSelfExtracting() const
+{
+    return !ArchiveName.empty()
+           && OneOf(ArcLister1.ArcType, {TArcType::ArjExe, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
+                                         TArcType::PakExe, TArcType::RarExe, TArcType::ZipExe, TArcType::Zip250Exe});
+}
+
+bool TUnzipper::CanExtract() const
+{
+    if (ArchiveName.empty())
+        return false;
+    const TArcType t = ArcLister1.ArcType;
+    if (Viewer())
+        return OneOf(t, {TArcType::ARJ, TArcType::ArjExe, TArcType::ARC, TArcType::ArcExe, TArcType::BH, TArcType::HA,
+                         TArcType::LHA, TArcType::LZH, TArcType::TAR, TArcType::ZIP, TArcType::ZipExe, TArcType::Zip250,
+                         TArcType::Zip250Exe, TArcType::ZOO});
+    return OneOf(t, {TArcType::ARJ, TArcType::ArjExe, TArcType::ARC, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
+                     TArcType::GZip, TArcType::HA, TArcType::LHA, TArcType::LZH, TArcType::TAR, TArcType::ZIP,
+                     TArcType::ZipExe, TArcType::Zip250, TArcType::Zip250Exe, TArcType::ZOO});
+}
+
+bool TUnzipper::CandidateIsZip() const { return OneOf(control.ArcType, {TArcType::ZIP, TArcType::Zip250}); }
+bool TUnzipper::CandidateIsBh() const { return control.ArcType == TArcType::BH; }
+bool TUnzipper::CandidateIsLha() const { return OneOf(control.ArcType, {TArcType::LHA, TArcType::LZH}); }
+
+bool TUnzipper::CandidateIsArchive() const
+{
+    const TArcType t = control.ArcType;
+    if (Viewer())
+        return Between(t, TArcType::ARJ, TArcType::BH) || t == TArcType::CAB || Between(t, TArcType::HA, TArcType::LZH)
+               || Between(t, TArcType::PAK, TArcType::ZOO);
+    return ArchiveType(t);
+}

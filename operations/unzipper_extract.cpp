@@ -1,0 +1,284 @@
+// The extraction operations of TUnzipper.
+#include <sys/stat.h>
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/safe_path.h"
+#include "engine/messages.h"
+#include "operations/password_form.h"
+#include "operations/status_form.h"
+#include "operations/unzipper.h"
+#include "operations/unzipper_readers.h"
+#include "operations/xb_string.h"
+#include "operations/zip_result.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+std::string WithoutDrive(const std::string& name)
+{
+    if (name.size() >= 2 && name[1] == ':')
+        return name.substr(2);
+    return name;
+}
+
+// The stored name as a relative path with "/" ("\" and "/" both separate).
+std::string RelativeStoredPath(const std::string& name) { return engine::ConfineStoredName(WithoutDrive(name)); }
+
+std::string FileNamePart(const std::string& path)
+{
+    const std::size_t at = path.find_last_of("\\/:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// Whole seconds of a date-time, for comparisons "to the second".
+long long Seconds(engine::TDateTime t) { return std::llround(t * 86400.0); }
+
+// Optical media cannot take output; the system calls them "not a valid drive".
+bool OnOpticalMedia(const std::string& target)
+{
+    std::filesystem::path p = std::filesystem::absolute(target);
+    std::error_code ec;
+    while (!p.empty() && !std::filesystem::exists(p, ec) && p != p.root_path())
+        p = p.parent_path();
+    const QByteArray type = QStorageInfo(QString::fromStdString(p.string())).fileSystemType();
+    return type == "iso9660" || type == "udf";
+}
+
+}  // namespace
+
+void TUnzipper::SelectEntries(int mode, const std::string& specs)
+{
+    ExtractSpecs.clear();
+    selectedPaths_.clear();
+    SelectionMode = mode;
+    if (mode == 0 && TargetView && TargetView->selectionModel() && Model()) {
+        QModelIndexList rows = TargetView->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        for (const QModelIndex& index : rows) {
+            const TArchiveRow& row = Model()->Row(index.row());
+            ExtractSpecs.push_back(row.Path + row.Name);
+            selectedPaths_.push_back(Upper(RelativeStoredPath(row.Path + row.Name)));
+        }
+    }
+    if (mode == 1)
+        ExtractSpecs.push_back("*.*");
+    if (mode >= 0 && mode <= 2 && !specs.empty()) {
+        FParse1.SetText(specs);
+        bool first = true;
+        for (std::string word = FParse1.GetNextWord(); !word.empty(); word = FParse1.GetNextWord()) {
+            if (!(first && word == "*.*"))
+                ExtractSpecs.push_back(word);
+            first = false;
+        }
+    }
+    if (mode == 3 && !specs.empty())
+        ExtractSpecs.push_back(specs);
+}
+
+bool TUnzipper::RunIsSilent() const { return runSilent_; }
+
+void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
+{
+    // A run the user starts begins uncancelled; a Cancel still ends the rest of its own run.
+    CancelRequested = false;
+    if (host_)
+        host_->SetTrayBusy(true);
+    struct TrayBack {
+        IUnzipperHost* host;
+        ~TrayBack()
+        {
+            if (host)
+                host->SetTrayBusy(false);
+            QCoreApplication::processEvents();
+        }
+    } trayBack{host_};
+
+    if (!target.empty() && OnOpticalMedia(target)) {
+        platform::Ui().MessageBox(nullptr, "Parcelon", "This drive is not a valid drive", platform::MsgIcon::Error,
+                                  platform::mbOK);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::path targetPath = target.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(target, ec);
+    if (!Viewer() && !std::filesystem::is_directory(targetPath.root_path(), ec))
+        return;
+    runTarget_ = targetPath.lexically_normal().string();
+    while (runTarget_.size() > 1 && runTarget_.back() == '/')
+        runTarget_.pop_back();
+    runUsesStoredFolders_ = useStoredFolders;
+    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH;
+
+    CreateStatusform(false, QString::fromStdString(ArchiveName), QString(), runSilent_);
+    if (Statusform)
+        Statusform->OnCancelExtraction = [this] { CancelExtraction(); };
+    QCoreApplication::processEvents();
+
+    outputPaths_.clear();
+    for (const std::string& name : EntryNames) {
+        const std::string rel = RelativeStoredPath(name);
+        outputPaths_.push_back(Upper(runTarget_ + "/" + (useStoredFolders ? rel : FileNamePart(rel))));
+    }
+
+    ExtractWithEngine(useStoredFolders, runTarget_);
+    if (ZipEngineMode)
+        ExtractWithZipEngine(useStoredFolders, runTarget_);
+
+    FreeStatusform();
+    runSilent_ = false;
+}
+
+void TUnzipper::BindReader(engine::TUnBase& reader)
+{
+    reader.UseStoredDirs = false;
+    reader.OnProgress = [this](engine::TAwkMain*, const std::string& fn, uint8_t p) { UnZIP1Progress(fn, p); };
+    reader.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int, bool& extract) { UnZIP1Begin(fn, extract); };
+    reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
+    reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
+        UnZIP1Error(fn, code);
+    };
+    reader.OnGetPassword = [this](engine::TAwkMain*, const std::string& fn, std::string& password, bool& again) {
+        UnZIP1GetPassword(fn, password, again);
+    };
+}
+
+void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& target)
+{
+    std::unique_ptr<engine::TUnBase> reader = MakeReader(ArcLister1.ArcType);
+    if (!reader)
+        return;
+    BindReader(*reader);
+    const bool resetPerSpec = ArcLister1.ArcType != engine::TArcType::BH;
+    try {
+        reader->SetArchiveFile(ArcLister1.GetArchiveFile());
+        reader->SetExtractDir(target);
+        reader->UseStoredDirs = useStoredFolders;
+        for (const std::string& spec : ExtractSpecs) {
+            if (resetPerSpec)
+                StatusPercent(0);
+            reader->SetFileSpec(spec);
+            reader->ExtractEntries();
+        }
+    } catch (const engine::E_RAISE&) {
+        // already reported through the reader's error event; the run ends here
+    } catch (const engine::EEngineBusy&) {
+    }
+}
+
+void TUnzipper::ExtractWithZipEngine(bool useStoredFolders, const std::string& target)
+{
+    // Spanning does not exist here, and the library refuses freshen and update while the mode
+    // is on: extraction always runs with it off.
+    ZipLibrary1.MultidiskMode = false;
+    ZipLibrary1.FilesToProcess = ExtractSpecs;
+    ZipLibrary1.UsePaths = useStoredFolders;
+    ZipLibrary1.ExtractDirectory = target;
+    // 0 overwrites, 1 keeps every existing file, 2 replaces only older files.
+    ZipLibrary1.Overwrite = OverwriteMode == 1 ? ziplib::xowNever : ziplib::xowAlways;
+    const int result = ZipLibrary1.Extract(OverwriteMode == 2 ? 2 : 0);
+    if (result != 0)
+        ShowZipResult(result, ZipLibrary1.ZipFileName);
+}
+
+void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
+{
+    if (OverwriteMode == 0) {
+        Accept = true;
+        return;
+    }
+    Accept = false;
+    if (OverwriteMode != 2)
+        return;
+    const auto at = std::find(outputPaths_.begin(), outputPaths_.end(), Upper(FN));
+    if (at == outputPaths_.end())
+        return;
+    struct stat st;
+    if (::stat(FN.c_str(), &st) != 0)
+        return;
+    const engine::TDateTime entry = EntryStamps.at(static_cast<std::size_t>(at - outputPaths_.begin()));
+    Accept = Seconds(entry) > Seconds(engine::UnixToDateTime(st.st_mtime));
+}
+
+void TUnzipper::UnZIP1Begin(const std::string& FN, bool& Extract)
+{
+    Extract = !CancelRequested;
+    // Rows chosen in the list name their folder too: with stored folders the entry's own path
+    // is known here, so a same-named file of another folder stays in the archive.
+    if (Extract && SelectionMode == 0 && !selectedPaths_.empty() && runUsesStoredFolders_
+        && FN.size() > runTarget_.size() + 1 && FN.compare(0, runTarget_.size(), runTarget_) == 0) {
+        const std::string rel = Upper(FN.substr(runTarget_.size() + 1));
+        Extract = std::find(selectedPaths_.begin(), selectedPaths_.end(), rel) != selectedPaths_.end();
+    }
+}
+
+void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
+{
+    HideStatusform();
+    const std::optional<QString> typed = Form8().Ask(true);
+    TryAgain = typed.has_value();
+    if (typed)
+        Password = typed->toStdString();
+    if (!runSilent_)
+        ShowStatusform();
+}
+
+void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
+{
+    if (runSilent_)
+        return;
+    QCoreApplication::processEvents();
+    StatusEntry(QString::fromStdString(Proper(FN)));
+    StatusPercent(Progress);
+}
+
+void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
+{
+    HideStatusform();
+    const std::optional<QString> typed = Form8().Ask(true);
+    if (typed) {
+        record.Password = typed->left(TForm8::kMaxPassword).toStdString();
+        record.Reply = 2;
+    } else {
+        record.Reply = 1;
+    }
+    if (!runSilent_)
+        ShowStatusform();
+}
+
+void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
+{
+    // Abort and Esc of the progress window stop the zip library too.
+    if (CancelRequested)
+        ZipLibrary1.AbortRequested = true;
+    if (runSilent_)
+        return;
+    QCoreApplication::processEvents();
+    StatusEntry(QString::fromStdString(Proper(record.FileName)));
+    StatusPercent(record.PercentDone);
+    if (CancelRequested)
+        ZipLibrary1.AbortRequested = true;
+}
+
+void TUnzipper::ZipLibrary1Extracting()
+{
+    StatusPercent(0);
+    if (CancelRequested)
+        ZipLibrary1.AbortRequested = true;
+}
+
+void TUnzipper::ZipLibrary1Newdisk(int disk)
+{
+    if (platform::Ui().MessageBox(nullptr, "Parcelon", "Please insert disk # " + QString::number(disk),
+                                  platform::MsgIcon::Information, platform::mbOKCancel)
+        == platform::mrCancel) {
+        CancelExtraction();
+        ZipLibrary1.AbortRequested = true;
+    }
+}

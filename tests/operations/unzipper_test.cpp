@@ -1,0 +1,304 @@
+// TUnzipper: listing peer-made archives into the contents model and extracting from them by
+// both roads, with the scripted UI service answering every question.
+#include "operations/unzipper.h"
+
+#include <sys/wait.h>
+#include <utime.h>
+
+#include <QLineEdit>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "engine/messages.h"
+#include "operations/password_form.h"
+#include "operations/xb_string.h"
+#include "platform/scripted_ui_service.h"
+#include "qt_test_app.h"
+#include "temp_folder.h"
+
+namespace {
+
+using platform::ScriptedUiService;
+
+int Shell(const std::string& cmd)
+{
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void SetTime(const std::string& path, std::time_t t)
+{
+    struct utimbuf u{t, t};
+    ::utime(path.c_str(), &u);
+}
+
+// A controller with a view over a contents model, in a test folder of its own.
+class UnzipperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.setModel(&model);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::MultiSelection);
+    }
+    std::string Make(const std::string& cmd) { return "cd '" + dir.path() + "' && " + cmd + " >/dev/null"; }
+    void List(const std::string& archive)
+    {
+        u.ResetListing();
+        u.SetArchive(archive);
+        u.ListArchive(archive, &view);
+    }
+    std::string Text(int row, int column) const
+    {
+        return model.data(model.index(row, column), Qt::DisplayRole).toString().toStdString();
+    }
+    int RowOf(const std::string& name) const
+    {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (Text(r, TArchiveContentsModel::colName) == name)
+                return r;
+        return -1;
+    }
+    std::vector<ScriptedUiService::Call> Messages() const { return ui.CallsOf(ScriptedUiService::Kind::Message); }
+
+    QApplication& app = TestApp();
+    TempFolder dir;
+    ScriptedUiService ui;
+    platform::ScopedUiService scoped{ui};
+    TArchiveContentsModel model;
+    QTableView view;
+    TUnzipper u;
+};
+
+TEST_F(UnzipperTest, EngineRoadFillsEveryColumnAndTheTotals)
+{
+    dir.Write("src/readme.txt", std::string(4000, 'r'));
+    dir.Write("src/docs/guide.txt", "guide");
+    dir.Write("src/docs/empty.txt", "");
+    dir.Write("src/tools/setup.exe", "MZ");
+    dir.Write("src/nine.bin", std::string(9, 'n'));
+    SetTime(dir / "src/readme.txt", 1600000000);
+    ASSERT_EQ(Shell(Make("cd src && zip -q -r ../a.zip . && printf 'about readme\\n' | zip -q -c ../a.zip readme.txt")), 0);
+    List(dir / "a.zip");
+
+    ASSERT_EQ(model.rowCount(), 4) << "folders and empty files are no rows";
+    EXPECT_EQ(u.EntryCount, 4);
+    EXPECT_EQ(u.TotalSize, 4000 + 5 + 2 + 9);
+    EXPECT_TRUE(u.Installable) << "setup.exe in a sub-folder";
+    const int r = RowOf(Proper("readme.txt"));
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(Text(r, TArchiveContentsModel::colSize), "4000");
+    const QDateTime when = model.data(model.index(r, TArchiveContentsModel::colModified), TArchiveContentsModel::kValueRole).toDateTime();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(1600000000);
+    EXPECT_EQ(when.date(), local.date());
+    EXPECT_EQ(when.time(), local.time());
+    EXPECT_GT(model.data(model.index(r, TArchiveContentsModel::colRatio), TArchiveContentsModel::kValueRole).toInt(), 90);
+    EXPECT_LT(model.data(model.index(r, TArchiveContentsModel::colPacked), TArchiveContentsModel::kValueRole).toLongLong(), 100);
+    EXPECT_EQ(Text(r, TArchiveContentsModel::colPath), "");
+    EXPECT_EQ(Text(r, TArchiveContentsModel::colComments), "about readme");
+    const int g = RowOf(Proper("guide.txt"));
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(Text(g, TArchiveContentsModel::colPath), Proper("docs\\") == "Docs\\" ? "Docs/" : "docs/");
+    EXPECT_EQ(u.EntryNames.size(), 4u);
+    EXPECT_NE(std::find(u.EntryNames.begin(), u.EntryNames.end(), "DOCS/GUIDE.TXT"), u.EntryNames.end());
+
+    // Sizes sort as numbers: 9 before 2 would be text order.
+    model.sort(TArchiveContentsModel::colSize, Qt::AscendingOrder);
+    EXPECT_EQ(Text(0, TArchiveContentsModel::colSize), "2");
+    EXPECT_EQ(Text(1, TArchiveContentsModel::colSize), "5");
+    EXPECT_EQ(Text(2, TArchiveContentsModel::colSize), "9");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnzipperTest, FilterSpecsListEachMatchOncePerSpec)
+{
+    const struct {
+        const char* text;
+        const char* filter;
+    } cases[] = {{"*.*", "*.*"}, {"", "*.*"}, {"A.TXT B.TXT", "a.txt b.txt "}, {"A.TXT,B.TXT", "a.txtb.txt "},
+                 {"*.* *.txt", "*.txt "}};
+    for (const auto& c : cases) {
+        u.SetFilter(c.text);
+        EXPECT_EQ(u.GetFilter(), c.filter) << c.text;
+    }
+    dir.Write("readme.txt", "r");
+    dir.Write("other.dat", "o");
+    ASSERT_EQ(Shell(Make("zip -q f.zip readme.txt other.dat")), 0);
+    u.SetFilter("*.txt r*.*");
+    EXPECT_EQ(u.GetFilter(), "*.txt r*.* ");
+    List(dir / "f.zip");
+    EXPECT_EQ(model.rowCount(), 2) << "readme.txt matches both specs";
+    u.ClearFilter();
+    List(dir / "f.zip");
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST_F(UnzipperTest, OverwriteModesOnTheEngineRoad)
+{
+    const std::time_t entryTime = 1600000000;
+    dir.Write("a.txt", "archived a");
+    dir.Write("b.txt", "archived b");
+    dir.Write("c.txt", "archived c");
+    for (const char* n : {"a.txt", "b.txt", "c.txt"})
+        SetTime(dir / n, entryTime);
+    ASSERT_EQ(Shell(Make("zip -q o.zip a.txt b.txt c.txt")), 0);
+    const struct {
+        int mode;
+        const char* written;
+    } cases[] = {{0, "abc"}, {1, "c"}, {2, "ac"}};
+    for (const auto& c : cases) {
+        List(dir / "o.zip");
+        const std::string t = dir / ("t" + std::to_string(c.mode));
+        dir.Write("t" + std::to_string(c.mode) + "/a.txt", "older");  // one minute older than its entry
+        SetTime(t + "/a.txt", entryTime - 60);
+        dir.Write("t" + std::to_string(c.mode) + "/b.txt", "newer");  // one minute newer
+        SetTime(t + "/b.txt", entryTime + 60);
+        u.SetOverwriteMode(c.mode);
+        u.SelectEntries(1, "");
+        u.ExtractTo(false, t);
+        std::string written;
+        for (const char* n : {"a", "b", "c"})
+            if (ReadFile(t + "/" + n + ".txt") == std::string("archived ") + n)
+                written += n;
+        EXPECT_EQ(written, c.written) << "mode " << c.mode;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(UnzipperTest, SelectedRowsExtractOnlyTheirOwnFolder)
+{
+    dir.Write("s/one/same.txt", "one");
+    dir.Write("s/two/same.txt", "two");
+    dir.Write("s/two/other.txt", "other");
+    ASSERT_EQ(Shell(Make("cd s && zip -q -r ../sel.zip .")), 0);
+    List(dir / "sel.zip");
+    ASSERT_EQ(model.rowCount(), 3);
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (Upper(Text(r, TArchiveContentsModel::colPath)) == "ONE/"
+            || Text(r, TArchiveContentsModel::colName) == Proper("other.txt"))
+            view.selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    u.SelectEntries(0, "");
+    ASSERT_EQ(u.ExtractSpecs.size(), 2u);
+    u.SetOverwriteMode(0);
+    u.ExtractTo(true, dir / "out");
+    EXPECT_EQ(ReadFile(dir / "out/one/same.txt"), "one");
+    EXPECT_EQ(ReadFile(dir / "out/two/other.txt"), "other");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/two/same.txt")) << "the same name in another folder stays";
+}
+
+TEST_F(UnzipperTest, WrongThenRightPasswordThroughThePasswordForm)
+{
+    dir.Write("secret.txt", std::string(3000, 's'));
+    ASSERT_EQ(Shell(Make("zip -q -P right p.zip secret.txt")), 0);
+    List(dir / "p.zip");
+    int asked = 0;
+    for (const char* typed : {"wrong", "right"})
+        ui.AnswerDialog([&asked, typed](QDialog& d) {
+            ++asked;
+            d.findChild<QLineEdit*>()->setText(typed);
+            return static_cast<int>(platform::mrOk);
+        });
+    u.SelectEntries(1, "");
+    u.ExtractTo(false, dir / "pw");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadFile(dir / "pw/secret.txt"), std::string(3000, 's'));
+}
+
+TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
+{
+    dir.Write("a-bad.txt", std::string(2000, 'A'));
+    dir.Write("b.txt", "bee");
+    dir.Write("c.txt", "sea");
+    ASSERT_EQ(Shell(Make("zip -q -0 c.zip a-bad.txt b.txt c.txt")), 0);
+    std::string bytes = ReadFile(dir / "c.zip");
+    bytes[bytes.find(std::string(2000, 'A')) + 1000] = 'X';  // the first entry fails its CRC
+    dir.Write("c.zip", bytes);
+    List(dir / "c.zip");
+    u.SelectEntries(1, "");
+    ui.AnswerMessage(platform::mrCancel);  // the error box of the damaged entry
+    u.ExtractTo(false, dir / "x");
+    EXPECT_TRUE(u.CancelRequested);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x/a-bad.txt")) << "no truncated output";
+    EXPECT_FALSE(std::filesystem::exists(dir / "x/b.txt"));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages()[0].text.toStdString().find("a-bad.txt"), std::string::npos);
+    EXPECT_EQ(Messages()[0].caption, "Parcelon");
+
+    ui.AnswerMessage(platform::mrOk);
+    u.ExtractTo(false, dir / "x");
+    EXPECT_EQ(ReadFile(dir / "x/b.txt"), "bee");
+    EXPECT_EQ(ReadFile(dir / "x/c.txt"), "sea");
+}
+
+TEST_F(UnzipperTest, UnknownFilesAreSilentAndEngineErrorsNameTheFile)
+{
+    dir.Write("plain.txt", "not an archive");
+    List(dir / "plain.txt");
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(Messages().empty()) << "25202 is silent";
+    u.UnZIP1Error("some.zip", engine::msg::SkippedFile);
+    EXPECT_TRUE(Messages().empty());
+    u.UnZIP1Error("some.zip", engine::msg::NothingToDo);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text.toStdString(), "some.zip\n" + engine::MessageText(engine::msg::NothingToDo));
+    EXPECT_EQ(Messages()[0].icon, platform::MsgIcon::Error);
+}
+
+// A ZIP whose first header lost its signature: the engine does not recognise it, the zip
+// library still reads it.
+TEST_F(UnzipperTest, ZipLibraryRoadListsAndExtractsInEveryMode)
+{
+    dir.Write("z/a.txt", "alpha");
+    dir.Write("z/d/e.txt", "echo");
+    dir.Write("z/d/empty.txt", "");
+    SetTime(dir / "z/a.txt", 1600000000);
+    SetTime(dir / "z/d/e.txt", 1600000000);
+    ASSERT_EQ(Shell(Make("cd z && zip -q -r ../Broken.ZIP a.txt d")), 0);
+    std::string bytes = ReadFile(dir / "Broken.ZIP");
+    bytes.replace(0, 4, "XXXX");
+    dir.Write("Broken.ZIP", bytes);
+
+    List(dir / "Broken.ZIP");
+    EXPECT_TRUE(u.ZipEngineMode);
+    EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), 1u);
+    EXPECT_EQ(model.rowCount(), 4) << "folders and empty files are rows on this road";
+    EXPECT_GE(RowOf("e.txt"), 0) << "names as stored, no proper-casing";
+    EXPECT_EQ(Text(RowOf("e.txt"), TArchiveContentsModel::colPath), "d/");
+    EXPECT_EQ(u.TotalSize, 9);
+
+    const struct {
+        int mode;
+        const char* written;
+    } cases[] = {{0, "ae"}, {1, "e"}, {2, "e"}};
+    for (const auto& c : cases) {
+        const std::string t = "t" + std::to_string(c.mode);
+        dir.Write(t + "/a.txt", "newer file");
+        SetTime(dir / (t + "/a.txt"), 1600000000 + 3600);
+        u.SetOverwriteMode(c.mode);
+        u.SelectEntries(1, "");
+        u.ExtractTo(false, dir / t);
+        std::string written;
+        if (ReadFile(dir / (t + "/a.txt")) == "alpha")
+            written += "a";
+        if (ReadFile(dir / (t + "/e.txt")) == "echo")
+            written += "e";
+        EXPECT_EQ(written, c.written) << "mode " << c.mode;
+    }
+    EXPECT_TRUE(Messages().empty()) << "no mode is refused";
+}
+
+TEST_F(UnzipperTest, ZipLibraryListingFailuresAreShown)
+{
+    dir.Write("junk.zip", std::string(100, 'j'));
+    List(dir / "junk.zip");
+    EXPECT_TRUE(u.ZipEngineMode);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].text.toStdString().find("corrupted"), std::string::npos);
+}
+
+}  // namespace
