@@ -1,6 +1,6 @@
 #include "operations/unzipper_readers.h"
 
-#include "engine/zip/unzip.h"
+#include "engine/formats/zip/unzip.h"
 
 using engine::TArcType;
 
