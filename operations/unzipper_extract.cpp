@@ -155,6 +155,8 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
     if (!reader)
         return;
     BindReader(*reader);
+    if (!ReaderHasProgress(ArcLister1.ArcType))
+        reader->OnProgress = nullptr;
     const bool resetPerSpec = ArcLister1.ArcType != engine::TArcType::BH;
     try {
         reader->SetArchiveFile(ArcLister1.GetArchiveFile());

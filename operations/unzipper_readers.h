@@ -7,3 +7,6 @@
 
 // The reader of an archive type, or none for a type without one.
 std::unique_ptr<engine::TUnBase> MakeReader(engine::TArcType type);
+
+// The ZOO reader reports no progress.
+bool ReaderHasProgress(engine::TArcType type);
