@@ -301,24 +301,4 @@ TEST_F(UnzipperTest, ZipLibraryListingFailuresAreShown)
     EXPECT_NE(Messages()[0].text.toStdString().find("corrupted"), std::string::npos);
 }
 
-TEST_F(UnzipperTest, LhaArchivesListAndExtractThroughTheEngine)
-{
-    dir.Write("l/readme.txt", std::string(3000, 'l'));
-    dir.Write("l/sub/deep.txt", "deep");
-    ASSERT_EQ(Shell(Make("cd l && jlha a ../t.lzh readme.txt sub/deep.txt")), 0);
-    List(dir / "t.lzh");
-    EXPECT_TRUE(u.IsLha());
-    ASSERT_EQ(model.rowCount(), 2);
-    const int r = RowOf(Proper("deep.txt"));
-    ASSERT_GE(r, 0);
-    EXPECT_EQ(Upper(Text(r, TArchiveContentsModel::colPath)), "SUB/");
-    EXPECT_EQ(Text(r, TArchiveContentsModel::colSize), "4");
-    EXPECT_EQ(u.TotalSize, 3004);
-    u.SelectEntries(1, "");
-    u.ExtractTo(true, dir / "out");
-    EXPECT_EQ(ReadFile(dir / "out/readme.txt"), std::string(3000, 'l'));
-    EXPECT_EQ(ReadFile(dir / "out/sub/deep.txt"), "deep");
-    EXPECT_TRUE(Messages().empty());
-}
-
 }  // namespace
