@@ -7,3 +7,7 @@ int CmdDetect(const std::vector<std::string>& args);
 int CmdList(const std::vector<std::string>& args);
 int CmdExtract(const std::vector<std::string>& args);
 int CmdTest(const std::vector<std::string>& args);
+// The LHA writer's test driver.
+int CmdLhaAdd(const std::vector<std::string>& args);
+int CmdLhaDelete(const std::vector<std::string>& args);
+int CmdLhaVerify(const std::vector<std::string>& args);

@@ -1,0 +1,456 @@
+// The LHA writer: adding, replacing, appending and deleting entries, and the directory scan.
+#include "engine/formats/lha/comp_lha.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/dos_time.h"
+#include "engine/formats/lha/lha_archive_files.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kFourGiB = uint64_t{1} << 32;
+constexpr const char* kRebuildSuffix = ".$$$";
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char a = s[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The file name without its extension (cut at the last "."), for the rebuild file's name.
+std::string StemOf(const std::string& fileName) {
+  size_t dot = fileName.rfind('.');
+  return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+std::string WithTrailingSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+// "%s" placeholders filled in order.
+std::string FormatText(const std::string& text, const std::string& a, const std::string& b) {
+  std::string out;
+  const std::string* args[] = {&a, &b};
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && next < 2) {
+      out += *args[next++];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void CopyBytes(LhaFileStream& in, LhaFileStream& out, uint64_t n) {
+  std::vector<uint8_t> buf(64 * 1024);
+  while (n > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
+    if (!in.ReadExact(buf.data(), want)) throw EInOutError("Unexpected end of archive");
+    out.Write(buf.data(), want);
+    n -= want;
+  }
+}
+
+void WriteEndMark(LhaFileStream& out) {
+  const uint8_t zero = 0;
+  out.Write(&zero, 1);
+}
+
+void RemoveFile(const std::string& path) {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+// Header errors of an old archive keep their own message when a rebuild fails.
+bool IsHeaderError(const std::exception& e) {
+  return dynamic_cast<const ECompLHAInvalidHeader*>(&e) || dynamic_cast<const ECompLHAInvalidHeaderLevel*>(&e) ||
+         dynamic_cast<const ECompLHABadChecksum*>(&e) ||
+         dynamic_cast<const ECompLHAUnrecognizedCompressionMethod*>(&e);
+}
+
+}  // namespace
+
+TCompLHAMethod MethodIndex(const std::string& id) {
+  for (int m = 0; m < 4; ++m)
+    if (id == MethodId(static_cast<TCompLHAMethod>(m))) return static_cast<TCompLHAMethod>(m);
+  throw ECompLHAUnrecognizedCompressionMethod("Unrecognized compression method: \"" + id + "\" in header");
+}
+
+TCompLHA::TCompLHA()
+    : ConfirmMessages{"Please confirm", "Compress %s as %s?", "Expand %s to %s?", "Delete %s from the archive?",
+                      "Verify archive integrity of %s?"} {}
+
+void TCompLHA::SetTargetPath(const std::string& path) { targetPath_ = WithTrailingSlash(path); }
+void TCompLHA::SetTempArchivePath(const std::string& path) { tempArchivePath_ = WithTrailingSlash(path); }
+
+std::string TCompLHA::StoredName(const std::string& path) const {
+  std::string name = path;
+  if (name.size() > 2 && name[1] == ':') name.erase(0, 2);
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  // A stored name never starts at a root: extraction elsewhere would write outside its target.
+  if (name != "*")
+    while (!name.empty() && name[0] == '\\') name.erase(0, 1);
+  if (ForceUpperCase || ArchiveType == TCompLHAArchiveType::caLHARC) name = Upper(name);
+  return name;
+}
+
+void TCompLHA::ConfirmFile(const std::string& original, std::string& target, TCompLHAProcessMode mode) {
+  if (!Confirm || target.empty() || target == "*" || ConfirmMessages.empty()) return;
+  size_t index = mode == TCompLHAProcessMode::pmCompress ? 1
+                 : mode == TCompLHAProcessMode::pmDelete ? 3
+                 : VerifyMode                            ? 4
+                                                         : 2;
+  if (index >= ConfirmMessages.size()) return;
+  std::string text = FormatText(ConfirmMessages[index], original, target);
+  if (text.empty() || !OnConfirm) return;
+  switch (OnConfirm(ConfirmMessages[0], text)) {
+    case TCompLHAConfirmAnswer::Yes: break;
+    case TCompLHAConfirmAnswer::No: target.clear(); break;
+    case TCompLHAConfirmAnswer::Cancel: target = "*"; break;
+  }
+}
+
+bool TCompLHA::UseTempArchivePath() const {
+  if (AllowDuplicates || tempArchivePath_.empty()) return false;
+  std::string archiveFolder = WithTrailingSlash(FolderOf(ArchiveName));
+  if (StartsWithNoCase(archiveFolder, tempArchivePath_) && archiveFolder.size() == tempArchivePath_.size())
+    return false;
+  struct stat st;
+  return ::stat(tempArchivePath_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(tempArchivePath_.c_str(), W_OK) == 0;
+}
+
+LzhCodecRun TCompLHA::CodecRun() const {
+  LzhCodecRun run;
+  run.key = PasswordKey(Password);
+  run.onProgress = OnShowProgress;
+  run.cancel = &Cancel;
+  return run;
+}
+
+bool TCompLHA::ReadEntryHeader(LhaFileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name) {
+  return IsTCompress ? ReadTCompressHeader(in, header, crc, name) : ReadLhaHeader(in, header, crc, name);
+}
+
+bool TCompLHA::ScanArchive() {
+  EntryNames.clear();
+  EntryInfos.clear();
+  LhaFileStream in;
+  struct stat st;
+  if (::stat(ArchiveName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!in.OpenRead(ArchiveName)) throw EInOutError("Cannot open file " + ArchiveName);
+  IsTCompress = IsTCompressArchive(in);
+  if (in.Size() <= 21) return true;
+  LhaHeaderRecord h;
+  uint16_t crc;
+  std::string name;
+  while (ReadEntryHeader(in, h, crc, name)) {
+    TCompLHAFileInfo info;
+    info.MethodIndex = static_cast<uint8_t>(MethodIndex(h.method));
+    info.PackedSize = static_cast<int32_t>(h.packedSize);
+    info.OriginalSize = static_cast<int32_t>(h.originalSize);
+    info.DateTime = h.DateTime();
+    info.Attributes = h.attribute;
+    info.HeaderLevel = static_cast<uint8_t>(h.Level());
+    info.Encrypted = h.Scrambled();
+    info.CRC = crc;
+    info.DataPosition = static_cast<uint32_t>(in.Position());
+    EntryNames.push_back(name);
+    EntryInfos.push_back(info);
+    in.Seek(in.Position() + h.packedSize);
+  }
+  return true;
+}
+
+void TCompLHA::CompressFiles() {
+  ProcessedFiles.clear();
+  AddToArchive(ArchiveName, FilesToProcess, CompressionMethod);
+}
+
+void TCompLHA::DeleteFiles() {
+  ProcessedFiles.clear();
+  if (!FilesToProcess.empty()) DeleteFromArchive(ArchiveName, FilesToProcess);
+}
+
+std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& list) const {
+  std::vector<std::string> out;
+  for (const std::string& entry : list) {
+    if (entry.find_first_of("*?") == std::string::npos) {
+      out.push_back(entry);
+      continue;
+    }
+    std::vector<std::string> found;
+    if (!entry.empty()) FindFiles(found, FolderOf(entry), false, NameOf(entry));
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method) {
+  Cancel = false;
+  struct stat archiveStat;
+  const bool exists = ::stat(archive.c_str(), &archiveStat) == 0;
+  const bool rebuild = exists && !AllowDuplicates;
+  std::string folder = FolderOf(archive);
+  if (rebuild && UseTempArchivePath()) folder = tempArchivePath_;
+  const std::string stem = StemOf(NameOf(archive));
+  const std::string named = rebuild ? folder + stem + kRebuildSuffix : archive;
+
+  // Adding the archive to itself: by name or mask, and by identity (links and other spellings).
+  const std::string selfAdd = "Cannot add " + named + " to itself!";
+  if (InFileList(list, named)) throw EWriteError(selfAdd);
+  list = ExpandMasks(list);
+  if (exists)
+    for (const std::string& source : list)
+      if (SameFile(source, archive)) throw EWriteError(selfAdd);
+
+  if (!exists && MakeDirectories && !FolderOf(archive).empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(FolderOf(archive), ec);
+    if (ec) throw EInOutError("Cannot create folder " + FolderOf(archive));
+  }
+  const mode_t mode = exists ? (archiveStat.st_mode & 07777) : 0666;
+  LhaFileStream out;
+  const std::string temp = CreateUniqueFile(out, folder, stem, kRebuildSuffix, mode);
+  if (temp.empty()) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
+  if (exists) ::fchmod(out.Descriptor(), mode);
+
+  try {
+    if (exists && AllowDuplicates) {
+      // Appending: the old archive without its end byte, then the new entries.
+      LhaFileStream old;
+      if (!old.OpenRead(archive)) throw EInOutError("Cannot open file " + archive);
+      if (IsTCompressArchive(old)) throw ECompLHAInvalidHeader(lha_text::kCannotAlterTCompress);
+      uint64_t size = old.Size();
+      if (size > 0) {
+        uint8_t last = 1;
+        old.Seek(size - 1);
+        old.ReadExact(&last, 1);
+        if (last == 0) --size;
+      }
+      old.Seek(0);
+      CopyBytes(old, out, size);
+    }
+    CompressList(out, temp, list, method);
+    if (!rebuild) WriteEndMark(out);
+  } catch (const EWriteError&) {
+    out.Discard();
+    RemoveFile(temp);
+    throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
+  } catch (...) {
+    out.Discard();
+    RemoveFile(temp);
+    throw;
+  }
+  if (exists && ProcessedFiles.empty()) {
+    // Nothing was added: the archive stays exactly as it is.
+    out.Discard();
+    RemoveFile(temp);
+    return;
+  }
+  try {
+    if (rebuild) {
+      CopyEntries(out, archive, false, list);
+      WriteEndMark(out);
+    }
+    out.TruncateHere();
+    out.Close();
+  } catch (const ECompLHAOperationAborted&) {
+    out.Discard();
+    RemoveFile(temp);
+    throw;
+  } catch (const std::exception& e) {
+    out.Discard();
+    RemoveFile(temp);
+    if (IsHeaderError(e)) throw;
+    throw ECompLHAInsufficientDiskSpace(rebuild ? lha_text::kDiskFullCopying : lha_text::kDiskFullCompressing);
+  }
+  if (!ReplaceByRename(archive, temp)) {
+    RemoveFile(temp);
+    throw ECompLHACouldNotRenameFile("Could not replace " + archive + " with " + temp);
+  }
+}
+
+void TCompLHA::CompressList(LhaFileStream& out, const std::string& outPath, std::vector<std::string>& list,
+                            TCompLHAMethod method) {
+  Cancel = false;
+  const unsigned level = ArchiveType == TCompLHAArchiveType::caLHA ? 1 : 0;
+  for (size_t i = 0; i < list.size();) {
+    const std::string source = list[i];
+    std::string stored = source;
+    if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_))
+      stored.erase(0, targetPath_.size());
+    if (!StorePath) stored = NameOf(stored);
+    stored = StoredName(stored);
+
+    struct stat st;
+    int32_t dateTime = 0;
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || SameFile(source, outPath)) {
+      stored.clear();  // missing sources (and the output itself) are left out
+    } else {
+      dateTime = static_cast<int32_t>(UnixToDosDateTime(st.st_mtime));
+      if (OnCheckFile) {
+        OnCheckFile(source, stored, dateTime, TCompLHAProcessMode::pmCompress);
+        stored = StoredName(stored);
+      }
+      ConfirmFile(source, stored, TCompLHAProcessMode::pmCompress);
+    }
+    if (stored.empty()) {
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      continue;
+    }
+    if (stored == "*") {
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      break;
+    }
+    // Fields that cannot hold the value are refused before the entry is written.
+    if (static_cast<uint64_t>(st.st_size) >= kFourGiB)
+      throw ECompLHAInvalidHeader("File too large for an LHA archive (4 GiB or more): " + source);
+    if (!LhaNameFits(stored, level)) throw ECompLHAInvalidHeader("Name too long for an LHA header: " + stored);
+
+    LhaFileStream src;
+    if (!src.OpenRead(source)) {
+      if (ExceptionOnFileError) throw EInOutError("Cannot open file " + source);
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      continue;
+    }
+    list[i] = stored;
+    LhaHeaderRecord header;
+    header.time = static_cast<uint16_t>(dateTime);
+    header.date = static_cast<uint16_t>(static_cast<uint32_t>(dateTime) >> 16);
+    header.attribute = static_cast<uint8_t>((0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01)) & 0x7F);
+    header.level = static_cast<uint8_t>(level);
+    CompressEntry(out, src, static_cast<uint64_t>(st.st_size), method, header, stored);
+    ProcessedFiles.push_back(stored);
+    if (OnAfterProcessed) OnAfterProcessed(source, stored, dateTime, TCompLHAProcessMode::pmCompress);
+    ++i;
+  }
+}
+
+void TCompLHA::CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint64_t size, TCompLHAMethod method,
+                             LhaHeaderRecord header, const std::string& name) {
+  // Run-length data is only ever read; adding with that method stores the file instead.
+  if (method == TCompLHAMethod::coTCR) method = TCompLHAMethod::colh0;
+  header.method = MethodId(method);
+  header.originalSize = size;
+  header.packedSize = 0;
+  if (!Password.empty()) header.level |= 0x80;
+  const uint64_t start = archive.Position();
+  const std::vector<uint8_t> placeholder = EncodeLhaHeader(header, 0, name);
+  archive.Write(placeholder.data(), placeholder.size());
+  const uint64_t dataStart = archive.Position();
+
+  const auto t0 = std::chrono::steady_clock::now();
+  const LzhCodecRun run = CodecRun();
+  uint16_t crc = 0;
+  uint64_t packed;
+  try {
+    packed = LzhStreamCodec(run, archive, source, LzhDirection::Compress, crc, method, size, size);
+  } catch (const EUnableToCompress&) {
+    archive.Seek(dataStart);
+    source.Seek(0);
+    header.method = MethodId(TCompLHAMethod::colh0);
+    packed = LzhStreamCodec(run, archive, source, LzhDirection::Compress, crc, TCompLHAMethod::colh0, size, size);
+  }
+  LastDuration = static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+  if (packed != size && header.method == MethodId(TCompLHAMethod::colh0))
+    throw EInOutError("The file changed while it was read: " + name);
+  header.packedSize = packed;
+  const std::vector<uint8_t> final = EncodeLhaHeader(header, crc, name);
+  archive.Seek(start);
+  archive.Write(final.data(), final.size());
+  archive.Seek(dataStart + packed);
+  LastRatio = PercentOf(packed, size);
+}
+
+void TCompLHA::CopyEntries(LhaFileStream& out, const std::string& oldArchive, bool deleteMode,
+                           const std::vector<std::string>& list) {
+  LhaFileStream in;
+  if (!in.OpenRead(oldArchive)) throw EInOutError("Cannot open file " + oldArchive);
+  if (IsTCompressArchive(in)) throw ECompLHAInvalidHeader(lha_text::kCannotAlterTCompress);
+  IsTCompress = false;
+  if (in.Size() <= 22) return;
+  fileInformationIndex_ = -1;
+  bool keepRest = false;
+  LhaHeaderRecord h;
+  uint16_t crc;
+  std::string name;
+  while (ReadLhaHeader(in, h, crc, name)) {
+    ++fileInformationIndex_;
+    const uint64_t dataPos = in.Position();
+    bool keep = keepRest || !InFileList(list, name);
+    if (!keep && deleteMode) {
+      std::string answer = name;
+      const int32_t dateTime = static_cast<int32_t>(h.DateTime());
+      if (OnCheckFile) OnCheckFile(name, answer, dateTime, TCompLHAProcessMode::pmDelete);
+      ConfirmFile(name, answer, TCompLHAProcessMode::pmDelete);
+      if (answer.empty()) {
+        keep = true;
+      } else if (answer == "*") {
+        keep = keepRest = true;
+      } else {
+        ProcessedFiles.push_back(name);
+        if (OnAfterProcessed) OnAfterProcessed(name, name, dateTime, TCompLHAProcessMode::pmDelete);
+      }
+    }
+    if (keep) {
+      const std::vector<uint8_t> header = EncodeLhaHeader(h, crc, name);
+      out.Write(header.data(), header.size());
+      CopyBytes(in, out, h.packedSize);
+    } else {
+      in.Seek(dataPos + h.packedSize);
+    }
+  }
+}
+
+void TCompLHA::DeleteFromArchive(const std::string& archive, std::vector<std::string>& list) {
+  struct stat st;
+  if (::stat(archive.c_str(), &st) != 0) throw EInOutError("Cannot open file " + archive);
+  LhaFileStream out;
+  const std::string temp = CreateUniqueFile(out, FolderOf(archive), StemOf(NameOf(archive)), kRebuildSuffix,
+                                            st.st_mode & 07777);
+  if (temp.empty()) throw EWriteError("Cannot create a temporary archive beside " + archive);
+  ::fchmod(out.Descriptor(), st.st_mode & 07777);
+  try {
+    CopyEntries(out, archive, true, list);
+    WriteEndMark(out);
+    out.TruncateHere();
+    if (ProcessedFiles.empty()) {
+      out.Discard();
+      RemoveFile(temp);
+      return;  // nothing deleted: the archive stays as it is
+    }
+    out.Close();
+  } catch (...) {
+    out.Discard();
+    RemoveFile(temp);
+    throw;
+  }
+  if (!ReplaceByRename(archive, temp)) {
+    RemoveFile(temp);
+    throw ECompLHACouldNotRenameFile("Could not replace " + archive + " with " + temp);
+  }
+}
+
+}  // namespace engine

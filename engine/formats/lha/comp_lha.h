@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/formats/lha/comp_lha_errors.h"
+#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/formats/lha/lha_header_format.h"
+#include "engine/formats/lha/lzh_stream_codec.h"
+
+namespace engine {
+
+enum class TCompLHAArchiveType : uint8_t { caLHARC, caLHA };  // header level 0 or 1
+enum class TCompLHAProcessMode : uint8_t { pmCompress = 0, pmExpand = 1, pmDelete = 2 };
+enum class TCompLHAConfirmAnswer { Yes, No, Cancel };
+
+// One entry of the last ScanArchive.
+struct TCompLHAFileInfo {
+  uint8_t MethodIndex = 0;
+  int32_t PackedSize = 0;  // data bytes only
+  int32_t OriginalSize = 0;
+  uint32_t DateTime = 0;   // DOS date-time, time in the low word
+  uint16_t Attributes = 0;
+  uint8_t HeaderLevel = 0;
+  uint16_t CRC = 0;
+  uint32_t DataPosition = 0;  // just behind the header
+  bool Encrypted = false;     // the data is scrambled with the password key
+};
+
+// Creates LHA archives, adds, replaces and appends entries, deletes entries, and expands or
+// verifies them. Every failure is raised as one of the ECompLHA... exceptions; nothing is
+// reported through events. The archive on disk is only ever replaced by renaming a complete new
+// file over it, so a failed run leaves it byte for byte as it was. Stored names use "\" as the
+// folder separator; paths on disk use "/".
+class TCompLHA {
+ public:
+  using FilenameCheckEvent = std::function<void(const std::string& originalFilePath, std::string& newFilePath,
+                                                int32_t dateTime, TCompLHAProcessMode mode)>;
+  using AfterProcessedEvent = std::function<void(const std::string& originalFilePath,
+                                                 const std::string& newFilePath, int32_t dateTime,
+                                                 TCompLHAProcessMode mode)>;
+  using ShowProgressEvent = std::function<void(int32_t& percentageDone)>;
+  // The confirmation box: caption, text; Yes, No or Cancel (question icon).
+  using ConfirmEvent = std::function<TCompLHAConfirmAnswer(const std::string& caption, const std::string& text)>;
+
+  TCompLHA();
+
+  FilenameCheckEvent OnCheckFile;
+  AfterProcessedEvent OnAfterProcessed;
+  ShowProgressEvent OnShowProgress;
+  ConfirmEvent OnConfirm;
+
+  const std::string& GetTargetPath() const { return targetPath_; }
+  void SetTargetPath(const std::string& path);  // appends "/" to a non-empty value
+  bool MakeDirectories = false;
+  bool SafeMode = false;
+  bool VerifyMode = false;
+  TCompLHAArchiveType ArchiveType = TCompLHAArchiveType::caLHARC;
+  bool AllowDuplicates = false;
+  bool StorePath = false;
+  bool ForceUpperCase = false;
+  bool ExceptionOnFileError = false;
+  std::string ArchiveName;
+  TCompLHAMethod CompressionMethod = TCompLHAMethod::colh0;
+  std::vector<std::string> FilesToProcess;
+  std::vector<std::string> ConfirmMessages;
+  bool Confirm = false;
+  const std::string& GetTempArchivePath() const { return tempArchivePath_; }
+  void SetTempArchivePath(const std::string& path);  // appends "/"
+  bool CheckSpaceBeforeExpand = false;
+  std::string Password;
+  int32_t FileInformationIndex() const { return fileInformationIndex_; }
+
+  bool ScanArchive();
+  void CompressFiles();
+  void ExpandFiles() { RunExpand(false); }
+  void VerifyFiles() { RunExpand(true); }
+  void DeleteFiles();
+  void FindFiles(std::vector<std::string>& list, std::string folder, bool anyAttribute, const std::string& mask) const;
+
+  // State of the last scan and run.
+  std::vector<std::string> EntryNames;
+  std::vector<TCompLHAFileInfo> EntryInfos;
+  std::vector<std::string> ProcessedFiles;
+  bool Cancel = false;
+  int32_t LastRatio = 0;
+  int32_t LastDuration = 0;  // milliseconds
+  bool IsTCompress = false;
+
+  // Name matching as the writer does it (exposed for tests and callers that list archives).
+  static bool MatchFileName(const std::string& name, const std::string& mask);
+  static bool InFileList(const std::vector<std::string>& list, const std::string& name);
+
+ private:
+  struct Source;
+  std::string StoredName(const std::string& path) const;
+  void ConfirmFile(const std::string& original, std::string& target, TCompLHAProcessMode mode);
+  bool UseTempArchivePath() const;
+  void AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method);
+  std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
+  void CompressList(LhaFileStream& out, const std::string& outPath, std::vector<std::string>& list,
+                    TCompLHAMethod method);
+  void CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint64_t size, TCompLHAMethod method,
+                     LhaHeaderRecord header, const std::string& name);
+  void CopyEntries(LhaFileStream& out, const std::string& oldArchive, bool deleteMode,
+                   const std::vector<std::string>& list);
+  void DeleteFromArchive(const std::string& archive, std::vector<std::string>& list);
+  LzhCodecRun CodecRun() const;
+
+  // Expand side.
+  void RunExpand(bool verify);
+  void ExpandEntries(LhaFileStream& archive, std::vector<std::string>* list);
+  void ExpandStream(LhaFileStream& output, LhaFileStream& archive, const LhaHeaderRecord& header,
+                    TCompLHAMethod method, uint16_t storedCrc);
+  bool ReadEntryHeader(LhaFileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name);
+
+  std::string targetPath_, tempArchivePath_;
+  int32_t fileInformationIndex_ = -1;
+};
+
+// Method index of a method id; unknown ids raise ECompLHAUnrecognizedCompressionMethod.
+TCompLHAMethod MethodIndex(const std::string& id);
+
+}  // namespace engine

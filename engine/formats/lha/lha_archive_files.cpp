@@ -1,0 +1,75 @@
+#include "engine/formats/lha/lha_archive_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace engine {
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string CreateUniqueFile(LhaFileStream& stream, const std::string& folder, const std::string& stem,
+                             const std::string& suffix, mode_t mode) {
+  std::string path = folder + stem + suffix;
+  if (stream.CreateNew(path, mode)) return path;
+  if (errno != EEXIST) return {};
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string tag;
+    for (int i = 0; i < 6; ++i) tag += kChars[pick() % (sizeof kChars - 1)];
+    path = folder + stem + "." + tag + suffix;
+    if (stream.CreateNew(path, mode)) return path;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+bool ReplaceByRename(const std::string& target, const std::string& source) {
+  if (::rename(source.c_str(), target.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  // Different file systems: copy beside the target first, then rename there.
+  LhaFileStream in, out;
+  if (!in.OpenRead(source)) return false;
+  std::string name = NameOf(target);
+  std::string temp = CreateUniqueFile(out, FolderOf(target), name, ".tmp", 0600);
+  if (temp.empty()) return false;
+  try {
+    std::vector<char> buf(64 * 1024);
+    while (size_t n = in.Read(buf.data(), buf.size())) out.Write(buf.data(), n);
+    struct stat st;
+    if (::stat(source.c_str(), &st) == 0) ::fchmod(out.Descriptor(), st.st_mode & 07777);
+    out.Close();
+  } catch (...) {
+    out.Discard();
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  ::unlink(source.c_str());
+  return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/formats/lha/lha_file_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/formats/lha/comp_lha_errors.h"
+
+namespace engine {
+
+namespace {
+constexpr size_t kBuffer = 64 * 1024;
+
+std::string SystemError() { return std::strerror(errno); }
+}  // namespace
+
+LhaFileStream::~LhaFileStream() { Discard(); }
+
+bool LhaFileStream::OpenRead(const std::string& path) {
+  Discard();
+  f_ = std::fopen(path.c_str(), "rb");
+  if (f_) std::setvbuf(f_, nullptr, _IOFBF, kBuffer);
+  writing_ = false;
+  return f_ != nullptr;
+}
+
+bool LhaFileStream::CreateNew(const std::string& path, mode_t mode) {
+  Discard();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  f_ = ::fdopen(fd, "w+b");
+  if (!f_) {
+    ::close(fd);
+    return false;
+  }
+  std::setvbuf(f_, nullptr, _IOFBF, kBuffer);
+  writing_ = true;
+  return true;
+}
+
+size_t LhaFileStream::Read(void* dst, size_t n) {
+  size_t got = std::fread(dst, 1, n, f_);
+  if (got < n && std::ferror(f_)) throw EInOutError("Read error: " + SystemError());
+  return got;
+}
+
+void LhaFileStream::Write(const void* src, size_t n) {
+  if (n && std::fwrite(src, 1, n, f_) != n) throw EWriteError("Stream write error: " + SystemError());
+}
+
+void LhaFileStream::Seek(uint64_t pos) {
+  if (::fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0) {
+    if (writing_) throw EWriteError("Stream write error: " + SystemError());
+    throw EInOutError("Seek error: " + SystemError());
+  }
+}
+
+uint64_t LhaFileStream::Position() { return static_cast<uint64_t>(::ftello(f_)); }
+
+uint64_t LhaFileStream::Size() {
+  off_t here = ::ftello(f_);
+  ::fseeko(f_, 0, SEEK_END);
+  off_t end = ::ftello(f_);
+  ::fseeko(f_, here, SEEK_SET);
+  return static_cast<uint64_t>(end);
+}
+
+void LhaFileStream::TruncateHere() {
+  off_t here = ::ftello(f_);
+  if (std::fflush(f_) != 0 || ::ftruncate(::fileno(f_), here) != 0)
+    throw EWriteError("Stream write error: " + SystemError());
+}
+
+void LhaFileStream::Close() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  bool ok = true;
+  if (writing_) ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok && writing_) throw EWriteError("Stream write error: " + SystemError());
+}
+
+void LhaFileStream::Discard() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+}
+
+int LhaFileStream::Descriptor() const { return f_ ? ::fileno(f_) : -1; }
+
+}  // namespace engine

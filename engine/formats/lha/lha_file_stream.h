@@ -1,0 +1,45 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace engine {
+
+// A buffered file for the LHA writer: reads report short counts at the end and raise
+// EInOutError on errors; writes raise EWriteError when the file takes fewer bytes than given.
+class LhaFileStream {
+ public:
+  LhaFileStream() = default;
+  ~LhaFileStream();
+  LhaFileStream(const LhaFileStream&) = delete;
+  LhaFileStream& operator=(const LhaFileStream&) = delete;
+
+  // Opens an existing file for reading; false when it cannot be opened.
+  bool OpenRead(const std::string& path);
+  // Creates a new file that must not exist yet (O_EXCL) with the given permission bits.
+  bool CreateNew(const std::string& path, mode_t mode);
+  bool IsOpen() const { return f_ != nullptr; }
+
+  size_t Read(void* dst, size_t n);
+  // Reads exactly n bytes; false on a short read.
+  bool ReadExact(void* dst, size_t n) { return Read(dst, n) == n; }
+  void Write(const void* src, size_t n);
+  void Seek(uint64_t pos);
+  uint64_t Position();
+  uint64_t Size();
+  // Flushes and cuts the file at the current position (data left behind by a rewritten entry).
+  void TruncateHere();
+  // Flushes and closes; raises EWriteError when the data did not reach the file.
+  void Close();
+  // Closes without caring for errors (clean-up paths).
+  void Discard();
+  int Descriptor() const;
+
+ private:
+  std::FILE* f_ = nullptr;
+  bool writing_ = false;
+};
+
+}  // namespace engine
