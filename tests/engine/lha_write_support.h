@@ -41,13 +41,13 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-struct Run {
+struct CommandResult {
   int status = -1;
   std::string output;  // stdout and stderr
 };
 
-inline Run RunCommand(const std::string& cmd) {
-  Run r;
+inline CommandResult RunCommand(const std::string& cmd) {
+  CommandResult r;
   FILE* p = popen(("(" + cmd + ") 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -63,7 +63,7 @@ inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 // later). jlha exits 0 even on failures, so its report is read instead. Returns what failed.
 inline std::string PeerTest(const std::string& archive, bool with7z, size_t entries) {
   std::string failures;
-  Run r = RunCommand("lhasa t " + Quote(archive));
+  CommandResult r = RunCommand("lhasa t " + Quote(archive));
   if (r.status != 0) failures += "lhasa: " + r.output + "\n";
   r = RunCommand("lsar -t " + Quote(archive));
   if (r.status != 0) failures += "lsar: " + r.output + "\n";

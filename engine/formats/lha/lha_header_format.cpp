@@ -134,8 +134,8 @@ bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::st
     summed.insert(summed.end(), tail.begin(), tail.end());
     if (!sumOk(computed))
       throw ECompLHABadChecksum("Bad checksum in LHA archive header: " + std::to_string(computed));
-    if (tail[0] != 'M' && tail[0] != 'U')
-      throw ECompLHAInvalidHeader(std::string("Unsupported OS mode in archive: ") + static_cast<char>(tail[0]));
+    // The OS id is not checked: other writers put their own there (jlha writes 0), and nothing
+    // in the entry depends on it.
     uint64_t extendedBytes = 0;
     uint32_t size = Get16(&tail[tail.size() - 2]);
     std::string folder;
