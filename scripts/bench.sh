@@ -11,3 +11,5 @@ echo "== bench_extract"
 cmake --build "$build" --target bench_extract
 echo "== bench_lzh"
 cmake --build "$build" --target bench_lzh
+echo "== bench_lha_write"
+cmake --build "$build" --target bench_lha_write

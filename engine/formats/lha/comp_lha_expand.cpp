@@ -12,7 +12,6 @@
 #include "engine/core/safe_path.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/formats/lha/lha_archive_files.h"
-#include "engine/zip/zip_entry_attributes.h"
 
 namespace engine {
 

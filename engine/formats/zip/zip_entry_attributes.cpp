@@ -22,16 +22,6 @@ mode_t CurrentUmask() {
 }
 }  // namespace
 
-int64_t DosDateTimeToUnix(uint32_t dosDateTime) {
-  // The clock reading as if it were UTC, taken apart and handed to mktime as local time.
-  time_t clock = static_cast<time_t>(DateTimeToUnixLocal(DosToDateTime(dosDateTime)));
-  std::tm tm{};
-  gmtime_r(&clock, &tm);
-  tm.tm_isdst = -1;
-  time_t t = std::mktime(&tm);
-  return t == static_cast<time_t>(-1) ? static_cast<int64_t>(clock) : static_cast<int64_t>(t);
-}
-
 bool ZipEntryIsFolderOrLabel(const ZipCentralHeader& h, std::string_view name) {
   if (h.externalAttributes & (kDosFolder | kDosVolumeLabel)) return true;
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;

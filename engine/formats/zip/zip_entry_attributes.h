@@ -5,13 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/dos_time.h"
 #include "engine/formats/zip/zip_records.h"
 
 namespace engine {
-
-// Seconds since 1970 (UTC) of a DOS date (high half) and time (low half), which hold the
-// local time of the machine that wrote them.
-int64_t DosDateTimeToUnix(uint32_t dosDateTime);
 
 // Folders and volume labels are not extracted: the DOS attribute bits say so, and so do a
 // name ending in a separator and a Unix folder mode (archives that omit the DOS bits).
