@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/codec/adaptive_huffman.h"
 #include "engine/codec/lh1_position_code.h"
 #include "engine/codec/lz_match_finder.h"
+#include "engine/codec/lzhuf_tree.h"
 #include "engine/codec/msb_bit_writer.h"
 
 namespace engine {
@@ -19,13 +19,14 @@ constexpr uint32_t kChain = 32;
 void EncodeLh1(EntryInput& in, EntryOutput& out) {
   LzMatchFinder mf(in, kWindow, kMaxMatch, kMinMatch);
   MsbBitWriter bits(out);
-  AdaptiveHuffmanTree tree;
+  LzhufTree tree;
   const Lh1PositionCode& pc = GetLh1PositionCode();
 
   auto putSymbol = [&](unsigned s) {
+    uint32_t code;
     unsigned len;
-    uint32_t code = tree.Code(s, len);
-    bits.Put(code, len);
+    tree.Code(s, code, len);  // left-aligned, root first
+    bits.Put(code >> (32 - len), len);
     tree.Update(s);
   };
 

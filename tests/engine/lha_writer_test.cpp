@@ -103,6 +103,17 @@ TEST(LhaWriter, ArchivesOfEveryLevelAndMethodPassPeersAndExtract) {
       CommandResult x = RunCommand("cd " + Quote(out) + " && lhasa xq " + Quote(archive));
       ASSERT_EQ(x.status, 0) << x.output;
       EXPECT_EQ(Tree(out), Tree(src.root));
+
+      // Our own expand and verify read it back too.
+      lha.FilesToProcess.clear();
+      lha.VerifyFiles();
+      EXPECT_EQ(lha.ProcessedFiles.size(), 4u);
+      const std::string mine = src.dir / "mine";
+      fs::remove_all(mine);
+      lha.SetTargetPath(mine);
+      lha.MakeDirectories = true;
+      lha.ExpandFiles();
+      EXPECT_EQ(Tree(mine), Tree(src.root));
     }
   }
 }
@@ -313,6 +324,23 @@ TEST(LhaWriter, AddingTheArchiveToItselfIsRefused) {
     EXPECT_THROW(lha.CompressFiles(), engine::EWriteError) << other;
   }
   EXPECT_TRUE(ReadFile(archive) == original);
+}
+
+TEST(LhaWriter, VerifyReportsDamagedData) {
+  Sources src;
+  for (auto method : {TCompLHAMethod::colh1, TCompLHAMethod::colh5}) {
+    const std::string archive = src.dir / "bad.lzh";
+    fs::remove(archive);
+    TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, method);
+    lha.FilesToProcess = {src.root + "/text.txt"};
+    lha.CompressFiles();
+    std::string bytes = ReadFile(archive);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+    WriteFile(archive, bytes);
+    lha.FilesToProcess.clear();
+    EXPECT_ANY_THROW(lha.VerifyFiles()) << engine::MethodId(method);
+    EXPECT_EQ(FilesIn(src.dir.path), (std::vector<std::string>{"bad.lzh", "src"}));
+  }
 }
 
 TEST(LhaWriter, ConfirmationAsksThroughTheCallback) {

@@ -36,6 +36,11 @@ void SetFileTime(const std::string& path, uint32_t dosDateTime) {
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+std::string WithSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
 mode_t ModeFromAttribute(uint8_t attribute) {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -109,10 +114,14 @@ void TCompLHA::ExpandEntries(LhaFileStream& archive, std::vector<std::string>* l
         }
         ::close(fd);
       }
+      // Verifying keeps nothing, so its scratch file goes to the temporary folder: the target's
+      // folder need not exist or be writable.
+      const std::string tempFolder =
+          VerifyMode ? WithSlash(std::filesystem::temp_directory_path().string()) : folder;
       LhaFileStream output;
-      const std::string temp = CreateUniqueFile(output, folder, "LHA", ".tmp", 0600);
+      const std::string temp = CreateUniqueFile(output, tempFolder, "LHA", ".tmp", 0600);
       if (temp.empty()) {
-        if (ExceptionOnFileError) throw EInOutError("Cannot create a file in " + (folder.empty() ? "." : folder));
+        if (ExceptionOnFileError) throw EInOutError("Cannot create a file in " + (tempFolder.empty() ? "." : tempFolder));
         archive.Seek(next);
         continue;
       }
