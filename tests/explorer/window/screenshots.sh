@@ -9,6 +9,7 @@ shots=${2:?usage: screenshots.sh PARCELON OUTDIR}
 for tool in xvfb-run xdotool import zip zipinfo jlha arj; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
 done
+[ -x "$parcelon" ] || { echo "screenshots: $parcelon is not built" >&2; exit 1; }
 mkdir -p "$shots"
 shots=$(cd "$shots" && pwd)
 work=$(mktemp -d)
@@ -28,7 +29,8 @@ work=$1 shots=$2 parcelon=$3
 "$parcelon" "$work/first/first.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-win=$(xdotool search --sync --onlyvisible --name 'Parcelnav' | head -1)
+win=$(timeout 60 xdotool search --sync --onlyvisible --name 'Parcelnav' | head -1)
+[ -n "$win" ] || { echo "screenshots: the Parcelnav window did not appear" >&2; exit 1; }
 xdotool windowmove "$win" 0 0
 sleep 2
 import -window root "$shots/1-started-with-archive.png"
@@ -52,7 +54,7 @@ xdotool key Return
 sleep 2
 import -window root "$shots/5-opened-through-dialog.png"
 DRIVE
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work" "$shots" "$parcelon"
+timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work" "$shots" "$parcelon"
 
 expect() {  # archive rows
   if ! grep -qxF "$(printf '%s\t%s' "$1" "$2")" "$work/listed.log"; then
