@@ -9,13 +9,16 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+// The bundled icons live in this static library; Qt needs them registered by name.
+static void InitIcons() { Q_INIT_RESOURCE(icons); }
+
 namespace {
 
 class ExplorerWindowLink : public ExplorerLink {
 public:
     ExplorerWindowLink() : window_(std::make_unique<EngineArchiveController>())
     {
-        Q_INIT_RESOURCE(icons);
+        InitIcons();
         const platform::WorkFolders folders = platform::WorkFolderPaths();
         window_.TempFolder = folders.temp;
         window_.FavoritesFolder = folders.favorites;
