@@ -2,9 +2,10 @@
 
 #include "operations/xb_compat.h"
 #include "operations/xb_string.h"
+#include "platform/name_lookup.h"
+#include "platform/shell_link.h"
 
 #include <filesystem>
-#include <strings.h>
 
 namespace fs = std::filesystem;
 
@@ -50,17 +51,9 @@ std::string SlashesToBackslashes(const std::string& path) { return path; }
 std::string FindDerivedName(const std::string& path)
 {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec)))
+    if (fs::is_symlink(path, ec))  // a shortcut whose target is gone still exists
         return path;
-    const fs::path p(path);
-    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    const std::string name = p.filename().string();
-    if (name.empty())
-        return {};
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (strcasecmp(it->path().filename().c_str(), name.c_str()) == 0)
-            return it->path().string();
-    return {};
+    return platform::FindFileNoCase(QString::fromStdString(path)).toStdString();
 }
 
 std::string BaseNameWithDot(const std::string& path)
@@ -112,9 +105,9 @@ bool ShortcutPointsTo(const std::string& target, std::string& loaded, const std:
         const std::string found = FindDerivedName(candidate);
         if (found.empty())
             return false;
-        std::error_code ec;
-        const auto linked = fs::read_symlink(found, ec);
-        if (!ec && Upper(linked.string()) == Upper(target)) {
+        platform::TPBShellLink link;
+        link.FileName = QString::fromStdString(found);
+        if (link.Load() && Upper(link.Target.toStdString()) == Upper(target)) {
             loaded = found;
             return true;
         }

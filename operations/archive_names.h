@@ -31,5 +31,6 @@ bool IsDirectory(const std::string& path);
 // callers make their relative paths absolute instead.
 bool FolderExists(const std::string& path);
 
-// Exact name first, then a case-insensitive match in the same folder; empty when neither exists.
+// Exact name first, then a case-insensitive match in the same folder (the platform's look-up);
+// empty when neither exists.
 std::string FindDerivedName(const std::string& path);

@@ -29,7 +29,7 @@ find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | hea
 dlg=$(find_window '^Association$') || { echo "the association question did not show" >&2; exit 1; }
 shot 1-association-question
 xdotool windowfocus --sync "$dlg" key Return
-main=$(find_window '^Parcelnav$') || { echo "the explorer window did not show" >&2; exit 1; }
+main=$(find_window '^Parcelnav ?$') || { echo "the explorer window did not show" >&2; exit 1; }
 shot 2-explorer-window
 kill -0 $pid || { echo "parcelon ended" >&2; exit 1; }
 SCRIPT

@@ -1,0 +1,1156 @@
+#include "explorer/explorer_window.h"
+
+#include "explorer/archive_controller.h"
+#include "explorer/filter_dialog.h"
+#include "explorer/splash_window.h"
+#include "operations/archive_contents_model.h"
+#include "operations/archive_names.h"
+#include "operations/ellipsis_panel.h"
+#include "operations/xb_string.h"
+#include "platform/mru_file_list.h"
+#include "platform/settings_store.h"
+#include "platform/ui_service.h"
+#include "platform/work_folders.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QPointer<TExplorer2> Explorer2;
+
+namespace {
+const QString kExplorerKey = "\\.Default\\Software\\Parcelon\\Explorer";
+const QString kToolbarKey = "\\.Default\\Software\\Parcelon\\Tb";
+const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
+const QString kArchiveFilter = "Archives|*.Zip;*.Lzh;*.Bh;*.Rar;*.Gz;*.Arc;*.Arj;*.pk;*.ha;*.exe";
+
+QIcon ThemeIcon(const char* name)
+{
+    return QIcon::fromTheme(name, QIcon(QString(":/icons/%1.png").arg(name)));
+}
+
+// Hourglass for the length of a scope, reset on every way out.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString FolderOf(const QString& path)
+{
+    const int cut = path.lastIndexOf('/');
+    return cut < 0 ? QString() : path.left(cut + 1);
+}
+}  // namespace
+
+TExplorer2::TExplorer2(std::unique_ptr<ArchiveController> unzipper, QWidget* parent)
+    : QMainWindow(parent), unzipper_(std::move(unzipper)), rows_(new TArchiveContentsModel(this))
+{
+    setObjectName("Explorer2");
+    setWindowTitle("Parcelnav ");
+    setWindowIcon(ThemeIcon("parcelon"));
+    resize(779, 465);
+    BuildActions();
+    BuildMenus();
+    BuildPanes();
+    BuildToolbars();
+    BuildStatusBar();
+    BuildRecentLists();
+    FormCreate();
+    if (!Explorer2)
+        Explorer2 = this;
+}
+
+TExplorer2::~TExplorer2() = default;
+
+QAction* TExplorer2::Act(const char* name, const QString& caption, const QString& shortcut, const char* icon,
+                         bool enabled)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    if (icon)
+        action->setIcon(ThemeIcon(icon));
+    action->setEnabled(enabled);
+    return action;
+}
+
+void TExplorer2::BuildActions()
+{
+    // Menu items; the toolbar buttons are made with their toolbars.
+    Act("New1", "&New", {}, "document-new");
+    Act("Open1", "&Open", {}, "document-open");
+    Act("Saveas1", "&Save as...", {}, nullptr, false);
+    Act("MyFavorits1", "&My Favorites", {}, "bookmarks");
+    Act("Lastzipentries1", "Last &Archive ", {}, "document-open-recent");
+    Act("Lastdownload1", "Last &download", {}, "folder-download");
+    Act("Lastupload1", "Last &upload", {}, "folder-upload");
+    Act("Assigndrive1", "Assign drive");
+    Act("Close1", "&Close", {}, "window-close", false);
+    Act("Exit1", "&Exit", "Ctrl+Alt+X");
+    Act("Cut1", "Cut", "Ctrl+X", "edit-cut", false);
+    Act("Copy1", "Copy", "Ctrl+C", "edit-copy", false);
+    Act("Paste1", "Paste", "Ctrl+V", "edit-paste", false);
+    Act("ViewwithNotepad1", "&View with Notepad", "Ctrl+N", "text-x-generic", false);
+    Act("Print2", "Print", {}, nullptr, false);
+    Act("Add2", "&Add", "Ctrl+Ins", "list-add", false);
+    Act("Extract1", "&Extract", "Ctrl+E", "archive-extract", false);
+    Act("DeletefromZipfile1", "Delete from Archive file", {}, "list-remove", false);
+    Act("AddcommenttoZip1", "Add  c&omment to Zip", "Ctrl+O", "document-edit", false);
+    Act("Install2", "&Install ", {}, nullptr, false);
+    Act("AddtoFavorits2", "Add to &Favorites", {}, "bookmarks", false);
+    Act("Findfile1", "Find file ", {}, "system-search", false);
+    Act("MakeSelfExe1", "&Make Self Exe", {}, "application-x-executable", false);
+    Act("refreshzf", "Refresh archive file", {}, "view-refresh", false);
+    Act("Updatezip", "Update archive file", {}, "system-software-update", false);
+    Act("UpdateFavorits1", "Update Favorites");
+    for (auto [name, caption] : {std::pair{"Files1", "Files"}, {"Tools1", "Tools"}, {"Help3", "Help"},
+                                 {"Archive1", "Archive"}, {"Folder1", "Folder"}}) {
+        auto* a = Act(name, caption);
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    Act("icons1", "&Large icons");
+    Act("Smallicons1", "&Small icons");
+    Act("List1", "&List");
+    Act("Report1", "&Details");
+    Act("Showfolder1", "Show folder")->setCheckable(true);
+    Act("Swappan1", "Swap pan");
+    Act("Rotatepan1", "Rotate pan", {}, nullptr, false);
+    Act("ShowTreeview1", "Show Tree view")->setCheckable(true);
+    findChild<QAction*>("ShowTreeview1")->setChecked(true);
+    Act("Back", "Back to Explorer mode")->setVisible(false);
+    Act("Refresh1", "&Refresh", "F5", "view-refresh");
+    Act("shell", "Shell context menu")->setCheckable(true);
+    Act("Find1", "Find...", {}, "system-search");
+    Act("GotoWeb1", "Go to Web", {}, "internet-web-browser");
+    Act("Help4", "Help", "F1", "help-contents");
+    Act("About1", "&About");
+    Act("HomePage1", "Home Page");
+
+    // The contents list's popup menu.
+    Act("Parent", "Return to Master file")->setVisible(false);
+    Act("trait", "-")->setVisible(false);
+    Act("Openwithnotepad1", "&View with Notepad", "Ctrl+N", "text-x-generic");
+    Act("Print1", "Print ", {}, nullptr, false);
+    Act("Add1", "&Add", "Ctrl+Ins", "list-add", false);
+    Act("Extrect1", "&Extract", "Ctrl+E", "archive-extract");
+    Act("Delete1", "&Delete from archive file", {}, "list-remove");
+    Act("Filter", "Filter", "Ctrl+F", "view-filter");
+    Act("Unfilter2", "Unfilter", "Ctrl+U", "view-filter")->setVisible(false);
+    Act("Addacomment1", "Add  c&omment to Zip", "Ctrl+O", "document-edit");
+    Act("Cut2", "Cut", "Ctrl+X", "edit-cut", false);
+    Act("Copy2", "Copy", "Ctrl+C", "edit-copy", false);
+    Act("Paste2", "Paste", "Ctrl+V", "edit-paste", false);
+    Act("Install1", "Install", {}, nullptr, false);
+    Act("AddtoFavorits1", "Add to &Favorits", {}, "bookmarks");
+    Act("Showproperties1", "Show properties", {}, "document-properties", false);
+
+    // The Display button's drop-down.
+    Act("Largeicons1", "&Large icons");
+    Act("Smallicons2", "&Small icons");
+    Act("List2", "&List");
+    Act("Reports1", "&Reports");
+    Act("Showfolder2", "Show folder")->setCheckable(true);
+    Act("Swappan2", "Swap pan");
+    Act("Rotatepan2", "Rotate pan", {}, nullptr, false);
+    Act("ShowTreeview2", "Show Tree view")->setCheckable(true);
+    findChild<QAction*>("ShowTreeview2")->setChecked(true);
+    Act("BacktoExplorermode1", "Back to Explorer mode")->setVisible(false);
+
+    // The same shortcut on a menu item and its popup twin must not be ambiguous: the popup's
+    // copies act only while their menu is open.
+    for (const char* twin : {"Openwithnotepad1", "Add1", "Extrect1", "Addacomment1", "Cut2", "Copy2", "Paste2"})
+        findChild<QAction*>(twin)->setShortcutContext(Qt::WidgetShortcut);
+
+    auto on = [this](const char* name, auto slot) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
+    };
+    on("Open1", [this] { Open1Click(); });
+    on("Close1", [this] { Close1Click(); });
+    on("Exit1", [this] { close(); });
+    on("Parent", [this] { ParentClick(); });
+    on("Filter", [this] { FilterClick(); });
+    on("Unfilter2", [this] { Unfilter2Click(); });
+    on("About1", [this] { About1Click(); });
+    on("Help4", [this] {
+        if (OnHelp)
+            OnHelp();
+    });
+}
+
+void TExplorer2::BuildMenus()
+{
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (std::string_view(name) == "-")
+                menu->addSeparator();
+            else
+                menu->addAction(findChild<QAction*>(name));
+        }
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    auto* files = bar->addMenu("&File");
+    files->setObjectName("Files3");
+    add(files, {"New1", "Open1", "Saveas1", "-", "MyFavorits1", "Lastzipentries1", "Lastdownload1", "Lastupload1",
+                "-", "Assigndrive1", "-", "Close1", "Exit1"});
+    auto* anchor = files->addSeparator();
+    anchor->setObjectName("blank21");
+    auto* edit = bar->addMenu("&Edit");
+    edit->setObjectName("Edit1");
+    add(edit, {"Cut1", "Copy1", "Paste1"});
+    auto* actions = bar->addMenu("&Actions");
+    actions->setObjectName("Actions1");
+    add(actions, {"ViewwithNotepad1", "Print2", "-", "Add2", "Extract1", "DeletefromZipfile1", "AddcommenttoZip1",
+                  "-", "Install2", "AddtoFavorits2", "Findfile1", "MakeSelfExe1", "-", "refreshzf", "Updatezip",
+                  "UpdateFavorits1"});
+    auto* view = bar->addMenu("&View");
+    view->setObjectName("Display1");
+    auto* toolbars = view->addMenu("&Toolbar");
+    toolbars->setObjectName("Toolbar1");
+    add(toolbars, {"Files1", "Tools1", "Help3", "Archive1", "Folder1"});
+    add(view, {"-", "icons1", "Smallicons1", "List1", "Report1", "-", "Showfolder1", "Swappan1", "Rotatepan1",
+               "ShowTreeview1", "Back", "-", "Refresh1", "shell"});
+    auto* tools = bar->addMenu("&Tools");
+    tools->setObjectName("Tools3");
+    add(tools, {"Find1", "GotoWeb1"});
+    auto* help = bar->addMenu("&Help");
+    help->setObjectName("Help1");
+    add(help, {"Help4", "About1", "HomePage1"});
+
+    PopupMenu1_ = new QMenu(this);
+    PopupMenu1_->setObjectName("PopupMenu1");
+    add(PopupMenu1_, {"Parent", "trait", "Openwithnotepad1", "Print1", "-", "Add1", "Extrect1", "Delete1", "-",
+                      "Filter", "Unfilter2", "-", "Addacomment1", "-", "Cut2", "Copy2", "Paste2", "-", "Install1",
+                      "AddtoFavorits1", "Showproperties1"});
+    auto* display = new QMenu(this);
+    display->setObjectName("PopupMenu11");
+    add(display, {"Largeicons1", "Smallicons2", "List2", "Reports1", "-", "Showfolder2", "Swappan2", "Rotatepan2",
+                  "ShowTreeview2", "BacktoExplorermode1"});
+    for (const char* name : {"PopupMenu3", "PopupMenu4", "PopupMenu5"})
+        (new QMenu(this))->setObjectName(name);
+}
+
+void TExplorer2::BuildToolbars()
+{
+    struct Button {
+        const char* name;
+        const char* hint;
+        const char* icon;
+        bool enabled;
+        const char* dropDown;
+    };
+    auto toolbar = [this](const char* name, const char* title, std::initializer_list<Button> buttons) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(name);
+        bar->setIconSize(QSize(22, 22));
+        for (const Button& b : buttons) {
+            auto* action = Act(b.name, QString(b.hint).trimmed(), {}, b.icon, b.enabled);
+            action->setToolTip(b.hint);
+            bar->addAction(action);
+            if (b.dropDown) {
+                auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+                button->setMenu(findChild<QMenu*>(b.dropDown));
+                button->setPopupMode(std::string_view(b.name) == "Displayit" ? QToolButton::InstantPopup
+                                                                                : QToolButton::MenuButtonPopup);
+            }
+        }
+        return bar;
+    };
+    auto* filesTb = toolbar("FilesTb", "Files", {
+        {"Pickit", "Previous used archives files", "document-open-recent", true, "PopupMenu3"},
+        {"New", "Create a new archive file", "document-new", true, nullptr},
+        {"Open", "Open an archive file", "document-open", true, nullptr},
+        {"Closeit2", "Close archive file", "window-close", false, nullptr},
+        {"Favorit", "Display  favorites", "bookmarks", true, nullptr},
+        {"DFavorit", "Delete a favorite", "bookmark-remove", false, nullptr},
+        {"Lastarchive", "Last archives files", "view-list-details", true, nullptr},
+        {"Lastdownload", "Display last downloaded files ", "folder-download", true, "PopupMenu4"},
+        {"Lastupload", "Display last  uploaded files", "folder-upload", false, nullptr},
+    });
+    auto* toolsTb = toolbar("Toolstb", "Tools", {
+        {"Displayit", "Display", "view-list-details", true, "PopupMenu11"},
+        {"ToolbarButton975", "Find", "system-search", true, nullptr},
+        {"Fweb", "Favorites web sites", "starred", true, nullptr},
+        {"Web", "Go to web history", "internet-web-browser", true, nullptr},
+    });
+    auto* helpTb = toolbar("HelpTb", "Help", {
+        {"IDEA", "Tips", "help-hint", true, nullptr},
+        {"Help", "Help", "help-contents", true, nullptr},
+    });
+    auto* folderTb = toolbar("Foldertb", "Folder ", {
+        {"ToolbarButton971", "New folder", "folder-new", true, nullptr},
+        {"Selectall", "Selectall", "edit-select-all", true, nullptr},
+        {"Viewit", "View with Notepad", "text-x-generic", true, nullptr},
+        {"AddtoZip", "Quick add", "archive-insert", true, nullptr},
+        {"Cut", "Cut selected items", "edit-cut", true, nullptr},
+        {"Paste", "Copy selected items", "edit-copy", true, nullptr},
+        {"PasteButton", "Paste selected items", "edit-paste", true, nullptr},
+        {"Delit", "Delete selected items", "edit-delete", true, nullptr},
+        {"Property1", "Show properties", "document-properties", true, nullptr},
+        {"Encode", "Encode selected item", "document-encrypt", true, nullptr},
+        {"Decode", "Decode selected item", "document-decrypt", true, nullptr},
+        {"Filterpath", "Filter-Unfilter folder ", "view-filter", true, nullptr},
+    });
+    Filtre_ = new QLineEdit("*.*", folderTb);
+    Filtre_->setObjectName("Filtre");
+    Filtre_->setToolTip("Filter in use");
+    Filtre_->setMaximumWidth(70);
+    folderTb->addWidget(Filtre_);
+    for (const Button& b : {Button{"Showfolder", "Show-hide folders", "view-hidden", true, nullptr},
+                            Button{"Previous", "Previous folder ", "go-previous", true, "PopupMenu5"},
+                            Button{"next", "Next folder", "go-next", true, nullptr}}) {
+        auto* action = Act(b.name, QString(b.hint).trimmed(), {}, b.icon, b.enabled);
+        action->setToolTip(b.hint);
+        folderTb->addAction(action);
+        if (b.dropDown) {
+            auto* button = qobject_cast<QToolButton*>(folderTb->widgetForAction(action));
+            button->setMenu(findChild<QMenu*>(b.dropDown));
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    auto* archiveTb = toolbar("Archivetb", "Archive ", {
+        {"View", "View file in archive with Notepad", "text-x-generic", false, nullptr},
+        {"Add", "Add files to archive ", "list-add", false, nullptr},
+        {"Extract", "Extract archive file", "archive-extract", false, nullptr},
+        {"Delete", "Delete file(s) in archive file", "list-remove", false, nullptr},
+        {"Comment", "Add or view comment  to archive file", "document-edit", false, nullptr},
+        {"Cut3", "Cut in archive file", "edit-cut", false, nullptr},
+        {"Copy3", "copy selected files", "edit-copy", false, nullptr},
+        {"Paste3", "Paste from archive file", "edit-paste", false, nullptr},
+        {"refreshzf2", "refresh archive file", "view-refresh", false, nullptr},
+        {"Updatezf", "Update archive file", "system-software-update", false, nullptr},
+        {"Makesfx", "Make Self extractible ", "application-x-executable", false, nullptr},
+        {"Unsfx", "back to native format", "edit-undo", false, nullptr},
+        {"Filteron", "Filter-unfilter  archive", "view-filter", false, nullptr},
+    });
+    filteron2_ = new QLineEdit("*.*", archiveTb);
+    filteron2_->setObjectName("filteron2");
+    filteron2_->setToolTip("Filter in use on archive file");
+    filteron2_->setMaximumWidth(70);
+    filteron2_->setEnabled(false);
+    archiveTb->addWidget(filteron2_);
+    findChild<QAction*>("Lastupload")->setText("Last uploaded");
+
+    // TopDock: Files, Tools and Help on the first row, Folder and Archive on the second.
+    addToolBar(Qt::TopToolBarArea, filesTb);
+    addToolBar(Qt::TopToolBarArea, toolsTb);
+    addToolBar(Qt::TopToolBarArea, helpTb);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, folderTb);
+    addToolBar(Qt::TopToolBarArea, archiveTb);
+
+    // The View > Toolbar items show and hide their toolbars.
+    for (auto [item, bar] : {std::pair{"Files1", filesTb}, {"Tools1", toolsTb}, {"Help3", helpTb},
+                             {"Archive1", archiveTb}, {"Folder1", folderTb}}) {
+        auto* action = findChild<QAction*>(item);
+        connect(action, &QAction::toggled, bar, &QToolBar::setVisible);
+        connect(bar, &QToolBar::visibilityChanged, action, [action, bar](bool) {
+            if (!bar->isHidden() != action->isChecked())
+                action->setChecked(!bar->isHidden());
+        });
+    }
+
+    auto on = [this](const char* name, auto slot) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
+    };
+    on("Open", [this] { Open1Click(); });
+    on("Closeit2", [this] { Close1Click(); });
+    on("Pickit", [this] { PickitClick(); });
+    on("Filteron", [this] { FilterClick(); });
+    on("Help", [this] {
+        if (OnHelp)
+            OnHelp();
+    });
+    connect(filteron2_, &QLineEdit::editingFinished, this, [this] { filteron2Exit(); });
+}
+
+void TExplorer2::BuildPanes()
+{
+    oxSplit1_ = new QSplitter(Qt::Horizontal, this);
+    oxSplit1_->setObjectName("oxSplit1");
+    oxSplit1_->setHandleWidth(4);
+
+    auto* left = new QWidget(oxSplit1_);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    auto* panel1 = new QWidget(left);
+    panel1->setObjectName("Panel1");
+    panel1->setFixedHeight(33);
+    auto* panelLayout = new QHBoxLayout(panel1);
+    panelLayout->setContentsMargins(2, 2, 2, 2);
+    PTShellCombo1_ = new QComboBox(panel1);
+    PTShellCombo1_->setObjectName("PTShellCombo1");
+    PTShellCombo1_->setEditable(true);
+    PTShellCombo1_->setMinimumWidth(185);
+    PTShellCombo1_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* up = new QToolButton(panel1);
+    up->setObjectName("UpOneLevelBtn");
+    up->setFixedSize(25, 25);
+    up->setIcon(ThemeIcon("go-up"));
+    up->setToolTip("Go to the folder one level up.");
+    panelLayout->addWidget(PTShellCombo1_, 1);
+    panelLayout->addWidget(up);
+    leftLayout->addWidget(panel1);
+
+    treeModel_ = new QFileSystemModel(this);
+    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    treeModel_->setRootPath("/");
+    PTShellTree1_ = new QTreeView(left);
+    PTShellTree1_->setObjectName("PTShellTree1");
+    PTShellTree1_->setModel(treeModel_);
+    for (int c = 1; c < treeModel_->columnCount(); ++c)
+        PTShellTree1_->hideColumn(c);
+    PTShellTree1_->setHeaderHidden(true);
+    PTShellTree1_->setRootIsDecorated(true);
+    leftLayout->addWidget(PTShellTree1_, 1);
+
+    oxSplit2_ = new QSplitter(Qt::Vertical, oxSplit1_);
+    oxSplit2_->setObjectName("oxSplit2");
+    oxSplit2_->setHandleWidth(4);
+    auto pane = [this](const char* dockName, QWidget* view) {
+        // Each list has a dock of its own above it for toolbars moved there.
+        auto* holder = new QMainWindow(oxSplit2_);
+        holder->setWindowFlags(Qt::Widget);
+        holder->setObjectName(QString(dockName) + "Host");
+        auto* dock = new QToolBar(holder);
+        dock->setObjectName(dockName);
+        dock->hide();
+        holder->addToolBar(Qt::TopToolBarArea, dock);
+        holder->setCentralWidget(view);
+        return holder;
+    };
+    listModel_ = new QFileSystemModel(this);
+    listModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+    auto* upper = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    PTShellList1_ = new QTreeView(upper);
+    PTShellList1_->setObjectName("PTShellList1");
+    PTShellList1_->setModel(listModel_);
+    PTShellList1_->setRootIsDecorated(false);
+    PTShellList1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PTShellList1_->setSortingEnabled(true);
+    PTShellList1_->sortByColumn(0, Qt::AscendingOrder);
+    PTShellList1_->setItemsExpandable(false);
+    ExtListView2_ = new QTreeView(upper);
+    ExtListView2_->setObjectName("ExtListView2");
+    ExtListView2_->hide();
+    upperLayout->addWidget(PTShellList1_);
+    upperLayout->addWidget(ExtListView2_);
+    oxSplit2_->addWidget(pane("Dock971", upper));
+
+    ExtListView1_ = new QTreeView(this);
+    ExtListView1_->setObjectName("ExtListView1");
+    ExtListView1_->setModel(rows_);
+    ExtListView1_->setRootIsDecorated(false);
+    ExtListView1_->setUniformRowHeights(true);  // 100,000 rows lay out at once
+    ExtListView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ExtListView1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ExtListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ExtListView1_->setSortingEnabled(true);
+    ExtListView1_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    ExtListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ExtListView1_->setAlternatingRowColors(true);
+    AdjustContentsColumns();
+    oxSplit2_->addWidget(pane("Dock973", ExtListView1_));
+    oxSplit2_->setCollapsible(0, false);
+
+    oxSplit1_->addWidget(left);
+    oxSplit1_->addWidget(oxSplit2_);
+    oxSplit1_->setStretchFactor(1, 1);
+    oxSplit1_->setSizes({222, 557});
+    setCentralWidget(oxSplit1_);
+
+    connect(PTShellTree1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (!index.isValid())
+                    return;
+                const QString folder = treeModel_->filePath(index);
+                PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
+                PTShellCombo1_->setEditText(folder);
+                LastTreeFolder = folder;
+            });
+    connect(PTShellList1_, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { OpenFolderListItem(listModel_->filePath(index)); });
+    connect(PTShellList1_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (listModel_->isDir(index))
+            SetTreeFolder(listModel_->filePath(index));
+    });
+    connect(up, &QToolButton::clicked, this, [this] {
+        QDir folder(TreeFolder());
+        if (folder.cdUp())
+            SetTreeFolder(folder.absolutePath());
+    });
+    connect(PTShellCombo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString folder = PTShellCombo1_->currentText();
+        if (QFileInfo(folder).isDir())
+            SetTreeFolder(folder);
+    });
+    connect(ExtListView1_, &QWidget::customContextMenuRequested, this, &TExplorer2::ShowContentsPopup);
+}
+
+void TExplorer2::AdjustContentsColumns()
+{
+    const int widths[] = {200, 80, 150, 56, 100, 200, 250};
+    for (int c = 0; c < TArchiveContentsModel::kColumns; ++c)
+        ExtListView1_->setColumnWidth(c, widths[c]);
+}
+
+void TExplorer2::ShowContentsPopup(const QPoint& at)
+{
+    if (popupAutoPopup_)
+        PopupMenu1_->popup(ExtListView1_->viewport()->mapToGlobal(at));
+}
+
+void TExplorer2::BuildStatusBar()
+{
+    auto* bar = statusBar();
+    bar->setObjectName("FriendlyStatusBar1");
+    bar->setSizeGripEnabled(true);
+    Filename_ = new TEllipsisPanel(bar);
+    Filename_->setObjectName("Filename");
+    Filename_->SetIsPath(true);
+    Filename_->setStyleSheet("color: navy;");
+    Filename_->setMinimumWidth(120);
+    auto button = [this, bar](const char* name, const char* hint, const char* icon, bool visible, bool enabled) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setIcon(ThemeIcon(icon));
+        b->setAutoRaise(true);
+        b->setVisible(visible);
+        b->setEnabled(enabled);
+        return b;
+    };
+    auto panel = [bar](const char* name, const char* style) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(name);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setMinimumWidth(70);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (style)
+            label->setStyleSheet(style);
+        return label;
+    };
+    auto* closeit = button("Closeit", "Close archive file", "window-close", true, false);
+    nbr_ = panel("nbr", "color: red;");
+    files_ = panel("files", nullptr);
+    kb_ = panel("kb", nullptr);
+    auto* back = button("backtoexplorer", "Back to Explorer mode", "go-previous", false, true);
+    auto* find = button("find", "Find file(s) in archive", "system-search", false, true);
+    auto* next = button("nextfile", "Continue", "go-next", false, true);
+    bar->addWidget(Filename_, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{closeit, nbr_, files_, kb_, back, find, next})
+        bar->addWidget(w);
+    connect(closeit, &QToolButton::clicked, this, [this] { Close1Click(); });
+    Filename_->installEventFilter(this);
+    nbr_->installEventFilter(this);
+    files_->installEventFilter(this);
+    kb_->installEventFilter(this);
+}
+
+void TExplorer2::BuildRecentLists()
+{
+    auto list = [this](int most, const QString& key, const char* menu, QAction* anchor) {
+        auto* mru = new platform::TMRUFileList(this);
+        mru->SetMaxItems(most);
+        if (!key.isEmpty())
+            mru->SetRegistryKey(key);
+        mru->AttachToMenu(menu ? findChild<QMenu*>(menu) : findChild<QMenu*>("Files3"), anchor);
+        return mru;
+    };
+    MRUFileList1_ = list(7, "\\Software\\Parcelon", nullptr, findChild<QAction*>("blank21"));
+    MRUFileList2_ = list(7, "\\Software\\Parcelon", "PopupMenu3", nullptr);
+    MRUFileList3_ = list(25, {}, "PopupMenu4", nullptr);
+    MRUFileList4_ = list(12, "\\Software\\Parcelon\\last folder", "PopupMenu5", nullptr);
+    auto open = [this](platform::TMRUFileList*, const QString& name) { MRUFileList1MRUItemClick(name); };
+    MRUFileList1_->OnMRUItemClick = open;
+    MRUFileList2_->OnMRUItemClick = open;
+    MRUFileList4_->OnMRUItemClick = [this](platform::TMRUFileList*, const QString& folder) {
+        if (QFileInfo(folder).isDir())
+            SetTreeFolder(folder);
+    };
+}
+
+platform::TMRUFileList* TExplorer2::MRUFileList(int n) const
+{
+    switch (n) {
+    case 1: return MRUFileList1_;
+    case 2: return MRUFileList2_;
+    case 3: return MRUFileList3_;
+    default: return MRUFileList4_;
+    }
+}
+
+void TExplorer2::FormCreate()
+{
+    HistoryMove = false;
+    platform::TRegistry shellReg(platform::HKEY_USERS);
+    auto* shell = findChild<QAction*>("shell");
+    shell->setChecked(false);
+    if (shellReg.OpenKeyReadOnly("\\.Default\\Software\\Parcelon\\Shell") && shellReg.ValueExists("Menu")) {
+        try {
+            shell->setChecked(shellReg.ReadBool("Menu"));
+        } catch (const platform::ERegistryException&) {
+        }
+    }
+
+    platform::TRegistry reg(platform::HKEY_USERS);
+    if (reg.OpenKeyReadOnly(kExplorerKey)) {
+        try {
+            const QString left = reg.ReadString("HLeft");
+            if (!left.isEmpty()) {
+                const QString width = reg.ReadString("HWidth");
+                if (width == "9999") {
+                    setWindowState(windowState() | Qt::WindowMaximized);
+                } else {
+                    setGeometry(left.toInt(), reg.ReadString("HTop").toInt(), width.toInt(),
+                                reg.ReadString("HHeight").toInt());
+                }
+                if (reg.ValueExists("ShowDir"))
+                    ShowFolders = reg.ReadBool("ShowDir");
+            }
+        } catch (const platform::ERegistryException&) {
+            // A damaged value keeps the design geometry.
+        }
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(qMin(width(), area.width()), qMin(height(), area.height()));
+    }
+    findChild<QAction*>("Showfolder1")->setChecked(ShowFolders);
+    findChild<QAction*>("Showfolder2")->setChecked(ShowFolders);
+    LastTreeFolder.clear();
+
+    platform::TRegistry tb(platform::HKEY_CURRENT_USER);
+    if (tb.OpenKeyReadOnly(kToolbarKey) && tb.ValueExists("State"))
+        restoreState(tb.ReadBinaryData("State"));
+    for (auto [item, bar] : {std::pair{"Files1", "FilesTb"}, {"Tools1", "Toolstb"}, {"Help3", "HelpTb"},
+                             {"Archive1", "Archivetb"}, {"Folder1", "Foldertb"}})
+        findChild<QAction*>(item)->setChecked(!findChild<QToolBar*>(bar)->isHidden());
+    SetTreeFolder(QDir::homePath());
+    SetArchiveSplit(100);
+}
+
+void TExplorer2::SaveLayout()
+{
+    platform::TRegistry folderReg(platform::HKEY_USERS);
+    if (folderReg.OpenKey(kParcelonKey + "\\Folder", false)) {
+        folderReg.WriteString("Path", TreeFolder());
+        platform::TRegistry display(platform::HKEY_USERS);
+        if (display.OpenKey(kParcelonKey + "\\Display", true))
+            display.WriteString("Display", "vsReport");
+    }
+    platform::TRegistry reg(platform::HKEY_USERS);
+    if (reg.OpenKey(kExplorerKey, true)) {
+        const QRect g = isMaximized() ? normalGeometry() : geometry();
+        reg.WriteString("HLeft", QString::number(g.left()));
+        reg.WriteString("HTop", QString::number(g.top()));
+        reg.WriteString("HHeight", QString::number(g.height()));
+        reg.WriteString("HWidth", isMaximized() ? QString("9999") : QString::number(g.width()));
+    }
+    platform::TRegistry tb(platform::HKEY_CURRENT_USER);
+    if (tb.OpenKey(kToolbarKey, true))
+        tb.WriteBinaryData("State", saveState());
+}
+
+void TExplorer2::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TExplorer2::FormShow()
+{
+    QCoreApplication::processEvents();
+    ClicksEnabled = true;
+    if (!shownOnce_ || rows_->rowCount() == 0)
+        SetArchiveSplit(100);
+    shownOnce_ = true;
+    const bool upload = !UploadFolder.isEmpty();
+    const bool download = !DownloadFolder.isEmpty();
+    Enable({"Lastupload", "Lastupload1"}, upload);
+    Enable({"Lastdownload", "Lastdownload1"}, download);
+    if (OnStop)
+        OnStop();
+    if (!DownloadsScanned && download)
+        ScanDownloads();
+}
+
+void TExplorer2::ScanDownloads()
+{
+    // Files written since the start of yesterday.
+    const QDateTime since(QDate::currentDate().addDays(-1), QTime(0, 0));
+    const auto entries = QDir(DownloadFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& file : entries)
+        if (file.lastModified() >= since)
+            MRUFileList3_->AddItem(file.fileName());
+    DownloadsScanned = true;
+}
+
+void TExplorer2::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TExplorer2::FormClose()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    EmptyTempFolder();
+    {
+        BusyCursor busy;
+        SaveLayout();
+    }
+    ClipEntries.clear();
+    ClipEntriesExist = false;
+    Close1Click();
+    MRUFileList1_->Save();
+    MRUFileList2_->Save();
+    MRUFileList4_->Save();
+    closing_ = false;
+}
+
+void TExplorer2::EmptyTempFolder()
+{
+    // Only the work folder's own Temp, and only its top-level files.
+    const QString temp = platform::WorkFolderPaths().temp;
+    if (TempFolder.isEmpty() || QDir(TempFolder).canonicalPath() != QDir(temp).canonicalPath())
+        return;
+    QDir dir(temp);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
+void TExplorer2::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (shownOnce_)
+        SetArchiveSplit(rows_->rowCount() > 0 ? 74 : 100);
+}
+
+void TExplorer2::SetArchiveSplit(int percent)
+{
+    archiveSplit_ = qBound(0, percent, 100);
+    const int total = qMax(100, oxSplit2_->height());
+    const int upper = total * archiveSplit_ / 100;
+    oxSplit2_->widget(1)->setVisible(archiveSplit_ < 100);
+    oxSplit2_->setSizes({upper, total - upper});
+}
+
+void TExplorer2::RestoreSplit()
+{
+    if (archiveSplit_ == 100)
+        SetArchiveSplit(ArchivePercent);
+}
+
+void TExplorer2::SetTreeFolder(const QString& folder)
+{
+    const QModelIndex index = treeModel_->index(folder);
+    if (index.isValid()) {
+        PTShellTree1_->setCurrentIndex(index);
+        PTShellTree1_->scrollTo(index);
+    }
+    PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
+    PTShellCombo1_->setEditText(folder);
+    LastTreeFolder = folder;
+    MRUFileList4_->AddItem(folder);
+}
+
+QString TExplorer2::TreeFolder() const { return listModel_->rootPath(); }
+
+void TExplorer2::Enable(std::initializer_list<const char*> names, bool on)
+{
+    for (const char* name : names) {
+        if (auto* action = findChild<QAction*>(name))
+            action->setEnabled(on);
+        else if (auto* widget = findChild<QWidget*>(name))
+            widget->setEnabled(on);
+    }
+}
+
+void TExplorer2::SetVisibleByName(const char* name, bool on)
+{
+    if (auto* action = findChild<QAction*>(name))
+        action->setVisible(on);
+    else if (auto* widget = findChild<QWidget*>(name))
+        widget->setVisible(on);
+}
+
+void TExplorer2::ClearStatus()
+{
+    Filename_->SetCaption({});
+    kb_->clear();
+    files_->clear();
+    if (!FolderFilterOn)
+        nbr_->clear();
+    Enable({"Close1", "Saveas1"}, false);
+}
+
+void TExplorer2::SetStatus()
+{
+    ArchiveController& u = *unzipper_;
+    Enable({"Saveas1", "Close1"}, false);
+    Filename_->SetCaption(QString::fromStdString(u.ArchiveName()));
+    if (u.EntryCount() > 0) {
+        files_->setText(QString::number(u.EntryCount()));
+        // Whole kilobytes plus one, halves to even.
+        u.SetTotalSize(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(u.TotalSize()) / 1024.0 + 1.0)));
+        kb_->setText(QString::number(u.TotalSize()) + " kb");
+        Enable({"Saveas1", "Close1"}, true);
+        if (MasterArchive.isEmpty() && isVisible()) {
+            const QString name = Filename_->GetCaption();
+            MRUFileList1_->AddItem(name);
+            MRUFileList2_->AddItem(name);
+            if (HostMRU)
+                HostMRU->AddItem(name);
+        }
+        RestoreSplit();
+        SetAction();
+        emit Listed(Filename_->GetCaption(), rows_->rowCount());
+        return;
+    }
+    if (FindMode)
+        return;
+    const bool filtered = filteron2_->text() != "*.*";
+    const QString message = filtered ? "No files found" : "This file is empty";
+    // An empty listing drops the definition beside the archive, but only when the archive
+    // really was read to its end: a read error or a cancel proves nothing.
+    if (!filtered && u.LastListingClean() && !u.ArchiveName().empty() && HasDefinitionFile(u.ArchiveName())) {
+        const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName()));
+        if (!definition.empty())
+            QFile::remove(QString::fromStdString(definition));
+    }
+    ClearStatus();
+    if (!u.ArchiveName().empty())
+        platform::Ui().MessageBox(this, "Parcelon", message, platform::MsgIcon::Error, platform::mbOK);
+    Close1Click();
+}
+
+void TExplorer2::SetAction()
+{
+    ArchiveController& u = *unzipper_;
+    const bool Z = u.IsZip(), L = u.IsLha(), B = u.IsBh(), A = u.IsArj(), E = u.ZipEngineMode();
+    const bool D = HasDefinitionFile(Filename_->GetCaption().toStdString());
+    const bool F = u.IsFavorite(), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable();
+    const bool P = ClipEntriesExist && !ClipEntries.isEmpty();
+    const bool R = rows_->rowCount() > 0;
+    const bool M = !MasterArchive.isEmpty();
+
+    Enable({"AddtoZip"}, true);
+    Enable({"Add1", "Extrect1", "Delete1", "Addacomment1", "AddtoFavorits1", "Showproperties1", "Openwithnotepad1",
+            "Install1", "Closeit", "Closeit2", "Makesfx", "MakeSelfExe1", "Unsfx", "Print1", "Add2", "Extract1",
+            "DeletefromZipfile1", "AddcommenttoZip1", "refreshzf", "Updatezip", "AddtoFavorits2", "ViewwithNotepad1",
+            "Install2", "Rotatepan1", "Print2", "Cut1", "Copy1", "Paste1", "Cut2", "Copy2", "Paste2", "Cut3", "Copy3",
+            "Paste3", "Add", "Delete", "Comment", "Extract", "View", "Filteron", "filteron2", "refreshzf2",
+            "Updatezf"},
+           false);
+    if (A || Z || L || B)
+        Enable({"Makesfx", "MakeSelfExe1"}, true);
+    if ((Z || L || B) && !E) {
+        Enable({"Add1", "Add2", "Add", "Delete1", "DeletefromZipfile1", "Delete", "Extract"}, true);
+        Enable({"Addacomment1", "AddcommenttoZip1", "Comment"}, Z);
+        Enable({"AddtoFavorits1", "AddtoFavorits2", "Updatezip", "Updatezf"}, D);
+        Enable({"Paste1", "Paste2", "Paste3"}, P);
+        Enable({"refreshzf", "refreshzf2"}, true);
+    }
+    if (F) {
+        Enable({"Showproperties1"}, true);
+        Enable({"AddtoFavorits1", "AddtoFavorits2"}, D);
+    }
+    if (findChild<QAction*>("Updatezip")->isEnabled())
+        Enable({"Showproperties1"}, true);
+    if (Z || B || L) {
+        Enable({"Cut1", "Cut2", "Cut3", "Copy1", "Copy2", "Copy3", "ViewwithNotepad1", "Openwithnotepad1", "Extrect1",
+                "Extract", "Extract1", "View"},
+               true);
+        if (I)
+            Enable({"Install1", "Install2"}, true);
+    } else {
+        Enable({"ViewwithNotepad1", "Openwithnotepad1", "AddtoZip"}, false);
+    }
+    if (u.IsArchive())
+        Enable({"Closeit", "Closeit2", "Rotatepan1", "Filteron", "filteron2"}, true);
+    popupAutoPopup_ = R;
+    if (M)
+        SetVisibleByName("Parent", true);
+    if (X)
+        Enable({"Openwithnotepad1", "Print1", "Print2", "Extrect1", "Extract", "Extract1", "Copy1", "Copy2", "Copy3",
+                "ViewwithNotepad1"},
+               true);
+    if (S)
+        Enable({"Unsfx", "Extrect1", "Extract", "Extract1"}, true);
+}
+
+void TExplorer2::Close1Click()
+{
+    Enable({"AddtoZip"}, true);
+    ClearStatus();
+    unzipper_->ResetListing();
+    ArchivePercent = 53;
+    SetArchiveSplit(100);
+    Enable({"Closeit", "Closeit2", "Rotatepan1"}, false);
+    popupAutoPopup_ = false;
+    PanesRotated = false;
+    Enable({"Add2", "Extract1", "DeletefromZipfile1", "AddcommenttoZip1", "refreshzf", "Updatezip", "AddtoFavorits2",
+            "ViewwithNotepad1", "Install2", "Cut1", "Copy1", "Paste1", "Cut2", "Copy2", "Paste2", "Cut3", "Copy3",
+            "Paste3", "Filteron", "filteron2", "Add", "Delete", "Comment", "Extract", "View", "refreshzf2",
+            "Updatezf"},
+           false);
+    rows_->Clear();
+    QCoreApplication::processEvents();
+}
+
+void TExplorer2::ListCore(const QString& name, bool keepMode, bool clearFilter)
+{
+    Q_UNUSED(keepMode);  // the engine-backed controller has no zip-library mode to keep
+    ClearStatus();
+    rows_->Clear();
+    unzipper_->ResetListing();
+    if (clearFilter) {
+        unzipper_->ClearFilter();
+        filteron2_->setText("*.*");
+        SetVisibleByName("Filter", true);
+        SetVisibleByName("Unfilter2", false);
+    }
+    unzipper_->ListArchive(name.toStdString(), *rows_);
+    SetStatus();
+}
+
+void TExplorer2::OpenFolderListItem(const QString& path)
+{
+    if (!ClicksEnabled || path.isEmpty() || QFileInfo(path).isDir())
+        return;
+    popupAutoPopup_ = false;
+    BusyCursor busy;
+    QString name = path;
+    bool favourite = false;
+    if (QFileInfo(name).suffix().compare("lnk", Qt::CaseInsensitive) == 0) {
+        const QString target = QFileInfo(name).symLinkTarget();
+        if (!target.isEmpty())
+            name = target;
+        if (!QFileInfo::exists(name) && !FavoritesFolder.isEmpty() && TreeFolder() == FavoritesFolder) {
+            name = FavoritesFolder + "/Pnq/" + QFileInfo(QString::fromStdString(BaseNameWithDot(name.toStdString())))
+                                                   .fileName() + "PNQ";
+            favourite = true;
+        }
+    }
+    Q_UNUSED(favourite);
+    if (IsDefinitionFile(name.toStdString())) {
+        const std::string base = BaseNameWithDot(name.toStdString());
+        QString found;
+        for (const char* ext : {"ZIP", "LZH", "BH"}) {
+            const std::string candidate = FindDerivedName(base + ext);
+            if (!candidate.empty()) {
+                found = QString::fromStdString(candidate);
+                break;
+            }
+        }
+        if (found.isEmpty()) {
+            // Rebuilding from the definition belongs to the job controller; without it, No.
+            platform::Ui().MessageBox(this, "Parcelon", "File not found\rdo you want to rebuild it ?",
+                                      platform::MsgIcon::Error, platform::mbYesNo);
+            name.clear();
+        } else {
+            name = found;
+        }
+    }
+    if (name.isEmpty())
+        return;
+    if (name.toStdString() != unzipper_->ArchiveName()) {
+        unzipper_->SetArchive(name.toStdString());
+        if (unzipper_->IsArchive())
+            ListCore(name, true, !ArchiveFilterKept);
+    }
+    if (unzipper_->IsArchive() || rows_->rowCount() > 0) {
+        popupAutoPopup_ = true;
+        RestoreSplit();
+    }
+}
+
+void TExplorer2::Open1Click()
+{
+    platform::FileDialogOptions options;
+    options.caption = "Open";
+    options.folder = TreeFolder().isEmpty() ? QDir::homePath() : TreeFolder();
+    options.filter = kArchiveFilter;
+    options.defaultExt = "Zip";
+    options.mustExist = true;
+    const QString name = platform::Ui().OpenFile(this, options);
+    if (name.isEmpty())
+        return;
+    if (name.toStdString() != unzipper_->ArchiveName()) {
+        BusyCursor busy;
+        unzipper_->SetArchive(name.toStdString());
+        ListCore(name, true, !ArchiveFilterKept);
+    }
+    popupAutoPopup_ = true;
+    RestoreSplit();
+}
+
+void TExplorer2::MRUFileList1MRUItemClick(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        platform::Ui().MessageBox(this, "Parcelon", "File " + fileName + " not found", platform::MsgIcon::Error,
+                                  platform::mbOK);
+        return;
+    }
+    BusyCursor busy;
+    unzipper_->SetArchive(fileName.toStdString());
+    ListCore(fileName, false, false);
+    SetTreeFolder(QFileInfo(fileName).absolutePath());
+    RestoreSplit();
+}
+
+void TExplorer2::PickitClick()
+{
+    const QStringList items = MRUFileList1_->Items();
+    if (items.isEmpty())
+        return;
+    if (std::none_of(items.begin(), items.end(), [](const QString& f) { return QFileInfo::exists(f); })) {
+        platform::Ui().Beep();
+        return;
+    }
+    const int at = items.indexOf(QString::fromStdString(unzipper_->ArchiveName()));
+    QString candidate = items.value(at < 0 || at + 1 >= items.size() ? 0 : at + 1);
+    if (!QFileInfo::exists(candidate))
+        candidate = *std::find_if(items.begin(), items.end(), [](const QString& f) { return QFileInfo::exists(f); });
+    BusyCursor busy;
+    unzipper_->SetArchive(candidate.toStdString());
+    ExtListView1_->setUpdatesEnabled(false);
+    ListCore(candidate, false, false);
+    ExtListView1_->setUpdatesEnabled(true);
+    SetTreeFolder(QFileInfo(candidate).absolutePath());
+    SetArchiveSplit(ArchivePercent);
+}
+
+void TExplorer2::ParentClick()
+{
+    ClearStatus();
+    unzipper_->ListArchive(MasterArchive.toStdString(), *rows_);
+    SetStatus();
+    SetVisibleByName("Parent", false);
+    MasterArchive.clear();
+}
+
+void TExplorer2::ApplyFilter(const QString& spec, bool permanent)
+{
+    ClearStatus();
+    SetVisibleByName("Filter", false);
+    SetVisibleByName("Unfilter2", true);
+    unzipper_->SetFilter(spec.toStdString());
+    rows_->Clear();
+    const QString archive = QString::fromStdString(unzipper_->ArchiveName());
+    unzipper_->ListArchive(archive.toStdString(), *rows_);
+    filteron2_->setText(spec);
+    SetStatus();
+    ArchiveFilterKept = permanent;
+}
+
+void TExplorer2::FilterClick()
+{
+    if (Filename_->GetCaption().isEmpty())
+        return;
+    if (filteron2_->text() != "*.*") {
+        Unfilter2Click();
+        return;
+    }
+    Tfilterform dialog(this);
+    dialog.Edit1->setText(QString::fromStdString(unzipper_->GetFilter()));
+    if (platform::Ui().ExecDialog(dialog) == QDialog::Accepted)
+        ApplyFilter(dialog.Edit1->text(), dialog.Permanent->isChecked());
+}
+
+void TExplorer2::Unfilter2Click()
+{
+    if (Filename_->GetCaption().isEmpty())
+        return;
+    SetVisibleByName("Unfilter2", false);
+    SetVisibleByName("Filter", true);
+    ClearStatus();
+    rows_->Clear();
+    unzipper_->SetFilter("*.*");
+    unzipper_->ListArchive(unzipper_->ArchiveName(), *rows_);
+    filteron2_->setText("*.*");
+    SetStatus();
+    SetVisibleByName("nextfile", false);
+}
+
+void TExplorer2::filteron2Exit()
+{
+    if (filteron2_->text().isEmpty())
+        filteron2_->setText("*.*");
+    if (filteron2_->text() == "*.*") {
+        if (QString::fromStdString(unzipper_->GetFilter()) != "*.*")
+            Unfilter2Click();
+        return;
+    }
+    if (QString::fromStdString(unzipper_->GetFilter()) == filteron2_->text())
+        return;
+    ApplyFilter(filteron2_->text(), true);
+}
+
+void TExplorer2::About1Click()
+{
+    TSplash splash(this);
+    splash.Button1->setVisible(true);
+    platform::Ui().ExecDialog(splash);
+}
+
+void TExplorer2::MoveTreeToArchiveFolder()
+{
+    const QString folder = FolderOf(Filename_->GetCaption());
+    if (!folder.isEmpty())
+        SetTreeFolder(folder);
+}
+
+void TExplorer2::FilenameDblClick()
+{
+    if (Filename_->GetCaption().isEmpty())
+        PickitClick();
+    else
+        MoveTreeToArchiveFolder();
+}
+
+bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The status panels: a double click on the name panel, on the counts, or a click on the
+    // size moves the tree to the archive's folder (the name panel opens the next recent archive
+    // when none is open).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Filename_)
+            FilenameDblClick();
+        else if (watched == nbr_ || watched == files_)
+            MoveTreeToArchiveFolder();
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == kb_) {
+        MoveTreeToArchiveFolder();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// TExplorer2, "Parcelnav": folder tree, folder list over the archive contents list, status
+// panels, five toolbars and the main menu. Clicking an archive in the folder list lists it.
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ArchiveController;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TArchiveContentsModel;
+class TEllipsisPanel;
+namespace platform { class TMRUFileList; }
+
+class TExplorer2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TExplorer2(std::unique_ptr<ArchiveController> unzipper, QWidget* parent = nullptr);
+    ~TExplorer2() override;
+
+    // Set by the program body from the host form's folders.
+    QString TempFolder, FavoritesFolder, DownloadFolder, UploadFolder;
+    std::function<void()> OnStop;                  // pauses the scheduler while shown
+    platform::TMRUFileList* HostMRU = nullptr;     // the host form's recent list
+    std::function<void()> OnHelp;
+
+    // Private state of the window.
+    QStringList ClipEntries;
+    bool ClipEntriesExist = false;
+    int HistoryIndex = 0, FilteredCount = 0, FoundIndex = 0, SavedTreePercent = 0;
+    QString LastTreeFolder, SavedFolder, MasterArchive;
+    bool DownloadsScanned = false, PanesSwapped = false, FavoritesView = false, FilesOnly = false;
+    bool ClicksEnabled = false, FolderFilterOn = false, FolderFilterKept = false, ArchiveGonePending = false;
+    bool FindMode = false, PanesRotated = false, ShowFolders = true, DownloadView = false, UploadView = false;
+    bool LastArchivesView = false, HistoryMove = false, ArchiveFilterKept = false;
+    int ArchivePercent = 53;
+
+    ArchiveController& Unzipper() { return *unzipper_; }
+    TArchiveContentsModel& Rows() { return *rows_; }
+
+    void ClearStatus();
+    void SetStatus();
+    void SetAction();
+    void Close1Click();
+    void ParentClick();
+    void OpenFolderListItem(const QString& path);  // the folder-list click on one item
+    void Open1Click();
+    void MRUFileList1MRUItemClick(const QString& fileName);
+    void PickitClick();
+    void FilterClick();
+    void Unfilter2Click();
+    void filteron2Exit();
+    void About1Click();
+    void FilenameDblClick();
+    void MoveTreeToArchiveFolder();
+    void SetTreeFolder(const QString& folder);
+    QString TreeFolder() const;
+    // Split of the right-hand side: the folder list's share in percent (100: contents hidden).
+    void SetArchiveSplit(int percent);
+    int ArchiveSplit() const { return archiveSplit_; }
+    bool PopupAutoPopup() const { return popupAutoPopup_; }
+    platform::TMRUFileList* MRUFileList(int n) const;
+    void EmptyTempFolder();
+
+signals:
+    // After every listing shown: the archive and its number of rows.
+    void Listed(const QString& archive, int rows);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildPanes();
+    void BuildStatusBar();
+    void BuildRecentLists();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void SaveLayout();
+    void ListCore(const QString& name, bool keepMode, bool clearFilter);
+    void RestoreSplit();
+    void Enable(std::initializer_list<const char*> names, bool on);
+    void SetVisibleByName(const char* name, bool on);
+    QAction* Act(const char* name, const QString& caption, const QString& shortcut = {}, const char* icon = nullptr,
+                 bool enabled = true);
+    void ApplyFilter(const QString& spec, bool permanent);
+    void ScanDownloads();
+    void ShowContentsPopup(const QPoint& at);
+    void AdjustContentsColumns();
+
+    std::unique_ptr<ArchiveController> unzipper_;
+    TArchiveContentsModel* rows_;
+    QFileSystemModel* treeModel_;
+    QFileSystemModel* listModel_;
+    QSplitter* oxSplit1_;
+    QSplitter* oxSplit2_;
+    QTreeView* PTShellTree1_;
+    QTreeView* PTShellList1_;
+    QTreeView* ExtListView1_;
+    QTreeView* ExtListView2_;
+    QComboBox* PTShellCombo1_;
+    TEllipsisPanel* Filename_;
+    QLabel* nbr_;
+    QLabel* files_;
+    QLabel* kb_;
+    QLineEdit* filteron2_;
+    QLineEdit* Filtre_;
+    QMenu* PopupMenu1_;
+    platform::TMRUFileList* MRUFileList1_;
+    platform::TMRUFileList* MRUFileList2_;
+    platform::TMRUFileList* MRUFileList3_;
+    platform::TMRUFileList* MRUFileList4_;
+    int archiveSplit_ = 100;
+    bool popupAutoPopup_ = false;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+};
+
+extern QPointer<TExplorer2> Explorer2;

@@ -1,0 +1,428 @@
+#include "explorer/engine_archive_controller.h"
+#include "explorer/explorer_window.h"
+#include "explorer/filter_dialog.h"
+#include "explorer/splash_window.h"
+#include "operations/archive_contents_model.h"
+#include "operations/ellipsis_panel.h"
+#include "platform/mru_file_list.h"
+#include "platform/scripted_ui_service.h"
+#include "platform/work_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "explorer_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string Shell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    if (status != 0)
+        throw std::runtime_error("failed: " + command);
+    return command;
+}
+
+// Files (not folders) in a zip, as the zip tools list it.
+int ZipFileCount(const QString& archive)
+{
+    const std::string command = "zipinfo -1 '" + archive.toStdString() + "' | grep -vc '/$'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run zipinfo");
+    int count = -1;
+    if (std::fscanf(pipe, "%d", &count) != 1)
+        count = -1;
+    ::pclose(pipe);
+    return count;
+}
+
+class ExplorerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        std::string pattern = (fs::temp_directory_path() / "parcelon-explorer-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "config");
+        ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
+        ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
+        platform::EnsureWorkFolders();
+        installed = std::make_unique<platform::ScopedUiService>(ui);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        installed.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    TExplorer2& Open()
+    {
+        window = std::make_unique<TExplorer2>(std::make_unique<EngineArchiveController>());
+        window->TempFolder = platform::WorkFolderPaths().temp;
+        window->show();
+        return *window;
+    }
+    // A fixture archive copied into this test's folder.
+    QString Fixture(const std::string& relative)
+    {
+        const fs::path target = root / "archives" / fs::path(relative).filename();
+        fs::create_directories(target.parent_path());
+        fs::copy_file(fs::path(PARCELON_FIXTURES_DIR) / relative, target, fs::copy_options::overwrite_existing);
+        return QString::fromStdString(target.string());
+    }
+    bool Enabled(const char* name)
+    {
+        if (auto* a = window->findChild<QAction*>(name))
+            return a->isEnabled();
+        return window->findChild<QWidget*>(name)->isEnabled();
+    }
+    QString Panel(const char* name) { return window->findChild<QLabel*>(name)->text(); }
+    QString FilenamePanel() { return window->findChild<TEllipsisPanel*>("Filename")->GetCaption(); }
+
+    fs::path root;
+    platform::ScriptedUiService ui;
+    std::unique_ptr<platform::ScopedUiService> installed;
+    std::unique_ptr<TExplorer2> window;
+};
+
+TEST_F(ExplorerTest, ClickingAnArchiveOfEachFormatListsItAndEnablesWhatFits)
+{
+    const struct {
+        const char* fixture;
+        int rows;
+        std::vector<const char*> on;
+        std::vector<const char*> off;
+    } cases[] = {
+        {"zip/normal.zip", -1, {"Add", "Delete", "Comment", "Extract", "View", "Makesfx", "Filteron", "Closeit", "Cut3", "Copy3", "filteron2"},
+         {"Unsfx", "Paste3", "Install2", "Updatezf"}},
+        {"lzh/level1.lzh", 0, {"Add", "Delete", "Extract", "Makesfx", "Closeit2"}, {"Comment", "Unsfx"}},
+        {"arj/method1.arj", 0, {"Makesfx", "Extract", "Copy3", "Filteron"}, {"Add", "Delete", "Comment", "Cut3"}},
+        {"arc/auto.arc", 0, {"Extract", "Filteron"}, {"Add", "Makesfx", "Comment"}},
+        {"tar/ustar.tar", 0, {"Extract", "Closeit"}, {"Add", "Makesfx", "Delete"}},
+        {"cab/mszip.cab", 0, {"Closeit", "Filteron"}, {"Extract", "Add", "Makesfx"}},
+        {"zip/sfx.exe", 0, {"Unsfx", "Extract"}, {"Add", "Makesfx", "Comment"}},
+    };
+    Open();
+    for (const auto& c : cases) {
+        const QString archive = Fixture(c.fixture);
+        window->OpenFolderListItem(archive);
+        const int rows = window->Rows().rowCount();
+        if (c.rows < 0) {
+            EXPECT_EQ(rows, ZipFileCount(archive)) << c.fixture;
+        }
+        EXPECT_GT(rows, 0) << c.fixture;
+        EXPECT_EQ(FilenamePanel(), archive) << c.fixture;
+        EXPECT_EQ(Panel("files"), QString::number(rows)) << c.fixture;
+        std::int64_t total = 0;
+        for (const auto& row : window->Rows().Rows())
+            total += row.Size;
+        EXPECT_EQ(Panel("kb"), QString::number(std::llround(std::nearbyint(total / 1024.0 + 1))) + " kb") << c.fixture;
+        EXPECT_EQ(window->MRUFileList(1)->Items().value(0), archive) << c.fixture;
+        EXPECT_EQ(window->MRUFileList(2)->Items().value(0), archive) << c.fixture;
+        EXPECT_TRUE(window->PopupAutoPopup()) << c.fixture;
+        EXPECT_EQ(window->ArchiveSplit(), 53) << c.fixture;
+        EXPECT_TRUE(Enabled("Close1") && Enabled("Saveas1")) << c.fixture;
+        for (const char* name : c.on)
+            EXPECT_TRUE(Enabled(name)) << c.fixture << " " << name;
+        for (const char* name : c.off)
+            EXPECT_FALSE(Enabled(name)) << c.fixture << " " << name;
+    }
+    EXPECT_TRUE(ui.calls.empty());
+
+    window->Close1Click();
+    EXPECT_EQ(window->Rows().rowCount(), 0);
+    EXPECT_EQ(window->ArchiveSplit(), 100);
+    EXPECT_EQ(FilenamePanel(), "");
+    for (const char* name : {"Closeit", "Closeit2", "Add", "Extract", "Filteron", "filteron2", "Close1"})
+        EXPECT_FALSE(Enabled(name)) << name;
+}
+
+TEST_F(ExplorerTest, FoldersNonArchivesAndTheOpenArchiveAgainListNothing)
+{
+    Open();
+    const QString archive = Fixture("zip/normal.zip");
+    window->OpenFolderListItem(archive);
+    const int all = window->Rows().rowCount();
+    ASSERT_EQ(all, ZipFileCount(archive));
+    window->OpenFolderListItem(QString::fromStdString(root.string()));
+    EXPECT_EQ(window->Rows().rowCount(), all);
+    window->Rows().Clear();  // the same archive again is not listed again
+    window->OpenFolderListItem(archive);
+    EXPECT_EQ(window->Rows().rowCount(), 0);
+    EXPECT_TRUE(window->PopupAutoPopup());
+    std::ofstream(root / "plain.txt") << "just text";
+    window->OpenFolderListItem(QString::fromStdString((root / "plain.txt").string()));
+    EXPECT_EQ(FilenamePanel(), archive);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(ExplorerTest, KilobytesAreWholeAndRoundHalfToEven)
+{
+    Open();
+    const struct {
+        int bytes;
+        const char* kb;
+    } cases[] = {{1, "1 kb"}, {1536, "2 kb"}, {2560, "4 kb"}, {5 * 1024 * 1024, "5121 kb"}};
+    for (const auto& c : cases) {
+        const fs::path folder = root / ("k" + std::to_string(c.bytes));
+        fs::create_directories(folder);
+        std::ofstream(folder / "f.bin") << std::string(static_cast<std::size_t>(c.bytes), 'k');
+        Shell("cd '" + folder.string() + "' && zip -q -0 k.zip f.bin");
+        window->OpenFolderListItem(QString::fromStdString((folder / "k.zip").string()));
+        EXPECT_EQ(Panel("kb"), c.kb) << c.bytes;
+    }
+}
+
+TEST_F(ExplorerTest, DefinitionBesideAnEmptyArchiveGoesOnlyAfterACleanListing)
+{
+    Open();
+    // A zip holding only a folder entry lists no rows, cleanly.
+    fs::create_directories(root / "only");
+    Shell("cd '" + root.string() + "' && zip -q -r empty.zip only");
+    const fs::path empty = root / "empty.zip";
+    std::ofstream(root / "empty.Qdx") << "[Job]\n";
+    window->MRUFileList1MRUItemClick(QString::fromStdString(empty.string()));
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, "This file is empty");
+    EXPECT_EQ(ui.calls[0].caption, "Parcelon");
+    EXPECT_FALSE(fs::exists(root / "empty.Qdx"));
+    EXPECT_FALSE(Enabled("Closeit"));
+
+    // A damaged archive also lists nothing, but proves nothing: its definition stays.
+    const fs::path broken = root / "broken.zip";
+    std::ofstream(broken, std::ios::binary) << std::string("PK\x03\x04", 4) << std::string(40, '\x7f');
+    std::ofstream(root / "broken.Qdx") << "[Job]\n";
+    window->MRUFileList1MRUItemClick(QString::fromStdString(broken.string()));
+    EXPECT_TRUE(fs::exists(root / "broken.Qdx"));
+    EXPECT_EQ(window->Rows().rowCount(), 0);
+}
+
+TEST_F(ExplorerTest, RecentArchivesMissingFilesAndPickit)
+{
+    Open();
+    window->MRUFileList1MRUItemClick(QString::fromStdString((root / "gone.zip").string()));
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, "File " + QString::fromStdString((root / "gone.zip").string()) + " not found");
+    EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Error);
+
+    const QString first = Fixture("zip/normal.zip");
+    const QString second = Fixture("lzh/level1.lzh");
+    window->OpenFolderListItem(first);
+    window->OpenFolderListItem(second);  // now second, first
+    EXPECT_EQ(window->MRUFileList(1)->Items(), (QStringList{second, first}));
+    window->PickitClick();  // the item after the open one
+    EXPECT_EQ(FilenamePanel(), first);
+    window->PickitClick();  // after the last: back to the top
+    EXPECT_EQ(FilenamePanel(), second);
+    fs::remove(first.toStdString());
+    fs::remove(second.toStdString());
+    ui.calls.clear();
+    window->PickitClick();  // nothing left that exists: a beep only
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, platform::ScriptedUiService::Kind::Beep);
+}
+
+TEST_F(ExplorerTest, OpenDialogListsTheChosenArchive)
+{
+    Open();
+    const QString archive = Fixture("arj/method1.arj");
+    ui.AnswerFile(archive);
+    window->Open1Click();
+    const auto picks = ui.CallsOf(platform::ScriptedUiService::Kind::OpenFile);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].caption, "Open");
+    EXPECT_TRUE(picks[0].file.mustExist);
+    EXPECT_EQ(picks[0].file.defaultExt, "Zip");
+    const int all = window->Rows().rowCount();
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(FilenamePanel(), archive);
+    window->Open1Click();  // cancelled: nothing changes
+    EXPECT_EQ(window->Rows().rowCount(), all);
+}
+
+TEST_F(ExplorerTest, ArchiveFilterThroughTheDialogAndTheEdit)
+{
+    Open();
+    window->FilterClick();  // no archive: nothing
+    EXPECT_TRUE(ui.calls.empty());
+    window->OpenFolderListItem(Fixture("zip/normal.zip"));
+    const int all = window->Rows().rowCount();
+    ASSERT_EQ(all, ZipFileCount(Fixture("zip/normal.zip")));
+
+    ui.AnswerDialog([](QDialog& d) {
+        auto& form = static_cast<Tfilterform&>(d);
+        EXPECT_EQ(form.Edit1->text(), "*.*");
+        EXPECT_TRUE(form.Permanent->isChecked());
+        form.Edit1->setText("*.txt");
+        form.Permanent->setChecked(false);
+        return int(QDialog::Accepted);
+    });
+    window->FilterClick();
+    const int txtRows = window->Rows().rowCount();
+    EXPECT_GT(txtRows, 0);
+    EXPECT_LT(txtRows, all);
+    for (const auto& row : window->Rows().Rows())
+        EXPECT_TRUE(QString::fromStdString(row.Name).endsWith(".txt"));
+    auto* edit = window->findChild<QLineEdit*>("filteron2");
+    EXPECT_EQ(edit->text(), "*.txt");
+    EXPECT_FALSE(window->ArchiveFilterKept);
+    EXPECT_TRUE(window->findChild<QAction*>("Unfilter2")->isVisible());
+
+    window->FilterClick();  // with a filter set the button unfilters
+    EXPECT_EQ(window->Rows().rowCount(), all);
+    EXPECT_EQ(edit->text(), "*.*");
+
+    ui.AnswerDialog(QDialog::Rejected);
+    window->FilterClick();
+    EXPECT_EQ(window->Rows().rowCount(), all);
+
+    edit->setText("digits*");
+    window->filteron2Exit();
+    EXPECT_EQ(window->Rows().rowCount(), 1);
+    EXPECT_TRUE(window->ArchiveFilterKept);
+    edit->setText("");
+    window->filteron2Exit();
+    EXPECT_EQ(edit->text(), "*.*");
+    EXPECT_EQ(window->Rows().rowCount(), all);
+
+    edit->setText("*.nothing");
+    window->filteron2Exit();
+    ASSERT_FALSE(ui.calls.empty());
+    EXPECT_EQ(ui.calls.back().text, "No files found");
+}
+
+TEST_F(ExplorerTest, FilterDialogOkWithNothingMeansEverything)
+{
+    App();
+    Tfilterform form;
+    EXPECT_EQ(form.windowTitle(), "Filter");
+    EXPECT_TRUE(form.Permanent->isChecked());
+    form.Edit1->clear();
+    form.show();
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Edit1->text(), "*.*");
+    form.Edit1->setText("*.doc");
+    form.show();
+    QTest::mouseClick(form.cancel, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(form.Edit1->text(), "*.doc");
+}
+
+TEST_F(ExplorerTest, AboutBoxShowsItsOkButtonTheSplashDoesNot)
+{
+    TSplash splash;
+    EXPECT_FALSE(splash.Button1->isVisibleTo(&splash));
+    Open();
+    ui.AnswerDialog([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Splash");
+        EXPECT_TRUE(d.findChild<QPushButton*>("Button1")->isVisibleTo(&d));
+        return int(QDialog::Rejected);
+    });
+    window->About1Click();
+    EXPECT_EQ(ui.CallsOf(platform::ScriptedUiService::Kind::Dialog).size(), 1u);
+}
+
+TEST_F(ExplorerTest, GeometryAndToolbarLayoutSurviveARestart)
+{
+    Open();
+    window->setGeometry(40, 50, 700, 420);
+    window->findChild<QToolBar*>("HelpTb")->hide();
+    window->addToolBar(Qt::BottomToolBarArea, window->findChild<QToolBar*>("Archivetb"));
+    window->close();
+    window.reset();
+
+    Open();
+    EXPECT_EQ(window->geometry().size(), QSize(700, 420));
+    EXPECT_TRUE(window->findChild<QToolBar*>("HelpTb")->isHidden());
+    EXPECT_FALSE(window->findChild<QAction*>("Help3")->isChecked());
+    EXPECT_EQ(window->toolBarArea(window->findChild<QToolBar*>("Archivetb")), Qt::BottomToolBarArea);
+    EXPECT_EQ(window->toolBarArea(window->findChild<QToolBar*>("FilesTb")), Qt::TopToolBarArea);
+
+    window->showMaximized();
+    window->close();
+    window.reset();
+    Open();
+    EXPECT_TRUE(window->isMaximized() || (window->windowState() & Qt::WindowMaximized));
+}
+
+TEST_F(ExplorerTest, ClosingEmptiesOnlyTheTopOfTheWorkTempFolder)
+{
+    Open();
+    const fs::path temp = platform::WorkFolderPaths().temp.toStdString();
+    std::ofstream(temp / "a.tmp") << "x";
+    std::ofstream(temp / ".hidden.tmp") << "x";
+    fs::create_directories(temp / "keep");
+    std::ofstream(temp / "keep" / "inner.txt") << "x";
+    std::ofstream(root / "outside.txt") << "x";
+    window->close();
+    EXPECT_FALSE(fs::exists(temp / "a.tmp"));
+    EXPECT_FALSE(fs::exists(temp / ".hidden.tmp"));
+    EXPECT_TRUE(fs::exists(temp / "keep" / "inner.txt"));
+    EXPECT_TRUE(fs::exists(root / "outside.txt"));
+
+    // A Temp folder that is not the work folder's is never emptied.
+    Open();
+    window->TempFolder = QString::fromStdString(root.string());
+    window->close();
+    EXPECT_TRUE(fs::exists(root / "outside.txt"));
+}
+
+TEST_F(ExplorerTest, LayoutNamesCaptionsAndShortcuts)
+{
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Parcelnav ");
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"Exit1", "&Exit", "Ctrl+Alt+X"}, {"Cut1", "Cut", "Ctrl+X"}, {"Extract1", "&Extract", "Ctrl+E"},
+        {"Add2", "&Add", "Ctrl+Ins"}, {"AddcommenttoZip1", "Add  c&omment to Zip", "Ctrl+O"},
+        {"Refresh1", "&Refresh", "F5"}, {"Help4", "Help", "F1"}, {"Filter", "Filter", "Ctrl+F"},
+        {"Unfilter2", "Unfilter", "Ctrl+U"}, {"ViewwithNotepad1", "&View with Notepad", "Ctrl+N"},
+    };
+    for (const auto& item : items) {
+        auto* action = window->findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text(), item.caption) << item.name;
+        EXPECT_EQ(action->shortcut(), QKeySequence(item.shortcut)) << item.name;
+    }
+    for (const char* name : {"FilesTb", "Toolstb", "HelpTb", "Foldertb", "Archivetb"})
+        EXPECT_NE(window->findChild<QToolBar*>(name), nullptr) << name;
+    EXPECT_EQ(window->findChild<QAction*>("Pickit")->toolTip(), "Previous used archives files");
+    EXPECT_EQ(window->findChild<QAction*>("Comment")->toolTip(), "Add or view comment  to archive file");
+    EXPECT_EQ(window->findChild<QLineEdit*>("filteron2")->toolTip(), "Filter in use on archive file");
+    for (const char* name : {"PTShellTree1", "PTShellList1", "ExtListView1", "ExtListView2", "PTShellCombo1",
+                             "Filename", "nbr", "files", "kb", "Closeit", "backtoexplorer", "find", "nextfile"})
+        EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(window->Rows().columnCount(), 7);
+}
+
+}  // namespace
