@@ -37,7 +37,8 @@ struct TempDir {
 
 // Runs a shell command in a folder with TZ=UTC; true when it exits with 0.
 inline bool Sh(const fs::path& dir, const std::string& cmd) {
-  const std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
+  // Grouped, so the command's own output redirections stay its own.
+  const std::string full = "cd '" + dir.string() + "' && export TZ=UTC && { " + cmd + "\n} >/dev/null 2>&1";
   return std::system(full.c_str()) == 0;
 }
 

@@ -1,0 +1,111 @@
+#include "engine/formats/gzip/ungzip.h"
+
+#include "engine/codec/inflate.h"
+#include "engine/core/entry_sink.h"
+#include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
+#include "engine/crc.h"
+#include "engine/formats/gzip/gzip_header.h"
+#include "engine/formats/zip/zip_entry_input.h"
+
+namespace engine {
+
+namespace {
+
+std::string NamePart(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Passes the bytes on and keeps the CRC-32 and size of one member.
+class MemberCheck : public EntryOutput {
+ public:
+  explicit MemberCheck(EntryOutput& next) : next_(next) {}
+  void Write(const uint8_t* src, size_t n) override {
+    next_.Write(src, n);
+    Crc32Buffer(src, static_cast<ptrdiff_t>(n), crc_);
+    size_ += n;
+  }
+  void Reset() {
+    crc_ = 0xFFFFFFFFu;
+    size_ = 0;
+  }
+  bool Matches(const uint8_t* trailer) const {
+    return ~crc_ == Get32(trailer) && static_cast<uint32_t>(size_) == Get32(trailer + 4);
+  }
+
+ private:
+  EntryOutput& next_;
+  uint32_t crc_ = 0xFFFFFFFFu;
+  uint64_t size_ = 0;
+};
+
+}  // namespace
+
+void TUnGZIP::ExtractEntries() {
+  ExtractedCount = 0;
+  OutputPath.clear();
+  try {
+    Run run(*this, false);
+    GzipMemberHeader h;
+    if (!ReadGzipMemberHeader(Input, 0, h)) RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
+    run.Activate();
+    if (Cancel || Input.Size() <= kGzipHeaderSize) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
+    // The stored name's file part, else the archive's own name less its last extension.
+    std::string name = h.IsGzip() && (h.flags & kGzipFlagName) ? NamePart(h.name) : std::string();
+    if (name.empty()) {
+      name = NamePart(ArchiveFile);
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos && dot > 0) name.resize(dot);
+    }
+    if (!BuildOutputName(StoredNameText(name))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
+    ExtractedCount = 1;
+    if (!AskOwner(true, 1)) return;
+    auto refuse = [&](int code) {
+      ReportArchiveWarning(OutputPath, "0", code);
+      if (OnEnd) OnEnd(this, OutputPath, false);
+    };
+    // Everything that cannot be decoded is refused before an output exists.
+    if (!h.IsGzip() || (h.method != 8 && h.method != 0)) return refuse(msg::UnsupportedMethod);
+    if (h.flags & kGzipFlagEncrypted) return refuse(msg::PasswordProtected);
+    ExtractMembers(0);
+  } catch (const E_RAISE&) {
+    // Reported through OnError where it was raised; the run ends here.
+  }
+}
+
+bool TUnGZIP::ExtractMembers(int64_t headerPos) {
+  EntrySink sink;
+  if (!OpenEntrySink(sink)) return false;
+  MemberCheck check(sink);
+  const int64_t size = Input.Size();
+  Inflater inflater;
+  bool ok = true;
+  uint32_t mtime = 0;
+  GzipMemberHeader h;
+  try {
+    // Each member's trailer lies right after its deflated data; another member may follow.
+    while (ReadGzipMemberHeader(Input, headerPos, h) && h.IsGzip()) {
+      if (h.method != 8 || (h.flags & kGzipFlagEncrypted)) throw E_RAISE(msg::UnsupportedMethod);
+      if (!mtime) mtime = h.mtime;
+      check.Reset();
+      ZipEntryInput in(Input, h.dataPos, static_cast<uint64_t>(size - h.dataPos));
+      in.OnRead = EntryProgress(static_cast<uint64_t>(size - h.dataPos));
+      inflater.Inflate(in, check);
+      const int64_t trailerPos = h.dataPos + static_cast<int64_t>(inflater.InputUsed());
+      uint8_t trailer[kGzipTrailerSize];
+      if (!Input.ReadExact(trailerPos, trailer, sizeof trailer)) throw E_RAISE(msg::ReadError);
+      ok = ok && check.Matches(trailer);
+      headerPos = trailerPos + kGzipTrailerSize;
+      if (headerPos + kGzipHeaderSize > size) break;
+    }
+  } catch (const E_RAISE& err) {
+    FailEntry(sink, err.Code);
+    return false;
+  }
+  std::optional<int64_t> when;
+  if (GetSetDateTo() == TSetDate::OrigDate && mtime) when = mtime;
+  return FinishEntry(sink, ok, when);
+}
+
+}  // namespace engine
