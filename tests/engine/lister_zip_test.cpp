@@ -225,3 +225,12 @@ TEST(ListZip, EveryTruncationIsReported) {
     EXPECT_FALSE(l.errors.empty()) << "cut at " << len;
   }
 }
+
+// A file specification that matches nothing lists nothing and reports nothing, whatever
+// follows the directory (a comment puts the end record where a next header is looked for).
+TEST(ListZip, SpecMatchingNothingIsNoError) {
+  CommentedZip z("an archive comment of well over twenty-four bytes");
+  Listing l = List(z.zip, "zz*");
+  EXPECT_TRUE(l.rows.empty());
+  EXPECT_TRUE(l.errors.empty());
+}
