@@ -110,7 +110,7 @@ struct CommentedZip {
 TEST(ListZip, AgreesWithZipinfoOnEveryFixture) {
   UseUtc();
   auto zips = Fixtures("zip");
-  if (zips.empty()) GTEST_SKIP() << "no zip fixtures";
+  if (zips.empty()) FAIL() << "no zip fixtures";
   for (const auto& zip : zips) {
     Listing ours = List(zip);
     EXPECT_TRUE(ours.errors.empty()) << zip;
