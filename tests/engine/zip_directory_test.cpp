@@ -3,6 +3,8 @@
 // disagree with the directory, and explode's warnings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -166,6 +168,64 @@ TEST_F(ZipDirectory, ExplodeWarningsReachTheOwner) {
   WriteBytes(tmp.path() / "x.zip", testenc::BuildZip({e}));
   Recorder r = Run(tmp.path() / "x.zip");
   EXPECT_EQ(r.Codes(), (std::vector<int>{msg::AmbiguousShannonFano, msg::BadBlock}));
+}
+
+}  // namespace
+
+namespace {
+
+// OnActivate fires once the directory has been found and checked, so an archive refused
+// before that never activates; OnDeactivate always closes a run. Loaded gives an empty FileSpec
+// its default.
+TEST_F(ZipDirectory, ActivationOrderAndLoaded) {
+  Sh(src, "zip -q ../a.zip hello.txt");
+  std::ofstream(tmp.path() / "junk.zip") << "PK\x03\x04 and nothing else of a zip file at all";
+  for (const auto& [file, good] : {std::pair{"a.zip", true}, std::pair{"junk.zip", false}}) {
+    TUnZIP z;
+    std::vector<std::string> events;
+    z.OnActivate = [&](TAwkMain*) { events.push_back("activate"); };
+    z.OnDeactivate = [&](TAwkMain*) { events.push_back("deactivate"); };
+    z.OnBegin = [&](TAwkMain*, const std::string&, int, bool&) { events.push_back("begin"); };
+    z.OnError = [&](TAwkMain*, const std::string&, const std::string&, int) { events.push_back("error"); };
+    z.SetArchiveFile((tmp.path() / file).string());
+    z.ArcType = TArcType::ZIP;  // run even what detection would refuse
+    z.SetExtractDir(out.string());
+    z.ExtractEntries();
+    const std::vector<std::string> expected =
+        good ? std::vector<std::string>{"activate", "begin", "deactivate"} : std::vector<std::string>{"error", "deactivate"};
+    EXPECT_EQ(events, expected) << file;
+  }
+  TUnZIP z;
+  z.SetFileSpec("");
+  EXPECT_EQ(z.FileSpec, "");
+  z.Loaded();
+  EXPECT_EQ(z.FileSpec, "*.*");
+}
+
+// DOS times are local times: written and read in one zone, a file keeps its time across
+// daylight saving, in UTC and in a zone that has it.
+TEST_F(ZipDirectory, DosTimesInZonesWithAndWithoutDaylightSaving) {
+  for (const char* zone : {"UTC", "Europe/Berlin"}) {
+    const std::string tz = std::string("TZ=") + zone + " ";
+    ASSERT_EQ(std::system(("cd '" + src.string() + "' && " + tz + "touch -d '2021-07-15 10:20:30' hello.txt && " + tz +
+                           "touch -d '2021-01-15 10:20:30' third.txt && rm -f ../t.zip && " + tz +
+                           "zip -q ../t.zip hello.txt third.txt")
+                              .c_str()),
+              0);
+    setenv("TZ", zone, 1);
+    tzset();
+    fs::remove_all(out);
+    Recorder r = Run(tmp.path() / "t.zip");
+    EXPECT_TRUE(r.errors.empty()) << zone;
+    for (const char* name : {"hello.txt", "third.txt"}) {
+      struct stat a {}, b {};
+      ASSERT_EQ(stat((out / name).c_str(), &a), 0);
+      ASSERT_EQ(stat((src / name).c_str(), &b), 0);
+      EXPECT_EQ(a.st_mtime, b.st_mtime) << zone << " " << name;
+    }
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
 }
 
 }  // namespace
