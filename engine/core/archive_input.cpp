@@ -16,7 +16,8 @@ constexpr size_t kBufferSize = 256 * 1024;
 
 bool ArchiveInput::Open(const std::string& name) {
   Close();
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that naming a FIFO does not wait for a writer; regular files ignore it.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -78,6 +79,19 @@ size_t ArchiveInput::Fill(int64_t pos, void* dst, size_t n) {
     }
     bufStart_ = pos;
     bufLen_ = static_cast<size_t>(r);
+  }
+  return done;
+}
+
+size_t ArchiveInput::ReadDirect(int64_t pos, void* dst, size_t n) {
+  if (fd_ < 0 || pos < 0) return 0;
+  auto out = static_cast<uint8_t*>(dst);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd_, out + done, n - done, pos + static_cast<int64_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
   }
   return done;
 }

@@ -17,7 +17,9 @@ class ArchiveInput : public ByteSource {
   ArchiveInput(const ArchiveInput&) = delete;
   ArchiveInput& operator=(const ArchiveInput&) = delete;
 
-  bool Open(const std::string& name);  // OpenArchiveInput: true on success
+  // OpenArchiveInput: true on success. Only regular files are opened (a FIFO or device would
+  // block or never end).
+  bool Open(const std::string& name);
   void Close();                        // CloseArchiveInput
   bool IsOpen() const { return fd_ >= 0; }
   int64_t Size() const override { return size_; }
@@ -28,6 +30,9 @@ class ArchiveInput : public ByteSource {
   // Reads n bytes at a position without moving the current one.
   size_t ReadAt(int64_t pos, void* dst, size_t n) override;
   bool ReadExact(void* dst, size_t n) { return Read(dst, n) == n; }
+  // Reads n bytes at a position straight from the file, leaving the buffer as it is (for a
+  // reader that keeps a buffer of its own).
+  size_t ReadDirect(int64_t pos, void* dst, size_t n);
   using ByteSource::ReadExact;
   const std::string& Name() const { return name_; }
 

@@ -49,7 +49,7 @@ class GzipWalker : public FormatWalker {
       // The archive's own name without its extensions: the folder part is never cut.
       const std::string& fn = L.GetArchiveFile();
       std::string folder = ExtractFilePath(fn), name = ExtractFileName(fn);
-      L.SetEntryName(folder + name.substr(0, name.find('.')));
+      L.SetEntryName(folder + name.substr(0, name.rfind('.')));
     }
     const int64_t packed = L.PackedSize, unpacked = L.UnpackedSize;
     L.AddTotals(packed, unpacked);

@@ -34,7 +34,8 @@ class ZipWalker : public FormatWalker {
     std::memcpy(fixed, bytes, sizeof fixed);
     const ZipCentralHeader h = ParseZipCentralHeader(fixed);
     if (!h.SignatureValid()) {
-      if (L.EntryCount == 0) L.Fail(msg::BadFileHeader);
+      // No record walked yet means no directory; records that did not match FileSpec count.
+      if (walked_ == 0) L.Fail(msg::BadFileHeader);
       CheckCount(L);
       L.EndWalk();
       return;
@@ -52,7 +53,7 @@ class ZipWalker : public FormatWalker {
         L.ReadComment(L.FileComment, h.commentLength);
       }
       std::vector<uint8_t> extra;
-      if (h.SizesInZip64Extra()) {
+      if (h.NeedsZip64()) {
         extra.resize(h.extraLength);
         L.ReadExactAt(extraPos, extra.data(), extra.size());
       }

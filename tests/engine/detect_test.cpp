@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/builders/temp_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,13 +86,11 @@ Bytes TarFile(char typeflag, bool goodChecksum) {
 class DetectFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("detect_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    folder_ = std::make_unique<test_support::TempFolder>("detect_test");
+    dir_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
+  std::unique_ptr<test_support::TempFolder> folder_;
 
   std::string Write(const std::string& name, const Bytes& bytes) {
     std::string path = (dir_ / name).string();
@@ -203,7 +205,7 @@ TEST_F(DetectFiles, PeBuilderStringsReadBack) {
   engine::MemorySource dos(stub);
   EXPECT_FALSE(engine::PeStringResources(dos).Loadable());
 
-  if (std::system("command -v 7zz >/dev/null 2>&1") != 0) GTEST_SKIP() << "7zz not installed";
+  if (std::system("command -v 7zz >/dev/null 2>&1") != 0) FAIL() << "7zz not installed";
   std::string exe = Write("strings.exe", pe);
   std::string out = (dir_ / "out").string();
   ASSERT_EQ(std::system(("7zz x -y -o" + out + " " + exe + " >/dev/null").c_str()), 0);

@@ -207,3 +207,30 @@ TEST_F(ExtractTarget, InterruptedDriverLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names holding control characters cannot forge lines or fields of arcprobe's output: tabs,
+// newlines and escape characters come out as escapes.
+TEST_F(ExtractTarget, DriverEscapesControlCharactersInNames) {
+  const std::string name = "a\tb\nc\x1b[31m.txt";
+  std::ofstream(src / name) << "x";
+  Sh(src, "zip -q ../ctl.zip *");
+  const std::string arcprobe = PARCELON_ARCPROBE;
+  auto run = [&](const std::string& args) {
+    std::string text;
+    FILE* p = popen((arcprobe + " " + args + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    if (p) pclose(p);
+    return text;
+  };
+  const std::string listed = run("list '" + (tmp.path() / "ctl.zip").string() + "'");
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+  EXPECT_EQ(listed.rfind("a\\tb\\nc\\x1b[31m.txt\t1\t", 0), 0u) << listed;
+  const std::string tested = run("test '" + (tmp.path() / "ctl.zip").string() + "'");
+  EXPECT_EQ(tested, "a\\tb\\nc\\x1b[31m.txt: OK\n1 entries OK\n");
+}
+
+}  // namespace

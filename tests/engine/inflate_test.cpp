@@ -1,6 +1,8 @@
 #include "engine/codec/inflate.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/builders/temp_folder.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -193,8 +195,8 @@ TEST(Inflate, InputInPiecesGivesTheSameOutput) {
 
 // gzip's own encoder; its header is skipped and its 8-byte trailer must be left unused.
 TEST(Inflate, DecodesGzipMembers) {
-  const auto dir = std::filesystem::temp_directory_path() / ("inflate_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  test_support::TempFolder folder("inflate_test");
+  const auto dir = folder.path();
   const Bytes data = Mixed(700000, 6);
   const auto plain = dir / "data.bin";
   std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());

@@ -52,7 +52,7 @@ size_t MarkedEnd(const Listing& whole, size_t size) {
 
 TEST(ListCorpus, TruncatedAndFlippedCopiesEndTheirWalks) {
   auto originals = Originals();
-  if (originals.size() < 10) GTEST_SKIP() << "no fixtures";
+  if (originals.size() < 10) FAIL() << "no fixtures";
   TempDir dir;
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };

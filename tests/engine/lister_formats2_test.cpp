@@ -1,6 +1,7 @@
 // Listings of BH, CAB, HA, LHA, RAR and ZOO archives: hand-made samples, peer-made fixtures
 // checked against lsar and cabextract, cabinet sets, refusals, and damaged archives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <sstream>
@@ -155,7 +156,7 @@ TEST(ListFormats2, HandMadeSamples) {
 
 // The samples that lsar reads, compared with its listing (this also keeps the builders honest).
 TEST(ListFormats2, SamplesAgreeWithLsar) {
-  if (!HaveTool("lsar")) GTEST_SKIP() << "lsar not installed";
+  if (!HaveTool("lsar")) FAIL() << "lsar not installed";
   UseUtc();
   TempDir dir;
   for (const std::string format : {"lha", "rar4", "zoo", "pak", "cab"}) {
@@ -165,10 +166,10 @@ TEST(ListFormats2, SamplesAgreeWithLsar) {
 }
 
 TEST(ListFormats2, LhaFixturesAgreeWithLsar) {
-  if (!HaveTool("lsar")) GTEST_SKIP() << "lsar not installed";
+  if (!HaveTool("lsar")) FAIL() << "lsar not installed";
   UseUtc();
   const auto archives = Fixtures("lzh");
-  if (archives.empty()) GTEST_SKIP() << "no lzh fixtures";
+  if (archives.empty()) FAIL() << "no lzh fixtures";
   static const std::map<std::string, std::string> kMethods = {
       {"-lh0-", "Stored"}, {"-lh1-", "Frozen-1"}, {"-lh5-", "Frozen-5"}, {"-lh6-", "Unknown"}, {"-lh7-", "Unknown"}};
   for (const std::string& path : archives) {
@@ -219,10 +220,10 @@ TEST(ListFormats2, ArcprobePrintsTheListing) {
 
 // Cabinet rows as `cabextract -l` prints them: size, date, name.
 TEST(ListFormats2, CabFixturesAgreeWithCabextract) {
-  if (!HaveTool("cabextract")) GTEST_SKIP() << "cabextract not installed";
+  if (!HaveTool("cabextract")) FAIL() << "cabextract not installed";
   UseUtc();
   const auto archives = Fixtures("cab");
-  if (archives.empty()) GTEST_SKIP() << "no cab fixtures";
+  if (archives.empty()) FAIL() << "no cab fixtures";
   for (const std::string& path : archives) {
     Listing l = List(path);
     EXPECT_TRUE(l.errors.empty()) << path;
@@ -311,11 +312,16 @@ TEST(ListFormats2, CabinetFileSpanningTwoCabinets) {
   std::vector<std::string> names;
   for (const Row& r : l.rows) names.push_back(r.name + " " + std::to_string(r.unpacked));
   EXPECT_EQ(names, (std::vector<std::string>{"one.txt 4", "split.bin 4", "three.txt 3"}));
-  if (HaveTool("cabextract")) {
-    const std::string peer = lister_test::Run("cabextract -l " + Quote(dir / "span1.cab") + " 2>/dev/null");
-    for (const std::string name : {"one.txt", "split.bin", "three.txt"})
-      EXPECT_NE(peer.find("| " + name), std::string::npos) << peer;
-  }
+  ASSERT_TRUE(HaveTool("cabextract"));
+  const std::string peer = lister_test::Run("cabextract -l " + Quote(dir / "span1.cab") + " 2>/dev/null");
+  for (const std::string name : {"one.txt", "split.bin", "three.txt"})
+    EXPECT_NE(peer.find("| " + name), std::string::npos) << peer;
+
+  // A next cabinet that is a FIFO is not opened (opening it would wait for a writer forever).
+  std::filesystem::remove(dir.path / "span2.cab");
+  ASSERT_EQ(mkfifo((dir / "span2.cab").c_str(), 0600), 0);
+  Listing fifo = List(dir / "span1.cab");
+  EXPECT_EQ(fifo.errors, std::vector<int>{msg::ReadError});
 }
 
 // Formats and header versions we cannot walk are refused with a message, no rows.

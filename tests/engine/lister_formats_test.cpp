@@ -127,7 +127,7 @@ struct ArjVolumes {
 TEST(ListArj, AgreesWithArjAndLsar) {
   UseUtc();
   auto arjs = Fixtures("arj");
-  if (arjs.empty()) GTEST_SKIP() << "no arj fixtures";
+  if (arjs.empty()) FAIL() << "no arj fixtures";
   for (const auto& arj : arjs) {
     SCOPED_TRACE(arj);
     Listing ours = List(arj);
@@ -219,7 +219,7 @@ TEST(ListArj, DamagedHeaders) {
 TEST(ListArc, AgreesWithNomarchAndLsar) {
   UseUtc();
   auto arcs = Fixtures("arc");
-  if (arcs.empty()) GTEST_SKIP() << "no arc fixtures";
+  if (arcs.empty()) FAIL() << "no arc fixtures";
   for (const auto& arc : arcs) {
     SCOPED_TRACE(arc);
     Listing ours = List(arc);
@@ -278,7 +278,7 @@ TEST(ListArc, PakMethodsAndTheOldStoredHeader) {
 TEST(ListGzip, AgreesWithGzip) {
   UseUtc();
   auto gzs = Fixtures("gzip");
-  if (gzs.empty()) GTEST_SKIP() << "no gzip fixtures";
+  if (gzs.empty()) FAIL() << "no gzip fixtures";
   for (const auto& gz : gzs) {
     SCOPED_TRACE(gz);
     Listing ours = List(gz);
@@ -298,12 +298,12 @@ TEST(ListGzip, AgreesWithGzip) {
     EXPECT_EQ(r.packed, compressed - 8);  // the lister leaves the trailer out
     EXPECT_EQ(r.method, method == "defla" ? "Deflate" : method == "store" ? "Stored" : "?");
     // gzip shows the stored name in the archive's folder; without one, the archive's name less
-    // its extension, where the lister cuts the name at its first ".".
+    // its extension (cut at its last ".").
     const std::string file = ExtractFileName(name);
     if (r.name.find('/') == std::string::npos) {
       EXPECT_EQ(r.name, file);
     } else {
-      EXPECT_EQ(r.name, ExtractFilePath(name) + file.substr(0, file.find('.')));
+      EXPECT_EQ(r.name, ExtractFilePath(name) + file.substr(0, file.rfind('.')));
     }
     // Of several members gzip mixes the headers' dates; the lister shows the first member's.
     if (r.date.substr(0, 4) != "1970" && gz.find("concat") == std::string::npos) {
@@ -324,10 +324,10 @@ TEST(ListGzip, NamesDatesAndOtherSignatures) {
   EXPECT_EQ(named.rows[0].date, "2021-06-15 10:20:30");
   EXPECT_EQ(named.rows[0].crc, Crc32Of(ReadFile(dir / "digits.txt").data(), 13893));
 
-  // No stored name: the archive's own path up to the first "." of its name.
+  // No stored name: the archive's own path up to the last "." of its name, as gzip -d names it.
   Listing bare = List(dir / "x.txt.gz");
   ASSERT_EQ(bare.rows.size(), 1u);
-  EXPECT_EQ(bare.rows[0].name, (dir / "x"));
+  EXPECT_EQ(bare.rows[0].name, (dir / "x.txt"));
   // Every entry goes out, whatever FileSpec says.
   EXPECT_EQ(List(dir / "x.txt.gz", "*.zip").rows.size(), 1u);
 
@@ -335,13 +335,13 @@ TEST(ListGzip, NamesDatesAndOtherSignatures) {
   ASSERT_EQ(z.rows.size(), 1u);
   EXPECT_EQ(z.rows[0].method, "Compress");
   EXPECT_EQ(z.rows[0].packed, static_cast<int64_t>(fs::file_size(dir / "d.txt.Z")) - 8);
-  EXPECT_EQ(z.rows[0].name, dir / "d");
+  EXPECT_EQ(z.rows[0].name, dir / "d.txt");
 }
 
 TEST(ListTar, AgreesWithTar) {
   UseUtc();
   auto tars = Fixtures("tar");
-  if (tars.empty()) GTEST_SKIP() << "no tar fixtures";
+  if (tars.empty()) FAIL() << "no tar fixtures";
   for (const auto& tar : tars) {
     SCOPED_TRACE(tar);
     Listing ours = List(tar);

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/builders/temp_folder.h"
 // Helpers shared by the lister tests: run a listing and keep what it reported.
 #include <cstdio>
 #include <cstdlib>
@@ -106,17 +107,10 @@ inline void WriteFile(const std::string& path, const std::vector<char>& bytes) {
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder of the test's own (mkdtemp, checked), removed with the object.
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/lister_test_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  test_support::TempFolder folder{"lister_test"};
+  std::filesystem::path path = folder.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 

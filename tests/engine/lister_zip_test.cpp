@@ -110,7 +110,7 @@ struct CommentedZip {
 TEST(ListZip, AgreesWithZipinfoOnEveryFixture) {
   UseUtc();
   auto zips = Fixtures("zip");
-  if (zips.empty()) GTEST_SKIP() << "no zip fixtures";
+  if (zips.empty()) FAIL() << "no zip fixtures";
   for (const auto& zip : zips) {
     Listing ours = List(zip);
     EXPECT_TRUE(ours.errors.empty()) << zip;
@@ -224,4 +224,13 @@ TEST(ListZip, EveryTruncationIsReported) {
     Listing l = List(cut);
     EXPECT_FALSE(l.errors.empty()) << "cut at " << len;
   }
+}
+
+// A file specification that matches nothing lists nothing and reports nothing, whatever
+// follows the directory (a comment puts the end record where a next header is looked for).
+TEST(ListZip, SpecMatchingNothingIsNoError) {
+  CommentedZip z("an archive comment of well over twenty-four bytes");
+  Listing l = List(z.zip, "zz*");
+  EXPECT_TRUE(l.rows.empty());
+  EXPECT_TRUE(l.errors.empty());
 }

@@ -253,6 +253,7 @@ TEST_F(ZipExtract, UnsupportedMethodLeavesExistingFileAlone) {
   Layout l = Parse(z);
   for (uint16_t method : {7, 9, 12, 14, 98, 99}) {
     Put16(z, l.central[0] + 10, method);
+    Put16(z, l.local[0] + 8, method);
     WriteBytes(root / "a.zip", z);
     std::ofstream(out / "hello.txt") << "keep me";
     Recorder r = Run(root / "a.zip");
@@ -274,10 +275,20 @@ TEST_F(ZipExtract, DamagedEntriesFailWithoutTouchingFiles) {
     void (*patch)(Bytes&, const Layout&);
     int code;
   } cases[] = {
-      {"CRC", [](Bytes& z, const Layout& l) { Put32(z, l.central[1] + 16, 0x12345678); }, msg::CrcFailed},
+      {"CRC",
+       [](Bytes& z, const Layout& l) {
+         Put32(z, l.central[1] + 16, 0x12345678);
+         Put32(z, l.local[1] + 14, 0x12345678);
+       },
+       msg::CrcFailed},
       {"data byte", [](Bytes& z, const Layout& l) { z[l.local[1] + 30 + 7 + 100] ^= 1; }, msg::CrcFailed},
       // Declared smaller than the data: output stops at the declared size (zip bomb guard).
-      {"declared size", [](Bytes& z, const Layout& l) { Put32(z, l.central[1] + 24, 1000); }, msg::BadBlock},
+      {"declared size",
+       [](Bytes& z, const Layout& l) {
+         Put32(z, l.central[1] + 24, 1000);
+         Put32(z, l.local[1] + 22, 1000);
+       },
+       msg::BadBlock},
       {"local signature", [](Bytes& z, const Layout& l) { Put32(z, l.local[1], 0x04034B51); },
        msg::InconsistentLocalHeader},
   };
@@ -354,7 +365,6 @@ TEST_F(ZipExtract, ArchiveLevelRefusals) {
   EXPECT_TRUE(lookalike.errors.empty());
   EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
 
-  Sh(src, "zip -q -fz -0 ../z64.zip hello.txt");
   // The last part of a split set: its end record names disk 1 (and only split sets whose last
   // part starts with a local header pass detection at all).
   Sh(src, "zip -q -0 ../split.zip hello.txt");
@@ -366,7 +376,6 @@ TEST_F(ZipExtract, ArchiveLevelRefusals) {
     const char* file;
     int code;
   } cases[] = {
-      {"z64.zip", msg::Zip64NotSupported},
       {"split.zip", msg::SplitZipNotSupported},
       {"junk.zip", msg::UnknownFileType},
   };

@@ -1,13 +1,14 @@
 #include "engine/formats/zip/unzip.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 
+#include "engine/codec/method_table.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
-#include "engine/formats/zip/zip_entry_attributes.h"
 #include "engine/formats/zip/zip_directory.h"
+#include "engine/formats/zip/zip_entry_attributes.h"
 #include "engine/formats/zip/zip_entry_input.h"
 #include "engine/formats/zip/zip_methods.h"
 #include "engine/formats/zip/zip_password.h"
@@ -16,14 +17,15 @@ namespace engine {
 
 namespace {
 constexpr size_t kCryptHeaderSize = 12;
-}
+constexpr uint32_t kSaturated = 0xFFFFFFFF;
+}  // namespace
 
 struct TUnZIP::RunState {
-  int64_t base = 0;             // what offsets in the directory are counted from
-  std::string password;         // the run's current password
+  ZipDirectory dir;
+  std::string password;  // the run's current password
   bool nothingExtracted = true;
-  bool stop = false;            // a refused password ends the walk
-  std::vector<int64_t> overlapping;  // local header offsets of entries that share bytes (sorted)
+  bool stop = false;                 // a refused password ends the walk
+  std::vector<int64_t> localOffsets;  // every entry's local header offset, sorted
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
 };
@@ -34,65 +36,45 @@ void TUnZIP::ExtractEntries() {
   BuildOutputName("");
   RunState state;
   try {
-    Run run(*this);
-    Walk(state);
+    Run run(*this, false);
+    Walk(state, run);
   } catch (const E_RAISE&) {
     // Reported through OnError where it was raised; the run ends here.
   }
 }
 
-int64_t TUnZIP::FindCentralDirectory(RunState& run) {
-  ZipDirectory dir;
+void TUnZIP::CheckCentralDirectory(RunState& run) {
+  ZipDirectory& dir = run.dir;
   const ZipDirectoryFind found = FindZipDirectory(Input, ZipOffsetBase(SfxArchiveOffset, ArchiveStart), dir);
   // A comment cut short is a truncated archive.
   if (found == ZipDirectoryFind::NoEndRecord || dir.end.CommentCut(Input.Size()))
     RaiseArchiveError(ArchiveFile, msg::UnknownFileType);
-  if (dir.end.NeedsZip64() || dir.zip64Locator) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
   if (dir.end.IsSplit()) RaiseArchiveError(ArchiveFile, msg::SplitZipNotSupported);
   // An archive without entries names no central header.
   if (found == ZipDirectoryFind::NoDirectory || dir.start == dir.endRecords)
     RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
-  run.base = dir.base;
   ArchiveEnd = Input.Size();
-  return dir.start;
+
+  // The whole directory is read once before anything is written: a record that does not parse
+  // or a count that differs from the end record's means entries were lost, and the archive is
+  // refused instead of half extracted. Writers without ZIP64 store the count modulo 65536.
+  ZipCentralReader reader(Input, dir.start, dir.endRecords);
+  ZipCentralEntry e;
+  while (reader.Next(e)) run.localOffsets.push_back(static_cast<int64_t>(e.sizes.localOffset) + dir.base);
+  const bool countMatches = dir.zip64Locator && dir.entries != dir.end.totalEntries
+                                ? reader.Count() == dir.entries
+                                : reader.Count() % 65536 == dir.entries % 65536;
+  if (reader.Broken() || !countMatches) RaiseArchiveError(ArchiveFile, msg::NoCentralHeader);
+  std::sort(run.localOffsets.begin(), run.localOffsets.end());
 }
 
-bool TUnZIP::ReadCentralRecord(int64_t pos, Entry& e) {
-  if (pos >= ArchiveEnd || !ReadZipCentralHeader(Input, pos, e.header) || !e.header.SignatureValid()) return false;
-  e.name.resize(e.header.nameLength);
-  if (Input.ReadAt(pos + int64_t{kZipCentralHeaderSize}, e.name.data(), e.name.size()) != e.name.size())
-    return false;
-  e.name.resize(std::min(e.name.size(), e.name.find('\0')));
-  return true;
-}
-
-void TUnZIP::FindOverlaps(int64_t pos, RunState& run) {
-  // Entries whose local header lies inside another entry's bytes (or shares its start) make
-  // a few bytes expand many times over; they are refused. The lower bound of an entry's
-  // extent leaves out its local extra field, which the directory does not give.
-  std::vector<std::pair<int64_t, int64_t>> extents;  // local header offset, end of its data
-  Entry e;
-  while (ReadCentralRecord(pos, e)) {
-    if (e.header.NeedsZip64()) RaiseArchiveError(ArchiveFile, msg::Zip64NotSupported);
-    int64_t start = e.header.localHeaderOffset;
-    extents.emplace_back(start, start + int64_t{kZipLocalHeaderSize} + e.header.nameLength + e.header.packedSize);
-    pos += static_cast<int64_t>(e.header.RecordLength());
-  }
-  std::sort(extents.begin(), extents.end());
-  for (size_t k = 0; k + 1 < extents.size(); ++k) {
-    if (extents[k + 1].first < extents[k].second) run.overlapping.push_back(extents[k].first);
-    if (extents[k + 1].first == extents[k].first) run.overlapping.push_back(extents[k + 1].first);
-  }
-  std::sort(run.overlapping.begin(), run.overlapping.end());
-}
-
-void TUnZIP::Walk(RunState& run) {
-  int64_t pos = FindCentralDirectory(run);
-  FindOverlaps(pos, run);
-  Entry e;
-  while (!Cancel && !run.stop && ReadCentralRecord(pos, e)) {
-    pos += static_cast<int64_t>(e.header.RecordLength());
-    HeaderPos = pos;
+void TUnZIP::Walk(RunState& run, Run& active) {
+  CheckCentralDirectory(run);
+  active.Activate();
+  ZipCentralReader reader(Input, run.dir.start, run.dir.endRecords);
+  ZipCentralEntry e;
+  while (!Cancel && !CancelRequested() && !run.stop && reader.Next(e)) {
+    HeaderPos = e.position;
     if (!BuildOutputName(StoredNameText(e.name))) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
       continue;
@@ -109,9 +91,9 @@ void TUnZIP::Walk(RunState& run) {
   if (run.nothingExtracted) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
 }
 
-void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
+void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const ZipCentralHeader& ch = e.header;
-  const int64_t localPos = run.base + int64_t{ch.localHeaderOffset};
+  const int64_t localPos = static_cast<int64_t>(e.sizes.localOffset) + run.dir.base;
   HeaderPos = localPos;
   ZipLocalHeader lh;
   if (!ReadZipLocalHeader(Input, localPos, lh) || !lh.SignatureValid()) {
@@ -125,8 +107,34 @@ void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
     ReportArchiveWarning(OutputPath, "0", code);
     if (OnEnd) OnEnd(this, OutputPath, false);
   };
-  if (std::binary_search(run.overlapping.begin(), run.overlapping.end(), int64_t{ch.localHeaderOffset}))
-    return fail(msg::OverlappingEntries);
+  if (!e.sizes.complete) return fail(msg::Zip64NotSupported);
+  if (e.sizes.disk != 0) return fail(msg::SplitZipNotSupported);
+
+  // The local header as stored says where the data lies. Bytes shared with another entry (its
+  // local header inside this entry's data, or two entries at one offset) would let a small
+  // archive expand many times over: such entries are refused.
+  const int64_t dataPos = localPos + static_cast<int64_t>(lh.DataOffset());
+  const uint64_t packed = e.sizes.packed;
+  const auto range = std::equal_range(run.localOffsets.begin(), run.localOffsets.end(), localPos);
+  const bool shared = range.second - range.first > 1;
+  const bool overlapped = range.second != run.localOffsets.end() &&
+                          (static_cast<uint64_t>(*range.second - dataPos) < packed || *range.second < dataPos);
+  if (shared || overlapped) return fail(msg::OverlappingEntries);
+  if (packed > static_cast<uint64_t>(Input.Size()) || dataPos > Input.Size() - static_cast<int64_t>(packed))
+    return fail(msg::ReadError);
+
+  // Local and central records that disagree are reported as unzip does; the central record's
+  // values are used, bounded by the file and checked by the CRC and the size.
+  std::string localName(lh.nameLength, '\0');
+  const bool nameRead = Input.ReadAt(localPos + int64_t{kZipLocalHeaderSize}, localName.data(), localName.size()) ==
+                        localName.size();
+  localName.resize(std::min(localName.size(), localName.find('\0')));
+  const bool sizesKnown = !(lh.flags & kZipFlagDataDescriptor) && lh.packedSize != kSaturated &&
+                          lh.unpackedSize != kSaturated;
+  if (lh.method != ch.method || !nameRead || localName != e.name ||
+      (sizesKnown && (lh.crc32 != ch.crc32 || lh.packedSize != packed || lh.unpackedSize != e.sizes.unpacked)))
+    ReportArchiveWarning(OutputPath, "0", msg::InconsistentLocalHeader);
+
   // The method is known before anything is written, so an existing file stays untouched.
   const MethodEntry* method = FindMethod(ZipMethods(), ch.method);
   if (!method) {
@@ -134,13 +142,13 @@ void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
     return fail(msg::UnsupportedMethod);
   }
 
-  int64_t dataPos = localPos + static_cast<int64_t>(lh.DataOffset());
-  uint64_t packed = ch.packedSize;
+  int64_t from = dataPos;
+  uint64_t left = packed;
   ZipKeys keys;
   ZipKeys* decrypt = nullptr;
   if (lh.flags & kZipFlagEncrypted) {
     uint8_t header[kCryptHeaderSize];
-    if (packed < kCryptHeaderSize || Input.ReadAt(dataPos, header, sizeof header) != sizeof header)
+    if (left < kCryptHeaderSize || Input.ReadAt(from, header, sizeof header) != sizeof header)
       return fail(msg::ReadError);
     ZipCryptFields central{ch.flags, ch.dosTime, ch.crc32};
     ZipCryptFields local{lh.flags, lh.dosTime, lh.crc32};
@@ -149,24 +157,25 @@ void TUnZIP::ExtractEntry(const Entry& e, RunState& run) {
       return;
     }
     decrypt = &keys;
-    dataPos += kCryptHeaderSize;
-    packed -= kCryptHeaderSize;
+    from += kCryptHeaderSize;
+    left -= kCryptHeaderSize;
   }
   run.nothingExtracted = false;
-  UnzipEntry(e, *method, dataPos, packed, decrypt, run.decoders);
+  UnzipEntry(e, *method, from, left, decrypt, run.decoders);
   keys.Wipe();
 }
 
-void TUnZIP::UnzipEntry(const Entry& e, const MethodEntry& method, int64_t dataPos, uint64_t packedSize,
+void TUnZIP::UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int64_t dataPos, uint64_t packedSize,
                         ZipKeys* keys, DecoderCache& decoders) {
   const ZipCentralHeader& ch = e.header;
+  const uint64_t unpacked = e.sizes.unpacked;
   EntrySink sink;
   if (!OpenEntrySink(sink)) return;
   sink.SetCheck(CrcKind::Crc32);
-  sink.SetLimit(ch.unpackedSize);
+  sink.SetLimit(unpacked);
   ZipEntryInput in(Input, dataPos, packedSize, keys);
   in.OnRead = EntryProgress(packedSize, ch.method == 0);
-  DecodeRequest request{ch.unpackedSize, ch.flags, 0, {}};
+  DecodeRequest request{unpacked, ch.flags, 0, {}};
   request.warn = [this](const std::string& text) {
     // Explode's tree warnings; the ambiguous-tree text has an id of its own.
     ReportArchiveWarning(OutputPath, "0",
@@ -180,7 +189,7 @@ void TUnZIP::UnzipEntry(const Entry& e, const MethodEntry& method, int64_t dataP
   }
   std::optional<int64_t> mtime;
   if (GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
-  FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == ch.unpackedSize, mtime, ZipEntryMode(ch));
+  FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
 }
 
 }  // namespace engine

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "engine/core/components.h"
-#include "engine/formats/zip/zip_records.h"
+#include "engine/formats/zip/zip_central_reader.h"
 #include "engine/formats/zip/zip_crypt.h"
+#include "engine/formats/zip/zip_records.h"
 
 namespace engine {
 
@@ -23,23 +24,16 @@ class TUnZIP : public TUnBase {
   ComponentClass AdmissionClass() const override { return ComponentClass::UnZIP; }
 
  private:
-  struct Entry {
-    ZipCentralHeader header;
-    std::string name;  // as stored, up to its first zero byte
-  };
   struct RunState;
 
-  void Walk(RunState& run);
-  // Checks the end record and returns where the directory's first record lies.
-  int64_t FindCentralDirectory(RunState& run);
-  // Reads the directory record at pos; false at the end of the directory.
-  bool ReadCentralRecord(int64_t pos, Entry& e);
-  // One pass over the directory that notes the entries sharing bytes with another.
-  void FindOverlaps(int64_t pos, RunState& run);
-  void ExtractEntry(const Entry& e, RunState& run);
+  void Walk(RunState& run, Run& active);
+  // Checks the end record and the whole directory (every record parses, the count is the end
+  // record's); notes where each entry's local header lies.
+  void CheckCentralDirectory(RunState& run);
+  void ExtractEntry(const ZipCentralEntry& e, RunState& run);
   // Decodes the entry's data into its output (nowhere when testing), checks it, fires OnEnd.
-  void UnzipEntry(const Entry& e, const MethodEntry& method, int64_t dataPos, uint64_t packedSize, ZipKeys* keys,
-                  DecoderCache& decoders);
+  void UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int64_t dataPos, uint64_t packedSize,
+                  ZipKeys* keys, DecoderCache& decoders);
 };
 
 }  // namespace engine

@@ -34,19 +34,26 @@ bool LocateZipDirectory(ArchiveInput& in, const ZipEndRecord& end, int64_t offse
   d.entries = end.totalEntries;
   d.zip64Locator = HasZip64Locator(in, end);
   uint64_t size = end.centralSize, offset = end.centralOffset;
-  if (d.zip64Locator && (end.entriesOnDisk == 0xFFFF || end.totalEntries == 0xFFFF ||
-                         end.centralSize == 0xFFFFFFFF || end.centralOffset == 0xFFFFFFFF)) {
+  const bool saturated = end.entriesOnDisk == 0xFFFF || end.totalEntries == 0xFFFF ||
+                         end.centralSize == 0xFFFFFFFF || end.centralOffset == 0xFFFFFFFF;
+  if (d.zip64Locator) {
+    // The ZIP64 end record lies between the directory and the classic end record, also when
+    // no field needed it (a writer that could not know the sizes in advance).
     uint8_t loc[kZip64LocatorSize], rec[kZip64EndRecordSize];
     const int64_t locPos = end.position - static_cast<int64_t>(kZip64LocatorSize);
-    if (in.ReadAt(locPos, loc, sizeof loc) != sizeof loc) return false;
-    const uint64_t endPos = Get64(loc + 8);
-    if (endPos >= static_cast<uint64_t>(fileSize)) return false;
-    const int64_t at = static_cast<int64_t>(endPos) + offsetBase;
-    if (in.ReadAt(at, rec, sizeof rec) != sizeof rec || Get32(rec) != kZip64EndSignature) return false;
-    d.endRecords = at;
-    d.entries = Get64(rec + 32);
-    size = Get64(rec + 40);
-    offset = Get64(rec + 48);
+    bool read = false;
+    if (in.ReadAt(locPos, loc, sizeof loc) == sizeof loc) {
+      const uint64_t endPos = Get64(loc + 8);
+      const int64_t at = endPos < static_cast<uint64_t>(fileSize) ? static_cast<int64_t>(endPos) + offsetBase : -1;
+      if (at >= 0 && in.ReadAt(at, rec, sizeof rec) == sizeof rec && Get32(rec) == kZip64EndSignature) {
+        d.endRecords = at;
+        d.entries = Get64(rec + 32);
+        size = Get64(rec + 40);
+        offset = Get64(rec + 48);
+        read = true;
+      }
+    }
+    if (!read && saturated) return false;
   }
   if (d.entries == 0 && size == 0) {
     d.start = d.endRecords;

@@ -69,8 +69,10 @@ bool ReadZipCentralHeader(ArchiveInput& in, int64_t pos, ZipCentralHeader& h) {
 
 ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength) {
   constexpr uint32_t kSaturated = 0xFFFFFFFF;
-  ZipEntrySizes s{h.packedSize, h.unpackedSize};
-  if (!h.SizesInZip64Extra()) return s;
+  ZipEntrySizes s{h.packedSize, h.unpackedSize, h.localHeaderOffset, h.diskNumberStart, true};
+  if (!h.NeedsZip64()) return s;
+  bool unpacked = h.unpackedSize == kSaturated, packed = h.packedSize == kSaturated,
+       offset = h.localHeaderOffset == kSaturated, disk = h.diskNumberStart == 0xFFFF;
   size_t i = 0;
   while (i + 4 <= extraLength) {
     const uint16_t id = Get16(extra + i), len = Get16(extra + i + 2);
@@ -78,12 +80,15 @@ ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, s
     if (end > extraLength) break;
     if (id == 0x0001) {
       size_t p = i + 4;
-      if (s.unpacked == kSaturated && p + 8 <= end) s.unpacked = Get64(extra + p), p += 8;
-      if (s.packed == kSaturated && p + 8 <= end) s.packed = Get64(extra + p);
+      if (unpacked && p + 8 <= end) s.unpacked = Get64(extra + p), p += 8, unpacked = false;
+      if (packed && p + 8 <= end) s.packed = Get64(extra + p), p += 8, packed = false;
+      if (offset && p + 8 <= end) s.localOffset = Get64(extra + p), p += 8, offset = false;
+      if (disk && p + 4 <= end) s.disk = Get32(extra + p), disk = false;
       break;
     }
     i = end;
   }
+  s.complete = !(unpacked || packed || offset || disk);
   return s;
 }
 

@@ -92,10 +92,14 @@ ZipEndRecord ParseZipEndRecord(const uint8_t (&p)[kZipEndRecordSize]);
 bool ReadZipLocalHeader(ArchiveInput& in, int64_t pos, ZipLocalHeader& h);
 bool ReadZipCentralHeader(ArchiveInput& in, int64_t pos, ZipCentralHeader& h);
 
-// An entry's sizes: the central header's, or where one is saturated, the ZIP64 extra field's
-// (which holds the unpacked size first, then the packed size, each only when saturated).
+// An entry's sizes, local header offset and disk: the central header's, or where one is
+// saturated, the ZIP64 extra field's (which holds, each only when saturated, the unpacked size,
+// the packed size, the local header offset and the disk number, in that order). `complete` is
+// false when a saturated field has no value in the extra field.
 struct ZipEntrySizes {
-  uint64_t packed = 0, unpacked = 0;
+  uint64_t packed = 0, unpacked = 0, localOffset = 0;
+  uint32_t disk = 0;
+  bool complete = true;
 };
 ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength);
 

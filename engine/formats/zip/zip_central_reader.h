@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/archive_input.h"
+#include "engine/formats/zip/zip_records.h"
+
+namespace engine {
+
+// One record of the central directory with what the extractor needs of it.
+struct ZipCentralEntry {
+  ZipCentralHeader header;
+  ZipEntrySizes sizes;  // 64-bit sizes and offset, ZIP64 extra field applied
+  std::string name;     // as stored, up to its first zero byte
+  int64_t position = 0;  // where the record starts in the file
+};
+
+// Reads the central directory front to back through a buffer of its own, so walking it never
+// disturbs the archive input's buffer that the local headers and entry data are read through.
+class ZipCentralReader {
+ public:
+  // The records lie in [start, end): end is where the end records begin.
+  ZipCentralReader(ArchiveInput& in, int64_t start, int64_t end) : in_(in), pos_(start), end_(end) {}
+
+  // The next record; false at the end of the directory or at a record that does not parse
+  // (Broken() then tells the two apart).
+  bool Next(ZipCentralEntry& e);
+  bool Broken() const { return broken_; }
+  uint64_t Count() const { return count_; }
+
+ private:
+  // Makes n bytes at pos_ available at Data(); false when the directory ends first.
+  bool Want(size_t n);
+  const uint8_t* Data() const { return buf_.data() + (pos_ - bufStart_); }
+
+  ArchiveInput& in_;
+  int64_t pos_, end_;
+  std::vector<uint8_t> buf_;
+  int64_t bufStart_ = 0;
+  size_t bufLen_ = 0;
+  uint64_t count_ = 0;
+  bool broken_ = false;
+};
+
+}  // namespace engine
