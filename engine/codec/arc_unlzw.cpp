@@ -78,7 +78,7 @@ class UnLzw {
         clear_ = false;
       }
       size_t got = in_.Read(group_, width_);
-      if (got == 0) return -1;
+      if (got * 8 < width_) return -1;  // not even one whole code left
       for (size_t i = got; i < sizeof group_; ++i) group_[i] = 0;
       offset_ = 0;
       groupBits_ = static_cast<unsigned>(got) * 8 - (width_ - 1);
