@@ -7,6 +7,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
+#include "engine/formats/arc/unarc.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zoo/unzoo.h"
@@ -36,6 +37,10 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
       break;
     case TArcType::ZOO:
       x = std::make_unique<TUnZOO>();
+      break;
+    case TArcType::ARC:
+    case TArcType::ArcExe:
+      x = std::make_unique<TUnARC>();
       break;
     default:
       return nullptr;

@@ -36,7 +36,4 @@ struct ArcHeader {
 // not start with the marker or the header is cut short.
 bool ParseArcHeader(const uint8_t* h, size_t avail, ArcHeader& out);
 
-// Methods 1 and 2 stored, 3 packed, 4 squeezed, 5 to 7 crunched, 8 crunched (LZW), 9 squashed.
-constexpr uint8_t kArcLastMethod = 9;
-
 }  // namespace engine

@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
-#include "engine/codec/entry_io.h"
+#include "engine/codec/method_table.h"
 
 namespace engine {
 
-// True for the methods ArcDecode takes (1 to 9).
-bool ArcMethodSupported(uint8_t method);
+// The ARC methods the extractor decodes (1 to 9). Each produces at most the request's
+// unpacked size.
+std::span<const MethodEntry> ArcMethods();
 
-// Decodes one entry's data by its method into out, producing at most unpackedSize bytes.
-// The decoders' E_RAISE errors pass through; the bytes decoded before a failure are written.
+// Decodes one entry's data by its method (E_RAISE(25200) for a method outside the table).
 void ArcDecode(uint8_t method, EntryInput& in, EntryOutput& out, uint64_t unpackedSize);
 
 }  // namespace engine
