@@ -8,6 +8,7 @@
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
 #include "engine/formats/arc/unarc.h"
+#include "engine/formats/arj/unarj.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zoo/unzoo.h"
@@ -41,6 +42,10 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
     case TArcType::ARC:
     case TArcType::ArcExe:
       x = std::make_unique<TUnARC>();
+      break;
+    case TArcType::ARJ:
+    case TArcType::ArjExe:
+      x = std::make_unique<TUnARJ>();
       break;
     default:
       return nullptr;
