@@ -35,10 +35,12 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs a shell command in `dir` with no input; its output goes to dir/.tool.log. A missing
-// tool fails the test (exit status 127), it never skips.
+// Runs a shell command in `dir` with no input; its output goes to .tool.log beside dir (inside,
+// an archiver adding "*" would read its own growing log). A missing tool fails the test (exit
+// status 127), it never skips.
 inline int Shell(const fs::path& dir, const std::string& cmd) {
-  std::string full = "cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null >>.tool.log 2>&1";
+  const std::string log = (dir.parent_path() / ".tool.log").string();
+  std::string full = "cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null >>" + Quote(log) + " 2>&1";
   int rc = std::system(full.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
