@@ -5,11 +5,12 @@
 #   ARC (crunched, and squashed): arcprobe test vs arc t vs nomarch -t
 # Data: ~40 MB of system text and binaries in four files (8.3 names, as ARC needs), archived
 # once in the work folder. Prints medians with min-max and the ratios of the medians.
-#   bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]
+#   bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS] [arj|arc]
 set -euo pipefail
 arcprobe=$(readlink -f "${1:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}")
 work=${2:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}
 rounds=${3:-7}
+only=${4:-}
 mkdir -p "$work/data"
 cd "$work"
 
@@ -71,6 +72,6 @@ compare() {
     "$(awk -v a="$m0" -v b="$m2" 'BEGIN { print a / b }')"
 }
 
-compare m1.arj "arcprobe test" "$arcprobe test" "arj t" "arj t -y" "7zz t" "7zz t -bd"
-compare crunch.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"
-compare squash.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"
+[ "$only" = arc ] || compare m1.arj "arcprobe test" "$arcprobe test" "arj t" "arj t -y" "7zz t" "7zz t -bd"
+[ "$only" = arj ] || compare crunch.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"
+[ "$only" = arj ] || compare squash.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"
