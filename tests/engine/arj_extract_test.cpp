@@ -65,7 +65,7 @@ fs::path PeerExtract(const fs::path& dir, const std::string& archive, const std:
 // Every method arj writes comes out as the source files and as arj extracts them.
 TEST(ArjExtract, MethodsByteIdentical) {
   ArjSources s;
-  for (int m : {0, 4}) {
+  for (int m : {0, 1, 2, 3, 4}) {
     std::string arc = "m" + std::to_string(m) + ".arj";
     ASSERT_EQ(Shell(s.src, "arj a -m" + std::to_string(m) + " -y ../" + arc + " " + ArjSources::kFiles), 0);
     fs::path out = s.tmp.path() / ("out" + std::to_string(m));
