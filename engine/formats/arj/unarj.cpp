@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/core/archive_range_input.h"
-#include "engine/core/date_time.h"
+#include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/crc.h"
