@@ -122,7 +122,7 @@ uint32_t SwapWords(uint32_t v) { return (v << 16) | (v >> 16); }
 std::string NextVolumeName(std::string_view archiveName, std::string& number) {
   std::string folder = ExtractFilePath(archiveName);
   std::string name = NamePart(archiveName);
-  // The base name ends at the last dot: "backup.2024.arj" goes on in "backup.2024.A01".
+  // The base name ends at the last dot: "backup.2024.arj" continues in "backup.2024.A01".
   std::string base = folder + name.substr(0, name.rfind('.'));
   long n = 0;
   try {

@@ -62,8 +62,11 @@ TEST(SharedRoutines, OctalSwapVolumesProgress) {
   EXPECT_EQ(NextVolumeName("/x/SET.ARJ", num), "/x/SET.100");
   num = "999";
   EXPECT_EQ(NextVolumeName("/x/SET.ARJ", num), "");
+  // The base name ends at the last dot of the file name, never inside the folder part.
   num = "0";
-  EXPECT_EQ(NextVolumeName("/x.d/backup.2024.arj", num), "/x.d/backup.2024.A01");
+  EXPECT_EQ(NextVolumeName("/x/backup.2024.arj", num), "/x/backup.2024.A01");
+  num = "0";
+  EXPECT_EQ(NextVolumeName("/x.d/SET", num), "/x.d/SET.A01");
 
   uint8_t last = 0;
   std::string reported;
