@@ -13,3 +13,5 @@ echo "== bench_lzh"
 cmake --build "$build" --target bench_lzh
 echo "== bench_lha_write"
 cmake --build "$build" --target bench_lha_write
+echo "== bench_arj_arc"
+cmake --build "$build" --target bench_arj_arc

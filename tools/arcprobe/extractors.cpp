@@ -7,6 +7,8 @@
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
 #include "engine/messages.h"
+#include "engine/formats/arc/unarc.h"
+#include "engine/formats/arj/unarj.h"
 #include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
@@ -37,6 +39,14 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
       break;
     case TArcType::ZOO:
       x = std::make_unique<TUnZOO>();
+      break;
+    case TArcType::ARC:
+    case TArcType::ArcExe:
+      x = std::make_unique<TUnARC>();
+      break;
+    case TArcType::ARJ:
+    case TArcType::ArjExe:
+      x = std::make_unique<TUnARJ>();
       break;
     case TArcType::GZip:
       x = std::make_unique<TUnGZIP>();

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Whole-process wall time of `arcprobe test` against the peers' own test commands, rounds
+# interleaved (ours and each peer once per round), every exit status checked:
+#   ARJ method 1: arcprobe test vs arj t vs 7zz t
+#   ARC (crunched, and squashed): arcprobe test vs arc t vs nomarch -t
+# Data: ~40 MB of system text and binaries in four files (8.3 names, as ARC needs), archived
+# once in the work folder. Prints medians with min-max and the ratios of the medians.
+#   bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS] [arj|arc]
+set -euo pipefail
+arcprobe=$(readlink -f "${1:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}")
+work=${2:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}
+rounds=${3:-7}
+only=${4:-}
+mkdir -p "$work/data"
+cd "$work"
+
+take() {  # take OUT MEGABYTES FIND-ARGS...: regular files in a fixed order, cut at the size
+  local out=$1 mb=$2
+  shift 2
+  [ -s "$out" ] && return
+  find "$@" -xdev -type f -size -8M -readable -printf '%p\n' 2>/dev/null | LC_ALL=C sort |
+    while read -r f; do cat "$f"; done 2>/dev/null | head -c $((mb * 1024 * 1024)) >"$out" || true
+}
+take data/DOCS.TXT 12 /usr/share/doc /usr/share/common-licenses
+take data/HEADERS.TXT 12 /usr/include
+take data/LIBS.BIN 10 /usr/lib/x86_64-linux-gnu
+take data/PERL.TXT 6 /usr/share/perl
+
+files="DOCS.TXT HEADERS.TXT LIBS.BIN PERL.TXT"
+if [ ! -s m1.arj ]; then (cd data && arj a -m1 -y ../m1.arj $files </dev/null >/dev/null); fi
+if [ ! -s crunch.arc ]; then (cd data && timeout 600 arc a ../crunch.arc $files </dev/null >/dev/null); fi
+if [ ! -s squash.arc ]; then (cd data && timeout 600 arc aq ../squash.arc $files </dev/null >/dev/null); fi
+
+# One timed run; a failing command stops the benchmark.
+timed() {
+  local s e
+  s=$(date +%s%N)
+  if ! "$@" >/dev/null 2>&1; then
+    echo "failed: $*" >&2
+    exit 1
+  fi
+  e=$(date +%s%N)
+  echo $(((e - s) / 1000000))
+}
+
+# stats MILLISECONDS...: median and min-max in seconds.
+stats() {
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+}
+
+# compare ARCHIVE NAME1 CMD1 NAME2 CMD2 NAME3 CMD3: interleaved rounds, then the table.
+compare() {
+  local archive=$1
+  shift
+  local -a names=("$1" "$3" "$5") cmds=("$2" "$4" "$6")
+  local -a t0=() t1=() t2=()
+  for ((r = 0; r < rounds; r++)); do
+    t0+=("$(timed ${cmds[0]} "$archive")")
+    t1+=("$(timed ${cmds[1]} "$archive")")
+    t2+=("$(timed ${cmds[2]} "$archive")")
+  done
+  read -r m0 a0 b0 <<<"$(stats "${t0[@]}")"
+  read -r m1 a1 b1 <<<"$(stats "${t1[@]}")"
+  read -r m2 a2 b2 <<<"$(stats "${t2[@]}")"
+  echo "$archive ($(($(stat -c %s "$archive") / 1024 / 1024)) MB packed, $rounds rounds; median, min-max in s)"
+  printf '  %-14s %7.3f  (%.3f-%.3f)\n' "${names[0]}" "$m0" "$a0" "$b0"
+  printf '  %-14s %7.3f  (%.3f-%.3f)  ours/%s %.2f\n' "${names[1]}" "$m1" "$a1" "$b1" "${names[1]%% *}" \
+    "$(awk -v a="$m0" -v b="$m1" 'BEGIN { print a / b }')"
+  printf '  %-14s %7.3f  (%.3f-%.3f)  ours/%s %.2f\n' "${names[2]}" "$m2" "$a2" "$b2" "${names[2]%% *}" \
+    "$(awk -v a="$m0" -v b="$m2" 'BEGIN { print a / b }')"
+}
+
+[ "$only" = arc ] || compare m1.arj "arcprobe test" "$arcprobe test" "arj t" "arj t -y" "7zz t" "7zz t -bd"
+[ "$only" = arj ] || compare crunch.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"
+[ "$only" = arj ] || compare squash.arc "arcprobe test" "$arcprobe test" "arc t" "arc t" "nomarch -t" "nomarch -t"

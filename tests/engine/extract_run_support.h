@@ -1,0 +1,122 @@
+#pragma once
+// Helpers shared by the ARC and ARJ extractor tests: running peer tools in a test's own folder,
+// reading and writing files, and an extraction run that records every event.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/components.h"
+#include "tests/builders/temp_folder.h"
+
+namespace extract_support {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+inline void WriteBytes(const fs::path& p, const Bytes& b) {
+  fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a shell command in `dir` with no input; its output goes to .tool.log beside dir (inside,
+// an archiver adding "*" would read its own growing log). A missing tool fails the test (exit
+// status 127), it never skips.
+inline int Shell(const fs::path& dir, const std::string& cmd) {
+  const std::string log = (dir.parent_path() / ".tool.log").string();
+  std::string full = "cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null >>" + Quote(log) + " 2>&1";
+  int rc = std::system(full.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Reproducible file contents: text-like, random-like and run-heavy.
+inline Bytes TextData(size_t n, uint32_t seed) {
+  static const char* words[] = {"archive ", "volume ", "header ", "the ", "of ", "crunched ", "\n", "entry "};
+  Bytes v;
+  uint32_t s = seed;
+  while (v.size() < n) {
+    s = s * 1103515245 + 12345;
+    const char* w = words[(s >> 16) % 8];
+    v.insert(v.end(), w, w + std::char_traits<char>::length(w));
+  }
+  v.resize(n);
+  return v;
+}
+inline Bytes NoiseData(size_t n, uint32_t seed) {
+  Bytes v(n);
+  uint32_t s = seed;
+  for (auto& b : v) s = s * 1103515245 + 12345, b = static_cast<uint8_t>(s >> 16);
+  return v;
+}
+
+// One recorded event of a run.
+struct Event {
+  std::string kind;  // "begin", "exists", "end", "error"
+  std::string name;  // output path (or file) as the event gave it
+  int value = 0;     // begin: record number; end: 1 when the CRC passed; error: the message id
+  std::string volume;
+};
+
+// Attaches recorders to an extractor's events.
+class Recorder {
+ public:
+  explicit Recorder(engine::TUnBase& x) {
+    x.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int rec, bool& extract) {
+      events.push_back({"begin", fn, rec, ""});
+      if (refuse && refuse(fn)) extract = false;
+    };
+    x.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) {
+      events.push_back({"exists", fn, 0, ""});
+      accept = acceptExisting;
+    };
+    x.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool ok) { events.push_back({"end", fn, ok, ""}); };
+    x.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string& vol, int code) {
+      events.push_back({"error", fn, code, vol});
+    };
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> c;
+    for (const auto& e : events)
+      if (e.kind == "error") c.push_back(e.value);
+    return c;
+  }
+  int Count(const std::string& kind, int value) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind && e.value == value;
+    return n;
+  }
+  std::vector<Event> events;
+  std::function<bool(const std::string&)> refuse;
+  bool acceptExisting = true;
+};
+
+// Compares every regular file below `want` with the same relative path below `got`.
+inline void ExpectSameTree(const fs::path& want, const fs::path& got, const std::string& what) {
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(want)) {
+    if (!e.is_regular_file() || e.path().filename() == ".tool.log") continue;
+    fs::path rel = fs::relative(e.path(), want);
+    ++files;
+    EXPECT_TRUE(fs::exists(got / rel)) << what << ": " << rel;
+    EXPECT_TRUE(ReadBytes(got / rel) == ReadBytes(e.path())) << what << ": " << rel << " differs";
+  }
+  EXPECT_GT(files, 0) << what;
+}
+
+}  // namespace extract_support
