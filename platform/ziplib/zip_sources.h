@@ -15,7 +15,7 @@ namespace ziplib {
 class TZipLibrary;
 
 struct SourceFile {
-  std::string path;    // as found: the spec's own spelling, joined with the names below it
+  std::string path;    // as found: the pattern's own spelling, joined with the names below it
   std::string stored;  // the entry name; folders end with "/"
   std::time_t mtime = 0;
   uint64_t size = 0;
