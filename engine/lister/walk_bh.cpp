@@ -1,46 +1,41 @@
 // BH: 37-byte local headers, each followed by its name and packed data; a 32-bit trailer
 // closes the archive.
-#include "engine/core/archive_input.h"
+#include "engine/formats/bh/bh_header.h"
 #include "engine/lister/walk_text.h"
 #include "engine/lister/walker.h"
 
 namespace engine {
 namespace {
 
-constexpr uint32_t kBhSignature = 0x07054842;
-constexpr int64_t kBhFixedPart = 37;
-constexpr int64_t kBhTrailer = 4;
-
 class BhWalker : public FormatWalker {
  public:
-  void ReadFirstHeader(TArcLister& L) override { L.HeaderSize = kBhFixedPart; }
+  void ReadFirstHeader(TArcLister& L) override { L.HeaderSize = kBhHeaderSize; }
 
-  void ParseEntryHeader(TArcLister& L, const uint8_t* h) override {
+  void ParseEntryHeader(TArcLister& L, const uint8_t* raw) override {
     const int64_t start = L.ArchiveStart - 1;
-    const uint16_t nameLength = Get16(h + 33);
+    BhHeader h;
     // A header must say it is one; anything else inside the archive is damage, not its end.
-    if (Get32(h) != kBhSignature || Get16(h + 4) != kBhFixedPart + nameLength) L.Fail(msg::BadFileHeader);
-    std::string name(nameLength, '\0');
-    L.ReadExactAt(start + kBhFixedPart, name.data(), name.size());
+    if (!ParseBhHeader(raw, h) || !h.IsValid()) L.Fail(msg::BadFileHeader);
+    std::string name(h.nameLength, '\0');
+    L.ReadExactAt(start + int64_t{kBhHeaderSize}, name.data(), name.size());
     L.SetEntryName(TextUpToZero(name));
-    const int64_t packed = Get32(h + 15), unpacked = Get32(h + 19);
     if (L.NameMatches()) {
-      L.VersionMadeBy = h[7];
-      L.VersionNeeded = h[8];
-      L.FileDate = TArcLister::DosToDateTime(Get32(h + 11));
-      L.CRC = Get32(h + 23);
-      L.MethodCode = h[10];
+      L.VersionMadeBy = h.versionMadeBy;
+      L.VersionNeeded = h.versionNeeded;
+      L.FileDate = TArcLister::DosToDateTime(h.dosDateTime);
+      L.CRC = h.crc32;
+      L.MethodCode = h.method;
       L.MethodName = L.GetMethodName(L.MethodCode);
-      L.InternalAttr = Get16(h + 27);
-      L.ExternalAttr = Get16(h + 27);
-      L.ReportEntry(packed, unpacked);
+      L.InternalAttr = h.attributes;
+      L.ExternalAttr = h.attributes;
+      L.ReportEntry(h.packedSize, h.originalSize);
     }
-    L.SetNextHeader(start + kBhFixedPart + nameLength, static_cast<uint64_t>(packed));
+    L.SetNextHeader(start + static_cast<int64_t>(h.DataOffset()), h.packedSize);
   }
 
   // Only the trailer may follow the last entry; less means the archive was cut short.
   void CheckEnd(TArcLister& L) override {
-    if (L.ArchiveEnd - L.HeaderPos != kBhTrailer) L.Fail(msg::ReadError);
+    if (L.ArchiveEnd - L.HeaderPos != int64_t{kBhTrailerSize}) L.Fail(msg::ReadError);
   }
 };
 
