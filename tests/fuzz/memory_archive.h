@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fuzz_support {
@@ -21,9 +22,10 @@ inline std::string MemoryArchive(const uint8_t* data, size_t size) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Runs extractor class X on the bytes in test mode as the given type, whatever detection says.
+// Runs extractor class X on the bytes in test mode as the given type, whatever detection says;
+// `setup` may set more properties (passwords) before the run.
 template <class X>
-void RunExtractorOn(const uint8_t* data, size_t size, engine::TArcType type) {
+void RunExtractorOn(const uint8_t* data, size_t size, engine::TArcType type, const std::function<void(X&)>& setup = {}) {
   struct Forced : X {
     Forced(const std::string& file, engine::TArcType t) {
       this->ArchiveFile = file;
@@ -35,6 +37,7 @@ void RunExtractorOn(const uint8_t* data, size_t size, engine::TArcType type) {
   x.TestOnly = true;
   x.SetExtractDir("/nonexistent-fuzz-target/");
   x.UseStoredDirs = true;
+  if (setup) setup(x);
   x.ExtractEntries();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/messages.h"
 #include "engine/formats/arc/unarc.h"
 #include "engine/formats/arj/unarj.h"
+#include "engine/formats/bh/unbh.h"
 #include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
@@ -50,6 +51,10 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
       break;
     case TArcType::GZip:
       x = std::make_unique<TUnGZIP>();
+      break;
+    case TArcType::BH:
+    case TArcType::BHExe:
+      x = std::make_unique<TUnBH>();
       break;
     default:
       return nullptr;
