@@ -49,21 +49,10 @@ struct ArcSources {
   }
 };
 
-struct RunResult {
-  std::vector<Event> events;
-  std::vector<int> codes;
-};
-
 RunResult Extract(const fs::path& archive, const fs::path& out, const std::string& spec = "*.*",
                   std::function<void(TUnARC&, Recorder&)> setup = {}) {
-  TUnARC x;
-  Recorder rec(x);
-  x.SetArchiveFile(archive.string());
-  x.SetExtractDir(out.string());
-  x.SetFileSpec(spec);
-  if (setup) setup(x, rec);
-  x.ExtractEntries();
-  return {rec.events, rec.Codes()};
+  // ARC keeps base names only: stored folders change nothing.
+  return ExtractWith<TUnARC>(archive, out, spec, setup);
 }
 
 // Detection takes an archive as ARC only when its first entry is crunched (8) or squashed (9),

@@ -24,33 +24,9 @@ struct ArjSources {
   static constexpr const char* kFiles = "text.txt noise.bin empty.txt docs/notes.txt sub/inner/leaf.txt";
 };
 
-struct RunResult {
-  std::vector<Event> events;
-  std::vector<int> codes;
-  int Count(const std::string& kind, int value) const {
-    int n = 0;
-    for (const auto& e : events) n += e.kind == kind && e.value == value;
-    return n;
-  }
-};
-
 RunResult Extract(const fs::path& archive, const fs::path& out, const std::string& spec = "*.*",
                   std::function<void(TUnARJ&, Recorder&)> setup = {}) {
-  TUnARJ x;
-  Recorder rec(x);
-  x.SetArchiveFile(archive.string());
-  x.SetExtractDir(out.string());
-  x.UseStoredDirs = true;
-  x.SetFileSpec(spec);
-  if (setup) setup(x, rec);
-  x.ExtractEntries();
-  return {rec.events, rec.Codes()};
-}
-
-std::string CodeList(const RunResult& r) {
-  std::string s;
-  for (int c : r.codes) s += std::to_string(c) + " ";
-  return s;
+  return ExtractWith<TUnARJ>(archive, out, spec, setup);
 }
 
 // Extracts with arj itself into dir/name.

@@ -70,33 +70,8 @@ struct FuseSource {
   }
 };
 
-struct RunResult {
-  std::vector<Event> events;
-  std::vector<int> codes;
-  int Count(const std::string& kind, int value) const {
-    int n = 0;
-    for (const auto& e : events) n += e.kind == kind && e.value == value;
-    return n;
-  }
-};
-
 RunResult Extract(const fs::path& archive, const fs::path& out, std::function<void(TUnBH&, Recorder&)> setup = {}) {
-  TUnBH x;
-  Recorder rec(x);
-  x.SetArchiveFile(archive.string());
-  x.SetExtractDir(out.string());
-  x.UseStoredDirs = true;
-  x.SetFileSpec("*.*");
-  if (setup) setup(x, rec);
-  x.ExtractEntries();
-  return {rec.events, rec.Codes()};
-}
-
-std::string CodeList(const RunResult& r) {
-  std::string s;
-  for (const auto& e : r.events)
-    if (e.kind == "error") s += std::to_string(e.value) + " " + e.name + "; ";
-  return s;
+  return ExtractWith<TUnBH>(archive, out, "*.*", setup);
 }
 
 // Candidates whose check byte the test archive's encryption headers refuse.

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the ARC and ARJ extractor tests: running peer tools in a test's own folder,
+// Helpers shared by the ARC, ARJ and BH extractor tests: running peer tools in a test's own folder,
 // reading and writing files, and an extraction run that records every event.
 #include <gtest/gtest.h>
 
@@ -117,6 +117,40 @@ inline void ExpectSameTree(const fs::path& want, const fs::path& got, const std:
     EXPECT_TRUE(ReadBytes(got / rel) == ReadBytes(e.path())) << what << ": " << rel << " differs";
   }
   EXPECT_GT(files, 0) << what;
+}
+
+// What one run reported, in order.
+struct RunResult {
+  std::vector<Event> events;
+  std::vector<int> codes;  // the ids of the error events
+  int Count(const std::string& kind, int value) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind && e.value == value;
+    return n;
+  }
+};
+
+// Runs extractor X over the archive into `out` with stored folders, recording every event;
+// `setup` may change the extractor and the recorder first.
+template <class X>
+RunResult ExtractWith(const fs::path& archive, const fs::path& out, const std::string& spec,
+                      const std::function<void(X&, Recorder&)>& setup) {
+  X x;
+  Recorder rec(x);
+  x.SetArchiveFile(archive.string());
+  x.SetExtractDir(out.string());
+  x.UseStoredDirs = true;
+  x.SetFileSpec(spec);
+  if (setup) setup(x, rec);
+  x.ExtractEntries();
+  return {rec.events, rec.Codes()};
+}
+
+inline std::string CodeList(const RunResult& r) {
+  std::string s;
+  for (const auto& e : r.events)
+    if (e.kind == "error") s += std::to_string(e.value) + " " + e.name + "; ";
+  return s;
 }
 
 }  // namespace extract_support
