@@ -1,11 +1,13 @@
 #include "explorer/explorer_window.h"
 
-#include "explorer/archive_controller.h"
+#include "explorer/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
+#include "explorer/temporary_pack.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/ellipsis_panel.h"
+#include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -46,16 +49,28 @@ const QString kToolbarKey = "\\.Default\\Software\\Parcelon\\Tb";
 const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
 const QString kArchiveFilter = "Archives|*.Zip;*.Lzh;*.Bh;*.Rar;*.Gz;*.Arc;*.Arj;*.pk;*.ha;*.exe";
 
-QIcon ThemeIcon(const char* name)
-{
-    return QIcon::fromTheme(name, QIcon(QString(":/icons/%1.png").arg(name)));
-}
-
 // Hourglass for the length of a scope, reset on every way out.
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// A favourite is an archive that some shortcut (a symbolic link "*.lnk") in the favourites
+// folder or below it points at; names compare without regard to case, as the shortcuts' did.
+bool IsFavorite(const QString& favorites, const std::string& archive)
+{
+    if (favorites.isEmpty() || archive.empty())
+        return false;
+    const QString wanted = QString::fromStdString(archive).toUpper();
+    QDirIterator it(favorites, {"*.lnk"}, QDir::Files | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo link(it.next());
+        if (link.isSymLink() && link.symLinkTarget().toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
 
 QString FolderOf(const QString& path)
 {
@@ -64,19 +79,25 @@ QString FolderOf(const QString& path)
 }
 }  // namespace
 
-TExplorer2::TExplorer2(std::unique_ptr<ArchiveController> unzipper, QWidget* parent)
-    : QMainWindow(parent), unzipper_(std::move(unzipper)), rows_(new TArchiveContentsModel(this))
+TExplorer2::TExplorer2(QWidget* parent)
+    : QMainWindow(parent), unzipper_(new TUnzipper(nullptr, this)), rows_(new TArchiveContentsModel(this))
 {
     setObjectName("Explorer2");
     setWindowTitle("Parcelnav ");
     setWindowIcon(ThemeIcon("parcelon"));
-    resize(779, 465);
+    // A first start opens at a size where the seven columns and the tree fit; FormCreate puts
+    // a saved geometry in its place.
+    QSize size(1120, 740);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
     BuildActions();
     BuildMenus();
     BuildPanes();
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)
         Explorer2 = this;
@@ -187,6 +208,7 @@ void TExplorer2::BuildActions()
 
     auto on = [this](const char* name, auto slot) {
         connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
+        wired_.insert(name);
     };
     on("Open1", [this] { Open1Click(); });
     on("Close1", [this] { Close1Click(); });
@@ -199,6 +221,26 @@ void TExplorer2::BuildActions()
         if (OnHelp)
             OnHelp();
     });
+}
+
+void TExplorer2::WireCommandsNotBuilt()
+{
+    // Commands of the window that this version does not carry out yet keep their place, caption
+    // and shortcut, and say so when chosen rather than doing nothing.
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || wired_.contains(name) || action->isSeparator() || action->menu() || action->text() == "-")
+            continue;
+        connect(action, &QAction::triggered, this, [this, action](bool checked) {
+            if (action->isCheckable())
+                action->setChecked(!checked);
+            QString caption = action->text().remove('&').trimmed();
+            if (caption.isEmpty())
+                caption = action->toolTip().trimmed();
+            platform::Ui().MessageBox(this, "Parcelon", "\"" + caption + "\" is not available in this version.",
+                                      platform::MsgIcon::Information, platform::mbOK);
+        });
+    }
 }
 
 void TExplorer2::BuildMenus()
@@ -368,6 +410,7 @@ void TExplorer2::BuildToolbars()
                              {"Archive1", archiveTb}, {"Folder1", folderTb}}) {
         auto* action = findChild<QAction*>(item);
         connect(action, &QAction::toggled, bar, &QToolBar::setVisible);
+        wired_.insert(item);
         connect(bar, &QToolBar::visibilityChanged, action, [action, bar](bool) {
             if (!bar->isHidden() != action->isChecked())
                 action->setChecked(!bar->isHidden());
@@ -376,6 +419,7 @@ void TExplorer2::BuildToolbars()
 
     auto on = [this](const char* name, auto slot) {
         connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
+        wired_.insert(name);
     };
     on("Open", [this] { Open1Click(); });
     on("Closeit2", [this] { Close1Click(); });
@@ -420,6 +464,10 @@ void TExplorer2::BuildPanes()
     treeModel_ = new QFileSystemModel(this);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     treeModel_->setRootPath("/");
+    // Before the view's own handlers, which move its current row (see below).
+    auto moving = [this] { treeRowsMoving_ = true; };
+    connect(treeModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this, moving);
+    connect(treeModel_, &QAbstractItemModel::layoutAboutToBeChanged, this, moving);
     PTShellTree1_ = new QTreeView(left);
     PTShellTree1_->setObjectName("PTShellTree1");
     PTShellTree1_->setModel(treeModel_);
@@ -483,12 +531,24 @@ void TExplorer2::BuildPanes()
     oxSplit1_->addWidget(left);
     oxSplit1_->addWidget(oxSplit2_);
     oxSplit1_->setStretchFactor(1, 1);
-    oxSplit1_->setSizes({222, 557});
+    oxSplit1_->setSizes({260, 860});
     setCentralWidget(oxSplit1_);
 
+    // The file-system model drops and inserts rows as it learns about folders; the tree's current
+    // row then moves by itself, which is no choice of the user's: the tree is put back instead.
+    auto moved = [this] {
+        treeRowsMoving_ = false;
+        const QModelIndex wanted = treeModel_->index(LastTreeFolder);
+        if (!LastTreeFolder.isEmpty() && wanted.isValid() && PTShellTree1_->currentIndex() != wanted) {
+            const QSignalBlocker quiet(PTShellTree1_->selectionModel());
+            PTShellTree1_->setCurrentIndex(wanted);
+        }
+    };
+    connect(treeModel_, &QAbstractItemModel::rowsRemoved, this, moved);
+    connect(treeModel_, &QAbstractItemModel::layoutChanged, this, moved);
     connect(PTShellTree1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
-                if (!index.isValid())
+                if (!index.isValid() || treeRowsMoving_)
                     return;
                 const QString folder = treeModel_->filePath(index);
                 PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
@@ -816,14 +876,14 @@ void TExplorer2::ClearStatus()
 
 void TExplorer2::SetStatus()
 {
-    ArchiveController& u = *unzipper_;
+    TUnzipper& u = *unzipper_;
     Enable({"Saveas1", "Close1"}, false);
-    Filename_->SetCaption(QString::fromStdString(u.ArchiveName()));
-    if (u.EntryCount() > 0) {
-        files_->setText(QString::number(u.EntryCount()));
+    Filename_->SetCaption(QString::fromStdString(u.ArchiveName));
+    if (u.EntryCount > 0) {
+        files_->setText(QString::number(u.EntryCount));
         // Whole kilobytes plus one, halves to even.
-        u.SetTotalSize(static_cast<std::int64_t>(std::nearbyint(static_cast<double>(u.TotalSize()) / 1024.0 + 1.0)));
-        kb_->setText(QString::number(u.TotalSize()) + " kb");
+        u.TotalSize = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(u.TotalSize) / 1024.0 + 1.0));
+        kb_->setText(QString::number(u.TotalSize) + " kb");
         Enable({"Saveas1", "Close1"}, true);
         if (MasterArchive.isEmpty() && isVisible()) {
             const QString name = Filename_->GetCaption();
@@ -843,23 +903,23 @@ void TExplorer2::SetStatus()
     const QString message = filtered ? "No files found" : "This file is empty";
     // An empty listing drops the definition beside the archive, but only when the archive
     // really was read to its end: a read error or a cancel proves nothing.
-    if (!filtered && u.LastListingClean() && !u.ArchiveName().empty() && HasDefinitionFile(u.ArchiveName())) {
-        const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName()));
+    if (!filtered && u.ListingClean && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
+        const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName));
         if (!definition.empty())
             QFile::remove(QString::fromStdString(definition));
     }
     ClearStatus();
-    if (!u.ArchiveName().empty())
+    if (!u.ArchiveName.empty())
         platform::Ui().MessageBox(this, "Parcelon", message, platform::MsgIcon::Error, platform::mbOK);
     Close1Click();
 }
 
 void TExplorer2::SetAction()
 {
-    ArchiveController& u = *unzipper_;
-    const bool Z = u.IsZip(), L = u.IsLha(), B = u.IsBh(), A = u.IsArj(), E = u.ZipEngineMode();
+    TUnzipper& u = *unzipper_;
+    const bool Z = u.IsZip(), L = u.IsLha(), B = u.IsBh(), A = u.IsArj(), E = u.ZipEngineMode;
     const bool D = HasDefinitionFile(Filename_->GetCaption().toStdString());
-    const bool F = u.IsFavorite(), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable();
+    const bool F = IsFavorite(FavoritesFolder, u.ArchiveName), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable;
     const bool P = ClipEntriesExist && !ClipEntries.isEmpty();
     const bool R = rows_->rowCount() > 0;
     const bool M = !MasterArchive.isEmpty();
@@ -930,17 +990,20 @@ void TExplorer2::Close1Click()
 
 void TExplorer2::ListCore(const QString& name, bool keepMode, bool clearFilter)
 {
-    Q_UNUSED(keepMode);  // the engine-backed controller has no zip-library mode to keep
     ClearStatus();
     rows_->Clear();
+    // The folder-list click and the Open dialog keep the zip-library mode that SetArchive found.
+    const bool zipMode = unzipper_->ZipEngineMode;
     unzipper_->ResetListing();
+    if (keepMode)
+        unzipper_->ZipEngineMode = zipMode;
     if (clearFilter) {
         unzipper_->ClearFilter();
         filteron2_->setText("*.*");
         SetVisibleByName("Filter", true);
         SetVisibleByName("Unfilter2", false);
     }
-    unzipper_->ListArchive(name.toStdString(), *rows_);
+    unzipper_->ListArchive(name.toStdString(), ExtListView1_);
     SetStatus();
 }
 
@@ -984,7 +1047,7 @@ void TExplorer2::OpenFolderListItem(const QString& path)
     }
     if (name.isEmpty())
         return;
-    if (name.toStdString() != unzipper_->ArchiveName()) {
+    if (name.toStdString() != unzipper_->ArchiveName) {
         unzipper_->SetArchive(name.toStdString());
         if (unzipper_->IsArchive())
             ListCore(name, true, !ArchiveFilterKept);
@@ -1006,7 +1069,7 @@ void TExplorer2::Open1Click()
     const QString name = platform::Ui().OpenFile(this, options);
     if (name.isEmpty())
         return;
-    if (name.toStdString() != unzipper_->ArchiveName()) {
+    if (name.toStdString() != unzipper_->ArchiveName) {
         BusyCursor busy;
         unzipper_->SetArchive(name.toStdString());
         ListCore(name, true, !ArchiveFilterKept);
@@ -1038,7 +1101,7 @@ void TExplorer2::PickitClick()
         platform::Ui().Beep();
         return;
     }
-    const int at = items.indexOf(QString::fromStdString(unzipper_->ArchiveName()));
+    const int at = items.indexOf(QString::fromStdString(unzipper_->ArchiveName));
     QString candidate = items.value(at < 0 || at + 1 >= items.size() ? 0 : at + 1);
     if (!QFileInfo::exists(candidate))
         candidate = *std::find_if(items.begin(), items.end(), [](const QString& f) { return QFileInfo::exists(f); });
@@ -1051,10 +1114,51 @@ void TExplorer2::PickitClick()
     SetArchiveSplit(ArchivePercent);
 }
 
+bool TExplorer2::ListCommandLineArchive(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    try {
+        unzipper_->control.SetArchiveFile(path.toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!unzipper_->CandidateIsArchive())
+        return false;
+    BusyCursor busy;
+    SetTreeFolder(QFileInfo(path).absolutePath());
+    unzipper_->ResetListing();
+    ClearStatus();
+    rows_->Clear();
+    unzipper_->ListArchive(path.toStdString(), ExtListView1_);
+    SetStatus();
+    return true;
+}
+
+void TExplorer2::DragParam(const QStringList& paths)
+{
+    unzipper_->ResetListing();
+    // A temporary archive never goes into a drive root: the home folder stands for it.
+    const QString archive = PackIntoTemporaryArchive(paths, QDir::homePath());
+    if (archive.isEmpty() || !QFileInfo::exists(archive))
+        return;
+    BusyCursor busy;
+    SetTreeFolder(QFileInfo(archive).absolutePath());
+    const QModelIndex item = listModel_->index(archive);
+    if (item.isValid())
+        PTShellList1_->setCurrentIndex(item);
+    ClearStatus();
+    rows_->Clear();
+    unzipper_->ListArchive(archive.toStdString(), ExtListView1_);
+    if (rows_->rowCount() > 0)
+        RestoreSplit();
+    SetStatus();
+}
+
 void TExplorer2::ParentClick()
 {
     ClearStatus();
-    unzipper_->ListArchive(MasterArchive.toStdString(), *rows_);
+    unzipper_->ListArchive(MasterArchive.toStdString(), ExtListView1_);
     SetStatus();
     SetVisibleByName("Parent", false);
     MasterArchive.clear();
@@ -1067,8 +1171,8 @@ void TExplorer2::ApplyFilter(const QString& spec, bool permanent)
     SetVisibleByName("Unfilter2", true);
     unzipper_->SetFilter(spec.toStdString());
     rows_->Clear();
-    const QString archive = QString::fromStdString(unzipper_->ArchiveName());
-    unzipper_->ListArchive(archive.toStdString(), *rows_);
+    const QString archive = QString::fromStdString(unzipper_->ArchiveName);
+    unzipper_->ListArchive(archive.toStdString(), ExtListView1_);
     filteron2_->setText(spec);
     SetStatus();
     ArchiveFilterKept = permanent;
@@ -1097,7 +1201,7 @@ void TExplorer2::Unfilter2Click()
     ClearStatus();
     rows_->Clear();
     unzipper_->SetFilter("*.*");
-    unzipper_->ListArchive(unzipper_->ArchiveName(), *rows_);
+    unzipper_->ListArchive(unzipper_->ArchiveName, ExtListView1_);
     filteron2_->setText("*.*");
     SetStatus();
     SetVisibleByName("nextfile", false);

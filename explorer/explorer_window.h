@@ -3,12 +3,12 @@
 // panels, five toolbars and the main menu. Clicking an archive in the folder list lists it.
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class ArchiveController;
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -19,13 +19,15 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TArchiveContentsModel;
+class TUnzipper;
 class TEllipsisPanel;
 namespace platform { class TMRUFileList; }
 
 class TExplorer2 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TExplorer2(std::unique_ptr<ArchiveController> unzipper, QWidget* parent = nullptr);
+    // The window lists through its own listing controller.
+    explicit TExplorer2(QWidget* parent = nullptr);
     ~TExplorer2() override;
 
     // Set by the program body from the host form's folders.
@@ -45,7 +47,7 @@ public:
     bool LastArchivesView = false, HistoryMove = false, ArchiveFilterKept = false;
     int ArchivePercent = 53;
 
-    ArchiveController& Unzipper() { return *unzipper_; }
+    TUnzipper& Unzipper() { return *unzipper_; }
     TArchiveContentsModel& Rows() { return *rows_; }
 
     void ClearStatus();
@@ -57,6 +59,11 @@ public:
     void Open1Click();
     void MRUFileList1MRUItemClick(const QString& fileName);
     void PickitClick();
+    // The command line: an archive is listed with the tree on its folder (false when the file
+    // is no archive); other files and folders are packed into a new temporary archive that is
+    // then listed (DragParam).
+    bool ListCommandLineArchive(const QString& path);
+    void DragParam(const QStringList& paths);
     void FilterClick();
     void Unfilter2Click();
     void filteron2Exit();
@@ -89,6 +96,7 @@ private:
     void BuildPanes();
     void BuildStatusBar();
     void BuildRecentLists();
+    void WireCommandsNotBuilt();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -104,7 +112,7 @@ private:
     void ShowContentsPopup(const QPoint& at);
     void AdjustContentsColumns();
 
-    std::unique_ptr<ArchiveController> unzipper_;
+    TUnzipper* unzipper_;
     TArchiveContentsModel* rows_;
     QFileSystemModel* treeModel_;
     QFileSystemModel* listModel_;
@@ -130,6 +138,8 @@ private:
     bool popupAutoPopup_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
+    bool treeRowsMoving_ = false;
+    QSet<QString> wired_;  // actions bound to a command of this window
 };
 
 extern QPointer<TExplorer2> Explorer2;

@@ -1,34 +1,38 @@
 // The host form's view of the explorer window.
-#include "explorer/archive_controller.h"
-#include "explorer/engine_archive_controller.h"
 #include "explorer/explorer_link.h"
 #include "explorer/explorer_window.h"
+#include "operations/unzipper.h"
 #include "platform/work_folders.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
-// The bundled icons live in this static library; Qt needs them registered by name.
-static void InitIcons() { Q_INIT_RESOURCE(icons); }
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 
 namespace {
 
 class ExplorerWindowLink : public ExplorerLink {
 public:
-    ExplorerWindowLink() : window_(std::make_unique<EngineArchiveController>())
+    ExplorerWindowLink()
     {
-        InitIcons();
         const platform::WorkFolders folders = platform::WorkFolderPaths();
         window_.TempFolder = folders.temp;
         window_.FavoritesFolder = folders.favorites;
-        // Scripts that drive the program check what it listed through this log.
-        const QString log = qEnvironmentVariable("PARCELON_LISTING_LOG");
-        if (!log.isEmpty())
-            QObject::connect(&window_, &TExplorer2::Listed, [log](const QString& archive, int rows) {
-                QFile file(log);
-                if (file.open(QIODevice::Append | QIODevice::Text))
-                    QTextStream(&file) << archive << '\t' << rows << '\n';
+        // Scripts that drive the program check what it listed, and how much of it shows, through
+        // this log; it also says where the controls they click are.
+        log_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
+        if (!log_.isEmpty())
+            QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
+                // Once the pane is laid out: the rows that fit in the contents list's view.
+                QTimer::singleShot(300, &window_, [this, archive, rows] {
+                    auto* view = window_.findChild<QTreeView*>("ExtListView1");
+                    const int rowHeight = qMax(1, view->sizeHintForRow(0));
+                    const int shown = view->isVisible() ? qMin(rows, view->viewport()->height() / rowHeight) : 0;
+                    Log(archive + '\t' + QString::number(rows) + '\t' + QString::number(shown));
+                    LogLayout();
+                });
             });
     }
     QMainWindow* Window() override { return &window_; }
@@ -39,21 +43,62 @@ public:
         window_.showNormal();
         window_.raise();
         window_.activateWindow();
+        // After a command-line listing the archive pane shows at its usual share.
+        if (listedBeforeShow_ && window_.Rows().rowCount() > 0)
+            window_.SetArchiveSplit(window_.ArchivePercent);
+        listedBeforeShow_ = false;
+        if (!log_.isEmpty())
+            QTimer::singleShot(300, &window_, [this] { LogLayout(); });
     }
     bool OpenArchive(const QString& path) override
     {
-        window_.Unzipper().SetArchive(path.toStdString());
-        if (!window_.Unzipper().IsArchive())
+        if (!window_.ListCommandLineArchive(QFileInfo(path).absoluteFilePath()))
             return false;
-        window_.SetTreeFolder(QFileInfo(path).absolutePath());
-        window_.MRUFileList1MRUItemClick(QFileInfo(path).absoluteFilePath());
+        ShowArchivePane();
         return true;
     }
-    // Packing into a temporary archive needs the job controller, which is not here yet.
-    void PackFiles(const QStringList&) override {}
+    void PackFiles(const QStringList& paths) override
+    {
+        window_.DragParam(paths);
+        ShowArchivePane();
+    }
 
 private:
+    void Log(const QString& line) const
+    {
+        QFile file(log_);
+        if (file.open(QIODevice::Append | QIODevice::Text))
+            QTextStream(&file) << line << '\n';
+    }
+    // "geometry NAME X Y WIDTH HEIGHT" in the window's coordinates, for the controls scripts click.
+    void LogLayout() const
+    {
+        auto place = [this](const QString& name, QWidget* w) {
+            if (!w || !w->isVisible())
+                return;
+            const QPoint at = w->mapTo(&window_, QPoint(0, 0));
+            Log(QString("geometry %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()));
+        };
+        for (const char* name : {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1"})
+            place(name, window_.findChild<QWidget*>(name));
+        for (QToolBar* bar : window_.findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (!action->objectName().isEmpty())
+                    place(action->objectName(), bar->widgetForAction(action));
+    }
+
+    // The archive pane at its usual share, now or when the window is next shown.
+    void ShowArchivePane()
+    {
+        if (window_.isVisible())
+            window_.SetArchiveSplit(window_.ArchivePercent);
+        else
+            listedBeforeShow_ = true;
+    }
+
     TExplorer2 window_;
+    bool listedBeforeShow_ = false;
+    QString log_;
 };
 
 }  // namespace

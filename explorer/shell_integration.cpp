@@ -119,7 +119,14 @@ QString MimeappsList() { return ConfigHome() + "/mimeapps.list"; }
 QString MimePackageFile() { return DataHome() + "/mime/packages/parcelon.xml"; }
 QString ServiceMenuFile() { return DataHome() + "/kio/servicemenus/parcelon.desktop"; }
 
-QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+QString ProgramFolder() {
+  const QString installed = qEnvironmentVariable("PARCELON_PROGRAM_DIR");
+  return installed.isEmpty() ? QCoreApplication::applicationDirPath() : installed;
+}
+
+bool ViewerInstalled() { return QFileInfo(QDir(ProgramFolder()).filePath("parcelpeek")).isExecutable(); }
+
+QString ArchiveHandler() { return ViewerInstalled() ? "parcelpeek.desktop" : "parcelon.desktop"; }
 
 QString QuoteExecArgument(const QString& arg) {
   static const QString reserved = " \t\n\"'\\><~|&;$*?#()`";
@@ -168,11 +175,16 @@ bool WriteStartMenuEntry() {
                "Exec=" + Exec("parcelon", "%F") + "\n"
                "Icon=parcelon\n"
                "Terminal=false\n"
-               "Categories=Utility;Archiving;Compression;\n");
+               "Categories=Utility;Archiving;Compression;\n"
+               "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");
 }
 
 bool RegisterFileTypes() {
-  bool ok = Write(ApplicationsFolder() + "/parcelpeek.desktop",
+  // Without the viewer beside it, Parcelon itself opens the archive types (it lists an archive
+  // named on its command line); no entry is written for a program that is not there.
+  bool ok = true;
+  if (ViewerInstalled())
+    ok = Write(ApplicationsFolder() + "/parcelpeek.desktop",
                   "[Desktop Entry]\n"
                   "Type=Application\n"
                   "Name=Parcelpeek\n"
@@ -194,12 +206,13 @@ bool RegisterFileTypes() {
   xml += "</mime-info>\n";
   ok = Write(MimePackageFile(), xml) && ok;
   UpdateMimeDatabase();
-  ok = EditMimeapps(ArchiveMimeTypes(), "parcelpeek.desktop", true) && ok;
+  ok = EditMimeapps(ArchiveMimeTypes(), ArchiveHandler(), true) && ok;
   return ok;
 }
 
 bool UnregisterFileTypes() {
   bool ok = EditMimeapps(ArchiveMimeTypes(), "parcelpeek.desktop", false);
+  ok = EditMimeapps(ArchiveMimeTypes(), "parcelon.desktop", false) && ok;
   QFile::remove(ApplicationsFolder() + "/parcelpeek.desktop");
   if (QFile::exists(MimePackageFile())) {
     QFile::remove(MimePackageFile());
@@ -209,6 +222,7 @@ bool UnregisterFileTypes() {
 }
 
 bool RegisterVerbs() {
+  const QString handler = ViewerInstalled() ? "parcelpeek" : "parcelon";
   return Write(ServiceMenuFile(),
                "[Desktop Entry]\n"
                "Type=Service\n"
@@ -218,18 +232,18 @@ bool RegisterVerbs() {
                "\n"
                "[Desktop Action Compress]\n"
                "Name=Compress with Parcelon\n"
-               "Icon=parcelpeek\n"
-               "Exec=" + Exec("parcelpeek", "%F") + "\n"
+               "Icon=" + handler.toUtf8() + "\n"
+               "Exec=" + Exec(handler, "%F") + "\n"
                "\n"
                "[Desktop Action Archive]\n"
                "Name=Add to archive file\n"
-               "Icon=parcelpeek\n"
-               "Exec=" + Exec("parcelpeek", "%F") + "\n"
+               "Icon=" + handler.toUtf8() + "\n"
+               "Exec=" + Exec(handler, "%F") + "\n"
                "\n"
                "[Desktop Action Extract]\n"
                "Name=Extract with Parcelon\n"
-               "Icon=parcelpeek\n"
-               "Exec=" + Exec("parcelpeek", "%F") + "\n");
+               "Icon=" + handler.toUtf8() + "\n"
+               "Exec=" + Exec(handler, "%F") + "\n");
 }
 
 bool UnregisterVerbs() {

@@ -4,8 +4,8 @@
 
 // Parcelon's place in the Linux desktop, standing in for the Windows shell registration:
 // - the Start-menu shortcut: "parcelon.desktop" in the applications folder;
-// - the file types: "parcelpeek.desktop" opens the archive types, set as their default in
-//   mimeapps.list, with a MIME package for the types the system does not know (the encoded
+// - the file types: "parcelpeek.desktop" opens the archive types (Parcelon's own entry while
+//   the viewer is not installed beside it), set as their default in mimeapps.list, with a MIME package for the types the system does not know (the encoded
 //   types get Parcelpeek's icon);
 // - the verbs "Compress with Parcelon", "Add to archive file" and "Extract with Parcelon": a
 //   file-manager service menu;
@@ -20,8 +20,12 @@ QString MimeappsList();
 QString MimePackageFile();
 QString ServiceMenuFile();
 
-// The program folder holding "parcelon" and "parcelpeek" (the running program's folder).
+// The program folder holding "parcelon" and "parcelpeek": $PARCELON_PROGRAM_DIR when set,
+// else the running program's folder.
 QString ProgramFolder();
+// Whether "parcelpeek" is there, and so which entry opens the archive types.
+bool ViewerInstalled();
+QString ArchiveHandler();
 
 // Writes parcelon.desktop unless it exists (an existing one is never rewritten). True when
 // the file exists afterwards.

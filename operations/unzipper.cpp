@@ -171,6 +171,7 @@ void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
 {
     if (host_)
         host_->SetTrayBusy(true);
+    ListingClean = true;
     if (name.empty()) {
         ArchiveName.clear();
         TargetView = view;
@@ -192,6 +193,10 @@ void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
         else
             ListWithEngine();
         FlushRows();
+        if (CancelRequested)
+            ListingClean = false;
+    } else {
+        ListingClean = false;
     }
     if (host_)
         host_->SetTrayBusy(false);
@@ -204,8 +209,10 @@ void TUnzipper::ListWithZipLibrary()
     ZipLibrary1.FilesToProcess = FilterSpecs.empty() ? std::vector<std::string>{"*.*"} : FilterSpecs;
     const int result = ZipLibrary1.List();
     // A listing that fails is said, not left as an empty list.
-    if (result != 0)
+    if (result != 0) {
+        ListingClean = false;
         ShowZipResult(result, ZipLibrary1.ZipFileName);
+    }
 }
 
 void TUnzipper::ListWithEngine()
@@ -219,8 +226,10 @@ void TUnzipper::ListWithEngine()
             ArcLister1.SetFileSpec(spec);
             ArcLister1.ListArchive();
         } catch (const engine::E_RAISE&) {
+            ListingClean = false;
             return;
         } catch (const engine::EEngineBusy&) {
+            ListingClean = false;
             return;
         }
     }
@@ -294,6 +303,8 @@ void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
 
 void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
 {
+    if (ECode != engine::msg::NextVolume && ECode != engine::msg::PreviousVolume)
+        ListingClean = false;
     HideStatusform();
     QCoreApplication::processEvents();
     if (ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile) {

@@ -49,6 +49,8 @@ public:
     bool ZipEngineMode = false;
     bool CancelRequested = false;
     bool Installable = false;
+    // False after a listing that met an error or a cancel: an empty result then proves nothing.
+    bool ListingClean = true;
 
     // Listing.
     void ResetListing();

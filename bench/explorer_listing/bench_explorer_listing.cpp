@@ -2,7 +2,6 @@
 // the whole `7zz l` run on the same file, rounds interleaved; plus the longest gap between two
 // turns of the event loop while the window lists (how long the window stops answering).
 #include "bench/list/stored_zip.h"
-#include "explorer/engine_archive_controller.h"
 #include "explorer/explorer_window.h"
 #include "operations/archive_contents_model.h"
 
@@ -66,7 +65,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Stats ours, peer, stall;
     for (int round = 0; round < kRounds; ++round) {
-        TExplorer2 window(std::make_unique<EngineArchiveController>());
+        TExplorer2 window;
         window.show();
         QApplication::processEvents();
         QElapsedTimer sinceTick;

@@ -1,50 +1,56 @@
 #!/usr/bin/env bash
-# Draws the fallback toolbar icons used when the desktop has no icon theme. Run once by hand;
-# the PNGs are kept in the repository.
+# Draws the bundled icons used when the desktop has no icon theme (and Qt's own standard pictures
+# have nothing that fits): simple pictograms drawn at 64 pixels and scaled to 22 and 44 (@2x).
+# Run once by hand; the PNGs are kept in the repository.
 set -euo pipefail
 cd "$(dirname "$0")"
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-icon() {  # name background glyph
-  convert -size 44x44 xc:none -fill "$2" -stroke '#33333380' -strokewidth 2 \
-    -draw "roundrectangle 3,3 40,40 8,8" -fill white -stroke none -font "$font" -pointsize 24 \
-    -gravity center -annotate +0+1 "$3" -resize 22x22 "$1.png"
+out() {  # name, then the drawing arguments for a 64x64 canvas
+  local name=$1
+  shift
+  local args=("${@//HASH/#}")
+  convert -size 64x64 xc:none "${args[@]}" -filter Lanczos -resize 44x44 "$name@2x.png"
+  convert -size 64x64 xc:none "${args[@]}" -filter Lanczos -resize 22x22 "$name.png"
 }
-icon document-open '#d8a32a' '▶'
-icon document-new '#4a8f3c' '+'
-icon window-close '#b33a3a' '×'
-icon bookmarks '#c9a000' '★'
-icon bookmark-remove '#8c6d00' '☆'
-icon document-open-recent '#5a6fa8' '↺'
-icon folder-download '#2f7fbf' '↓'
-icon folder-upload '#2f9f8f' '↑'
-icon view-list-details '#6a6a6a' '≡'
-icon system-search '#3d6fb0' '?'
-icon starred '#c06a20' '♥'
-icon internet-web-browser '#2c7fb8' '@'
-icon help-hint '#e0b020' '!'
-icon help-contents '#3a70c0' '?'
-icon folder-new '#d8a32a' '+'
-icon edit-select-all '#6a6a6a' '■'
-icon text-x-generic '#707070' 'T'
-icon archive-insert '#4a8f3c' 'Z'
-icon edit-cut '#a04040' '✂'
-icon edit-copy '#4060a0' 'C'
-icon edit-paste '#6a4a9a' 'P'
-icon edit-delete '#b33a3a' '−'
-icon document-properties '#606060' 'i'
-icon document-encrypt '#2f7f5f' 'E'
-icon document-decrypt '#7f5f2f' 'D'
-icon view-filter '#4f6f8f' 'Y'
-icon view-hidden '#8a8a8a' '◧'
-icon go-previous '#3a70c0' '◀'
-icon go-next '#3a70c0' '▶'
-icon go-up '#3a70c0' '▲'
-icon list-add '#4a8f3c' '+'
-icon archive-extract '#2f7fbf' '⇩'
-icon list-remove '#b33a3a' '−'
-icon document-edit '#a07a20' '✎'
-icon view-refresh '#3a8f6a' '⟳'
-icon system-software-update '#3a8f6a' 'U'
-icon application-x-executable '#7a4a9a' 'S'
-icon edit-undo '#7a4a9a' '↶'
-icon parcelon '#d8a32a' 'P'
+page='-fill white -stroke #5a5a5a -strokewidth 3 -draw "polygon 14,6 40,6 52,18 52,58 14,58"'
+lines='-stroke #8a8a8a -strokewidth 3 -draw "line 21,26 45,26" -draw "line 21,35 45,35" -draw "line 21,44 45,44"'
+box='-fill #c9924a -stroke #6e4a1e -strokewidth 3 -draw "rectangle 8,22 56,58" -fill #e0b070 -draw "polygon 8,22 16,8 48,8 56,22" -stroke #6e4a1e -draw "line 32,8 32,22"'
+folder='-fill #e8b84a -stroke #8a6414 -strokewidth 3 -draw "polygon 6,16 24,16 30,22 58,22 58,54 6,54"'
+star() { echo "-fill $1 -stroke $2 -strokewidth 3 -draw \"polygon 32,5 39,24 59,24 43,36 49,56 32,44 15,56 21,36 5,24 25,24\""; }
+arrow_down() { echo "-fill $1 -stroke none -draw \"polygon $(( $2 - 7 )),$3 $(( $2 + 7 )),$3 $(( $2 + 7 )),$(( $3 + 12 )) $(( $2 + 15 )),$(( $3 + 12 )) $2,$(( $3 + 26 )) $(( $2 - 15 )),$(( $3 + 12 )) $(( $2 - 7 )),$(( $3 + 12 ))\""; }
+arrow_up() { echo "-fill $1 -stroke none -draw \"polygon $(( $2 - 7 )),$(( $3 + 26 )) $(( $2 + 7 )),$(( $3 + 26 )) $(( $2 + 7 )),$(( $3 + 14 )) $(( $2 + 15 )),$(( $3 + 14 )) $2,$3 $(( $2 - 15 )),$(( $3 + 14 )) $(( $2 - 7 )),$(( $3 + 14 ))\""; }
+plus() { echo "-fill $1 -stroke none -draw \"rectangle $(( $2 - 4 )),$(( $3 - 14 )) $(( $2 + 4 )),$(( $3 + 14 ))\" -draw \"rectangle $(( $2 - 14 )),$(( $3 - 4 )) $(( $2 + 14 )),$(( $3 + 4 ))\""; }
+lock() {  # colour, open?
+  local shackle='-fill none -stroke #5a5a5a -strokewidth 6 -draw "arc 18,6 46,38 180,360"'
+  [ "$2" = open ] && shackle='-fill none -stroke #5a5a5a -strokewidth 6 -draw "arc 30,2 58,34 180,360"'
+  echo "$shackle -fill $1 -stroke #3a3a3a -strokewidth 3 -draw \"roundrectangle 12,28 52,58 5,5\" -fill #3a3a3a -stroke none -draw \"circle 32,42 32,47\""
+}
+# The drawings are written as shell words; colours travel as HASH so that eval keeps them.
+d() { local words=$2; eval "out $1 ${words//#/HASH}"; }
+
+d document-open-recent "-fill white -stroke #3a5f9a -strokewidth 5 -draw 'circle 32,32 32,6' -stroke #3a5f9a -strokewidth 5 -draw 'line 32,32 32,15' -draw 'line 32,32 45,38'"
+d window-close "-fill #c43c3c -stroke #8a1f1f -strokewidth 2 -draw 'circle 32,32 32,5' -stroke white -strokewidth 7 -draw 'line 21,21 43,43' -draw 'line 43,21 21,43'"
+d bookmarks "$(star '#f2c230' '#9a7400')"
+d bookmark-remove "$(star '#e8e8e8' '#8a8a8a') -stroke #c43c3c -strokewidth 6 -draw 'line 40,44 58,44'"
+d starred "-fill #e0506a -stroke none -draw 'circle 21,22 21,8' -draw 'circle 43,22 43,8' -draw 'polygon 8,28 56,28 32,56'"
+d folder-download "$folder $(arrow_down '#2f6fbf' 32 24)"
+d folder-upload "$folder $(arrow_up '#2f9f6f' 32 24)"
+d internet-web-browser "-fill #6fa8dc -stroke #2c5f8a -strokewidth 3 -draw 'circle 32,32 32,5' -fill none -draw 'ellipse 32,32 12,27 0,360' -draw 'line 5,32 59,32' -draw 'line 32,5 32,59' -draw 'line 10,19 54,19' -draw 'line 10,45 54,45'"
+d system-search "-fill #dcecfa -stroke #3a3a3a -strokewidth 6 -draw 'circle 26,26 26,8' -strokewidth 10 -draw 'line 39,39 56,56'"
+d edit-select-all "-fill #cfe0f5 -stroke #2f6fbf -strokewidth 3 -draw 'rectangle 8,8 56,56' -fill #2f6fbf -stroke none -draw 'rectangle 18,18 46,46'"
+d archive-insert "$box $(plus '#2e8b3c' 44 44)"
+d archive-extract "$box $(arrow_down '#2f6fbf' 32 26)"
+d edit-cut "-fill none -stroke #3a3a3a -strokewidth 5 -draw 'circle 18,48 18,40' -draw 'circle 46,48 46,40' -stroke #6a6a6a -strokewidth 5 -draw 'line 22,41 44,6' -draw 'line 42,41 20,6'"
+d edit-copy "-fill white -stroke #5a5a5a -strokewidth 3 -draw 'rectangle 8,6 38,42' -draw 'rectangle 24,20 56,58' $lines"
+d edit-paste "-fill #b07a3a -stroke #6e4a1e -strokewidth 3 -draw 'roundrectangle 10,10 54,60 5,5' -fill white -stroke #5a5a5a -draw 'rectangle 18,18 46,54' -fill #8a8a8a -stroke #3a3a3a -draw 'roundrectangle 22,5 42,15 3,3'"
+d list-add "$(plus '#2e8b3c' 32 32) -draw 'rectangle 27,10 37,54' -draw 'rectangle 10,27 54,37'"
+d list-remove "-fill #c43c3c -stroke none -draw 'rectangle 10,27 54,37'"
+d document-edit "$page $lines -fill #f2c230 -stroke #6e4a1e -strokewidth 2 -draw 'polygon 50,10 58,18 30,46 20,50 24,40'"
+d document-encrypt "$(lock '#f2c230' closed)"
+d document-decrypt "$(lock '#9ac85a' open)"
+d view-filter "-fill #6fa8dc -stroke #2c5f8a -strokewidth 3 -draw 'polygon 6,8 58,8 38,32 38,54 26,60 26,32'"
+d view-hidden "-fill white -stroke #3a3a3a -strokewidth 4 -draw 'ellipse 32,32 27,16 0,360' -fill #3a6fa8 -stroke none -draw 'circle 32,32 32,42' -stroke #c43c3c -strokewidth 5 -draw 'line 10,54 54,10'"
+d help-hint "-fill #ffe066 -stroke #9a7400 -strokewidth 3 -draw 'circle 32,26 32,6' -fill #8a8a8a -stroke #5a5a5a -draw 'rectangle 24,44 40,58'"
+d application-x-executable "-fill #e8e8e8 -stroke #3a3a3a -strokewidth 3 -draw 'rectangle 6,10 58,54' -fill #3a6fa8 -draw 'rectangle 6,10 58,20' -stroke #2e8b3c -strokewidth 5 -draw 'polyline 16,30 26,37 16,44' -draw 'line 30,45 44,45'"
+d edit-undo "-fill none -stroke #2f6fbf -strokewidth 7 -draw 'arc 14,18 56,54 180,90' -fill #2f6fbf -stroke none -draw 'polygon 4,30 24,30 14,14'"
+d system-software-update "-fill none -stroke #2e8b3c -strokewidth 7 -draw 'arc 10,10 54,54 200,340' -draw 'arc 10,10 54,54 20,160' -fill #2e8b3c -stroke none -draw 'polygon 58,22 50,38 42,24' -draw 'polygon 6,42 14,26 22,40'"
+d parcelon "$box -fill #f5e6c8 -stroke none -draw 'rectangle 28,22 36,58'"

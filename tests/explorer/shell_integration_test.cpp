@@ -23,8 +23,40 @@ void ExpectValid(const QString& file) {
   EXPECT_EQ(p.readAllStandardOutput() + p.readAllStandardError(), "") << file.toStdString();
 }
 
-TEST(ShellIntegration, EntriesAreValidDesktopFiles) {
+// A program folder holding stand-ins for the installed programs.
+void InstallPrograms(TempEnv& env, const QStringList& programs) {
+  for (const QString& p : programs) {
+    WriteTestFile(env.Path("bin/" + p), "#!/bin/sh\n");
+    QFile(env.Path("bin/" + p)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  env.Set("PARCELON_PROGRAM_DIR", env.Path("bin"));
+}
+
+TEST(ShellIntegration, WithoutTheViewerParcelonItselfOpensTheArchiveTypes) {
   TempEnv env;
+  InstallPrograms(env, {"parcelon"});
+  ASSERT_TRUE(shell::WriteStartMenuEntry());
+  ASSERT_TRUE(shell::RegisterFileTypes());
+  ASSERT_TRUE(shell::RegisterVerbs());
+  ASSERT_TRUE(shell::SetAutostart(true));
+  const QString entry = shell::ApplicationsFolder() + "/parcelon.desktop";
+  ExpectValid(entry);
+  ExpectValid(shell::AutostartFile());
+  EXPECT_FALSE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_TRUE(ReadTestFile(entry).contains("Exec=" + env.Path("bin/parcelon").toUtf8() + " %F"));
+  EXPECT_TRUE(ReadTestFile(entry).contains("application/zip;"));
+  const QByteArray list = ReadTestFile(shell::MimeappsList());
+  EXPECT_TRUE(list.contains("application/zip=parcelon.desktop;")) << list.toStdString();
+  EXPECT_FALSE(list.contains("parcelpeek"));
+  EXPECT_FALSE(ReadTestFile(shell::ServiceMenuFile()).contains("parcelpeek"));
+
+  ASSERT_TRUE(shell::UnregisterFileTypes());
+  EXPECT_FALSE(ReadTestFile(shell::MimeappsList()).contains("parcelon.desktop"));
+}
+
+TEST(ShellIntegration, TheViewerOpensTheArchiveTypesWhenInstalled) {
+  TempEnv env;
+  InstallPrograms(env, {"parcelon", "parcelpeek"});
   ASSERT_TRUE(shell::WriteStartMenuEntry());
   ASSERT_TRUE(shell::RegisterFileTypes());
   ASSERT_TRUE(shell::SetAutostart(true));
@@ -32,9 +64,11 @@ TEST(ShellIntegration, EntriesAreValidDesktopFiles) {
   ExpectValid(shell::ApplicationsFolder() + "/parcelpeek.desktop");
   ExpectValid(shell::AutostartFile());
   const QByteArray peek = ReadTestFile(shell::ApplicationsFolder() + "/parcelpeek.desktop");
+  EXPECT_TRUE(peek.contains("Exec=" + env.Path("bin/parcelpeek").toUtf8() + " %f")) << peek.toStdString();
   EXPECT_TRUE(peek.contains("application/zip;")) << peek.toStdString();
   EXPECT_TRUE(peek.contains("application/x-parcelon-bh;"));
   EXPECT_FALSE(peek.contains("text/x-uuencode"));  // encoded types only get the icon
+  EXPECT_TRUE(ReadTestFile(shell::MimeappsList()).contains("application/zip=parcelpeek.desktop;"));
   const QByteArray xml = ReadTestFile(shell::MimePackageFile());
   EXPECT_TRUE(xml.contains("<glob pattern=\"*.q_p\" case-sensitive=\"false\"/>"));
   EXPECT_TRUE(xml.contains("<icon name=\"parcelpeek\"/>"));
@@ -50,6 +84,7 @@ TEST(ShellIntegration, AnExistingStartMenuEntryIsNeverRewritten) {
 
 TEST(ShellIntegration, EveryRegistrationCanBeUndoneLeavingOtherEntries) {
   TempEnv env;
+  InstallPrograms(env, {"parcelon", "parcelpeek"});
   WriteTestFile(shell::MimeappsList(),
         "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
         "[Default Applications]\napplication/zip=ark.desktop;\nimage/png=eog.desktop;\n");

@@ -1,35 +1,152 @@
 #!/usr/bin/env bash
-# Starts the real parcelon under Xvfb on a fresh home, answers the association question with
-# Yes, and saves screenshots of each step for review in OUT. Fails when a window does not show.
+# Drives the real parcelon under Xvfb as a user would, on a fresh home with no icon theme, and
+# saves a screenshot of each step: the first-run association question (answered No), the window
+# started with an archive, a second copy refused, the folder tree moved and an archive clicked in
+# the folder list, the archive filter dialog and its result, the About box, an archive opened
+# through the Open dialog. Fails when a step does not show what it should, above all when the
+# contents list does not show the archive's rows.
+# Usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER (the screenshots are copied there).
 set -euo pipefail
-bin=$1
-out=$2
-mkdir -p "$out"
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+parcelon=${1:?usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER}
+for tool in xvfb-run xdotool import zip zipinfo jlha arj desktop-file-validate; do
+  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
+[ -x "$parcelon" ] || { echo "screenshots: $parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
 export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# No icon theme: the window must look right with its own icons.
+export XDG_DATA_DIRS=$work/no-theme
+export PARCELON_LISTING_LOG=$work/listed.log
 unset QT_QPA_PLATFORM
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/first" "$work/second" "$work/third"
+chmod 700 "$XDG_RUNTIME_DIR"
+for i in $(seq 1 30); do seq 1 $((i * 40)) >"$work/src/file$i.txt"; done
+printf 'notes\n' >"$work/src/docs/notes.txt"
+(cd "$work/src" && zip -qr "$work/first/first.zip" .)
+(cd "$work/src" && jlha a1q "$work/second/second.lzh" file1.txt file2.txt file3.txt docs/notes.txt >/dev/null)
+(cd "$work/src" && arj a -r "$work/third/third.arj" 'file1*.txt' >/dev/null)
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$bin" "$out" <<'SCRIPT'
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
 set -euo pipefail
-bin=$1
-out=$2
-"$bin" &
+work=$1 parcelon=$2
+shots=$work/shots log=$work/listed.log
+say() { echo "screenshots: $*" >&2; }
+shot() { sleep 0.7; import -window root "$shots/$1.png"; }
+find_window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+# Waits until the log has a listing of $1 and answers its line: archive, rows, rows in view.
+wait_listed() {
+  for _ in $(seq 1 150); do
+    line=$(grep -F "$1	" "$log" 2>/dev/null | tail -1 || true)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.2
+  done
+  say "$1 was never listed"; return 1
+}
+# The centre of a control from the window's last layout line.
+centre() {
+  grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }'
+}
+click() {  # control [dx dy from its top left instead of its centre]
+  local x y
+  if [ $# -eq 3 ]; then
+    read -r x y < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
+  else
+    read -r x y < <(centre "$1")
+  fi
+  [ -n "${x:-}" ] || { say "no position known for $1"; return 1; }
+  xdotool mousemove --window "$win" "$x" "$y" click 1
+}
+expect_rows_in_view() {  # line from wait_listed, rows expected
+  IFS=$'\t' read -r archive rows shown <<<"$1"
+  [ "$rows" = "$2" ] || { say "$archive: $rows rows listed, $2 expected"; return 1; }
+  [ "$shown" -ge $(( $2 < 3 ? $2 : 3 )) ] || { say "$archive: the contents list shows $shown of its $rows rows"; return 1; }
+}
+
+# 1. First start, with an archive: the association question, then the window with its rows.
+"$parcelon" "$work/first/first.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-shot() { sleep 0.5; import -window root "$out/$1.png"; echo "saved $out/$1.png"; }
-find_window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
+shot 01-association-question
+xdotool windowfocus --sync "$dlg" key alt+n
+win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+xdotool windowmove "$win" 0 0
+line=$(wait_listed "$work/first/first.zip")
+expect_rows_in_view "$line" "$(zipinfo -1 "$work/first/first.zip" | grep -vc '/$')"
+shot 02-started-with-archive
 
-dlg=$(find_window '^Association$') || { echo "the association question did not show" >&2; exit 1; }
-shot 1-association-question
-xdotool windowfocus --sync "$dlg" key Return
-main=$(find_window '^Parcelnav ?$') || { echo "the explorer window did not show" >&2; exit 1; }
-shot 2-explorer-window
-kill -0 $pid || { echo "parcelon ended" >&2; exit 1; }
-SCRIPT
+# 2. A second copy says so and ends; the first stays.
+"$parcelon" "$work/third/third.arj" &
+second=$!
+msg=$(find_window '^Parcelon$') || { say "the second copy did not say it was already started"; exit 1; }
+shot 03-second-copy-refused
+xdotool windowfocus --sync "$msg" key Return
+wait "$second" || { say "the second copy ended with status $?"; exit 1; }
+kill -0 "$pid" || { say "the first copy ended"; exit 1; }
+grep -qF "$work/third/third.arj	" "$log" && { say "the second copy's archive was listed"; exit 1; }
+
+# 3. The path box above the folder tree moves the tree; a click on the archive there lists it.
+click PTShellCombo1
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/second"
+xdotool key Return
+sleep 1.5
+shot 04-tree-moved
+click PTShellList1 40 26
+line=$(wait_listed "$work/second/second.lzh")
+expect_rows_in_view "$line" 4
+shot 05-clicked-in-folder-list
+
+# 4. The archive filter dialog, and the rows it leaves.
+click Filteron
+fdlg=$(find_window '^Filter$') || { say "the filter dialog did not show"; exit 1; }
+shot 06-filter-dialog
+xdotool windowfocus --sync "$fdlg" key ctrl+a
+xdotool type --delay 5 'file1*'
+xdotool key Return
+sleep 1.5
+grep -qF "$work/second/second.lzh	1	" "$log" || { say "the filter did not leave one row"; exit 1; }
+shot 07-filtered
+
+# 5. Help > About.
+xdotool windowfocus --sync "$win" key alt+h
+sleep 0.5
+xdotool key a
+sleep 1
+shot 08-about
+xdotool key Return
+sleep 0.5
+
+# 6. File > Open through the toolbar's Open button, a name typed into the dialog.
+click Open
+odlg=$(find_window '^Open$') || { say "the Open dialog did not show"; exit 1; }
+shot 09-open-dialog
+xdotool type --delay 5 "$work/third/third.arj"
+xdotool key Return
+line=$(wait_listed "$work/third/third.arj")
+expect_rows_in_view "$line" 11
+shot 10-opened-through-dialog
+
+# 7. File > Exit (Ctrl+Alt+X) ends the program.
+xdotool windowfocus --sync "$win" key ctrl+alt+x
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$pid" 2>/dev/null && { say "File > Exit did not end the program"; exit 1; }
+wait "$pid" || { say "parcelon ended with status $?"; exit 1; }
+trap - EXIT
+DRIVE
+status=0
+timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" || status=$?
+mkdir -p "$review"
+cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
+[ "$status" -eq 0 ] || { echo "screenshots: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }
+
+# What the first run registered with the desktop is valid.
+for entry in "$XDG_DATA_HOME"/applications/*.desktop "$XDG_CONFIG_HOME"/autostart/*.desktop; do
+  [ -e "$entry" ] || continue
+  desktop-file-validate "$entry" || { echo "screenshots: $entry is not a valid desktop entry" >&2; exit 1; }
+done
+echo "screenshots: saved in $review"

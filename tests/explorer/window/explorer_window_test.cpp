@@ -1,4 +1,3 @@
-#include "explorer/engine_archive_controller.h"
 #include "explorer/explorer_window.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
@@ -6,6 +5,7 @@
 #include "operations/ellipsis_panel.h"
 #include "platform/mru_file_list.h"
 #include "platform/scripted_ui_service.h"
+#include "platform/settings_store.h"
 #include "platform/work_folders.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +45,11 @@ std::string Shell(const std::string& command)
     return command;
 }
 
-// Files (not folders) in a zip, as the zip tools list it.
+// Entries of a zip that the contents list shows, as the zip tools list them.
 int ZipFileCount(const QString& archive)
 {
-    const std::string command = "zipinfo -1 '" + archive.toStdString() + "' | grep -vc '/$'";
+    // Files with data: empty files, like folders, are no rows.
+    const std::string command = "zipinfo '" + archive.toStdString() + "' | awk '$1 ~ /^-/ && $4 > 0' | wc -l";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         throw std::runtime_error("cannot run zipinfo");
@@ -83,7 +84,7 @@ protected:
     }
     TExplorer2& Open()
     {
-        window = std::make_unique<TExplorer2>(std::make_unique<EngineArchiveController>());
+        window = std::make_unique<TExplorer2>();
         window->TempFolder = platform::WorkFolderPaths().temp;
         window->show();
         return *window;
@@ -288,7 +289,7 @@ TEST_F(ExplorerTest, ArchiveFilterThroughTheDialogAndTheEdit)
     EXPECT_GT(txtRows, 0);
     EXPECT_LT(txtRows, all);
     for (const auto& row : window->Rows().Rows())
-        EXPECT_TRUE(QString::fromStdString(row.Name).endsWith(".txt"));
+        EXPECT_TRUE(QString::fromStdString(row.Name).endsWith(".txt", Qt::CaseInsensitive)) << row.Name;
     auto* edit = window->findChild<QLineEdit*>("filteron2");
     EXPECT_EQ(edit->text(), "*.txt");
     EXPECT_FALSE(window->ArchiveFilterKept);
@@ -423,6 +424,107 @@ TEST_F(ExplorerTest, LayoutNamesCaptionsAndShortcuts)
                              "Filename", "nbr", "files", "kb", "Closeit", "backtoexplorer", "find", "nextfile"})
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(window->Rows().columnCount(), 7);
+}
+
+// Entries of a zip as the zip tools list them, files only.
+QStringList ZipEntries(const fs::path& archive)
+{
+    const std::string command = "zipinfo -1 '" + archive.string() + "' | grep -v '/$'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run zipinfo");
+    QStringList names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe))
+        names << QString::fromUtf8(line).trimmed();
+    ::pclose(pipe);
+    return names;
+}
+
+TEST_F(ExplorerTest, CommandLineListsAnArchiveAndPacksEverythingElse)
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    const fs::path home = root / "user";
+    fs::create_directories(home);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    Open();
+
+    // An archive is listed with the tree on its folder; a folder or plain file is no archive.
+    fs::create_directories(root / "pack" / "sub");
+    std::ofstream(root / "pack" / "a.txt") << "alpha";
+    std::ofstream(root / "pack" / "sub" / "b.txt") << "bravo";
+    std::ofstream(root / "pack" / "sub" / "c.txt") << "charlie";
+    EXPECT_FALSE(window->ListCommandLineArchive(QString::fromStdString((root / "pack" / "a.txt").string())));
+    EXPECT_FALSE(window->ListCommandLineArchive(QString::fromStdString((root / "pack").string())));
+    EXPECT_FALSE(window->ListCommandLineArchive(QString()));
+    EXPECT_EQ(window->Rows().rowCount(), 0);
+    const QString archive = Fixture("arj/method1.arj");
+    ASSERT_TRUE(window->ListCommandLineArchive(archive));
+    EXPECT_GT(window->Rows().rowCount(), 0);
+    EXPECT_EQ(FilenamePanel(), archive);
+    EXPECT_EQ(window->TreeFolder(), QFileInfo(archive).absolutePath());
+
+    // The rest goes into a new temporary archive in the home folder, folders with what is in them.
+    const QStringList sources = {QString::fromStdString((root / "pack" / "a.txt").string()),
+                                 QString::fromStdString((root / "pack" / "sub").string()), QString()};
+    window->DragParam(sources);
+    const fs::path zip = home / "Temporary Zip File.ZIP";
+    ASSERT_TRUE(fs::exists(zip));
+    Shell("unzip -tq '" + zip.string() + "' >/dev/null");
+    const QStringList stored = ZipEntries(zip);
+    EXPECT_EQ(stored.size(), 3) << stored.join(' ').toStdString();
+    EXPECT_TRUE(stored.filter("sub/c.txt").size() == 1) << stored.join(' ').toStdString();
+    EXPECT_EQ(FilenamePanel(), QString::fromStdString(zip.string()));
+    EXPECT_EQ(window->Rows().rowCount(), 3);
+    window->DragParam(sources);  // the first one stays; the next takes the next free name
+    EXPECT_TRUE(fs::exists(home / "Temporary Zip File(2).ZIP"));
+
+    // With LHA as the default format, an LHA archive that lhasa accepts.
+    {
+        platform::TRegistry reg(platform::HKEY_USERS);
+        reg.OpenKey("\\.Default\\Software\\Parcelon\\Format", true);
+        reg.WriteString("Default", "Lha");
+    }
+    window->DragParam(sources);
+    const fs::path lzh = home / "Temporary Lha File.LZH";
+    ASSERT_TRUE(fs::exists(lzh));
+    Shell("lhasa t '" + lzh.string() + "' >/dev/null");
+    EXPECT_EQ(window->Rows().rowCount(), 3);
+    EXPECT_EQ(FilenamePanel(), QString::fromStdString(lzh.string()));
+    EXPECT_TRUE(ui.calls.empty());
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
+{
+    Open();
+    window->FavoritesFolder = QString::fromStdString((root / "favorites").string());
+    fs::create_directories(root / "favorites" / "deeper");
+    const QString archive = Fixture("arj/method1.arj");
+    window->OpenFolderListItem(archive);
+    EXPECT_FALSE(Enabled("Showproperties1"));
+    window->Close1Click();
+    // The shortcut's target is compared without regard to case, as the system's were.
+    fs::create_symlink(archive.toUpper().toStdString(), root / "favorites" / "deeper" / "Method1.lnk");
+    window->OpenFolderListItem(archive);
+    EXPECT_TRUE(Enabled("Showproperties1"));
+}
+
+TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
+{
+    Open();
+    window->findChild<QAction*>("New1")->trigger();
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].text, "\"New\" is not available in this version.");
+    EXPECT_EQ(ui.calls[0].caption, "Parcelon");
+    EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
+    auto* showFolders = window->findChild<QAction*>("Showfolder1");
+    const bool before = showFolders->isChecked();
+    showFolders->trigger();
+    EXPECT_EQ(showFolders->isChecked(), before);  // a switch that does nothing stays as it was
+    ui.calls.clear();
+    window->findChild<QAction*>("Open1")->trigger();  // a command of the window: the Open dialog
+    EXPECT_TRUE(ui.CallsOf(platform::ScriptedUiService::Kind::Message).empty());
 }
 
 }  // namespace
