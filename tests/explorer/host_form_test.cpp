@@ -128,7 +128,8 @@ TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
   EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Default"), 1);
   EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 0);
   EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 1);
-  EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  // No viewer beside the tests: Parcelon itself opens the archive types.
+  EXPECT_TRUE(ReadTestFile(shell::MimeappsList()).contains("application/zip=parcelon.desktop;"));
   EXPECT_TRUE(QFile::exists(shell::ServiceMenuFile()));
   EXPECT_EQ(ui.CallsOf(Kind::Dialog).size(), 2u);
   {
@@ -141,7 +142,7 @@ TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
   TForm1 host(&explorer);
   host.shellClick(false);
   EXPECT_FALSE(QFile::exists(shell::ServiceMenuFile()));
-  EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
+  EXPECT_TRUE(ReadTestFile(shell::MimeappsList()).contains("application/zip=parcelon.desktop;"));
   EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 1);
   EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
 }
