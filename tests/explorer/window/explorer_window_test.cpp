@@ -128,8 +128,12 @@ TEST_F(ExplorerTest, ClickingAnArchiveOfEachFormatListsItAndEnablesWhatFits)
         {"tar/ustar.tar", 0, {"Extract", "Closeit"}, {"Add", "Makesfx", "Delete"}},
         {"cab/mszip.cab", 0, {"Closeit", "Filteron"}, {"Extract", "Add", "Makesfx"}},
         {"zip/sfx.exe", 0, {"Unsfx", "Extract"}, {"Add", "Makesfx", "Comment"}},
+        {"gz/digits.txt.gz", 0, {"Extract", "Closeit", "Filteron"}, {"Add", "Makesfx", "Comment", "Cut3"}},
+        {"arj/multi.arj", 0, {"Makesfx", "Extract", "Copy3"}, {"Add", "Delete", "Unsfx"}},
     };
     Open();
+    for (const char* volume : {"arj/multi.a01", "arj/multi.a02", "arj/multi.a03"})
+        Fixture(volume);
     for (const auto& c : cases) {
         const QString archive = Fixture(c.fixture);
         window->OpenFolderListItem(archive);
