@@ -7,6 +7,8 @@ int CmdDetect(const std::vector<std::string>& args);
 int CmdList(const std::vector<std::string>& args);
 int CmdExtract(const std::vector<std::string>& args);
 int CmdTest(const std::vector<std::string>& args);
+// The self-extractor converter.
+int CmdUnsfx(const std::vector<std::string>& args);
 // The LHA writer's test driver.
 int CmdLhaAdd(const std::vector<std::string>& args);
 int CmdLhaDelete(const std::vector<std::string>& args);

@@ -10,6 +10,7 @@ static int Usage() {
                "       arcprobe list ARCHIVE\n"
                "       arcprobe extract ARCHIVE DIR [SPEC]\n"
                "       arcprobe test ARCHIVE\n"
+               "       arcprobe unsfx PROGRAM [OUT]\n"
                "       arcprobe lha-add [-l0|-l1] [-m0|-m1|-m5] [-a] [-u] [-pPASSWORD] [-CBASE] ARCHIVE FILES...\n"
                "       arcprobe lha-delete ARCHIVE SPEC...\n"
                "       arcprobe lha-verify [-pPASSWORD] ARCHIVE\n");
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(cmd, "list")) return CmdList(args);
   if (!std::strcmp(cmd, "extract")) return CmdExtract(args);
   if (!std::strcmp(cmd, "test")) return CmdTest(args);
+  if (!std::strcmp(cmd, "unsfx")) return CmdUnsfx(args);
   if (!std::strcmp(cmd, "lha-add")) return CmdLhaAdd(args);
   if (!std::strcmp(cmd, "lha-delete")) return CmdLhaDelete(args);
   if (!std::strcmp(cmd, "lha-verify")) return CmdLhaVerify(args);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/file_identity.h"
 #include "engine/formats/lha/lha_file_stream.h"
 
 namespace engine {
@@ -17,9 +18,6 @@ std::string CreateUniqueFile(LhaFileStream& stream, const std::string& folder, c
 // either the old or the complete new file. Across file systems the source is first copied into
 // a temporary file beside the target. False when that fails (the target is then unchanged).
 bool ReplaceByRename(const std::string& target, const std::string& source);
-
-// True when both paths name the same file (device and inode), whatever the spelling.
-bool SameFile(const std::string& a, const std::string& b);
 
 // Folder part of a path with its trailing "/", or empty; and the name part.
 std::string FolderOf(const std::string& path);

@@ -82,7 +82,11 @@ ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, s
       size_t p = i + 4;
       if (unpacked && p + 8 <= end) s.unpacked = Get64(extra + p), p += 8, unpacked = false;
       if (packed && p + 8 <= end) s.packed = Get64(extra + p), p += 8, packed = false;
-      if (offset && p + 8 <= end) s.localOffset = Get64(extra + p), p += 8, offset = false;
+      if (offset && p + 8 <= end) {
+        s.localOffset = Get64(extra + p);
+        s.localOffsetInExtra = static_cast<int32_t>(p);
+        p += 8, offset = false;
+      }
       if (disk && p + 4 <= end) s.disk = Get32(extra + p), disk = false;
       break;
     }

@@ -100,6 +100,8 @@ struct ZipEntrySizes {
   uint64_t packed = 0, unpacked = 0, localOffset = 0;
   uint32_t disk = 0;
   bool complete = true;
+  // Where in the extra field the ZIP64 local header offset lies (-1: in the central header).
+  int32_t localOffsetInExtra = -1;
 };
 ZipEntrySizes ZipCentralSizes(const ZipCentralHeader& h, const uint8_t* extra, size_t extraLength);
 
