@@ -44,8 +44,14 @@ bool LocateZipDirectory(ArchiveInput& in, const ZipEndRecord& end, int64_t offse
     bool read = false;
     if (in.ReadAt(locPos, loc, sizeof loc) == sizeof loc) {
       const uint64_t endPos = Get64(loc + 8);
-      const int64_t at = endPos < static_cast<uint64_t>(fileSize) ? static_cast<int64_t>(endPos) + offsetBase : -1;
-      if (at >= 0 && in.ReadAt(at, rec, sizeof rec) == sizeof rec && Get32(rec) == kZip64EndSignature) {
+      int64_t at = endPos < static_cast<uint64_t>(fileSize) ? static_cast<int64_t>(endPos) + offsetBase : -1;
+      auto recordAt = [&](int64_t pos) {
+        return pos >= 0 && in.ReadAt(pos, rec, sizeof rec) == sizeof rec && Get32(rec) == kZip64EndSignature;
+      };
+      // A program put in front without the offsets being fixed: the record sits right before
+      // its locator.
+      if (!recordAt(at)) at = locPos - static_cast<int64_t>(kZip64EndRecordSize);
+      if (recordAt(at)) {
         d.endRecords = at;
         d.entries = Get64(rec + 32);
         size = Get64(rec + 40);
