@@ -276,6 +276,11 @@ TEST(SfxConvert, DamagedArchivesLeaveNothingBehind) {
     p.resize(p.size() - 500);  // cut inside the last entry's data
     cases.push_back({"arj truncated", p});
   }
+  {
+    Bytes p = Join(Stub(stub), ToBytes(testbuild::BuildBh({{"A.TXT", "alpha"}})));
+    p[stub + 4] ^= 0x01;  // the header size no longer agrees with the name
+    cases.push_back({"bh header size", p});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::TempFolder tmp("sfx_damaged");

@@ -6,6 +6,7 @@
 #include "engine/detect/pe_string_resources.h"
 #include "engine/formats/arc/arc_header.h"
 #include "engine/formats/arj/arj_header.h"
+#include "engine/formats/bh/bh_header.h"
 #include "engine/formats/sfx/sfx_arj_rebuild.h"
 #include "engine/formats/sfx/sfx_copy.h"
 #include "engine/formats/sfx/sfx_zip_rebase.h"
@@ -119,7 +120,12 @@ SfxStatus ConvertSfxArchive(ArchiveInput& in, const SfxSource& src, SfxOutput& o
     case TArcType::ZipExe:
     case TArcType::Zip250Exe:
       return RebaseZipArchive(in, ZipOffsetBase(src.sfxArchiveOffset, src.archiveStart), out);
-    default:  // BH and RAR: everything from the archive's first header on
+    case TArcType::BHExe: {
+      BhHeader first;  // the copy keeps the trailer, which counts from the first header
+      if (ReadBhHeader(in, start, first) != BhRead::Ok) return SfxStatus::BadArchive;
+      return CopyToEnd(in, start, out);
+    }
+    default:  // RAR: everything from the marker block on
       return CopyToEnd(in, start, out);
   }
 }
