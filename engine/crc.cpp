@@ -1,5 +1,7 @@
 #include "engine/crc.h"
 
+#include "engine/crc_fold.h"
+
 #include <array>
 #include <cstring>
 
@@ -47,13 +49,11 @@ const std::array<std::array<uint16_t, 256>, 8>& Tables16() {
 
 uint32_t UpdateCrc32(uint8_t b, uint32_t crc) { return Tables32().t[0][(crc ^ b) & 0xFF] ^ (crc >> 8); }
 
-void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
-  if (length <= 0) return;
-  const auto& t = Tables32().t;
-  auto p = static_cast<const uint8_t*>(buffer);
-  size_t n = static_cast<size_t>(length);
-  uint32_t c = crc;
-  // Eight bytes a step; the word loads are little-endian, as on every platform we build for.
+namespace {
+// Eight bytes a step; the word loads are little-endian, as on every platform we build for. For
+// CRC-16 the register only reaches into the first two bytes.
+template <class Entry>
+uint32_t Sliced(const std::array<std::array<Entry, 256>, 8>& t, const uint8_t* p, size_t n, uint32_t c) {
   while (n >= 8) {
     uint32_t lo, hi;
     std::memcpy(&lo, p, 4);
@@ -65,28 +65,34 @@ void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
     n -= 8;
   }
   while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-  crc = c;
+  return c;
+}
+}  // namespace
+
+uint32_t Crc32Sliced(const uint8_t* p, size_t n, uint32_t crc) { return Sliced(Tables32().t, p, n, crc); }
+uint32_t Crc16Sliced(const uint8_t* p, size_t n, uint32_t crc) { return Sliced(Tables16(), p, n, crc & 0xFFFF); }
+
+namespace {
+// The fastest routine this processor runs, chosen once.
+const CrcVariant& Best() {
+  static const CrcVariant& best = [&]() -> const CrcVariant& {
+    const CrcVariant* pick = nullptr;
+    for (const CrcVariant& v : CrcVariants())
+      if (v.supported()) pick = &v;
+    return *pick;
+  }();
+  return best;
+}
+}  // namespace
+
+void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
+  if (length <= 0) return;
+  crc = Best().crc32(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length), crc);
 }
 
 void Crc16Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
   if (length <= 0) return;
-  const auto& t = Tables16();
-  auto p = static_cast<const uint8_t*>(buffer);
-  size_t n = static_cast<size_t>(length);
-  uint32_t c = crc & 0xFFFF;
-  // Eight bytes a step, as for CRC-32; the register only reaches into the first two.
-  while (n >= 8) {
-    uint32_t lo, hi;
-    std::memcpy(&lo, p, 4);
-    std::memcpy(&hi, p + 4, 4);
-    lo ^= c;
-    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-        t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-    p += 8;
-    n -= 8;
-  }
-  while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-  crc = c;
+  crc = Best().crc16(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length), crc & 0xFFFF);
 }
 
 uint32_t Crc32Of(const void* buffer, size_t length) {
