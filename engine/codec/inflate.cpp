@@ -86,7 +86,10 @@ class InflateRun {
     inBase_ = owner.inBuf_.data();
     in_ = inEnd_ = inBase_;
     outBase_ = owner.outBuf_.data();
-    std::memset(outBase_, 0, kWindow);  // what a distance before the first byte reaches
+    // What a distance before the first byte reaches. Streams that never slid the window left
+    // it as they found it, so small entries pay nothing here.
+    if (owner.windowDirty_) std::memset(outBase_, 0, kWindow);
+    owner.windowDirty_ = false;
     op_ = pending_ = outBase_ + kWindow;
     outEnd_ = outBase_ + kWindow + kOutChunk;
   }
@@ -103,7 +106,7 @@ class InflateRun {
         default: throw E_RAISE(msg::BadBlock);
       }
     } while (!last);
-    Flush();
+    Hand();
     owner_.inputUsed_ = totalRead_ - static_cast<uint64_t>(inEnd_ - in_) - (bl_ / 8 - overread_);
     return written_;
   }
@@ -166,15 +169,21 @@ class InflateRun {
 
   // ---- output
 
-  // Hands the gathered output to the sink and keeps the last 32 KB as the window.
-  void Flush() {
+  // Hands the output gathered since the last call to the sink.
+  void Hand() {
     const size_t n = static_cast<size_t>(op_ - pending_);
-    if (n) {
-      if (n > limit_ - written_) throw E_RAISE(msg::BadBlock);
-      sink_.Write(pending_, n);
-      written_ += n;
-    }
+    if (!n) return;
+    if (n > limit_ - written_) throw E_RAISE(msg::BadBlock);
+    sink_.Write(pending_, n);
+    written_ += n;
+    pending_ = op_;
+  }
+
+  // Hands the output over and keeps the last 32 KB as the window in front of the free space.
+  void Flush() {
+    Hand();
     std::memmove(outBase_, op_ - kWindow, kWindow);
+    owner_.windowDirty_ = true;
     op_ = pending_ = outBase_ + kWindow;
   }
 

@@ -39,6 +39,7 @@ class Inflater {
   std::vector<uint8_t> inBuf_, outBuf_;
   HuffmanTable fixedLit_, fixedDist_, lit_, dist_, codeLengths_;
   uint64_t inputUsed_ = 0;
+  bool windowDirty_ = false;  // the window holds bytes of an earlier stream
 };
 
 // One stream with a fresh decoder.

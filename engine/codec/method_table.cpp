@@ -5,8 +5,10 @@
 namespace engine {
 
 namespace {
+// Pieces this large pass the archive's read buffer and the sink's write buffer by, so stored
+// data is copied once, between two system calls.
 struct CopyBuffer {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(64 * 1024);
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(1024 * 1024);
 };
 }  // namespace
 

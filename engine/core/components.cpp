@@ -181,8 +181,9 @@ bool TUnBase::OpenEntrySink(EntrySink& sink) {
     return true;
   }
   std::string folder, name;
+  if (!sinkBuffer_) sinkBuffer_.reset(new uint8_t[kSinkBufferSize]);
   if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) || !OpenOutputFolder(folder) ||
-      !sink.OpenFile(outputFolder_, name)) {
+      !sink.OpenFile(outputFolder_, name, {sinkBuffer_.get(), kSinkBufferSize})) {
     outputFolder_.Close();
     ReportArchiveWarning(OutputPath, "0", msg::OpenError);
     return false;

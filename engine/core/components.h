@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,7 @@ class TUnBase : public TZipCommon {
   // below it are never followed.
   std::string OutputRoot;
   OutputFolder outputFolder_;  // the last output folder, kept open for the next entry
+  std::unique_ptr<uint8_t[]> sinkBuffer_;  // every entry's write buffer, made once
   bool OpenOutputFolder(const std::string& below);
 };
 

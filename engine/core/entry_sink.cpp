@@ -15,9 +15,6 @@
 namespace engine {
 
 namespace {
-// Large enough that big entries go out in few system calls, small enough to stay cheap per entry.
-constexpr size_t kFileBuffer = 256 * 1024;
-
 std::atomic<bool> g_cancelRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the cancel request is set from signal handlers");
 
@@ -46,7 +43,7 @@ void EntrySink::Reset(Kind kind) {
   SetCheck(crcKind_);
 }
 
-bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name) {
+bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name, std::span<uint8_t> buffer) {
   Reset(Kind::Closed);
   if (!folder.IsOpen() || name.empty() || name.find('/') != std::string::npos) {
     errno = EINVAL;
@@ -70,7 +67,12 @@ bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name) {
     temp_ = std::move(temp);
     name_ = name;
     kind_ = Kind::File;
-    if (buf_.size() != kFileBuffer) buf_ = std::vector<uint8_t>(kFileBuffer);  // once per sink
+    if (buffer.empty()) {
+      // Left uninitialised: only bytes written into it are ever read back.
+      if (!ownBuf_) ownBuf_.reset(new uint8_t[kSinkBufferSize]);
+      buffer = {ownBuf_.get(), kSinkBufferSize};
+    }
+    buf_ = buffer;
     return true;
   }
   errno = EEXIST;

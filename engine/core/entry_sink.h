@@ -31,7 +31,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,10 @@ class OutputFolder;
 // ARC/LHA/ZOO CRC-16 starting at 0. None: the caller checks the bytes itself.
 enum class CrcKind { None, Crc32, Crc32Register, Crc16 };
 
+// The size of a file sink's write buffer: large enough that big entries go out in few system
+// calls; decoders' larger writes go straight to the file.
+inline constexpr size_t kSinkBufferSize = 256 * 1024;
+
 // Prefix of the sink's temporary files; nothing else the engine writes starts with it.
 inline constexpr std::string_view kSinkTempPrefix = ".parcelon-tmp-";
 
@@ -59,8 +65,10 @@ class EntrySink final : public EntryOutput {
   EntrySink& operator=(const EntrySink&) = delete;
 
   // A temporary file in `folder` (kept open by the caller until Commit) that Commit renames
-  // to `name`. False, errno set, when it cannot be created.
-  bool OpenFile(const OutputFolder& folder, const std::string& name);
+  // to `name`. False, errno set, when it cannot be created. Small writes gather in `buffer`
+  // (the caller's, reused for every entry of a run) or, when none is given, in one the sink
+  // allocates once.
+  bool OpenFile(const OutputFolder& folder, const std::string& name, std::span<uint8_t> buffer = {});
   void OpenDiscard();
   void OpenMemory();
 
@@ -95,7 +103,8 @@ class EntrySink final : public EntryOutput {
   Kind kind_ = Kind::Closed;
   int fd_ = -1, dirFd_ = -1;
   std::string temp_, name_;
-  std::vector<uint8_t> buf_;
+  std::span<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> ownBuf_;
   size_t used_ = 0;
   std::vector<uint8_t> memory_;
   uint64_t written_ = 0;

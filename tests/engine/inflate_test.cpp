@@ -321,6 +321,42 @@ TEST(Inflate, HandMadeStreamsThatDecode) {
   }
 }
 
+// A decoder kept between entries still shows zeros before each entry's first byte, whatever the
+// entry before it left behind: a small one, one that slid the window, one that failed.
+TEST(Inflate, ZerosBeforeTheFirstByteAfterEarlierStreams) {
+  BitWriter w;
+  w.Put(3, 3);
+  FixedLiteral(w, 'x');
+  FixedLiteral(w, 280);   // length 115..130
+  w.Put(0, 4);            // 115
+  FixedDistance(w, 29);   // 24577..32768
+  w.Put(8191, 13);        // 32768: all of it before the first byte
+  FixedLiteral(w, 256);
+  const Bytes reachBack = w.Finish();
+  Bytes want(116, 0);
+  want[0] = 'x';
+
+  const Bytes noise = Random(3 << 20, 9);
+  const Bytes big = ZlibRaw(noise, 1);
+  const Bytes small = ZlibRaw(Bytes(20000, 0xEE), 6);
+  Bytes broken = ZlibRaw(Mixed(2 << 20, 10), 6);
+  broken.resize(broken.size() * 3 / 4);
+  Inflater inflater;
+  auto run = [&](const Bytes& packed) {
+    MemoryInput in(packed);
+    MemoryOutput out;
+    try {
+      inflater.Inflate(in, out);
+    } catch (const E_RAISE&) {
+    }
+    return out.bytes;
+  };
+  for (const Bytes* before : std::initializer_list<const Bytes*>{&small, &big, &broken, &reachBack}) {
+    run(*before);
+    EXPECT_TRUE(run(reachBack) == want);
+  }
+}
+
 TEST(Inflate, RefusesInvalidStreams) {
   struct Case {
     const char* name;
