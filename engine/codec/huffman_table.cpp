@@ -1,21 +1,9 @@
 #include "engine/codec/huffman_table.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace engine {
-
-namespace {
-
-// The low `bits` bits of code in reverse order (bits <= 16).
-unsigned Reverse(unsigned code, unsigned bits) {
-  code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
-  code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
-  code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
-  code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
-  return code >> (16 - bits);
-}
-
-}  // namespace
 
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
                               unsigned width, HuffmanTable& table, HuffBitOrder order) {
@@ -74,30 +62,46 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   const unsigned w = std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;
   auto& entries = table.entries;
-  entries.assign(primarySize, kHuffInvalid | w);
   table.width = w;
+  // LSB-first: the primary table grows from 2^minLen slots by doubling, each code written once
+  // into the prefix of its own length; the copies fill the slots its longer bit patterns index.
+  if (msb) {
+    entries.assign(primarySize, kHuffInvalid | w);
+  } else {
+    entries.resize(primarySize);
+    std::fill_n(entries.begin(), 1u << minLen, kHuffInvalid | w);
+  }
 
   unsigned remaining[kHuffMaxCodeLength + 1];
   std::copy(std::begin(perLength), std::end(perLength), remaining);
 
-  unsigned code = 0;        // canonical code of the current symbol, l bits, first bit on top
+  unsigned code = 0;  // canonical code of the current symbol, l bits, first bit on top
+  unsigned rev = 0;   // the same code bit-reversed: first bit at the bottom, as the stream has it
   unsigned subPrimary = ~0u;  // primary slot of the sub-table being filled
   unsigned subOffset = 0, subBits = 0;
   unsigned k = 0;
+  // A longer code appends a 0 at the bottom of `code`, which leaves `rev` as it is.
   for (unsigned l = 1; l <= maxLen; ++l, code <<= 1) {
+    if (!msb && l > minLen && l <= w) std::copy_n(entries.begin(), 1u << (l - 1), entries.begin() + (1u << (l - 1)));
     for (unsigned n = 0; n < perLength[l]; ++n, ++code, ++k) {
       const unsigned s = sorted[k];
       const uint32_t payload = payloads ? payloads[s] : HuffPayload(s);
+      const unsigned thisRev = rev;
+      // +1 on the reversed code: the carry runs from the top bit down to the highest 0.
+      if (const unsigned zeros = ~rev & ((1u << l) - 1)) {
+        const unsigned bit = std::bit_floor(zeros);
+        rev = (rev & (bit - 1)) | bit;
+      }
       if (l <= w) {
         const uint32_t e = payload | l;
         if (msb)
           std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
         else
-          for (unsigned i = Reverse(code, l); i < primarySize; i += 1u << l) entries[i] = e;
+          entries[thisRev] = e;
         --remaining[l];
         continue;
       }
-      const unsigned primary = msb ? code >> (l - w) : Reverse(code >> (l - w), w);
+      const unsigned primary = msb ? code >> (l - w) : thisRev & (primarySize - 1);
       if (primary != subPrimary) {
         // New sub-table: just big enough for the codes that share this primary slot.
         subBits = l - w;
@@ -120,11 +124,12 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
       }
       const unsigned rest = l - w;
       const uint32_t e = payload | rest;
-      const unsigned restCode = code & ((1u << rest) - 1);
-      if (msb)
+      if (msb) {
+        const unsigned restCode = code & ((1u << rest) - 1);
         std::fill_n(entries.begin() + subOffset + (restCode << (subBits - rest)), 1u << (subBits - rest), e);
-      else
-        for (unsigned i = Reverse(restCode, rest); i < (1u << subBits); i += 1u << rest) entries[subOffset + i] = e;
+      } else {
+        for (unsigned i = thisRev >> w; i < (1u << subBits); i += 1u << rest) entries[subOffset + i] = e;
+      }
       --remaining[l];
     }
   }

@@ -25,9 +25,9 @@ constexpr size_t kOutChunk = 1 << 20;  // output gathered between writes to the 
 constexpr size_t kOutSlack = 64;       // word copies may run a little past a match's end
 constexpr size_t kInChunk = 256 * 1024;
 
-// The fast loop runs while a whole step fits: up to two refills of 8 bytes of input, and three
-// literals plus a 258-byte match plus the copy overrun of output.
-constexpr ptrdiff_t kFastIn = 32;  // three refills of at most 7 bytes, each loading 8
+// The fast loop runs while a whole step fits: one refill of 8 bytes of input, and three
+// literals or a 258-byte match plus the copy overrun of output.
+constexpr ptrdiff_t kFastIn = 32;  // a refill of at most 7 bytes, loading 8, per step; room to spare
 constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
@@ -381,13 +381,17 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     return HuffValue(e) + v;
   };
 
-  // The next literal/length entry is looked up ahead, so its load overlaps the current work.
-  // Each step starts with at least 56 - 15 bits in the buffer after the look-up.
+  // Bit budget: every path refills right after its last look-up, so each step starts with at
+  // least 56 valid bits and the next literal/length entry in hand. A match needs at most
+  // 15 + 5 (length) + 15 + 13 (distance) = 48 of them: no refill between its two codes, and
+  // the distance look-up issues as soon as the length's bits are gone. Entries that are not a
+  // literal or a plain length (links, end of block, invalid) share one test on the common path.
+  constexpr uint32_t kExceptional = kHuffLink | kHuffEnd | kHuffInvalid;
   refill();
   uint32_t e = lt[bb & litMask];
   while (in <= inLimit && op <= outLimit) {
     if (e & kHuffLiteral) {
-      // Up to three literals per refill: 3 x 15 bits, then a length code of 15 + 5 still fits.
+      // Up to three literals: 3 x 15 bits leave the 11 the next primary look-up needs.
       dropCode(e);
       *op++ = static_cast<uint8_t>(HuffValue(e));
       e = lt[bb & litMask];
@@ -398,40 +402,41 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
         if (e & kHuffLiteral) {
           dropCode(e);
           *op++ = static_cast<uint8_t>(HuffValue(e));
-          refill();
           e = lt[bb & litMask];
+        }
+      }
+      refill();
+      continue;
+    }
+    if (e & kExceptional) {
+      if (e & kHuffLink) {
+        dropCode(e);
+        e = lt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+        if (e & kHuffLiteral) {
+          dropCode(e);
+          *op++ = static_cast<uint8_t>(HuffValue(e));
+          e = lt[bb & litMask];
+          refill();
           continue;
         }
       }
-    }
-    if (e & kHuffLink) {
-      dropCode(e);
-      e = lt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
-      if (e & kHuffLiteral) {
+      if (e & (kHuffEnd | kHuffInvalid)) {
+        if (e & kHuffInvalid) throw E_RAISE(failCode);
         dropCode(e);
-        *op++ = static_cast<uint8_t>(HuffValue(e));
-        refill();
-        e = lt[bb & litMask];
-        continue;
+        ended = true;
+        break;
       }
     }
-    if (e & (kHuffEnd | kHuffInvalid)) {
-      if (e & kHuffInvalid) throw E_RAISE(failCode);
-      dropCode(e);
-      ended = true;
-      break;
-    }
     const unsigned length = baseAndExtra(e);
-
-    refill();
     e = dt[bb & distMask];
-    if (e & kHuffLink) {
-      dropCode(e);
-      e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+    if (e & kExceptional) {
+      if (e & kHuffLink) {
+        dropCode(e);
+        e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+      }
+      if (e & kHuffInvalid) throw E_RAISE(failCode);
     }
-    if (e & kHuffInvalid) throw E_RAISE(failCode);
     const unsigned distance = baseAndExtra(e);
-
     refill();
     e = lt[bb & litMask];
 
