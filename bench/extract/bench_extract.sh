@@ -1,43 +1,134 @@
 #!/usr/bin/env bash
-# Whole-process wall time of `arcprobe test` against `unzip -tq` and `7zz t` on one archive:
-# a zip -6 archive of ~300 MB of system files (~100 MB packed), built once in the work folder.
-#   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]
+# Whole-process wall time of `arcprobe test` / `arcprobe extract` against `unzip` and `7zz` on
+# the kinds of archive that stress different parts of the engine, built once in the work folder:
+#   mixed     ~MEGABYTES of system files, zip -6            (inflate, CRC)
+#   stored    the same files, zip -0                        (reading, CRC)
+#   noise     100 MB of random bytes, zip -6                (deflate stored blocks)
+#   tiny      60,000 files of 20-400 bytes, zip -6          (per-entry costs)
+# Every contender runs once per round, rounds interleaved; every exit status is checked. Prints
+# medians with min-max and the ratios of the medians.
+#   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]
 set -euo pipefail
-arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]}
-work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES]}
-mb=${3:-300}
+arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
+work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
+mb=${3:-200}
+rounds=${4:-7}
+for tool in zip unzip 7zz; do
+  command -v "$tool" >/dev/null || { echo "bench_extract: $tool is missing" >&2; exit 1; }
+done
 mkdir -p "$work"
-zipfile=$work/system-files-$mb.zip
+work=$(cd "$work" && pwd)
 
-if [ ! -s "$zipfile" ]; then
+mixed=$work/mixed-$mb.zip stored=$work/stored-$mb.zip noise=$work/noise-100.zip tiny=$work/tiny-60000.zip
+
+if [ ! -s "$mixed" ] || [ ! -s "$stored" ]; then
   list=$work/files.txt
   # Regular readable files under 20 MB, in a fixed order, until the total is reached (awk's
   # early exit breaks the pipe, hence the "|| true").
   find /usr/share /usr/lib -xdev -type f -size -20M -readable -printf '%s %p\n' 2>/dev/null | LC_ALL=C sort -k2 |
     awk -v limit=$((mb * 1024 * 1024)) 'total >= limit { exit } { total += $1; sub(/^[0-9]+ /, ""); print }' >"$list" || true
-  echo "packing $(wc -l <"$list") files with zip -6 ..."
-  zip -q -6 "$zipfile" -@ <"$list" || [ -s "$zipfile" ]
+  echo "packing $(wc -l <"$list") files with zip -6 and zip -0 ..."
+  rm -f "$mixed" "$stored"
+  zip -q -6 "$mixed" -@ <"$list" || [ -s "$mixed" ]
+  zip -q -0 "$stored" -@ <"$list" || [ -s "$stored" ]
 fi
-echo "archive: $zipfile ($(($(stat -c %s "$zipfile") / 1024 / 1024)) MB packed)"
+if [ ! -s "$noise" ]; then
+  echo "packing 100 MB of random bytes with zip -6 ..."
+  head -c $((100 * 1024 * 1024)) /dev/urandom >"$work/noise.bin"
+  # zip keeps the method "deflated": the encoder falls back to stored blocks inside it.
+  (cd "$work" && zip -q -6 "$noise" noise.bin)
+  rm -f "$work/noise.bin"
+fi
+if [ ! -s "$tiny" ]; then
+  echo "making and packing 60,000 tiny files ..."
+  rm -rf "$work/tiny"
+  mkdir -p "$work/tiny"
+  # 60 folders of 1,000 files, 20-400 bytes of text each.
+  awk -v dir="$work/tiny" 'BEGIN { srand(20);
+    for (d = 0; d < 60; d++) { system("mkdir -p " dir "/d" d);
+      for (f = 0; f < 1000; f++) { name = dir "/d" d "/f" f ".txt"; n = 20 + int(rand() * 380); s = "";
+        while (length(s) < n) s = s "line " int(rand() * 100000) " of file " f "\n";
+        printf "%s", substr(s, 1, n) > name; close(name) } } }'
+  (cd "$work" && zip -q -r -6 "$tiny" tiny)
+  rm -rf "$work/tiny"
+fi
+for z in "$mixed" "$stored" "$noise" "$tiny"; do
+  # Our reading must succeed for the numbers to mean anything.
+  "$arcprobe" test "$z" >/dev/null || { echo "bench_extract: arcprobe test fails on $z" >&2; exit 1; }
+done
 
-# Best of three runs, in seconds.
-best() {
-  local b=""
-  for _ in 1 2 3; do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s.%N)
-    b=$(echo "$s $e ${b:-1e9}" | awk '{ t = $2 - $1; print (t < $3 ? t : $3) }')
-  done
-  echo "$b"
+# timed CMD...: milliseconds of wall time; a failing command ends the benchmark.
+timed() {
+  local s e
+  s=$(date +%s%N)
+  if ! "$@" >/dev/null 2>&1; then
+    echo "bench_extract: failed: $*" >&2
+    exit 1
+  fi
+  e=$(date +%s%N)
+  echo $(((e - s) / 1000000))
 }
 
-ours=$(best "$arcprobe" test "$zipfile")
-unz=$(best unzip -tq "$zipfile")
-sev=$(best 7zz t -bd "$zipfile")
-# Our test must also succeed for the numbers to mean anything.
-"$arcprobe" test "$zipfile" >/dev/null || { echo "arcprobe test failed on $zipfile" >&2; exit 1; }
-printf 'arcprobe test  %8.3f s\n' "$ours"
-printf 'unzip -tq      %8.3f s   ratio arcprobe/unzip %.2f\n' "$unz" "$(echo "$ours $unz" | awk '{print $1 / $2}')"
-printf '7zz t          %8.3f s   ratio arcprobe/7zz   %.2f\n' "$sev" "$(echo "$ours $sev" | awk '{print $1 / $2}')"
+# stats MILLISECONDS...: median and min-max in seconds.
+stats() {
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+}
+
+out=$work/out
+# Extraction runs start from an empty folder each; emptying it is not timed.
+fresh() { rm -rf "$out" && mkdir -p "$out"; }
+ours_test() { "$arcprobe" test "$1"; }
+unzip_test() { unzip -tq "$1"; }
+sevenzip_test() { 7zz t -bd "$1"; }
+base_test() { "$baseline" test "$1"; }
+ours_extract() { "$arcprobe" extract "$1" "$out/"; }
+unzip_extract() { unzip -qo "$1" -d "$out"; }
+sevenzip_extract() { 7zz x -bd -y "-o$out" "$1"; }
+base_extract() { "$baseline" extract "$1" "$out/"; }
+
+# An earlier arcprobe to compare with (BENCH_EXTRACT_BASELINE), timed in the same rounds.
+baseline=${BENCH_EXTRACT_BASELINE:-}
+contenders=(ours unzip sevenzip)
+[ -n "$baseline" ] && contenders+=(base)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# compare TITLE ARCHIVE KIND: the contenders taking turns round by round.
+compare() {
+  local title=$1 archive=$2 kind=$3 who r t
+  declare -A times=()
+  for ((r = 0; r < rounds; r++)); do
+    for who in "${contenders[@]}"; do
+      [ "$kind" = extract ] && fresh
+      t=$(timed "${who}_$kind" "$archive") || exit 1
+      times[$who]+=" $t"
+    done
+  done
+  declare -A median=()
+  local line="" m lo hi
+  for who in "${contenders[@]}"; do
+    # shellcheck disable=SC2086
+    read -r m lo hi <<<"$(stats ${times[$who]})"
+    median[$who]=$m
+    line+=$(printf '  %s %.3f (%.3f-%.3f)' "${who/sevenzip/7zz}" "$m" "$lo" "$hi")
+  done
+  printf '%-32s%s\n' "$title" "$line"
+  printf '%-32s  ours/unzip %s  ours/7zz %s' "" "$(ratio "${median[ours]}" "${median[unzip]}")" \
+    "$(ratio "${median[ours]}" "${median[sevenzip]}")"
+  [ -n "$baseline" ] && printf '  ours/baseline %s' "$(ratio "${median[ours]}" "${median[base]}")"
+  printf '\n'
+}
+
+echo "$rounds rounds each; median (min-max) seconds of wall time"
+only=${BENCH_EXTRACT_ONLY:-}
+run() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]]; }
+run mixed && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
+run stored && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
+run noise && compare "test, 100 MB random, deflated" "$noise" test
+run tiny && compare "test, 60,000 tiny files" "$tiny" test
+run tiny && compare "extract, 60,000 tiny files" "$tiny" extract
+run stored && compare "extract, mixed, stored" "$stored" extract
+run mixed && compare "extract, mixed, zip -6" "$mixed" extract
+rm -rf "$out"

@@ -1,5 +1,7 @@
-// Inflate speed: ours against zlib and libdeflate on ~100 MB of system files, compressed by
-// zlib at level 6 as 1 MB streams and as one big stream. Prints MB/s and ratios.
+// Inflate speed: ours against zlib and libdeflate on three kinds of data (C headers, shared
+// libraries, generated log lines; 32 MB each), compressed by zlib at level 6 as one stream and
+// as 64 KB streams. The three take turns round by round; prints medians with min-max, MB/s and
+// the time ratios of the medians (ours/peer, below 1 is faster).
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -9,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "engine/codec/entry_io.h"
 #include "engine/codec/inflate.h"
 #include "engine/crc.h"
@@ -22,9 +26,9 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-constexpr size_t kPartCap = 50u << 20;  // headers (text) and shared libraries (binary), 50 MB each
-constexpr size_t kChunk = 1u << 20;
-constexpr int kReps = 7;
+constexpr size_t kPartCap = 32u << 20;
+constexpr size_t kSmallStream = 64u << 10;
+constexpr int kRounds = 9;
 
 // Regular files under root in sorted order, appended until cap bytes are gathered.
 void Gather(const fs::path& root, bool (*want)(const fs::path&), size_t cap, Bytes& out) {
@@ -84,12 +88,6 @@ class CountingOutput : public engine::EntryOutput {
   uint64_t count = 0;
 };
 
-double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 uint64_t Ours(engine::Inflater& inf, const std::vector<Stream>& streams, CountingOutput& out) {
   uint64_t total = 0;
   for (const auto& s : streams) {
@@ -126,7 +124,7 @@ void Libdeflate(libdeflate_decompressor* d, const std::vector<Stream>& streams, 
   }
 }
 
-bool Run(const char* name, const std::vector<Stream>& streams, uint32_t wantCrc) {
+bool Run(const std::string& name, const std::vector<Stream>& streams, uint32_t wantCrc) {
   uint64_t size = 0, packed = 0, largest = 0;
   for (const auto& s : streams) {
     size += s.size;
@@ -139,52 +137,90 @@ bool Run(const char* name, const std::vector<Stream>& streams, uint32_t wantCrc)
   Ours(inf, streams, check);
   const bool ok = check.count == size && ~check.crcValue == wantCrc;
 
-  // The three take turns in every round, so a change in machine load hits them alike; each
-  // keeps its best round.
   CountingOutput sink;
   Bytes zbuf(1u << 20);
   Bytes lbuf(largest);
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  double ours = 1e99, zlib = 1e99, ldf = 1e99;
-  for (int r = 0; r < kReps; ++r) {
-    ours = std::min(ours, Seconds([&] { Ours(inf, streams, sink); }));
-    zlib = std::min(zlib, Seconds([&] { Zlib(streams, zbuf); }));
-    ldf = std::min(ldf, Seconds([&] { Libdeflate(d, streams, lbuf); }));
+  bench::Samples ours, zlib, ldf;
+  for (int r = 0; r < kRounds; ++r) {
+    ours.seconds.push_back(bench::Time([&] { Ours(inf, streams, sink); }));
+    zlib.seconds.push_back(bench::Time([&] { Zlib(streams, zbuf); }));
+    ldf.seconds.push_back(bench::Time([&] { Libdeflate(d, streams, lbuf); }));
   }
   libdeflate_free_decompressor(d);
 
-  const double mb = static_cast<double>(size) / 1e6;
-  std::printf("%-16s %zu streams, %.1f MB -> %.1f MB packed, output %s\n", name, streams.size(), mb,
+  const double bytes = static_cast<double>(size);
+  std::printf("%-26s %zu streams, %.1f MB -> %.1f MB packed, output %s\n", name.c_str(), streams.size(), bytes / 1e6,
               static_cast<double>(packed) / 1e6, ok ? "verified (CRC-32 matches)" : "WRONG");
-  std::printf("  ours %8.1f MB/s   zlib %8.1f MB/s   libdeflate %8.1f MB/s\n", mb / ours, mb / zlib,
-              mb / ldf);
-  std::printf("  ours/zlib %.2f   ours/libdeflate %.2f\n", zlib / ours, ldf / ours);
+  bench::PrintRow("ours", ours, bytes);
+  bench::PrintRow("zlib", zlib, bytes);
+  bench::PrintRow("libdeflate", ldf, bytes);
+  std::printf("  time ours/zlib %.2f   ours/libdeflate %.2f\n", ours.Median() / zlib.Median(),
+              ours.Median() / ldf.Median());
   return ok;
 }
 
 bool TextFile(const fs::path& p) { return p.extension() == ".h" || p.extension() == ".hpp"; }
 bool SharedLibrary(const fs::path& p) { return p.filename().string().find(".so") != std::string::npos; }
 
+// Log lines as services write them: time stamps, hosts, levels, repeated phrases, numbers.
+Bytes Logs(size_t size) {
+  static const char* const kLevels[] = {"INFO", "INFO", "INFO", "DEBUG", "WARN", "ERROR"};
+  static const char* const kServices[] = {"sshd", "cron", "kernel", "nginx", "postgres", "systemd", "dockerd"};
+  static const char* const kWords[] = {"connection", "accepted", "closed", "from", "user", "request", "GET",
+                                       "POST", "/api/v1/items", "status", "took", "ms", "session", "opened",
+                                       "timeout", "retrying", "checkpoint", "complete", "bytes", "sent"};
+  std::mt19937 gen(42);
+  std::string out;
+  out.reserve(size + 256);
+  unsigned long long t = 1797292800000ull;
+  char line[512];
+  while (out.size() < size) {
+    t += gen() % 900;
+    const time_t sec = static_cast<time_t>(t / 1000);
+    std::tm tm{};
+    gmtime_r(&sec, &tm);
+    int n = std::snprintf(line, sizeof line, "%04d-%02d-%02dT%02d:%02d:%02d.%03lluZ web-%02u %s[%u]: %s", tm.tm_year + 1900,
+                          tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, t % 1000, static_cast<unsigned>(gen() % 12),
+                          kServices[gen() % 7], static_cast<unsigned>(1000 + gen() % 30000), kLevels[gen() % 6]);
+    out.append(line, static_cast<size_t>(n));
+    for (unsigned w = 3 + gen() % 9; w; --w) {
+      out += ' ';
+      if (gen() % 4 == 0)
+        out += std::to_string(gen() % 100000);
+      else
+        out += kWords[gen() % 20];
+    }
+    out += '\n';
+  }
+  out.resize(size);
+  return Bytes(out.begin(), out.end());
+}
+
 }  // namespace
 
 int main() {
-  Bytes corpus;
-  Gather("/usr/include", TextFile, kPartCap, corpus);
-  Gather("/usr/lib/x86_64-linux-gnu", SharedLibrary, kPartCap, corpus);
-  if (corpus.empty()) {
-    std::fprintf(stderr, "no input files found\n");
-    return 1;
+  struct Corpus {
+    std::string name;
+    Bytes bytes;
+  } corpora[3] = {{"text", {}}, {"binaries", {}}, {"logs", Logs(kPartCap)}};
+  Gather("/usr/include", TextFile, kPartCap, corpora[0].bytes);
+  Gather("/usr/lib/x86_64-linux-gnu", SharedLibrary, kPartCap, corpora[1].bytes);
+  bool ok = true;
+  for (const auto& c : corpora) {
+    if (c.bytes.empty()) {
+      std::fprintf(stderr, "bench_inflate: no input for %s\n", c.name.c_str());
+      return 1;
+    }
+    std::vector<Stream> small, whole;
+    for (size_t off = 0; off < c.bytes.size(); off += kSmallStream) {
+      const size_t n = std::min(kSmallStream, c.bytes.size() - off);
+      small.push_back({DeflateRaw(c.bytes.data() + off, n), n});
+    }
+    whole.push_back({DeflateRaw(c.bytes.data(), c.bytes.size()), c.bytes.size()});
+    const uint32_t crc = engine::Crc32Of(c.bytes.data(), c.bytes.size());
+    ok = Run(c.name + ", one stream", whole, crc) && ok;
+    ok = Run(c.name + ", 64 KB streams", small, crc) && ok;
   }
-
-  std::vector<Stream> chunks, whole;
-  for (size_t off = 0; off < corpus.size(); off += kChunk) {
-    const size_t n = std::min(kChunk, corpus.size() - off);
-    chunks.push_back({DeflateRaw(corpus.data() + off, n), n});
-  }
-  whole.push_back({DeflateRaw(corpus.data(), corpus.size()), corpus.size()});
-  const uint32_t crc = engine::Crc32Of(corpus.data(), corpus.size());
-
-  bool ok = Run("1 MB streams", chunks, crc);
-  ok = Run("one stream", whole, crc) && ok;
   return ok ? 0 : 1;
 }
