@@ -134,7 +134,8 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   std::string namePart = ExtractFileName(p);
   if (namePart.empty()) return false;
 
-  const std::string archiveFolder = AddBackslash(Absolute(ExtractFilePath(ArchiveFile)));
+  const std::string archiveFolder =
+      archiveFolder_.empty() ? AddBackslash(Absolute(ExtractFilePath(ArchiveFile))) : archiveFolder_;
   if (ExtractDir.empty() && !folderPart.empty()) {
     // The first stored folder becomes the target for the following entries; it is anchored
     // at the archive's folder so it cannot name a place of its own choosing.
@@ -234,10 +235,13 @@ TUnBase::Run::Run(TUnBase& owner, bool activateNow) : owner_(owner) {
     owner.RaiseArchiveError(owner.ArchiveFile, msg::InvalidArchive);
   // Relative names are resolved once here: nothing in the run depends on a current folder.
   if (!owner.ExtractDir.empty()) owner.ExtractDir = AddBackslash(Absolute(owner.ExtractDir));
-  owner.OutputRoot = owner.ExtractDir.empty() ? AddBackslash(Absolute(ExtractFilePath(owner.ArchiveFile)))
-                                              : owner.ExtractDir;
+  owner.archiveFolder_ = AddBackslash(Absolute(ExtractFilePath(owner.ArchiveFile)));
+  owner.OutputRoot = owner.ExtractDir.empty() ? owner.archiveFolder_ : owner.ExtractDir;
   owner.outputFolder_.Close();
-  if (!owner.Input.Open(owner.ArchiveFile)) owner.RaiseArchiveError(owner.ArchiveFile, msg::OpenError);
+  if (!owner.Input.Open(owner.ArchiveFile)) {
+    owner.archiveFolder_.clear();  // no run: names are resolved afresh
+    owner.RaiseArchiveError(owner.ArchiveFile, msg::OpenError);
+  }
   if (owner.ArchiveStart > 1) owner.Input.Seek(owner.ArchiveStart - 1);
   owner.Cancel = false;
   if (activateNow) Activate();
@@ -253,6 +257,7 @@ TUnBase::Run::~Run() {
   owner_.Input.Close();
   owner_.outputFolder_.Close();
   owner_.OutputRoot.clear();
+  owner_.archiveFolder_.clear();
   if (owner_.OnDeactivate) owner_.OnDeactivate(&owner_);
 }
 

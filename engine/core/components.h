@@ -173,6 +173,7 @@ class TUnBase : public TZipCommon {
   // The folder that every output of the current run lies below (absolute, ends in "/"); links
   // below it are never followed.
   std::string OutputRoot;
+  std::string archiveFolder_;  // the archive's folder made absolute, for the run
   OutputFolder outputFolder_;  // the last output folder, kept open for the next entry
   std::unique_ptr<uint8_t[]> sinkBuffer_;  // every entry's write buffer, made once
   bool OpenOutputFolder(const std::string& below);

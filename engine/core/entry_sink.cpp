@@ -15,6 +15,9 @@
 namespace engine {
 
 namespace {
+// Writes this large are efficient as they come; smaller ones gather in the buffer.
+constexpr size_t kDirectWrite = 64 * 1024;
+
 std::atomic<bool> g_cancelRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the cancel request is set from signal handlers");
 
@@ -55,14 +58,7 @@ bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name, st
     int fd = ::openat(folder.Fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;
-    dirFd_ = ::fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (dirFd_ < 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlinkat(folder.Fd(), temp.c_str(), 0);
-      errno = e;
-      return false;
-    }
+    dir_ = folder.Share();
     fd_ = fd;
     temp_ = std::move(temp);
     name_ = name;
@@ -125,8 +121,8 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
     memory_.insert(memory_.end(), src, src + n);
   } else if (kind_ == Kind::File) {
     while (n > 0) {
-      if (used_ == 0 && n >= buf_.size()) {
-        // A whole buffer's worth goes out directly instead of through the buffer.
+      if (used_ == 0 && n >= kDirectWrite) {
+        // Large pieces (inflate hands over up to 1 MB at a time) go out directly, not copied.
         ssize_t r = ::write(fd_, src, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) throw E_RAISE(WriteErrorId(r < 0 ? errno : ENOSPC));
@@ -161,13 +157,12 @@ int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) 
   // Delayed allocation reports a full disk at close.
   if (::close(fd_) != 0 && !err) err = WriteErrorId(errno);
   fd_ = -1;
-  if (!err && ::renameat(dirFd_, temp_.c_str(), dirFd_, name_.c_str()) != 0) err = msg::WriteError;
+  if (!err && ::renameat(dir_->Fd(), temp_.c_str(), dir_->Fd(), name_.c_str()) != 0) err = msg::WriteError;
   if (err) {
     Drop();
     return err;
   }
-  ::close(dirFd_);
-  dirFd_ = -1;
+  dir_.reset();
   temp_.clear();
   kind_ = Kind::Closed;
   return 0;
@@ -176,11 +171,8 @@ int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) 
 void EntrySink::Drop() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (dirFd_ >= 0) {
-    if (!temp_.empty()) ::unlinkat(dirFd_, temp_.c_str(), 0);
-    ::close(dirFd_);
-  }
-  dirFd_ = -1;
+  if (dir_ && !temp_.empty()) ::unlinkat(dir_->Fd(), temp_.c_str(), 0);
+  dir_.reset();
   temp_.clear();
   kind_ = Kind::Closed;
 }

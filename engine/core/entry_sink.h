@@ -43,6 +43,7 @@
 
 namespace engine {
 
+class FolderHandle;
 class OutputFolder;
 
 // Which running check the sink keeps. Crc32: register starts at all ones, Crc() gives it
@@ -101,7 +102,8 @@ class EntrySink final : public EntryOutput {
   bool Flush();
   void Reset(Kind kind);
   Kind kind_ = Kind::Closed;
-  int fd_ = -1, dirFd_ = -1;
+  int fd_ = -1;
+  std::shared_ptr<const FolderHandle> dir_;  // the temporary file's folder
   std::string temp_, name_;
   std::span<uint8_t> buf_;
   std::unique_ptr<uint8_t[]> ownBuf_;

@@ -30,9 +30,10 @@ std::string ConfineStoredName(std::string_view stored) {
   return out;
 }
 
+FolderHandle::~FolderHandle() { ::close(fd_); }
+
 void OutputFolder::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  handle_.reset();
   root_.clear();
   below_.clear();
 }
@@ -73,7 +74,7 @@ bool OutputFolder::Open(const std::string& root, std::string_view below, bool cr
     }
     fd = next;
   }
-  fd_ = fd;
+  handle_ = std::make_shared<const FolderHandle>(fd);
   root_ = root;
   below_ = std::string(below);
   return true;

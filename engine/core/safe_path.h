@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,20 @@ std::string ConfineStoredName(std::string_view stored);
 // taken as the user named it, but no component below it is ever followed as a symbolic link,
 // so an archive (or a link already in the target) cannot steer output elsewhere. Every
 // extractor creates its folders and output files through this.
+// An open folder descriptor, closed when its last holder lets go: a sink keeps the folder of
+// its temporary file this way while the extractor moves on, with no descriptor copied.
+class FolderHandle {
+ public:
+  explicit FolderHandle(int fd) : fd_(fd) {}
+  ~FolderHandle();
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 class OutputFolder {
  public:
   OutputFolder() = default;
@@ -27,14 +42,16 @@ class OutputFolder {
   // a link, not a folder, or cannot be made.
   bool Open(const std::string& root, std::string_view below, bool create);
   void Close();
-  int Fd() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return handle_ ? handle_->Fd() : -1; }
+  bool IsOpen() const { return handle_ != nullptr; }
+  // The open folder, shared: it stays open while the result is held, also after Close.
+  std::shared_ptr<const FolderHandle> Share() const { return handle_; }
   // What Open was given, so a caller can keep the folder open for the next entry.
   const std::string& Root() const { return root_; }
   const std::string& Below() const { return below_; }
 
  private:
-  int fd_ = -1;
+  std::shared_ptr<const FolderHandle> handle_;
   std::string root_, below_;
 };
 

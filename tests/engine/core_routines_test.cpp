@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "engine/core/date_time.h"
+#include "engine/core/dos_time.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
 
@@ -99,4 +102,41 @@ TEST(DateTime, UnixAndDos) {
   uint32_t dos = ((2024 - 1980) << 25) | (5 << 21) | (17 << 16) | (13 << 11) | (45 << 5) | 15;
   EXPECT_EQ(FormatDateTime(DosToDateTime(dos)), "2024-05-17 13:45:30");
   EXPECT_EQ(FormatDateTime(DosToDateTime(0)), "1980-01-01 00:00:00");  // month 0 does not convert
+}
+
+// DOS times to Unix time in several zones (whole-hour, half-hour, with and without daylight
+// saving), with entries sharing an hour, zones changing between calls and impossible fields:
+// each agrees with the zone's own conversion of the fields.
+TEST(DateTime, DosToUnixInZones) {
+  auto dos = [](int y, int mo, int d, int h, int mi, int s2) {
+    return static_cast<uint32_t>((y - 1980) << 25 | mo << 21 | d << 16 | h << 11 | mi << 5 | s2);
+  };
+  auto expected = [](uint32_t v) {
+    std::tm tm{};
+    tm.tm_year = 80 + static_cast<int>(v >> 25);
+    tm.tm_mon = static_cast<int>((v >> 21) & 15) - 1;
+    tm.tm_mday = static_cast<int>((v >> 16) & 31);
+    tm.tm_hour = static_cast<int>((v >> 11) & 31);
+    tm.tm_min = static_cast<int>((v >> 5) & 63);
+    tm.tm_sec = static_cast<int>(v & 31) * 2;
+    const bool ok = tm.tm_mon >= 0 && tm.tm_mon < 12 && tm.tm_mday >= 1 && tm.tm_hour < 24 && tm.tm_min < 60 &&
+                    tm.tm_sec < 60 && !(tm.tm_mon == 1 && tm.tm_mday > 29) && tm.tm_mday <= 31;
+    if (!ok) tm = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};  // the fallback, 1980-01-01
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+  };
+  const uint32_t values[] = {
+      dos(2024, 5, 17, 13, 45, 15), dos(2024, 5, 17, 13, 0, 0),   dos(2024, 5, 17, 13, 59, 29),
+      dos(2024, 5, 17, 14, 0, 0),   dos(2024, 1, 17, 13, 45, 15), dos(1980, 1, 1, 0, 0, 0),
+      dos(2107, 12, 31, 23, 59, 29), dos(2024, 5, 17, 13, 45, 15), dos(2024, 5, 17, 25, 10, 0),  // hour 25
+      dos(2024, 5, 17, 13, 61, 0),  dos(2024, 5, 17, 13, 10, 30), dos(2024, 13, 1, 10, 0, 0),   // minute 61,
+      dos(2024, 0, 1, 10, 0, 0),    dos(2024, 5, 0, 10, 0, 0),    dos(2024, 5, 17, 13, 20, 0),  // 60 s, month 13
+  };
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kolkata"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (uint32_t v : values) EXPECT_EQ(DosDateTimeToUnix(v), expected(v)) << zone << " " << std::hex << v;
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
 }
