@@ -576,9 +576,11 @@ void TExplorer2::BuildPanes()
 
 void TExplorer2::AdjustContentsColumns()
 {
-    const int widths[] = {200, 80, 150, 56, 100, 200, 250};
+    // The seven columns fit the first-start width; the comment column takes what is left.
+    const int widths[] = {220, 80, 130, 56, 90, 180, 120};
     for (int c = 0; c < TArchiveContentsModel::kColumns; ++c)
         ExtListView1_->setColumnWidth(c, widths[c]);
+    ExtListView1_->header()->setStretchLastSection(true);
 }
 
 void TExplorer2::ShowContentsPopup(const QPoint& at)
