@@ -1,3 +1,4 @@
+#include "explorer/explorer_link.h"
 #include "explorer/explorer_window.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
@@ -497,6 +498,22 @@ TEST_F(ExplorerTest, CommandLineListsAnArchiveAndPacksEverythingElse)
     EXPECT_EQ(FilenamePanel(), QString::fromStdString(lzh.string()));
     EXPECT_TRUE(ui.calls.empty());
     qputenv("HOME", oldHome);
+}
+
+TEST_F(ExplorerTest, AnArchiveListedBeforeTheFirstShowIsInViewOnceShown)
+{
+    // The program lists the command line's archive while the window is still hidden; the first
+    // show hides the archive pane, so the restore must bring it back.
+    std::unique_ptr<ExplorerLink> link(CreateExplorerWindow());
+    ASSERT_TRUE(link->OpenArchive(Fixture("zip/normal.zip")));
+    EXPECT_FALSE(link->Window()->isVisible());
+    link->Restore();
+    QApplication::processEvents();
+    auto* view = link->Window()->findChild<QWidget*>("ExtListView1");
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_GT(view->height(), 100);
+    EXPECT_EQ(static_cast<TExplorer2*>(link->Window())->ArchiveSplit(), 53);
+    EXPECT_FALSE(link->OpenArchive(QString::fromStdString(root.string())));  // a folder: no archive
 }
 
 TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
