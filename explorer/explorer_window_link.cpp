@@ -4,6 +4,7 @@
 #include "operations/unzipper.h"
 #include "platform/work_folders.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -38,6 +39,11 @@ public:
     QMainWindow* Window() override { return &window_; }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
     void ShowFolder(const QString& folder, const QString&) override { window_.SetTreeFolder(folder); }
+    void SetShellMenuChecked(bool on) override
+    {
+        if (auto* item = window_.findChild<QAction*>("shell"))
+            item->setChecked(on);
+    }
     void Restore() override
     {
         window_.showNormal();
