@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "encoder/formats/char_pairs.h"
 #include "encoder/formats/format_routines.h"
 #include "encoder/formats/routine_support.h"
 
@@ -10,6 +13,7 @@ namespace encoder {
 namespace {
 
 constexpr size_t kLineBytes = 54;  // 72 characters a line
+constexpr size_t kLinesPerBlock = 1024;
 constexpr size_t kDecodeLineMax = 271;
 constexpr unsigned char kNotInAlphabet = 64;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -22,29 +26,11 @@ constexpr std::array<unsigned char, 256> MakeDecodeTable() {
 }
 constexpr auto kDecodeTable = MakeDecodeTable();
 
-// The two characters of every 12-bit value: a group of three bytes is two look-ups.
-struct CharPairs {
-  char pair[4096][2];
-};
-constexpr CharPairs MakeCharPairs() {
-  CharPairs t{};
-  for (unsigned v = 0; v < 4096; ++v) {
-    t.pair[v][0] = kAlphabet[v >> 6];
-    t.pair[v][1] = kAlphabet[v & 63];
-  }
-  return t;
-}
-constexpr CharPairs kCharPairs = MakeCharPairs();
+constexpr routine::CharPairs kCharPairs = routine::MakeCharPairs(kAlphabet);
 
 size_t EncodeBase64Line(const unsigned char* b, size_t n, char* line) {
-  char* p = line;
-  size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
-    uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8) | b[i + 2];
-    std::memcpy(p, kCharPairs.pair[v >> 12], 2);
-    std::memcpy(p + 2, kCharPairs.pair[v & 4095], 2);
-    p += 4;
-  }
+  char* p = routine::EncodeGroups(kCharPairs, b, n, line);
+  size_t i = n / 3 * 3;
   if (n - i == 2) {
     uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8);
     *p++ = kAlphabet[v >> 18];
@@ -67,14 +53,19 @@ size_t EncodeBase64Line(const unsigned char* b, size_t n, char* line) {
 int Base64Encode(MyStream& in, MyStream& out, int64_t maxFileSize) {
   in.MarkComplete();
   routine::PartSplitter splitter(maxFileSize);
+  // Many lines are encoded into one buffer and written in one call; while parts are cut, one
+  // line at a time, so that the size check comes before every line.
+  const size_t lines = maxFileSize == 0 ? kLinesPerBlock : 1;
+  std::vector<unsigned char> bytes(kLineBytes * lines);
+  std::vector<char> text((kLineBytes / 3 * 4 + 1) * lines);
   int rc = ncOk;
-  unsigned char bytes[kLineBytes];
-  char line[kLineBytes / 3 * 4 + 1];
   while (!out.HasError()) {
-    size_t n = in.Read(reinterpret_cast<char*>(bytes), kLineBytes);
+    size_t n = in.Read(reinterpret_cast<char*>(bytes.data()), bytes.size());
     if (n == 0) break;
     if ((rc = splitter.BeforeMore(out)) != ncOk) break;
-    out.Write(line, EncodeBase64Line(bytes, n, line));
+    char* p = text.data();
+    for (size_t i = 0; i < n; i += kLineBytes) p += EncodeBase64Line(&bytes[i], std::min(kLineBytes, n - i), p);
+    out.Write(text.data(), static_cast<size_t>(p - text.data()));
   }
   return routine::EncodeResult(rc, in, out);
 }

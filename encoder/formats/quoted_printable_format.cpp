@@ -67,47 +67,31 @@ int QPEncode(MyStream& in, MyStream& out, int64_t maxFileSize) {
 // over, and no line end is written. Only a line that ended in the input ends in the output.
 int QPDecode(MyStream& in, MyStream& out) {
   in.MarkComplete();
-  char text[kDecodePieceMax + 3];
+  routine::EscapedPieces<kDecodePieceMax> pieces;
   char plain[kDecodePieceMax + 4];
-  size_t carried = 0;
-  for (;;) {
-    if (out.HasError()) break;
-    size_t n = in.ReadLine(text + carried, kDecodePieceMax);
-    bool endOfData = n == 0;
-    n += carried;
-    carried = 0;
-    if (n == 0) break;
-    bool endsLine = text[n - 1] == '\n';
-    size_t len = endsLine ? n - 1 : n;
-    bool goesOn = !endsLine && !endOfData;
+  while (pieces.Next(in, out)) {
+    const char* text = pieces.Text();
+    const size_t n = pieces.Size();
+    const bool endsLine = text[n - 1] == '\n';
+    const size_t len = endsLine ? n - 1 : n;
+    const bool goesOn = !endsLine && !pieces.EndOfData();
     bool softBreak = false;
     char* p = plain;
     for (size_t i = 0; i < len; ++i) {
       if (text[i] != '=') {
         *p++ = text[i];
-        continue;
-      }
-      if (goesOn && i + 2 >= len) {
-        carried = len - i;
-        for (size_t k = 0; k < carried; ++k) text[k] = text[i + k];
+      } else if (goesOn && i + 2 >= len) {
+        pieces.Carry(i);
         break;
-      }
-      if (i + 1 == len) {
+      } else if (i + 1 == len) {
         softBreak = true;
         break;
-      }
-      int value = i + 2 < len ? routine::HexPairValue(text[i + 1], text[i + 2]) : -1;
-      if (value >= 0) {
-        *p++ = static_cast<char>(value);
-        i += 2;
       } else {
-        *p++ = '=';
-        *p++ = text[++i];
+        p = routine::DecodeEscape(text, i, len, p);
       }
     }
     if (endsLine && !softBreak) *p++ = '\n';
     out.Write(plain, static_cast<size_t>(p - plain));
-    if (endOfData) break;
   }
   return routine::DecodeResult(ncOk, in, out);
 }

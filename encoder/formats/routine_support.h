@@ -61,4 +61,49 @@ inline int HexPairValue(char hi, char lo) {
   return (h < 0 || l < 0) ? -1 : h * 16 + l;
 }
 
+// The escape ("=XX", "%XX") at text[i] of a text of n characters: its byte, or, where no hex
+// pair follows, the marker and the character after it as they stand. i ends on the escape's
+// last character.
+inline char* DecodeEscape(const char* text, size_t& i, size_t n, char* p) {
+  int value = i + 2 < n ? HexPairValue(text[i + 1], text[i + 2]) : -1;
+  if (value >= 0) {
+    *p++ = static_cast<char>(value);
+    i += 2;
+  } else {
+    *p++ = text[i];
+    if (i + 1 < n) *p++ = text[++i];
+  }
+  return p;
+}
+
+// The escape decoders' input, read a line at a time in pieces of at most `max` characters. An
+// escape cut at the end of a piece is carried to the front of the next one.
+template <size_t max>
+class EscapedPieces {
+ public:
+  // The next piece: false at the end of the data or when the output failed.
+  bool Next(MyStream& in, MyStream& out) {
+    if (endOfData_ || out.HasError()) return false;
+    size_ = in.ReadLine(text_ + carried_, max);
+    endOfData_ = size_ == 0;
+    size_ += carried_;
+    carried_ = 0;
+    return size_ > 0;
+  }
+  const char* Text() const { return text_; }
+  size_t Size() const { return size_; }
+  // True when nothing follows this piece.
+  bool EndOfData() const { return endOfData_; }
+  // Keeps the characters from `from` on for the front of the next piece.
+  void Carry(size_t from) {
+    carried_ = size_ - from;
+    for (size_t k = 0; k < carried_; ++k) text_[k] = text_[from + k];
+  }
+
+ private:
+  char text_[max + 3];
+  size_t size_ = 0, carried_ = 0;
+  bool endOfData_ = false;
+};
+
 }  // namespace encoder::routine

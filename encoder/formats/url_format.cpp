@@ -44,38 +44,23 @@ int URLEncode(MyStream& in, MyStream& out) {
 // An escape cut at the end of a piece is carried into the next one.
 int URLDecode(MyStream& in, MyStream& out) {
   in.MarkComplete();
-  char text[kDecodePieceMax + 3];
+  routine::EscapedPieces<kDecodePieceMax> pieces;
   char plain[kDecodePieceMax + 3];
-  size_t carried = 0;
-  for (;;) {
-    if (out.HasError()) break;
-    size_t n = in.ReadLine(text + carried, kDecodePieceMax);
-    bool endOfData = n == 0;
-    n += carried;
-    carried = 0;
-    if (n == 0) break;
+  while (pieces.Next(in, out)) {
+    const char* text = pieces.Text();
+    const size_t n = pieces.Size();
     char* p = plain;
     for (size_t i = 0; i < n; ++i) {
       if (text[i] != '%') {
         *p++ = text[i];
-        continue;
-      }
-      if (!endOfData && i + 2 >= n) {
-        carried = n - i;
-        for (size_t k = 0; k < carried; ++k) text[k] = text[i + k];
+      } else if (!pieces.EndOfData() && i + 2 >= n) {
+        pieces.Carry(i);
         break;
-      }
-      int value = i + 2 < n ? routine::HexPairValue(text[i + 1], text[i + 2]) : -1;
-      if (value >= 0) {
-        *p++ = static_cast<char>(value);
-        i += 2;
       } else {
-        *p++ = '%';
-        if (i + 1 < n) *p++ = text[++i];
+        p = routine::DecodeEscape(text, i, n, p);
       }
     }
     out.Write(plain, static_cast<size_t>(p - plain));
-    if (endOfData) break;
   }
   return routine::DecodeResult(ncOk, in, out);
 }

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "encoder/formats/char_pairs.h"
 #include "encoder/formats/format_routines.h"
 #include "encoder/formats/routine_support.h"
 
@@ -11,6 +13,8 @@ namespace encoder {
 namespace {
 
 constexpr size_t kUULineBytes = 45;
+constexpr size_t kUULineText = 2 + kUULineBytes / 3 * 4;  // count character and line feed
+constexpr size_t kLinesPerBlock = 1024;
 constexpr size_t kBeginSearchMax = 270;
 constexpr size_t kDataLineMax = 271;
 constexpr size_t kBeginLineMax = 4096;
@@ -31,16 +35,21 @@ std::string PartEndMarker(uint64_t part, uint64_t parts) {
   return PartMarker("-------- End of part %llu of %llu --------\n", part, parts);
 }
 
+// Value 0 is written as "`" rather than a blank, which mail and editors strip at a line's end.
+constexpr char kAlphabet[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+constexpr routine::CharPairs kCharPairs = routine::MakeCharPairs(kAlphabet);
+
 // One data line: the count character, four characters per group of three bytes, a line feed.
 size_t EncodeUULine(const unsigned char* b, size_t n, char* line) {
   char* p = line;
   *p++ = UUEncodeChar(static_cast<unsigned>(n));
-  for (size_t i = 0; i < n; i += 3) {
-    unsigned b0 = b[i], b1 = i + 1 < n ? b[i + 1] : 0, b2 = i + 2 < n ? b[i + 2] : 0;
-    *p++ = UUEncodeChar(b0 >> 2);
-    *p++ = UUEncodeChar(((b0 << 4) & 48) | (b1 >> 4));
-    *p++ = UUEncodeChar(((b1 << 2) & 60) | (b2 >> 6));
-    *p++ = UUEncodeChar(b2 & 63);
+  p = routine::EncodeGroups(kCharPairs, b, n, p);
+  if (size_t i = n / 3 * 3; i < n) {
+    unsigned b0 = b[i], b1 = i + 1 < n ? b[i + 1] : 0;
+    *p++ = kAlphabet[b0 >> 2];
+    *p++ = kAlphabet[((b0 << 4) & 48) | (b1 >> 4)];
+    *p++ = kAlphabet[(b1 << 2) & 60];
+    *p++ = kAlphabet[0];
   }
   *p++ = '\n';
   return static_cast<size_t>(p - line);
@@ -60,11 +69,14 @@ int UUEncode(MyStream& in, MyStream& out, const std::string& fileName, int64_t m
   // our folder layout.
   out.Write("begin " + mode.substr(0, 7) + " " + NamePartOf(fileName) + "\n");
 
+  // Many lines are encoded into one buffer and written in one call; while parts are cut, one
+  // line at a time, so that the size check comes before every line.
+  const size_t lines = parts == 0 ? kLinesPerBlock : 1;
+  std::vector<unsigned char> bytes(kUULineBytes * lines);
+  std::vector<char> text(kUULineText * lines);
   int rc = ncOk;
-  unsigned char bytes[kUULineBytes];
-  char line[2 + kUULineBytes / 3 * 4];
   while (!out.HasError()) {
-    size_t n = in.Read(reinterpret_cast<char*>(bytes), kUULineBytes);
+    size_t n = in.Read(reinterpret_cast<char*>(bytes.data()), bytes.size());
     if (n == 0) break;
     if (parts && out.Done() > limit) {
       out.Write(PartEndMarker(part, parts));
@@ -72,7 +84,9 @@ int UUEncode(MyStream& in, MyStream& out, const std::string& fileName, int64_t m
       if ((rc = out.NextFile()) != ncOk) break;
       out.Write(PartBeginMarker(part, parts));
     }
-    out.Write(line, EncodeUULine(bytes, n, line));
+    char* p = text.data();
+    for (size_t i = 0; i < n; i += kUULineBytes) p += EncodeUULine(&bytes[i], std::min(kUULineBytes, n - i), p);
+    out.Write(text.data(), static_cast<size_t>(p - text.data()));
   }
   if (rc == ncOk && !in.HasError() && !out.HasError()) {
     out.Write("`\nend\n");
