@@ -1,32 +1,33 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "engine/codec/entry_io.h"
+#include "engine/codec/window_output.h"
 
 namespace engine {
 
 // Output stage of the ARC decoders: optional RLE90 expansion (0x90 n repeats the previous byte
-// n - 1 more times, 0x90 0 is a literal 0x90), buffered writes, and a byte limit. Bytes past
-// the limit are dropped and Full() turns true, so a decoder stops at the entry's declared size
-// however much its stream would still expand.
+// n - 1 more times, 0x90 0 is a literal 0x90) in front of the shared buffered, limited output.
+// Bytes past the limit are dropped and Full() turns true, so a decoder stops at the entry's
+// declared size however much its stream would still expand.
 class ArcOutput {
  public:
   static constexpr uint8_t kRunMarker = 0x90;
 
-  ArcOutput(EntryOutput& out, bool rle, uint64_t limit) : out_(out), rle_(rle), limit_(limit), buf_(kBuffer) {}
+  ArcOutput(EntryOutput& out, bool rle, uint64_t limit) : window_(out, kBuffer, limit), rle_(rle) {}
 
-  bool Full() const { return produced_ >= limit_; }
-  uint64_t Produced() const { return produced_; }
+  bool Full() const { return window_.Done(); }
+  uint64_t Produced() const { return window_.Written(); }
 
   // One byte from the decoder.
   void Put(uint8_t b) {
-    if (!rle_) return Emit(b);
+    if (!rle_) return window_.Put(b);
     if (repeat_) {
       repeat_ = false;
-      if (b == 0) return Emit(kRunMarker);  // the literal marker does not start a run
-      for (unsigned i = 1; i < b; ++i) Emit(last_);
+      if (b == 0) return window_.Put(kRunMarker);  // the literal marker does not start a run
+      for (unsigned i = 1; i < b; ++i) window_.Put(last_);
       return;
     }
     if (b == kRunMarker) {
@@ -34,43 +35,23 @@ class ArcOutput {
       return;
     }
     last_ = b;
-    Emit(b);
+    window_.Put(b);
   }
 
   // Writes what is buffered; call at the end and on failures.
-  void Flush() {
-    if (used_) out_.Write(buf_.data(), used_);
-    used_ = 0;
-  }
+  void Flush() { window_.Flush(); }
 
   // Runs decode and writes what is buffered afterwards, also when decode throws.
   template <class Decode>
   void FlushAfter(Decode&& decode) {
-    try {
-      decode();
-    } catch (...) {
-      Flush();
-      throw;
-    }
-    Flush();
+    window_.FlushAfter(std::forward<Decode>(decode));
   }
 
  private:
   static constexpr size_t kBuffer = 64 * 1024;
 
-  void Emit(uint8_t b) {
-    if (produced_ >= limit_) return;
-    buf_[used_++] = b;
-    ++produced_;
-    if (used_ == kBuffer) Flush();
-  }
-
-  EntryOutput& out_;
+  WindowOutput window_;  // used as a plain buffer: the ARC methods copy no matches through it
   bool rle_;
-  uint64_t limit_;
-  std::vector<uint8_t> buf_;
-  size_t used_ = 0;
-  uint64_t produced_ = 0;
   bool repeat_ = false;
   uint8_t last_ = 0;
 };

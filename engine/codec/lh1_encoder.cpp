@@ -1,9 +1,7 @@
 #include "engine/codec/lh1_encoder.h"
 
-#include <algorithm>
-
+#include "engine/codec/lazy_parse.h"
 #include "engine/codec/lh1_position_code.h"
-#include "engine/codec/lz_match_finder.h"
 #include "engine/codec/lzhuf_tree.h"
 #include "engine/codec/msb_bit_writer.h"
 
@@ -30,37 +28,13 @@ void EncodeLh1(EntryInput& in, EntryOutput& out) {
     tree.Update(s);
   };
 
-  // Greedy parsing with one step of lazy evaluation, as in the -lh5- encoder.
-  bool pending = false;
-  LzMatchFinder::Match prev;
-  for (;;) {
-    uint32_t avail = mf.Lookahead();
-    if (avail == 0) break;
-    const uint32_t p = mf.Position();
-    LzMatchFinder::Match cur;
-    if (avail >= kMinMatch) {
-      mf.Insert(p);
-      cur = mf.Find(std::min(avail, kMaxMatch), kChain, kMaxMatch, pending ? prev.length : 0);
-    }
-    if (pending && prev.length >= kMinMatch && cur.length <= prev.length) {
-      putSymbol(256 + prev.length - kMinMatch);
-      uint32_t position = prev.distance - 1;
-      bits.Put(pc.code[position >> 6], pc.length[position >> 6]);
-      bits.Put(position & 0x3F, 6);
-      mf.Advance(1);
-      for (uint32_t k = 2; k < prev.length; ++k) {
-        if (mf.Lookahead() >= kMinMatch) mf.Insert(mf.Position());
-        mf.Advance(1);
-      }
-      pending = false;
-      continue;
-    }
-    if (pending) putSymbol(mf.ByteAt(p - 1));
-    prev = cur;
-    pending = true;
-    mf.Advance(1);
-  }
-  if (pending) putSymbol(mf.ByteAt(mf.Position() - 1));
+  LazyParse(
+      mf, kMinMatch, {kMaxMatch, kChain, kMaxMatch}, putSymbol, [&](uint32_t length, uint32_t distance) {
+        putSymbol(256 + length - kMinMatch);
+        uint32_t position = distance - 1;
+        bits.Put(pc.code[position >> 6], pc.length[position >> 6]);
+        bits.Put(position & 0x3F, 6);
+      });
   bits.Finish();
 }
 

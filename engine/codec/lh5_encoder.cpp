@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/codec/huffman_code.h"
+#include "engine/codec/lazy_parse.h"
 #include "engine/codec/lz_match_finder.h"
 #include "engine/codec/msb_bit_writer.h"
 
@@ -208,43 +209,10 @@ void EncodeLh5(EntryInput& in, EntryOutput& out) {
   LzMatchFinder mf(in, kWindow, kMaxMatch, kMinMatch);
   BlockCoder coder(out);
 
-  // The match found at the previous position waits one step: when the current position offers
-  // a longer one, the previous byte goes out as a literal instead.
-  bool pending = false;
-  LzMatchFinder::Match prev;
-  for (;;) {
-    uint32_t avail = mf.Lookahead();
-    if (avail == 0) break;
-    const uint32_t p = mf.Position();
-    LzMatchFinder::Match cur;
-    if (avail >= kMinMatch) {
-      mf.Insert(p);
-      if (!(pending && prev.length >= kLazyLimit)) {
-        uint32_t chain = pending && prev.length >= kGoodLength ? kChain / 4 : kChain;
-        cur = mf.Find(std::min(avail, kMaxMatch), chain, kNice, pending ? prev.length : 0);
-      }
-    }
-    if (pending && prev.length >= kMinMatch && cur.length <= prev.length) {
-      // The previous position's match wins; it started one byte back.
-      // Positions are re-read after each Lookahead, which may slide the buffer.
-      coder.Match(prev.length, prev.distance);
-      mf.Advance(1);
-      for (uint32_t k = 2; k < prev.length; ++k) {
-        if (mf.Lookahead() >= kMinMatch) mf.Insert(mf.Position());
-        mf.Advance(1);
-      }
-      pending = false;
-      continue;
-    }
-    if (pending) coder.Literal(mf.ByteAt(p - 1));
-    prev = cur;
-    pending = true;
-    mf.Advance(1);
-  }
-  if (pending) {
-    // The last byte of the input (a match here would have been taken above).
-    coder.Literal(mf.ByteAt(mf.Position() - 1));
-  }
+  LazyParse(
+      mf, kMinMatch, {kMaxMatch, kChain, kNice, kLazyLimit, kGoodLength},
+      [&](uint8_t byte) { coder.Literal(byte); },
+      [&](uint32_t length, uint32_t distance) { coder.Match(length, distance); });
   coder.Finish();
 }
 
