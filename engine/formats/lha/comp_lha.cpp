@@ -364,13 +364,14 @@ void TCompLHA::CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint
   const LzhCodecRun run = CodecRun();
   uint16_t crc = 0;
   uint64_t packed;
+  LhaFileOutput archiveOutput(archive);
   try {
-    packed = LzhStreamCodec(run, archive, source, LzhDirection::Compress, crc, method, size, size);
+    packed = LzhStreamCodec(run, archiveOutput, source, LzhDirection::Compress, crc, method, size, size);
   } catch (const EUnableToCompress&) {
     archive.Seek(dataStart);
     source.Seek(0);
     header.method = MethodId(TCompLHAMethod::colh0);
-    packed = LzhStreamCodec(run, archive, source, LzhDirection::Compress, crc, TCompLHAMethod::colh0, size, size);
+    packed = LzhStreamCodec(run, archiveOutput, source, LzhDirection::Compress, crc, TCompLHAMethod::colh0, size, size);
   }
   LastDuration = static_cast<int32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec/entry_io.h"
 #include "engine/formats/lha/comp_lha_errors.h"
 #include "engine/formats/lha/lha_file_stream.h"
 #include "engine/formats/lha/lha_header_format.h"
 #include "engine/formats/lha/lzh_stream_codec.h"
 
 namespace engine {
+
+class EntrySink;
+class OutputFolder;
 
 enum class TCompLHAArchiveType : uint8_t { caLHARC, caLHA };  // header level 0 or 1
 enum class TCompLHAProcessMode : uint8_t { pmCompress = 0, pmExpand = 1, pmDelete = 2 };
@@ -111,7 +115,10 @@ class TCompLHA {
   // Expand side.
   void RunExpand(bool verify);
   void ExpandEntries(LhaFileStream& archive, std::vector<std::string>* list);
-  void ExpandStream(LhaFileStream& output, LhaFileStream& archive, const LhaHeaderRecord& header,
+  // The entry's output: a file sink for target in `out` (held open until the sink commits), or
+  // a discarding one when verifying. False when the file cannot be created.
+  bool OpenSink(EntrySink& sink, OutputFolder& out, const std::string& target);
+  void ExpandStream(EntryOutput& output, LhaFileStream& archive, const LhaHeaderRecord& header,
                     TCompLHAMethod method, uint16_t storedCrc);
   bool ReadEntryHeader(LhaFileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name);
 

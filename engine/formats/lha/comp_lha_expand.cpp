@@ -1,7 +1,6 @@
 // The LHA writer's expand and verify runs.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +8,8 @@
 #include <filesystem>
 
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
+#include "engine/core/events.h"
 #include "engine/core/safe_path.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/formats/lha/lha_archive_files.h"
@@ -28,19 +29,6 @@ uint64_t FreeSpaceFor(const std::string& path) {
   return free;
 }
 
-void SetFileTime(const std::string& path, uint32_t dosDateTime) {
-  int64_t t = DosDateTimeToUnix(dosDateTime);
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(t);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-std::string WithSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
-
 mode_t ModeFromAttribute(uint8_t attribute) {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -48,6 +36,29 @@ mode_t ModeFromAttribute(uint8_t attribute) {
 }
 
 }  // namespace
+
+bool TCompLHA::OpenSink(EntrySink& sink, OutputFolder& out, const std::string& target) {
+  if (VerifyMode) {
+    sink.OpenDiscard();
+    return true;
+  }
+  // Below the target folder no component is followed as a link; a target the owner moved
+  // elsewhere is written where the owner said.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string root = fs::absolute(targetPath_.empty() ? fs::path(".") : fs::path(targetPath_), ec).string();
+  if (ec) return false;
+  if (root.back() != '/') root += '/';
+  const std::string absoluteTarget = fs::absolute(target, ec).string();
+  std::string folder, name;
+  if (ec) return false;
+  if (!SplitBelowRoot(root, absoluteTarget, folder, name)) {
+    root = FolderOf(absoluteTarget);
+    folder.clear();
+    name = absoluteTarget.substr(root.size());
+  }
+  return out.Open(root, folder, MakeDirectories) && sink.OpenFile(out, name);
+}
 
 void TCompLHA::RunExpand(bool verify) {
   ProcessedFiles.clear();
@@ -95,60 +106,34 @@ void TCompLHA::ExpandEntries(LhaFileStream& archive, std::vector<std::string>* l
         continue;
       }
       if (target == "*") break;
-      const std::string folder = FolderOf(target);
-      if (MakeDirectories && !folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) throw EInOutError("Cannot create folder " + folder);
+      // Every output goes through the engine's checked sink: a new temporary file renamed over
+      // the target when complete, so a failed entry never leaves a partial file or truncates an
+      // existing one. Verifying keeps nothing and writes nothing.
+      if (!VerifyMode && ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        if (ExceptionOnFileError) throw EInOutError("Cannot open file " + target);
+        archive.Seek(next);
+        continue;
       }
-      // Every output goes to a new temporary file first, renamed over the target when complete,
-      // so a failed entry never leaves a partial file or truncates an existing one.
-      struct stat st;
-      const bool targetExists = ::stat(target.c_str(), &st) == 0;
-      if (!VerifyMode && targetExists) {
-        int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-          if (ExceptionOnFileError) throw EInOutError("Cannot open file " + target);
-          archive.Seek(next);
-          continue;
-        }
-        ::close(fd);
-      }
-      // Verifying keeps nothing, so its scratch file goes to the temporary folder: the target's
-      // folder need not exist or be writable.
-      const std::string tempFolder =
-          VerifyMode ? WithSlash(std::filesystem::temp_directory_path().string()) : folder;
-      LhaFileStream output;
-      const std::string temp = CreateUniqueFile(output, tempFolder, "LHA", ".tmp", 0600);
-      if (temp.empty()) {
-        if (ExceptionOnFileError) throw EInOutError("Cannot create a file in " + (tempFolder.empty() ? "." : tempFolder));
+      OutputFolder outputFolder;  // held open until the sink has committed
+      EntrySink sink;
+      if (!OpenSink(sink, outputFolder, target)) {
+        if (ExceptionOnFileError) throw EInOutError("Cannot create a file for " + target);
         archive.Seek(next);
         continue;
       }
       try {
-        if (CheckSpaceBeforeExpand && FreeSpaceFor(target) < h.originalSize)
+        if (!VerifyMode && CheckSpaceBeforeExpand && FreeSpaceFor(target) < h.originalSize)
           throw ECompLHAInsufficientDiskSpace(lha_text::kNotEnoughSpace + target);
-        const TCompLHAMethod method = MethodIndex(h.method);
-        ExpandStream(output, archive, h, method, crc);
-        output.Close();
+        ExpandStream(sink, archive, h, MethodIndex(h.method), crc);
       } catch (const ECompLHAOperationAborted&) {
-        output.Discard();
-        ::unlink(temp.c_str());
-        break;
-      } catch (...) {
-        output.Discard();
-        ::unlink(temp.c_str());
-        throw;
+        break;  // the sink drops its file
+      } catch (const E_RAISE& e) {
+        throw EWriteError(MessageText(e.Code) + ": " + target);
       }
-      SetFileTime(temp, h.DateTime());
-      if (VerifyMode) {
-        ::unlink(temp.c_str());
-      } else {
-        ::chmod(temp.c_str(), ModeFromAttribute(h.attribute));
-        if (!ReplaceByRename(target, temp)) {
-          ::unlink(temp.c_str());
-          throw ECompLHACouldNotRenameFile("Could not replace " + target + " with " + temp);
-        }
+      if (!VerifyMode) {
+        const mode_t mode = ModeFromAttribute(h.attribute);
+        if (int err = sink.Commit(DosDateTimeToUnix(h.DateTime()), mode))
+          throw ECompLHACouldNotRenameFile("Could not replace " + target + ": " + MessageText(err));
       }
       handled.push_back(target);
       if (OnAfterProcessed) OnAfterProcessed(name, target, dateTime, TCompLHAProcessMode::pmExpand);
@@ -162,7 +147,7 @@ void TCompLHA::ExpandEntries(LhaFileStream& archive, std::vector<std::string>* l
   ProcessedFiles.insert(ProcessedFiles.end(), handled.begin(), handled.end());
 }
 
-void TCompLHA::ExpandStream(LhaFileStream& output, LhaFileStream& archive, const LhaHeaderRecord& header,
+void TCompLHA::ExpandStream(EntryOutput& output, LhaFileStream& archive, const LhaHeaderRecord& header,
                             TCompLHAMethod method, uint16_t storedCrc) {
   if (header.Scrambled() && Password.empty()) throw EcompLHAEncrypted(lha_text::kPasswordRequired);
   LzhCodecRun run = CodecRun();

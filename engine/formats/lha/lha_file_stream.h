@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/codec/entry_io.h"
+
 namespace engine {
 
 // A buffered file for the LHA writer: reads report short counts at the end and raise
@@ -40,6 +42,16 @@ class LhaFileStream {
  private:
   std::FILE* f_ = nullptr;
   bool writing_ = false;
+};
+
+// The stream as the codecs' output (the archive being written).
+class LhaFileOutput : public EntryOutput {
+ public:
+  explicit LhaFileOutput(LhaFileStream& file) : file_(file) {}
+  void Write(const uint8_t* src, size_t n) override { file_.Write(src, n); }
+
+ private:
+  LhaFileStream& file_;
 };
 
 }  // namespace engine

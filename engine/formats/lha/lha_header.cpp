@@ -1,5 +1,6 @@
 #include "engine/formats/lha/lha_header.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -11,7 +12,7 @@ namespace {
 constexpr unsigned kLevel0Minimum = 22;
 constexpr unsigned kLevel1Minimum = 25;
 
-enum : uint8_t { kExtName = 0x01, kExtFolder = 0x02 };
+enum : uint8_t { kExtName = 0x01, kExtFolder = 0x02, kExtAttribute = 0x40 };
 
 std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
@@ -50,19 +51,30 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
   const unsigned nameLength = f[21];
   if (h.headerSize < (h.level == 1 ? kLevel1Minimum : kLevel0Minimum) + nameLength) return LhaRead::BadHeader;
 
-  std::string name(nameLength, '\0');
-  uint8_t crc[2];
-  if (!src.ReadExact(pos + kLhaFixedPart, name.data(), name.size()) ||
-      !src.ReadExact(pos + kLhaFixedPart + nameLength, crc, 2))
+  // The header's own bytes (size byte 0 counts them from offset 2): the name, the CRC and at
+  // level 1 the OS id and the first extended-header size at their end.
+  std::vector<uint8_t> counted(h.headerSize);
+  if (!src.ReadExact(pos + 2, counted.data(), counted.size())) {
+    const unsigned have = static_cast<unsigned>(std::max<int64_t>(0, src.Size() - pos - kLhaFixedPart));
+    if (have >= nameLength + 2u) {
+      uint8_t rest[257];
+      src.ReadExact(pos + kLhaFixedPart, rest, nameLength + 2u);
+      h.name = UpToZero(std::string(reinterpret_cast<const char*>(rest), nameLength));
+    }
     return LhaRead::Truncated;
-  h.name = UpToZero(name);
-  h.crc = Get16(crc);
+  }
+  unsigned sum = 0;
+  for (uint8_t b : counted) sum += b;
+  h.storedSum = f[1];
+  h.computedSum = static_cast<uint8_t>(sum);
+  const uint8_t* afterFixed = counted.data() + (kLhaFixedPart - 2);
+  h.name = UpToZero(std::string(reinterpret_cast<const char*>(afterFixed), nameLength));
+  h.crc = Get16(afterFixed + nameLength);
   if (h.level == 0) return LhaRead::Ok;
 
-  // Level 1: the chain of extended headers sits inside the stored packed size.
-  uint8_t first[3];
-  if (!src.ReadExact(pos + kLhaFixedPart + nameLength + 2, first, 3)) return LhaRead::Truncated;
-  uint32_t size = Get16(first + 1);
+  // Level 1: the chain of extended headers sits inside the stored packed size; its first size
+  // ends the header's counted bytes.
+  uint32_t size = Get16(counted.data() + counted.size() - 2);
   int64_t at = h.dataPos;
   uint64_t taken = 0;
   std::string folder;
@@ -73,8 +85,10 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
     ext.resize(size);
     if (!src.ReadExact(at, ext.data(), size)) return LhaRead::Truncated;
     const std::string data(ext.data() + 1, size - 3);
-    if (static_cast<uint8_t>(ext[0]) == kExtName) h.name = UpToZero(data);
-    if (static_cast<uint8_t>(ext[0]) == kExtFolder) folder = ConvertFFSeparators(UpToZero(data));
+    const auto type = static_cast<uint8_t>(ext[0]);
+    if (type == kExtName) h.name = UpToZero(data);
+    if (type == kExtFolder) folder = ConvertFFSeparators(UpToZero(data));
+    if (type == kExtAttribute && data.size() >= 2) h.extendedAttribute = static_cast<uint8_t>(data[0]);
     taken += size;
     at += size;
     size = Get16(reinterpret_cast<const uint8_t*>(ext.data()) + size - 2);

@@ -3,6 +3,7 @@
 // (level 1) the OS id and a chain of extended headers, then the packed data. One reader for the
 // walker and the extractor.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/byte_source.h"
@@ -20,17 +21,21 @@ struct LhaHeader {
   uint32_t original = 0;
   uint32_t dosDateTime = 0; // time in the low word, date in the high word
   uint8_t attribute = 0;
+  std::optional<uint8_t> extendedAttribute;  // level 1: from an attribute header (0x40)
   int level = 0;
   bool scrambled = false;   // bit 7 of the level byte: data scrambled with a password key
   std::string name;         // stored bytes: folder (from a folder header, "\" separated) + name
   uint16_t crc = 0;
   int64_t dataPos = 0;      // first byte of the packed data
   int64_t next = 0;         // the next header: always after this one
+  uint8_t storedSum = 0;    // byte 1: sum of the headerSize bytes from offset 2
+  uint8_t computedSum = 0;  // the same sum over the bytes as read
 
   // The digit of "-lhN-", or 0 when the id is not of that form.
   char MethodDigit() const;
   // A folder entry ("-lhd-"): no data, the name is a folder.
   bool IsFolder() const { return method == "-lhd-"; }
+  bool SumMatches() const { return storedSum == computedSum; }
 };
 
 enum class LhaRead {
@@ -42,6 +47,8 @@ enum class LhaRead {
 };
 
 // Reads the header at `pos`. On BadHeader `next` is set when it can be (it steps forward).
+// On Truncated, `name` is set when the name and CRC were read (the extended headers were not).
+
 LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h);
 
 // The folder of a folder extended header: 0xFF separates its parts; a separator is added at

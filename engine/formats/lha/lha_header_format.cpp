@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/core/byte_source.h"
 #include "engine/formats/lha/comp_lha_errors.h"
+#include "engine/formats/lha/lha_header.h"
 
 namespace engine {
 
@@ -15,8 +17,6 @@ void Put16(std::vector<uint8_t>& v, uint32_t x) {
 void Put32(std::vector<uint8_t>& v, uint64_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
-uint32_t Get16(const uint8_t* p) { return p[0] | uint32_t{p[1]} << 8; }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
 uint8_t SumOf(const uint8_t* p, size_t n) {
   unsigned s = 0;
@@ -97,75 +97,62 @@ std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc
   return h;
 }
 
-bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::string& name) {
-  uint8_t fixed[kLhaFixedHeader];
-  if (!in.ReadExact(fixed, sizeof fixed)) return false;
-  r.headerSize = fixed[0];
-  r.headerSum = fixed[1];
-  r.method.assign(reinterpret_cast<const char*>(fixed + 2), 5);
-  r.packedSize = Get32(fixed + 7);
-  r.originalSize = Get32(fixed + 11);
-  r.time = static_cast<uint16_t>(Get16(fixed + 15));
-  r.date = static_cast<uint16_t>(Get16(fixed + 17));
-  r.attribute = fixed[19];
-  r.level = fixed[20];
-  std::vector<uint8_t> rest(fixed[21] + 2u);
-  if (!in.ReadExact(rest.data(), rest.size())) return false;
-  name.assign(reinterpret_cast<const char*>(rest.data()), fixed[21]);
-  crc = static_cast<uint16_t>(Get16(rest.data() + fixed[21]));
+namespace {
 
-  // The header sum covers headerSize bytes from offset 2: the fixed part, name and CRC, and at
-  // level 1 also the OS id and the first extended-header size.
-  std::vector<uint8_t> summed(fixed + 2, fixed + kLhaFixedHeader);
-  summed.insert(summed.end(), rest.begin(), rest.end());
-  auto sumOk = [&](uint8_t& computed) {
-    if (summed.size() < r.headerSize) return false;
-    computed = SumOf(summed.data(), r.headerSize);
-    return computed == r.headerSum;
-  };
-  uint8_t computed = 0;
-  // Bytes the header size counts behind the CRC: none at level 0 unless another writer added an
-  // extension area; at level 1 the OS id and the first extended-header size (at its end).
-  const size_t counted = 22u + fixed[21];
-  const size_t behind = r.headerSize > counted ? r.headerSize - counted : 0;
-  if (r.Level() == 1) {
-    std::vector<uint8_t> tail(behind < 3 ? 3 : behind);
-    if (!in.ReadExact(tail.data(), tail.size())) throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
-    summed.insert(summed.end(), tail.begin(), tail.end());
-    if (!sumOk(computed))
-      throw ECompLHABadChecksum("Bad checksum in LHA archive header: " + std::to_string(computed));
-    // The OS id is not checked: other writers put their own there (jlha writes 0), and nothing
-    // in the entry depends on it.
-    uint64_t extendedBytes = 0;
-    uint32_t size = Get16(&tail[tail.size() - 2]);
-    std::string folder;
-    while (size != 0) {
-      if (size < 3) throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
-      std::vector<uint8_t> body(size);  // type, data, next size
-      if (!in.ReadExact(body.data(), size)) throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
-      extendedBytes += size;
-      const uint8_t* data = body.data() + 1;
-      size_t dataLength = size - 3;
-      if (body[0] == 0x02) {
-        folder.assign(reinterpret_cast<const char*>(data), dataLength);
-        for (char& c : folder)
-          if (c == '\xFF') c = '\\';
-      } else if (body[0] == 0x40 && dataLength >= 2) {
-        r.attribute = data[0];
-      }
-      size = Get16(body.data() + size - 2);
-    }
-    name = folder + name;
-    r.packedSize = r.packedSize >= extendedBytes ? r.packedSize - extendedBytes : 0;
-  } else if (r.Level() == 0) {
-    std::vector<uint8_t> extension(behind);
-    if (!in.ReadExact(extension.data(), behind)) return false;
-    summed.insert(summed.end(), extension.begin(), extension.end());
-    if (!sumOk(computed))
-      throw ECompLHABadChecksum("Bad checksum in LHARC archive header: " + std::to_string(computed));
-  } else {
-    throw ECompLHAInvalidHeaderLevel("Unsupported header level in archive: " + std::to_string(r.level));
+// The writer's file seen as a random-access source, so that its headers are read by the one
+// LHA header parser.
+class StreamSource : public ByteSource {
+ public:
+  explicit StreamSource(LhaFileStream& in) : in_(in) {}
+  int64_t Size() const override { return static_cast<int64_t>(in_.Size()); }
+  size_t ReadAt(int64_t off, void* dst, size_t n) override {
+    if (off < 0) return 0;
+    in_.Seek(static_cast<uint64_t>(off));
+    return in_.Read(dst, n);
   }
+
+ private:
+  LhaFileStream& in_;
+};
+
+}  // namespace
+
+bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::string& name) {
+  StreamSource source(in);
+  LhaHeader h;
+  switch (ReadLhaHeader(source, static_cast<int64_t>(in.Position()), h)) {
+    case LhaRead::Ok:
+      break;
+    case LhaRead::End:
+      return false;
+    case LhaRead::Unsupported:
+      throw ECompLHAInvalidHeaderLevel("Unsupported header level in archive: " + std::to_string(h.level));
+    case LhaRead::Truncated:
+      // Cut inside the name or CRC: the end of the walk; inside the extended headers: damage.
+      if (h.level == 1 && !h.name.empty()) throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
+      return false;
+    case LhaRead::BadHeader:
+      throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
+  }
+  if (!h.SumMatches())
+    throw ECompLHABadChecksum(std::string(h.level == 1 ? "Bad checksum in LHA archive header: "
+                                                       : "Bad checksum in LHARC archive header: ") +
+                              std::to_string(h.computedSum));
+  // The OS id is not checked: other writers put their own there (jlha writes 0), and nothing in
+  // the entry depends on it.
+  r = LhaHeaderRecord{};
+  r.headerSize = static_cast<uint8_t>(h.headerSize);
+  r.headerSum = h.storedSum;
+  r.method = h.method;
+  r.packedSize = h.packed;
+  r.originalSize = h.original;
+  r.time = static_cast<uint16_t>(h.dosDateTime);
+  r.date = static_cast<uint16_t>(h.dosDateTime >> 16);
+  r.attribute = h.extendedAttribute.value_or(h.attribute);
+  r.level = static_cast<uint8_t>(h.level | (h.scrambled ? 0x80 : 0));
+  crc = h.crc;
+  name = h.name;
+  in.Seek(static_cast<uint64_t>(h.dataPos));
   return true;
 }
 

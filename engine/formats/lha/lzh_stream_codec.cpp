@@ -71,7 +71,7 @@ class CodecInput : public EntryInput {
 // and the check value of the bytes as stored.
 class CodecOutput : public EntryOutput {
  public:
-  CodecOutput(LhaFileStream& out, uint64_t budget, uint32_t key) : out_(out), budget_(budget), scrambler_(key) {}
+  CodecOutput(EntryOutput& out, uint64_t budget, uint32_t key) : out_(out), budget_(budget), scrambler_(key) {}
 
   void Write(const uint8_t* src, size_t n) override {
     if (n > budget_ - written_) throw EUnableToCompress(lha_text::kCannotCompress);
@@ -91,7 +91,7 @@ class CodecOutput : public EntryOutput {
   uint16_t Sum() const { return static_cast<uint16_t>(sum_); }
 
  private:
-  LhaFileStream& out_;
+  EntryOutput& out_;
   uint64_t budget_, written_ = 0;
   uint32_t crc_ = 0, sum_ = 0;
   Scrambler scrambler_;
@@ -154,7 +154,7 @@ int32_t PercentOf(uint64_t a, uint64_t b) {
   return static_cast<int32_t>(a * 100 / b);
 }
 
-uint64_t LzhStreamCodec(const LzhCodecRun& run, LhaFileStream& output, LhaFileStream& input,
+uint64_t LzhStreamCodec(const LzhCodecRun& run, EntryOutput& output, LhaFileStream& input,
                         LzhDirection direction, uint16_t& check, TCompLHAMethod method,
                         uint64_t originalSize, uint64_t inputLimit) {
   const bool compress = direction == LzhDirection::Compress;
