@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "engine/match/wildcard.h"
 #include "platform/drive_map.h"
 
 namespace platform {
@@ -13,25 +14,8 @@ namespace platform {
 bool TFileScan::Matches(const QString& spec, const QString& name) {
   const QString p = spec.trimmed().toCaseFolded();
   if (p == "*.*" || p == "*") return true;
-  const QString n = name.toCaseFolded();
-  // "*" any run, "?" one character; on a mismatch the last "*" takes one more character.
-  qsizetype pi = 0, ni = 0, star = -1, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      mark = ni;
-    } else if (star >= 0) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+  // Case is folded here, for every script; the matcher then compares exactly.
+  return engine::WildcardMatch(name.toCaseFolded().toStdString(), p.toStdString(), true);
 }
 
 int TFileScan::AgeInDays(const QDateTime& fileTime, const QDateTime& now) {

@@ -5,6 +5,20 @@ namespace engine {
 namespace {
 char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+// The bytes of the character at text[t] that "?" stands for: a whole UTF-8 sequence (names
+// are kept as UTF-8), or one byte where the bytes form none.
+size_t CharacterLength(std::string_view text, size_t t) {
+  const auto lead = static_cast<unsigned char>(text[t]);
+  size_t n = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) n = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) n = 4;
+  if (n == 1 || t + n > text.size()) return 1;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(text[t + k]) & 0xC0) != 0x80) return 1;
+  return n;
+}
 }  // namespace
 
 bool WildcardMatch(std::string_view text, std::string_view pattern, bool caseSensitive) {
@@ -18,7 +32,10 @@ bool WildcardMatch(std::string_view text, std::string_view pattern, bool caseSen
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starT = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], text[t]))) {
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      t += CharacterLength(text, t);
+    } else if (p < pattern.size() && same(pattern[p], text[t])) {
       ++p;
       ++t;
     } else if (starP != std::string_view::npos) {

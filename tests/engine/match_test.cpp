@@ -143,6 +143,9 @@ TEST(Match, WildcardTable) {
       {"abc", "a**c", true},   {"aXbXc", "a*b?c", true}, {"ab", "a?", true},     {"a", "a?", false},
       {"*x", "?x", true},      {"mississippi", "m*iss*ppi", true},                {"mississippi", "m*iss*x", false},
       {"a*b", "a\\*b", false},  // no escapes: a backslash is a plain character
+      // "?" is one character of a UTF-8 name, and one byte of bytes that are no UTF-8.
+      {"\xC3\xA9.txt", "?.txt", true}, {"\xE2\x82\xAC" "1", "?1", true}, {"\xC3\xA9", "??", false},
+      {"\x82\x82", "??", true},       {"\xC3", "?", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(engine::WildcardMatch(c.text, c.pattern, true), c.match) << c.text << " vs " << c.pattern;

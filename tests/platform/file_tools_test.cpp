@@ -78,6 +78,7 @@ TEST(FileScan, SpecificationsMatchWithoutCase) {
       {"*.zip", "A.ZIP", true},     {"*.Pnq", "docs.pnq", true}, {"*.*", "README", true},
       {"*.lzh", "a.lzh.bak", false}, {"?.arj", "a.arj", true},    {"?.arj", "ab.arj", false},
       {"a*b*c", "aXbYbZc", true},   {"a*b*c", "aXbYbZ", false},  {"[1].zip", "[1].zip", true},
+      {"?.txt", "\u00C9.TXT", true}, {"\u00E9*", "\u00C9t\u00E9.doc", true},  // case folds beyond ASCII
   };
   for (const Case& c : cases) EXPECT_EQ(TFileScan::Matches(c.spec, c.name), c.match) << c.spec << " " << c.name;
 }
