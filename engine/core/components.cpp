@@ -186,7 +186,7 @@ bool TUnBase::OpenEntrySink(EntrySink& sink) {
   if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) || !OpenOutputFolder(folder) ||
       !sink.OpenFile(outputFolder_, name, {sinkBuffer_.get(), kSinkBufferSize})) {
     outputFolder_.Close();
-    ReportArchiveWarning(OutputPath, "0", msg::OpenError);
+    ReportArchiveWarning(OutputPath, VolumeId, msg::OpenError);
     return false;
   }
   return true;
@@ -197,7 +197,7 @@ bool TUnBase::FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64
   int err = checkPassed ? sink.Commit(mtime, mode) : msg::CrcFailed;
   if (err) {
     sink.Drop();
-    ReportArchiveWarning(OutputPath, "0", err);
+    ReportArchiveWarning(OutputPath, VolumeId, err);
   }
   if (OnEnd) OnEnd(this, OutputPath, err == 0);
   return err == 0;
@@ -205,7 +205,7 @@ bool TUnBase::FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64
 
 void TUnBase::FailEntry(EntrySink& sink, int code) {
   sink.Drop();
-  ReportArchiveWarning(OutputPath, "0", code);
+  ReportArchiveWarning(OutputPath, VolumeId, code);
   if (OnEnd) OnEnd(this, OutputPath, false);
 }
 
@@ -215,7 +215,7 @@ bool TUnBase::MakeFolderEntry() {
   OutputFolder made;
   if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) ||
       !made.Open(OutputRoot, folder.empty() ? name : folder + "/" + name, true)) {
-    ReportArchiveWarning(OutputPath, "0", msg::OpenError);
+    ReportArchiveWarning(OutputPath, VolumeId, msg::OpenError);
     return false;
   }
   return true;

@@ -123,6 +123,9 @@ class TUnBase : public TZipCommon {
  protected:
   std::string ExtractDir;  // always ends in "/" when not empty
   TSetDate SetDateTo_ = TSetDate::OrigDate;
+  // The volume being read, as text ("0" for the first or only one): the VolumeID of the
+  // entries' warnings. Extractors of volume sets move it on.
+  std::string VolumeId = "0";
   uint8_t ProgressStepPercent() const { return static_cast<uint8_t>(5 * (static_cast<int>(ProgressNotify) + 1)); }
 
   // Common steps of ExtractEntries: checks (25139, 25138), a relative ExtractDir or archive

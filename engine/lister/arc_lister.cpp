@@ -50,6 +50,7 @@ void TArcLister::ListArchive() {
   EngineRunGuard guard;
   try {
     walkedFile_ = fn;
+    walkedVolume_ = "0";
     partsWalked_.clear();
     partSwitches_ = 0;
     if (!Input.Open(fn)) RaiseArchiveError(fn, msg::ReadError);
@@ -303,6 +304,7 @@ void TArcLister::OpenNextPart(const std::string& plainName, const std::string& v
   if (!Input.Open(path)) RaiseArchiveError(path, msg::ReadError, volumeId);
   partsWalked_.insert(key);
   walkedFile_ = path;
+  walkedVolume_ = volumeId;
   ArchiveSize = Input.Size();
   ArchiveEnd = ArchiveSize;
 }

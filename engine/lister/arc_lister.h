@@ -98,7 +98,9 @@ class TArcLister : public TZipCommon {
   // Name of the file being walked (a later volume or cabinet of a set, else ArchiveFile).
   const std::string& WalkedFile() const { return walkedFile_; }
   // Raises an error of the walk with the walked file's name.
-  [[noreturn]] void Fail(int ECode, const std::string& VolumeID = "0");
+  [[noreturn]] void Fail(int ECode, const std::string& VolumeID);
+  // The same with the walked part's volume ("0" until OpenNextPart moves on).
+  [[noreturn]] void Fail(int ECode) { Fail(ECode, walkedVolume_); }
 
   // Opens the next part of a multi-part archive, looked up as a plain name in ArchiveFile's
   // folder (exact, then case-insensitive). A missing part gives the warning 25903 (so the owner
@@ -116,6 +118,7 @@ class TArcLister : public TZipCommon {
   std::unique_ptr<FormatWalker> walker_;
   std::vector<uint8_t> header_;  // the fixed part of the current header
   std::string walkedFile_;
+  std::string walkedVolume_ = "0";
   std::set<std::string> partsWalked_;
   int partSwitches_ = 0;
   bool ended_ = false;

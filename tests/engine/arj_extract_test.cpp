@@ -77,6 +77,11 @@ TEST(ArjExtract, VolumePartsEachChecked) {
   RunResult r = Extract(s.tmp.path() / "set.arj", s.tmp.path() / "out");
   EXPECT_EQ(r.codes, (std::vector<int>{msg::NextVolume, msg::CrcFailed}));
   EXPECT_FALSE(fs::exists(s.tmp.path() / "out" / "noise.bin"));
+  // Both come while the second volume (number 1) is read, and say so.
+  std::vector<std::string> volumes;
+  for (const Event& e : r.events)
+    if (e.kind == "error") volumes.push_back(e.volume);
+  EXPECT_EQ(volumes, (std::vector<std::string>{"1", "1"}));
 
   fs::remove(s.tmp.path() / "set.a01");
   r = Extract(s.tmp.path() / "set.arj", s.tmp.path() / "out2");

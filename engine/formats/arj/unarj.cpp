@@ -41,13 +41,13 @@ bool HasWildcards(const std::string& spec) { return spec.find_first_of("*?") != 
 }  // namespace
 
 struct TUnARJ::Walk {
-  std::string volumeName;  // the file being read
-  std::string volume = "0";  // its number in the set, as text
+  std::string volumeName;  // the file being read (its number in the set is VolumeId)
   int64_t next = 0;          // where the next header lies
 };
 
 void TUnARJ::ExtractEntries() {
   ExtractedCount = 0;
+  VolumeId = "0";
   Walk w;
   try {
     Run run(*this);
@@ -57,14 +57,14 @@ void TUnARJ::ExtractEntries() {
       throw;
     } catch (const std::exception&) {
       // A failed read or an exhausted system: reported here, never thrown at the owner.
-      RaiseArchiveError(w.volumeName, msg::ReadError, w.volume);
+      RaiseArchiveError(w.volumeName, msg::ReadError, VolumeId);
     }
   } catch (const E_RAISE&) {
     // Reported through OnError where it was raised; the run ends here.
   }
 }
 
-void TUnARJ::Warn(const Walk& w, const std::string& fn, int code) { ReportArchiveWarning(fn, w.volume, code); }
+void TUnARJ::Warn(const Walk&, const std::string& fn, int code) { ReportArchiveWarning(fn, VolumeId, code); }
 
 bool TUnARJ::ReadHeader(Walk& w, int64_t pos, ArjHeader& h, int64_t& dataPos, const std::string& fn) {
   switch (ReadArjHeader(Input, pos, h, dataPos)) {
@@ -74,13 +74,13 @@ bool TUnARJ::ReadHeader(Walk& w, int64_t pos, ArjHeader& h, int64_t& dataPos, co
       return false;
     case ArjRead::BadId:
     case ArjRead::BadSize:
-      RaiseArchiveError(fn, msg::BadFileHeader, w.volume);
+      RaiseArchiveError(fn, msg::BadFileHeader, VolumeId);
     case ArjRead::CrcMismatch:
-      RaiseArchiveError(fn, msg::HeaderCrcError, w.volume);
+      RaiseArchiveError(fn, msg::HeaderCrcError, VolumeId);
     case ArjRead::Truncated:
       break;
   }
-  RaiseArchiveError(fn, msg::ReadError, w.volume);
+  RaiseArchiveError(fn, msg::ReadError, VolumeId);
 }
 
 void TUnARJ::WalkArchive(Walk& w) {
@@ -116,22 +116,22 @@ int TUnARJ::EntryRefusal(const ArjHeader& h) const {
 }
 
 void TUnARJ::NextVolume(Walk& w, ArjHeader& h, int64_t& dataPos) {
-  const std::string wanted = NextVolumeName(ArchiveFile, w.volume);
-  if (wanted.empty()) RaiseArchiveError(ArchiveFile, msg::MaxVolumes, w.volume);
+  const std::string wanted = NextVolumeName(ArchiveFile, VolumeId);
+  if (wanted.empty()) RaiseArchiveError(ArchiveFile, msg::MaxVolumes, VolumeId);
   Warn(w, wanted, msg::NextVolume);
   // arj on Linux names the parts ".a01": the name is looked up without regard to case.
   const std::string found = FindFileCaseInsensitive(ExtractFilePath(wanted), ExtractFileName(wanted));
-  if (found.empty()) RaiseArchiveError(wanted, msg::FileNotFound, w.volume);
+  if (found.empty()) RaiseArchiveError(wanted, msg::FileNotFound, VolumeId);
   Input.Close();
-  if (!Input.Open(found)) RaiseArchiveError(found, msg::OpenError, w.volume);
+  if (!Input.Open(found)) RaiseArchiveError(found, msg::OpenError, VolumeId);
   w.volumeName = found;
   const int64_t main = FindArjMainHeader(Input, 0, std::min<int64_t>(Input.Size(), kSearchLimit) + 4);
   ArjHeader mainHeader;
-  if (main < 0 || !ReadHeader(w, main, mainHeader, dataPos, found)) RaiseArchiveError(found, msg::BadFileHeader, w.volume);
+  if (main < 0 || !ReadHeader(w, main, mainHeader, dataPos, found)) RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
   const std::string name = h.name;
   // The continuation must be there, as the first entry of the new volume.
   if (!ReadHeader(w, dataPos, h, dataPos, found) || !h.ContinuesFromPreviousVolume() || h.name != name)
-    RaiseArchiveError(found, msg::BadFileHeader, w.volume);
+    RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
 }
 
 void TUnARJ::SkipParts(Walk& w, ArjHeader h, int64_t dataPos) {
