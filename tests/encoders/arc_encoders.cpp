@@ -1,6 +1,7 @@
 #include "arc_encoders.h"
 
 #include "engine/crc.h"
+#include "tests/builders/little_endian.h"
 
 namespace testenc {
 
@@ -50,10 +51,6 @@ class CrunchTable {
   unsigned count_ = 0;
 };
 
-void Put16(std::vector<uint8_t>& o, uint32_t v) {
-  o.push_back(static_cast<uint8_t>(v));
-  o.push_back(static_cast<uint8_t>(v >> 8));
-}
 
 }  // namespace
 
@@ -143,14 +140,14 @@ std::vector<uint8_t> BuildArc(const std::vector<ArcEntrySpec>& entries) {
     std::string name = e.name.substr(0, 12);
     name.resize(13, '\0');
     out.insert(out.end(), name.begin(), name.end());
-    Put16(out, static_cast<uint32_t>(packed.size()));
-    Put16(out, static_cast<uint32_t>(packed.size()) >> 16);
-    Put16(out, date);
-    Put16(out, time);
-    Put16(out, crc);
+    testbuild::Append16(out, static_cast<uint32_t>(packed.size()));
+    testbuild::Append16(out, static_cast<uint32_t>(packed.size()) >> 16);
+    testbuild::Append16(out, date);
+    testbuild::Append16(out, time);
+    testbuild::Append16(out, crc);
     if (e.method != 1) {
-      Put16(out, static_cast<uint32_t>(e.plain.size()));
-      Put16(out, static_cast<uint32_t>(e.plain.size()) >> 16);
+      testbuild::Append16(out, static_cast<uint32_t>(e.plain.size()));
+      testbuild::Append16(out, static_cast<uint32_t>(e.plain.size()) >> 16);
     }
     out.insert(out.end(), packed.begin(), packed.end());
   }

@@ -1,21 +1,13 @@
 #include "legacy_zip_writer.h"
 
 #include "engine/crc.h"
+#include "tests/builders/little_endian.h"
 #include "implode_encoder.h"
 #include "reduce_encoder.h"
 #include "shrink_encoder.h"
 
 namespace testenc {
 namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
 
 constexpr uint16_t kDosTime = (12 << 11) | (30 << 5), kDosDate = ((2000 - 1980) << 9) | (6 << 5) | 15;
 
@@ -27,42 +19,42 @@ std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries) {
     uint32_t crc = engine::Crc32Of(e.plain.data(), e.plain.size());
     uint32_t offset = static_cast<uint32_t>(zip.size());
     auto common = [&](std::vector<uint8_t>& v) {
-      Put16(v, 10);  // version needed: 1.0
-      Put16(v, e.flags);
-      Put16(v, e.method);
-      Put16(v, kDosTime);
-      Put16(v, kDosDate);
-      Put32(v, crc);
-      Put32(v, static_cast<uint32_t>(e.packed.size()));
-      Put32(v, static_cast<uint32_t>(e.plain.size()));
-      Put16(v, static_cast<uint32_t>(e.name.size()));
-      Put16(v, 0);  // extra field
+      testbuild::Append16(v, 10);  // version needed: 1.0
+      testbuild::Append16(v, e.flags);
+      testbuild::Append16(v, e.method);
+      testbuild::Append16(v, kDosTime);
+      testbuild::Append16(v, kDosDate);
+      testbuild::Append32(v, crc);
+      testbuild::Append32(v, static_cast<uint32_t>(e.packed.size()));
+      testbuild::Append32(v, static_cast<uint32_t>(e.plain.size()));
+      testbuild::Append16(v, static_cast<uint32_t>(e.name.size()));
+      testbuild::Append16(v, 0);  // extra field
     };
-    Put32(zip, 0x04034B50);
+    testbuild::Append32(zip, 0x04034B50);
     common(zip);
     zip.insert(zip.end(), e.name.begin(), e.name.end());
     zip.insert(zip.end(), e.packed.begin(), e.packed.end());
 
-    Put32(central, 0x02014B50);
-    Put16(central, 10);  // made by: MS-DOS, 1.0
+    testbuild::Append32(central, 0x02014B50);
+    testbuild::Append16(central, 10);  // made by: MS-DOS, 1.0
     common(central);
-    Put16(central, 0);  // comment
-    Put16(central, 0);  // disk
-    Put16(central, 0);  // internal attributes
-    Put32(central, 0);  // external attributes
-    Put32(central, offset);
+    testbuild::Append16(central, 0);  // comment
+    testbuild::Append16(central, 0);  // disk
+    testbuild::Append16(central, 0);  // internal attributes
+    testbuild::Append32(central, 0);  // external attributes
+    testbuild::Append32(central, offset);
     central.insert(central.end(), e.name.begin(), e.name.end());
   }
   uint32_t cdOffset = static_cast<uint32_t>(zip.size());
   zip.insert(zip.end(), central.begin(), central.end());
-  Put32(zip, 0x06054B50);
-  Put16(zip, 0);
-  Put16(zip, 0);
-  Put16(zip, static_cast<uint32_t>(entries.size()));
-  Put16(zip, static_cast<uint32_t>(entries.size()));
-  Put32(zip, static_cast<uint32_t>(central.size()));
-  Put32(zip, cdOffset);
-  Put16(zip, 0);
+  testbuild::Append32(zip, 0x06054B50);
+  testbuild::Append16(zip, 0);
+  testbuild::Append16(zip, 0);
+  testbuild::Append16(zip, static_cast<uint32_t>(entries.size()));
+  testbuild::Append16(zip, static_cast<uint32_t>(entries.size()));
+  testbuild::Append32(zip, static_cast<uint32_t>(central.size()));
+  testbuild::Append32(zip, cdOffset);
+  testbuild::Append16(zip, 0);
   return zip;
 }
 

@@ -45,8 +45,8 @@ Bytes StoredZip(uint32_t base, const std::string& comment) {
   const std::string name = "a.txt", data = "hello\n";
   uint32_t crc = engine::Crc32Of(data.data(), data.size());
   Bytes z;
-  auto u16 = [&z](uint32_t v) { z.push_back(v & 0xFF), z.push_back((v >> 8) & 0xFF); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  auto u16 = [&z](uint32_t v) { testbuild::Append16(z, v); };
+  auto u32 = [&z](uint32_t v) { testbuild::Append32(z, v); };
   auto str = [&z](const std::string& s) { z.insert(z.end(), s.begin(), s.end()); };
   u32(0x04034B50), u16(10), u16(0), u16(0), u16(0), u16(0x21), u32(crc), u32(6), u32(6), u16(5), u16(0);
   str(name), str(data);

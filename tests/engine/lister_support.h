@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +163,40 @@ inline std::vector<Row> LsarRows(const std::string& archive) {
     else if (key == "Is a directory") r.comment = "dir";
   }
   return rows;
+}
+
+// One damaged copy of an archive: cut to `at` bytes (mask 0), or the byte at `at` changed by
+// xor with mask.
+struct Damage {
+  size_t at = 0;
+  uint8_t mask = 0;
+  bool IsCut() const { return mask == 0; }
+  std::string What() const {
+    return (IsCut() ? "cut at " : "byte flipped at ") + std::to_string(at);
+  }
+};
+
+inline std::vector<Damage> Cuts(const std::vector<size_t>& lengths) {
+  std::vector<Damage> out;
+  for (size_t n : lengths) out.push_back({n, 0});
+  return out;
+}
+
+// Lists each damaged copy of `bytes`, written to `copy` (its name gives the type and volume
+// names). Every walk must end as it began (OnDeactivate after OnActivate); check judges the rest.
+inline void ListDamagedCopies(const std::string& copy, const std::vector<char>& bytes,
+                              const std::vector<Damage>& damages,
+                              const std::function<void(const Listing&, const Damage&)>& check = {}) {
+  for (const Damage& d : damages) {
+    std::vector<char> b = bytes;
+    if (d.IsCut()) b.resize(std::min(d.at, b.size()));
+    else b.at(d.at) = static_cast<char>(b.at(d.at) ^ d.mask);
+    WriteFile(copy, b);
+    SCOPED_TRACE(copy + " " + d.What());
+    const Listing l = List(copy);
+    EXPECT_EQ(l.activations, l.deactivations);
+    if (check) check(l, d);
+  }
 }
 
 // Fixture paths of one format from index.txt ("path<TAB>format<TAB>what").

@@ -218,12 +218,10 @@ TEST(ListZip, DamagedCentralDirectory) {
 TEST(ListZip, EveryTruncationIsReported) {
   CommentedZip z("");
   const auto good = ReadFile(z.zip);
-  const std::string cut = z.dir / "cut.zip";
-  for (size_t len = good.size() - 1; len > 6; len -= 3) {
-    WriteFile(cut, std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(len)));
-    Listing l = List(cut);
-    EXPECT_FALSE(l.errors.empty()) << "cut at " << len;
-  }
+  std::vector<size_t> lengths;
+  for (size_t len = good.size() - 1; len > 6; len -= 3) lengths.push_back(len);
+  ListDamagedCopies(z.dir / "cut.zip", good, Cuts(lengths),
+                    [](const Listing& l, const Damage&) { EXPECT_FALSE(l.errors.empty()); });
 }
 
 // A file specification that matches nothing lists nothing and reports nothing, whatever

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/builders/little_endian.h"
+
 namespace testpe {
 
-inline void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
+using testbuild::Put16;
+using testbuild::Put32;
 
 // A DOS header only: "MZ" with the image end (pages, bytes in last page) set so that
 // (pages - 1) * 512 + lastPageBytes is the end the header announces.

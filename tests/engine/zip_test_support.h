@@ -13,6 +13,7 @@
 #include "engine/core/components.h"
 #include "engine/formats/zip/zip_crypt.h"
 #include "engine/formats/zip/zip_records.h"
+#include "tests/builders/little_endian.h"
 
 namespace zip_test {
 
@@ -35,14 +36,8 @@ inline std::string ReadText(const fs::path& p) {
   return {b.begin(), b.end()};
 }
 
-inline void Put16(Bytes& b, size_t at, uint32_t v) {
-  b.at(at) = static_cast<uint8_t>(v);
-  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(Bytes& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
+using testbuild::Put16;
+using testbuild::Put32;
 inline uint32_t Read32(const Bytes& b, size_t at) { return Get32(b.data() + at); }
 
 // Where the records of a test archive lie, for patching single fields.
