@@ -50,23 +50,28 @@ std::vector<uint8_t> CodeLengths(std::vector<uint64_t> freq) {
   }
 }
 
-// Shannon-Fano codes as the format assigns them: sorted by (length, symbol), counted from the
-// last entry upwards.
+// Shannon-Fano codes, built another way than the decoder reads them: the canonical code of the
+// lengths (shortest first, counting up from 0 as deflate hands them out), moved to the top of
+// the 16-bit code space and read with every bit inverted. The format counts from the longest
+// code at 0 instead; the two agree for every complete tree, which unzip -t and 7zz t confirm.
 std::vector<uint16_t> Codes(const std::vector<uint8_t>& lengths) {
-  std::vector<size_t> order(lengths.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lengths[a] < lengths[b]; });
+  uint32_t count[17] = {};
+  uint32_t slots = 0;  // code space in use, in units of 2^-16
+  for (uint8_t l : lengths) {
+    ++count[l];
+    slots += 1u << (16 - l);
+  }
+  uint32_t next[17] = {};
+  for (unsigned bits = 1, code = 0; bits <= 16; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    next[bits] = code;
+  }
+  const uint32_t unused = 0x10000 - slots;
   std::vector<uint16_t> codes(lengths.size());
-  uint32_t code = 0, inc = 0;
-  unsigned lastLen = 0;
-  for (size_t i = order.size(); i-- > 0;) {
-    code += inc;
-    unsigned l = lengths[order[i]];
-    if (l != lastLen) {
-      lastLen = l;
-      inc = 1u << (16 - l);
-    }
-    codes[order[i]] = static_cast<uint16_t>((code & 0xFFFF) >> (16 - l));
+  for (size_t s = 0; s < lengths.size(); ++s) {
+    const unsigned l = lengths[s];
+    const uint32_t start = (next[l]++ << (16 - l)) + unused;
+    codes[s] = static_cast<uint16_t>((0xFFFFu - start) >> (16 - l));
   }
   return codes;
 }
