@@ -48,7 +48,8 @@ class ArjWalker : public FormatWalker {
     }
     const ArjHeader& h = b.h;
     L.SetEntryName(h.name);
-    if (L.NameMatches()) {
+    // Folder entries (arj -a1) are no rows.
+    if (h.fileType != kArjTypeFolder && L.NameMatches()) {
       L.FileComment = h.comment;
       // ARJ for UNIX (and NeXT) keeps the time as Unix seconds, the others as DOS date and time.
       L.FileDate = h.UnixTime() ? UnixToDateTime(h.timeStamp) : TArcLister::DosToDateTime(h.timeStamp);

@@ -33,7 +33,17 @@ class GzipWalker : public FormatWalker {
       L.UnpackedSize = Get32(trailer + 4);
       L.PackedSize = L.ArchiveSize - kTrailerSize;
       L.MethodCode = h[2] == 0 || h[2] == 8 ? h[2] : 10;
-      if (h[3] & kFlagName) L.SetEntryName(StoredName(L, start, h[3]));
+      int64_t dataStart = start + kHeaderSize;
+      if (h[3] & kFlagExtra) {
+        uint8_t len[2];
+        L.ReadExactAt(dataStart, len, 2);
+        dataStart += 2 + Get16(len);
+      }
+      if (h[3] & kFlagName) L.SetEntryName(StoredName(L, dataStart));
+      // At most: a comment may still lie between the name and the data.
+      const int64_t data = L.ArchiveEnd - kTrailerSize - dataStart;
+      if (h[2] == 8 && !PlausibleDeflatedSize(data, Get32(trailer + 4)))
+        L.Fail(msg::ReadError);
     } else if (sig == 0x9D1F || sig == 0x1E1F || sig == 0xA01F) {
       L.FileDate = haveStat ? UnixToDateTime(st.st_mtime) : 0;
       L.CRC = 0;
@@ -60,14 +70,18 @@ class GzipWalker : public FormatWalker {
   }
 
  private:
-  // The zero-terminated original name after the header (and the extra field when there is one).
-  static std::string StoredName(TArcLister& L, int64_t start, uint8_t flags) {
-    int64_t pos = start + kHeaderSize;
-    if (flags & kFlagExtra) {
-      uint8_t len[2];
-      L.ReadExactAt(pos, len, 2);
-      pos += 2 + Get16(len);
-    }
+  // A file cut short keeps no trailer: its last 8 bytes are compressed data, whose "size" is
+  // mostly far beyond what deflate makes of the data there (at most 1032 bytes per byte).
+  // Checked without inflating; a size below the data's length proves nothing, since several
+  // members may follow each other and the trailer is the last one's.
+  static bool PlausibleDeflatedSize(int64_t data, uint32_t size) {
+    constexpr int64_t kMaxRatio = 1032, kSlack = 64;
+    return data >= 0 && int64_t{size} <= data * kMaxRatio + kSlack;
+  }
+
+  // The zero-terminated original name at pos (after the header and the extra field); pos ends
+  // after its terminator.
+  static std::string StoredName(TArcLister& L, int64_t& pos) {
     const int64_t avail = L.ArchiveEnd - kTrailerSize - pos;
     if (avail <= 0) L.Fail(msg::ReadError);
     std::string buf(static_cast<size_t>(std::min<int64_t>(avail, kMaxName + 1)), '\0');
@@ -78,6 +92,7 @@ class GzipWalker : public FormatWalker {
       if (buf.size() <= kMaxName) L.Fail(msg::ReadError);
       end = kMaxName;
     }
+    pos += static_cast<int64_t>(end) + 1;
     buf.resize(end);
     return buf;
   }

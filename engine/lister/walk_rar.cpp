@@ -15,11 +15,21 @@ constexpr int64_t kRarMainHeader = 13;
 constexpr int64_t kRarFileHeader = 32;
 constexpr int64_t kRarBlockMinimum = 7;
 constexpr int64_t kRarCommentHeader = 13;
+// Entries made for unpacking version 2.9 and later come from writers that always end the
+// archive with an end block.
+constexpr uint8_t kEndBlockVersion = 29;
 
-enum : uint8_t { kMainBlock = 0x73, kFileBlock = 0x74, kCommentBlock = 0x75, kEndBlock = 0x7B };
+enum : uint8_t {
+  kMainBlock = 0x73,
+  kFileBlock = 0x74,
+  kCommentBlock = 0x75,
+  kServiceBlock = 0x7A,
+  kEndBlock = 0x7B,
+};
 enum : uint16_t {
   kMainEncryptedHeaders = 0x0080,
   kFileComment = 0x0008,
+  kFileDictionaryBits = 0x00E0,
   kFileLargeSizes = 0x0100,
   kLongBlock = 0x8000,
 };
@@ -27,6 +37,7 @@ enum : uint16_t {
 class RarWalker : public FormatWalker {
  public:
   void ReadFirstHeader(TArcLister& L) override {
+    needsEndBlock_ = false;
     const int64_t base = L.ArchiveStart - 1;
     uint8_t marker[kRarMarker];
     L.ReadExactAt(base, marker, sizeof marker);
@@ -50,11 +61,13 @@ class RarWalker : public FormatWalker {
     const int64_t headerSize = Get16(h + 5);
     if (headerSize < kRarBlockMinimum) L.Fail(msg::BadFileHeader);
     if (h[2] == kEndBlock) return L.EndWalk();
+    if (h[2] == kServiceBlock) needsEndBlock_ = true;
     if (h[2] != kFileBlock) {
       // Service, comment, recovery and other blocks are no entries.
       L.SetNextHeader(start + headerSize, (flags & kLongBlock) ? Get32(h + 7) : 0);
       return;
     }
+    if (h[24] >= kEndBlockVersion) needsEndBlock_ = true;
     const uint16_t nameLength = Get16(h + 26);
     const int64_t fixedAndName = kRarFileHeader + (flags & kFileLargeSizes ? 8 : 0) + nameLength;
     if (headerSize < fixedAndName) L.Fail(msg::BadFileHeader);
@@ -70,7 +83,8 @@ class RarWalker : public FormatWalker {
     L.ReadExactAt(nameAt, name.data(), name.size());
     // A Unicode name follows the plain one after a zero byte.
     L.SetEntryName(TextUpToZero(name));
-    if (L.NameMatches()) {
+    // A folder is a file header whose dictionary bits are all set; it is no row.
+    if ((flags & kFileDictionaryBits) != kFileDictionaryBits && L.NameMatches()) {
       if ((flags & kFileComment) && headerSize >= fixedAndName + kRarCommentHeader)
         ReadFileComment(L, start + fixedAndName, start + headerSize);
       L.FileDate = TArcLister::DosToDateTime(Get32(h + 20));
@@ -86,8 +100,10 @@ class RarWalker : public FormatWalker {
     L.SetNextHeader(start + headerSize, packed);
   }
 
-  // Archives before RAR 3 end without an end block. What remains after the last file must be
-  // whole blocks shorter than a file header (the end block, small service blocks).
+  // Archives before RAR 3 end without an end block; newer ones (service blocks, entries for
+  // version 2.9 and later) always have one, so without it they were cut. What remains after
+  // the last file must be whole blocks shorter than a file header (the end block, small
+  // service blocks).
   void CheckEnd(TArcLister& L) override {
     int64_t pos = L.HeaderPos;
     while (pos < L.ArchiveEnd) {
@@ -102,11 +118,15 @@ class RarWalker : public FormatWalker {
         data = Get32(b + 7);
       }
       if (size + data > L.ArchiveEnd - pos) L.Fail(msg::ReadError);
+      if (b[2] == kServiceBlock) needsEndBlock_ = true;
       pos += size + data;
     }
+    if (needsEndBlock_) L.Fail(msg::ReadError);
   }
 
  private:
+  bool needsEndBlock_ = false;
+
   // An old-style comment block inside the file header, taken when it is stored.
   static void ReadFileComment(TArcLister& L, int64_t at, int64_t headerEnd) {
     uint8_t c[kRarCommentHeader];

@@ -178,6 +178,10 @@ class TarWalker : public FormatWalker {
     return type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6';
   }
 
+  static bool IsFileType(char type) {
+    return type == '\0' || type == '0' || type == '1' || type == '7' || type == 'S';
+  }
+
   static bool AllZero(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
       if (p[i]) return false;
@@ -216,6 +220,9 @@ class TarWalker : public FormatWalker {
       L.EndWalk();
       return;
     }
+    // Rows are files: plain files and hard links (and the contiguous and sparse variants of a
+    // plain file), never folders, symbolic links, devices or pipes.
+    if (!IsFileType(type) || name.back() == '/' || name.back() == '\\') return;
     L.SetEntryName(name);
     L.FileDate = UnixToDateTime(mtime.value_or(0));
     L.PackedSize = L.UnpackedSize = std::max<int64_t>(size, 0);

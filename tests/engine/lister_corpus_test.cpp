@@ -34,10 +34,10 @@ std::vector<Original> Originals() {
   return out;
 }
 
-// Formats whose end is marked, so that a cut anywhere shows.
+// Formats whose end is marked (or whose entries are counted), so that a cut anywhere shows.
 bool EndIsMarked(TArcType t) {
   return t == TArcType::ZIP || t == TArcType::ZipExe || t == TArcType::ARJ || t == TArcType::ArjExe ||
-         t == TArcType::ARC || t == TArcType::PAK;
+         t == TArcType::ARC || t == TArcType::PAK || t == TArcType::HA;
 }
 
 // Where the archive ends: ARC and PAK archives may have bytes after their end mark.
@@ -66,38 +66,30 @@ TEST(ListCorpus, TruncatedAndFlippedCopiesEndTheirWalks) {
     const size_t size = o.bytes.size();
     if (size < 16) continue;
 
-    std::vector<size_t> cuts;
-    for (size_t i = 1; i < 12; ++i) cuts.push_back(size * i / 12);
+    std::vector<size_t> lengths;
+    for (size_t i = 1; i < 12; ++i) lengths.push_back(size * i / 12);
     for (size_t back : {1, 2, 7, 8, 21, 22, 512})
-      if (back < size) cuts.push_back(size - back);
-    for (size_t cut : cuts) {
-      WriteFile(copy, std::vector<char>(o.bytes.begin(), o.bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
-      Listing l = List(copy);
-      ++cases;
-      SCOPED_TRACE(o.name + " cut at " + std::to_string(cut));
-      EXPECT_EQ(l.activations, l.deactivations);
-      if (l.errors.empty()) {
-        EXPECT_LE(l.rows.size(), whole.rows.size());
-        // Where the format marks its end, a cut is always seen (a volume set's first part is
-        // followed into volumes that are not here, which fails anyway). Tar pads its end with
-        // zero blocks: its cuts are tested with the tar listings.
-        if (whole.errors.empty() && EndIsMarked(whole.type) && cut < MarkedEnd(whole, size))
-          ADD_FAILURE() << "cut passed for whole";
-      }
-    }
-
+      if (back < size) lengths.push_back(size - back);
+    std::vector<Damage> damages = Cuts(lengths);
     for (int i = 0; i < 24; ++i) {
-      auto b = o.bytes;
       // Half the flips in the first and last 64 bytes, where the headers and end records are.
       size_t at = i % 2 ? next() % size : (i % 4 ? next() % std::min<size_t>(64, size) : size - 1 - next() % std::min<size_t>(64, size));
-      b[at] = static_cast<char>(b[at] ^ (1 + next() % 255));
-      WriteFile(copy, b);
-      Listing l = List(copy);
-      ++cases;
-      SCOPED_TRACE(o.name + " byte flipped at " + std::to_string(at));
-      EXPECT_EQ(l.activations, l.deactivations);
-      EXPECT_LE(l.rows.size(), size / 8 + 2);
+      damages.push_back({at, static_cast<uint8_t>(1 + next() % 255)});
     }
+    cases += damages.size();
+    ListDamagedCopies(copy, o.bytes, damages, [&](const Listing& l, const Damage& d) {
+      if (!d.IsCut()) {
+        EXPECT_LE(l.rows.size(), size / 8 + 2);
+        return;
+      }
+      if (!l.errors.empty()) return;
+      EXPECT_LE(l.rows.size(), whole.rows.size());
+      // Where the format marks its end, a cut is always seen (a volume set's first part is
+      // followed into volumes that are not here, which fails anyway). Tar pads its end with
+      // zero blocks: its cuts are tested with the tar listings.
+      if (whole.errors.empty() && EndIsMarked(whole.type) && d.at < MarkedEnd(whole, size))
+        ADD_FAILURE() << "cut passed for whole";
+    });
   }
   EXPECT_GT(cases, 1000u);
 }

@@ -9,6 +9,8 @@
 #include "engine/messages.h"
 #include "tests/builders/byte_writer.h"
 #include "tests/builders/cab_builder.h"
+#include "tests/builders/ha_builder.h"
+#include "tests/builders/little_endian.h"
 #include "tests/builders/rar_builder.h"
 #include "tests/builders/sample_archives.h"
 #include "tests/builders/zoo_builder.h"
@@ -342,12 +344,8 @@ TEST(ListFormats2, RefusedVersions) {
   EXPECT_EQ(l2.errors, std::vector<int>{msg::UnsupportedVersion});
 }
 
-void Put32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void Put16(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 2; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using testbuild::Put16;
+using testbuild::Put32;
 
 // Stored sizes and offsets that would send a walk past the file, backwards or round in
 // circles end it with an error after the entries before them.
@@ -444,6 +442,79 @@ TEST(ListFormats2, ZooDeletedEntriesAreNotListed) {
   EXPECT_TRUE(l.errors.empty());
 }
 
+// Listing rows are files: folder entries typed as such (HA "Dir", a RAR header with all
+// dictionary bits set) are no rows; their files carry the folder.
+TEST(ListFormats2, FolderEntriesAreNoRows) {
+  TempDir dir;
+  testbuild::HaEntry haFolder, haFile;
+  haFolder.name = "docs", haFolder.method = 14;
+  haFile.path = "docs\xff", haFile.name = "a.txt", haFile.data = "in a folder";
+  WriteFile(dir / "f.ha", Bytes(testbuild::BuildHa({haFolder, haFile})));
+  testbuild::RarArchive rar;
+  testbuild::RarEntry rarFolder, rarFile;
+  rarFolder.name = "docs", rarFolder.extraFlags = 0xE0;
+  rarFile.name = "docs\\a.txt", rarFile.data = "in a folder";
+  rar.entries = {rarFolder, rarFile};
+  WriteFile(dir / "f.rar", Bytes(testbuild::BuildRar4(rar)));
+  for (const std::string name : {"f.ha", "f.rar"}) {
+    Listing l = List(dir / name);
+    EXPECT_TRUE(l.errors.empty()) << name;
+    ASSERT_EQ(l.rows.size(), 1u) << name;
+    EXPECT_EQ(l.rows[0].name, "docs/a.txt") << name;
+    EXPECT_EQ(l.filenums, std::vector<int>{1}) << name;
+    EXPECT_EQ(l.totalsCount, 1) << name;
+  }
+}
+
+// An archive cut between two entries has no half header to show it: HA's entry count and the
+// end block of RAR 3 and later (their entries name version 2.9 or later) must tell. RAR before
+// 3 ends without an end block, so there the cut cannot be seen.
+TEST(ListFormats2, CutBetweenEntriesIsAnError) {
+  TempDir dir;
+  testbuild::HaEntry a, b;
+  a.name = "a.txt", a.data = "first entry";
+  b.name = "b.txt", b.data = "second entry";
+  const std::string haWhole = testbuild::BuildHa({a, b});
+  const size_t haBoundary = testbuild::BuildHa({a}).size();
+
+  testbuild::RarArchive rar3;
+  testbuild::RarEntry ra, rb;
+  ra.name = "a.txt", ra.data = "first entry", ra.versionToExtract = 29;
+  rb.name = "b.txt", rb.data = "second entry", rb.versionToExtract = 29;
+  rar3.entries = {ra, rb};
+  const std::string rar3Whole = testbuild::BuildRar4(rar3);
+  rar3.endBlock = false;
+  const std::string rar3NoEnd = testbuild::BuildRar4(rar3);
+  rar3.entries = {ra};
+  const size_t rar3Boundary = testbuild::BuildRar4(rar3).size();
+  testbuild::RarArchive rar2 = rar3;
+  ra.versionToExtract = rb.versionToExtract = 20;
+  rar2.entries = {ra, rb};
+  const std::string rar2NoEnd = testbuild::BuildRar4(rar2);
+
+  struct Case {
+    const char* what;
+    std::string file, bytes;
+    size_t cut;
+    size_t rows;
+    std::vector<int> errors;
+  } cases[] = {
+      {"ha whole", "w.ha", haWhole, haWhole.size(), 2, {}},
+      {"ha cut after the first entry", "c.ha", haWhole, haBoundary, 1, {msg::ReadError}},
+      {"rar 3 whole", "w.rar", rar3Whole, rar3Whole.size(), 2, {}},
+      {"rar 3 without its end block", "n.rar", rar3NoEnd, rar3NoEnd.size(), 2, {msg::ReadError}},
+      {"rar 3 cut after the first entry", "c.rar", rar3Whole, rar3Boundary, 1, {msg::ReadError}},
+      {"rar 2 ends without an end block", "o.rar", rar2NoEnd, rar2NoEnd.size(), 2, {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / c.file, Bytes(c.bytes.substr(0, c.cut)));
+    Listing l = List(dir / c.file);
+    EXPECT_EQ(l.rows.size(), c.rows) << c.what;
+    EXPECT_EQ(l.errors, c.errors) << c.what;
+    EXPECT_EQ(l.deactivations, 1) << c.what;
+  }
+}
+
 // Every cut of an archive ends its walk with an error or a shorter listing, except where the
 // format lets an archive end without its end mark (RAR before 3, LHA without the end byte).
 // Deterministic byte flips must end every walk (the sanitizer build checks the reads).
@@ -475,22 +546,16 @@ TEST(ListFormats2, TruncatedAndFlippedCopies) {
     const size_t full = whole.rows.size();
     ASSERT_GT(full, 0u) << s.name;
     const size_t step = std::max<size_t>(1, s.bytes.size() / s.positions);
-    for (size_t len = 6; len < s.bytes.size(); len += step) {
-      WriteFile(copy, Bytes(s.bytes.substr(0, len)));
-      Listing l = List(copy);
-      if (len == s.bytes.size() - s.optionalTail) continue;
-      EXPECT_TRUE(!l.errors.empty() || l.rows.size() < full) << s.name << " cut at " << len;
-      EXPECT_EQ(l.deactivations, l.activations) << s.name;
-    }
-    for (size_t at = 0; at < s.bytes.size(); at += step) {
-      for (uint8_t x : {0xFF, 0x01}) {
-        std::string b = s.bytes;
-        b[at] = static_cast<char>(b[at] ^ x);
-        WriteFile(copy, Bytes(b));
-        Listing l = List(copy);
-        EXPECT_EQ(l.deactivations, l.activations) << s.name << " flip at " << at;
+    std::vector<Damage> damages;
+    for (size_t len = 6; len < s.bytes.size(); len += step)
+      if (len != s.bytes.size() - s.optionalTail) damages.push_back({len, 0});
+    for (size_t at = 0; at < s.bytes.size(); at += step)
+      for (uint8_t x : {0xFF, 0x01}) damages.push_back({at, x});
+    ListDamagedCopies(copy, Bytes(s.bytes), damages, [&](const Listing& l, const Damage& d) {
+      if (d.IsCut()) {
+        EXPECT_TRUE(!l.errors.empty() || l.rows.size() < full);
       }
-    }
+    });
   }
 }
 

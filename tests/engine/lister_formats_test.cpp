@@ -24,7 +24,7 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 // `arj v -v -y`: every volume of a set; the parts of an entry that goes on in the next volume
-// are summed, as the lister reports them.
+// are summed, as the lister reports them; folders left out.
 std::vector<Row> ArjRows(const std::string& arj) {
   std::vector<Row> rows;
   std::istringstream in(Shell("arj v -v -y " + Quote(arj) + " 2>/dev/null"));
@@ -38,6 +38,11 @@ std::vector<Row> ArjRows(const std::string& arj) {
     }
     if (name.empty()) continue;
     auto w = Words(line);
+    // Folder entries are no rows of the lister.
+    if (w.size() > 7 && w[7][0] == 'd') {
+      name.clear();
+      continue;
+    }
     // The last column marks parts: ">" goes on, "<" continues, "*" both.
     const auto last = line.find_last_not_of(' ');
     const char mark = last != std::string::npos && std::string("<>*").find(line[last]) != std::string::npos ? line[last] : ' ';
@@ -81,7 +86,8 @@ std::vector<Row> NomarchRows(const std::string& arc) {
   return rows;
 }
 
-// `tar tvf --full-time` (TZ=UTC): size, date and name, link targets cut off.
+// `tar tvf --full-time` (TZ=UTC): size, date and name of the files and hard links (the rows a
+// listing shows), link targets cut off.
 std::vector<Row> TarRows(const std::string& tar) {
   std::vector<Row> rows;
   std::istringstream in(Shell("tar tvf " + Quote(tar) + " --full-time 2>/dev/null"));
@@ -94,7 +100,7 @@ std::vector<Row> TarRows(const std::string& tar) {
     std::getline(ls, name);
     // Columns are padded (pax times may carry a fraction): the name starts after the blanks.
     name = name.substr(std::min(name.size(), name.find_first_not_of(' ')));
-    if (perm[0] == 'l') name = name.substr(0, name.find(" -> "));
+    if (perm[0] != '-' && perm[0] != 'h') continue;
     if (perm[0] == 'h') name = name.substr(0, name.find(" link to "));
     Row r;
     r.name = name;
@@ -133,7 +139,9 @@ TEST(ListArj, AgreesWithArjAndLsar) {
     Listing ours = List(arj);
     EXPECT_TRUE(ours.errors.empty());
     auto peer = ArjRows(arj);
-    auto lsar = LsarRows(arj);
+    // lsar also lists arj's folder entries: its CRCs are found by name.
+    std::map<std::string, uint32_t> lsarCrc;
+    for (const Row& r : LsarRows(arj)) lsarCrc[r.name] = r.crc;
     ASSERT_EQ(ours.rows.size(), peer.size());
     for (size_t i = 0; i < peer.size(); ++i) {
       SCOPED_TRACE(peer[i].name);
@@ -143,8 +151,8 @@ TEST(ListArj, AgreesWithArjAndLsar) {
       EXPECT_EQ(ours.rows[i].methodCode, peer[i].methodCode);
       EXPECT_EQ(ours.rows[i].date, peer[i].date);
       // lsar reads the first volume only: a split entry's CRC is that of its last part.
-      if (peer[i].comment != "split" && i < lsar.size()) {
-        EXPECT_EQ(ours.rows[i].crc, lsar[i].crc);
+      if (peer[i].comment != "split" && lsarCrc.count(peer[i].name)) {
+        EXPECT_EQ(ours.rows[i].crc, lsarCrc[peer[i].name]);
       }
     }
   }
@@ -167,6 +175,17 @@ TEST(ListArj, VolumeSetIsFollowed) {
   EXPECT_TRUE(upper.errors.empty());
   EXPECT_EQ(upper.rows.size(), 3u);
 
+  // A later volume cut short: the error names that volume by its number.
+  const auto secondVolume = ReadFile(set.dir / "SET.a01");
+  WriteFile(set.dir / "SET.a01", std::vector<char>(secondVolume.begin(), secondVolume.begin() + 20));
+  std::vector<std::string> volumes;
+  Listing cut = List(set.first, "*.*", [&](TAwkMain*, const std::string&, const std::string& vol, int) {
+    volumes.push_back(vol);
+  });
+  EXPECT_FALSE(cut.errors.empty());
+  EXPECT_EQ(volumes, std::vector<std::string>(cut.errors.size(), "1"));
+  WriteFile(set.dir / "SET.a01", secondVolume);
+
   // A missing volume: the warning lets the owner provide it ...
   fs::rename(set.dir / "SET.a01", set.dir / "elsewhere");
   Listing provided = List(set.first, "*.*", [&](TAwkMain*, const std::string&, const std::string&, int id) {
@@ -185,6 +204,19 @@ TEST(ListArj, VolumeSetIsFollowed) {
   EXPECT_EQ(asked, std::vector<std::string>{"set.A01/1"});
   EXPECT_TRUE(missing.rows.empty());
   EXPECT_EQ(missing.deactivations, 1);
+}
+
+// Folder entries (arj -a1 stores them) are no rows; the files below them are.
+TEST(ListArj, FolderEntriesAreNoRows) {
+  TempDir dir;
+  Shell("cd " + Quote(dir.path.string()) + " && mkdir -p src/empty src/docs && seq 1 50 > src/docs/a.txt"
+      " && cd src && arj a -r -a1 -y ../f.arj '*' >/dev/null 2>&1");
+  Listing l = List(dir / "f.arj");
+  EXPECT_TRUE(l.errors.empty());
+  EXPECT_EQ(Names(l.rows), std::vector<std::string>{"docs/a.txt"});
+  // arj itself shows the folders as entries of their own.
+  const std::string peer = Shell("arj l " + Quote(dir / "f.arj"));
+  EXPECT_NE(peer.find("empty"), std::string::npos) << peer;
 }
 
 TEST(ListArj, DamagedHeaders) {
@@ -312,6 +344,30 @@ TEST(ListGzip, AgreesWithGzip) {
   }
 }
 
+// A gzip file cut short ends in compressed data where its trailer should be: the size read
+// there is more than deflate can make of the data before it. gzip -t agrees that each is cut.
+// (Cut within its last bytes, a file may keep a size that passes: the lister does not inflate.)
+TEST(ListGzip, CutFilesAreErrors) {
+  TempDir dir;
+  const std::string d = Quote(dir.path.string());
+  // "noise" is compressed data itself: it hardly shrinks again.
+  Shell("cd " + d + " && seq 1 20000 > digits && seq 1 9000 | gzip -9 -n > noise"
+      " && gzip -c noise > noise.gz && gzip -c digits > digits.gz");
+  for (const std::string name : {"noise.gz", "digits.gz"}) {
+    const std::vector<char> whole = ReadFile(dir / name);
+    ASSERT_GT(whole.size(), 1000u) << name;
+    EXPECT_TRUE(List(dir / name).errors.empty()) << name;
+    std::vector<size_t> lengths;
+    for (size_t i = 1; i < 10; ++i) lengths.push_back(whole.size() * i / 10);
+    const std::string copy = dir / ("cut-" + name);
+    ListDamagedCopies(copy, whole, Cuts(lengths), [&](const Listing& l, const Damage&) {
+      EXPECT_NE(std::system(("gzip -t " + Quote(copy) + " 2>/dev/null").c_str()), 0);
+      EXPECT_EQ(l.errors, std::vector<int>{msg::ReadError});
+      EXPECT_TRUE(l.rows.empty());
+    });
+  }
+}
+
 TEST(ListGzip, NamesDatesAndOtherSignatures) {
   TempDir dir;
   const std::string d = Quote(dir.path.string());
@@ -373,10 +429,10 @@ TEST(ListTar, FormatsNamesAndDamage) {
     SCOPED_TRACE(format);
     EXPECT_TRUE(l.errors.empty());
     EXPECT_EQ(Names(l.rows), Names(TarRows(tar)));
-    EXPECT_EQ(Names(l.rows), (std::vector<std::string>{"hello.txt", "link", "hard.txt", longDir + "/",
-                                                       longDir + "/" + longName}));
-    ASSERT_EQ(l.rows.size(), 5u);
-    EXPECT_EQ(l.rows[4].unpacked, 3888);
+    // The symbolic link and the folder are no rows.
+    EXPECT_EQ(Names(l.rows), (std::vector<std::string>{"hello.txt", "hard.txt", longDir + "/" + longName}));
+    ASSERT_EQ(l.rows.size(), 3u);
+    EXPECT_EQ(l.rows[2].unpacked, 3888);
   }
 
   const auto good = ReadFile(dir / "gnu.tar");
