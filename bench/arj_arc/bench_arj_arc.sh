@@ -18,15 +18,19 @@ take() {  # take OUT MEGABYTES FIND-ARGS...: regular files in a fixed order, cut
   local out=$1 mb=$2
   shift 2
   [ -s "$out" ] && return
-  find "$@" -xdev -type f -size -8M -readable -printf '%p\n' 2>/dev/null | LC_ALL=C sort |
-    while read -r f; do cat "$f"; done 2>/dev/null | head -c $((mb * 1024 * 1024)) >"$out" || true
+  # One cat per batch of files (not per file), stopped by head once the size is reached.
+  find "$@" -xdev -type f -size -8M -readable -print0 2>/dev/null | LC_ALL=C sort -z |
+    xargs -0 cat 2>/dev/null | head -c $((mb * 1024 * 1024)) >"$out" || true
 }
-take data/DOCS.TXT 12 /usr/share/doc /usr/share/common-licenses
+# arc stores entries sorted by name, and an ARC file is recognised by its first entry's method
+# (8 or 9): the first name must be a file that crunches (headers), not the documentation, which
+# arc squeezes.
+take data/USRDOC.TXT 12 /usr/share/doc /usr/share/common-licenses
 take data/HEADERS.TXT 12 /usr/include
 take data/LIBS.BIN 10 /usr/lib/x86_64-linux-gnu
 take data/PERL.TXT 6 /usr/share/perl
 
-files="DOCS.TXT HEADERS.TXT LIBS.BIN PERL.TXT"
+files="HEADERS.TXT LIBS.BIN PERL.TXT USRDOC.TXT"
 if [ ! -s m1.arj ]; then (cd data && arj a -m1 -y ../m1.arj $files </dev/null >/dev/null); fi
 if [ ! -s crunch.arc ]; then (cd data && timeout 600 arc a ../crunch.arc $files </dev/null >/dev/null); fi
 if [ ! -s squash.arc ]; then (cd data && timeout 600 arc aq ../squash.arc $files </dev/null >/dev/null); fi
