@@ -19,13 +19,7 @@ constexpr int64_t kRarCommentHeader = 13;
 // archive with an end block.
 constexpr uint8_t kEndBlockVersion = 29;
 
-enum : uint8_t {
-  kMainBlock = 0x73,
-  kFileBlock = 0x74,
-  kCommentBlock = 0x75,
-  kServiceBlock = 0x7A,
-  kEndBlock = 0x7B,
-};
+enum : uint8_t { kMainBlock = 0x73, kFileBlock = 0x74, kCommentBlock = 0x75, kServiceBlock = 0x7A, kEndBlock = 0x7B };
 enum : uint16_t {
   kMainEncryptedHeaders = 0x0080,
   kFileComment = 0x0008,
