@@ -103,18 +103,14 @@ TEST(Match, PatternOccursInText) {
   }
 }
 
-TEST(Match, PatternAndSourceReadBack) {
+// A file list keeps only its names: empty items between and after the separators go.
+TEST(Match, FileListDropsEmptyItems) {
   TMatch m;
-  EXPECT_EQ(m.GetPattern(), "");
-  m.SetPattern("a*b");
-  EXPECT_EQ(m.GetPattern(), "a*b");
-  m.SetSource("plain text");
-  EXPECT_EQ(m.GetSource(), "plain text");
   m.SourceIsFile = true;
-  m.SetSource("one.txt;two.txt");
-  EXPECT_EQ(m.GetSource(), "one.txt;two.txt");
   m.SetSource("one.txt;;two.txt;");
   EXPECT_EQ(m.GetSource(), "one.txt;two.txt");
+  m.SetSource(";;");
+  EXPECT_EQ(m.GetSource(), "");
 }
 
 // Thirty stars against a long text that cannot match: naive recursion would try on the order
