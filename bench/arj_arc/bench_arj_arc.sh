@@ -61,9 +61,16 @@ compare() {
   local -a names=("$1" "$3" "$5") cmds=("$2" "$4" "$6")
   local -a t0=() t1=() t2=()
   for ((r = 0; r < rounds; r++)); do
-    t0+=("$(timed ${cmds[0]} "$archive")")
-    t1+=("$(timed ${cmds[1]} "$archive")")
-    t2+=("$(timed ${cmds[2]} "$archive")")
+    # Every other round the other way round, so no one always finds the cache as the last left it.
+    if ((r % 2 == 0)); then
+      t0+=("$(timed ${cmds[0]} "$archive")")
+      t1+=("$(timed ${cmds[1]} "$archive")")
+      t2+=("$(timed ${cmds[2]} "$archive")")
+    else
+      t2+=("$(timed ${cmds[2]} "$archive")")
+      t1+=("$(timed ${cmds[1]} "$archive")")
+      t0+=("$(timed ${cmds[0]} "$archive")")
+    fi
   done
   read -r m0 a0 b0 <<<"$(stats "${t0[@]}")"
   read -r m1 a1 b1 <<<"$(stats "${t1[@]}")"
