@@ -13,8 +13,8 @@ namespace {
 
 // Field offsets of the records that get new values.
 constexpr size_t kCentralLocalOffsetAt = 42;
-constexpr size_t kEndCentralOffsetAt = 16, kEndCommentLengthAt = 20;
-constexpr size_t kZip64EndCentralOffsetAt = 48, kZip64LocatorEndOffsetAt = 8;
+constexpr size_t kEndCentralSizeAt = 12, kEndCentralOffsetAt = 16, kEndCommentLengthAt = 20;
+constexpr size_t kZip64EndCentralSizeAt = 40, kZip64EndCentralOffsetAt = 48, kZip64LocatorEndOffsetAt = 8;
 constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
 
 struct Layout {
@@ -42,9 +42,12 @@ bool MeasureArchive(ArchiveInput& in, const ZipDirectory& dir, Layout& layout) {
     layout.first = std::min(layout.first, local);
     layout.centralEnd = e.position + static_cast<int64_t>(e.header.RecordLength());
   }
-  // Bytes after the last record (a signature block, say) are copied as they are; missing
-  // records are not.
-  return !reader.Broken() || reader.Count() >= dir.entries;
+  if (!reader.Broken()) return true;
+  // Bytes after the last record (a signature block, say) are copied as they are; a record cut
+  // short, or records missing, are not.
+  uint8_t sig[4];
+  if (in.ReadExact(layout.centralEnd, sig, sizeof sig) && Get32(sig) == kZipCentralSignature) return false;
+  return reader.Count() >= dir.entries;
 }
 
 SfxStatus WriteCentralDirectory(ArchiveInput& in, const ZipDirectory& dir, const Layout& layout, SfxOutput& out) {
@@ -71,6 +74,7 @@ SfxStatus WriteZip64EndRecords(ArchiveInput& in, const ZipDirectory& dir, const 
   uint8_t rec[kZip64EndRecordSize], loc[kZip64LocatorSize];
   if (locator < afterRecord || !in.ReadExact(dir.endRecords, rec, sizeof rec) || !in.ReadExact(locator, loc, sizeof loc))
     return SfxStatus::BadArchive;
+  Put64(rec + kZip64EndCentralSizeAt, static_cast<uint64_t>(dir.endRecords - dir.start));
   Put64(rec + kZip64EndCentralOffsetAt, static_cast<uint64_t>(dir.start - layout.first));
   Put64(loc + kZip64LocatorEndOffsetAt, static_cast<uint64_t>(dir.endRecords - layout.first));
   SfxStatus s = WriteSfxRecord(out, rec, sizeof rec);
@@ -98,6 +102,10 @@ SfxStatus RebaseZipArchive(ArchiveInput& in, int64_t offsetBase, SfxOutput& out)
 
   uint8_t end[kZipEndRecordSize];
   if (!in.ReadExact(dir.end.position, end, sizeof end)) return SfxStatus::BadArchive;
+  // The directory's size becomes what was written of it, so that the new file agrees with
+  // itself even where the old one claimed more.
+  if (dir.end.centralSize != kSaturated32)
+    Put32(end + kEndCentralSizeAt, static_cast<uint32_t>(dir.endRecords - dir.start));
   if (dir.end.centralOffset != kSaturated32)
     Put32(end + kEndCentralOffsetAt, static_cast<uint32_t>(dir.start - layout.first));
   Put16(end + kEndCommentLengthAt, 0);
