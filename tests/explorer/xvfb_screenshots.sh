@@ -38,8 +38,8 @@ say() { echo "screenshots: $*" >&2; }
 shot() { sleep 0.7; import -window root "$shots/$1.png"; }
 find_window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
 # Waits until the log has a listing of $1 and answers its line: archive, rows, rows in view.
-wait_listed() {
-  for _ in $(seq 1 150); do
+wait_listed() {  # archive [tries of 0.2 s, default 150]
+  for _ in $(seq 1 "${2:-150}"); do
     line=$(grep -F "$1	" "$log" 2>/dev/null | tail -1 || true)
     [ -n "$line" ] && { echo "$line"; return 0; }
     sleep 0.2
@@ -96,8 +96,14 @@ xdotool type --delay 5 "$work/second"
 xdotool key Return
 sleep 1.5
 shot 04-tree-moved
-click PTShellList1 40 26
-line=$(wait_listed "$work/second/second.lzh")
+# The folder list fills in the background; on a busy machine the first click can come before
+# the archive's row is there, so click again until it is listed.
+line=
+for _ in $(seq 1 10); do
+  click PTShellList1 40 26
+  line=$(wait_listed "$work/second/second.lzh" 25 2>/dev/null) && break
+done
+[ -n "$line" ] || { say "$work/second/second.lzh was never listed"; exit 1; }
 expect_rows_in_view "$line" 4
 shot 05-clicked-in-folder-list
 
