@@ -8,6 +8,7 @@
 #   TAR, one big file (the GZIP data):            arcprobe extract vs tar -xf
 #   bench_tar_gzip.sh ARCPROBE WORKDIR [ROUNDS] [gzip|tar]
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 arcprobe=$(readlink -f "${1:?usage: bench_tar_gzip.sh ARCPROBE WORKDIR [ROUNDS] [gzip|tar]}")
 work=${2:?usage: bench_tar_gzip.sh ARCPROBE WORKDIR [ROUNDS] [gzip|tar]}
 rounds=${3:-7}
@@ -27,16 +28,7 @@ fi
 [ -s many.tar ] || { find /usr/include -xdev -type f -readable | LC_ALL=C sort >many.list; tar -cf many.tar -T many.list 2>/dev/null; }
 [ -s big.tar ] || tar -cf big.tar data.bin
 
-declare -A times
-run() {  # run NAME CMD...: one timed run, its exit status checked
-  local name=$1 s e
-  shift
-  s=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "$name failed: $*" >&2; exit 1; }
-  e=$(date +%s.%N)
-  times[$name]+="$(echo "$s $e" | awk '{ print $2 - $1 }') "
-}
-stats() { echo "${times[$1]}" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
+. "$here/../timing.sh"
 report() {  # report OURS PEER...
   local ours=$1
   shift

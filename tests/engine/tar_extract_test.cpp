@@ -20,28 +20,9 @@ const std::string kLongDir = "a_rather_long_folder_name_that_needs_the_ustar_pre
 const std::string kLongName = "and_a_file_name_that_pushes_the_whole_path_well_beyond_one_hundred_bytes.txt";
 const std::string kVeryLongName = std::string(150, 'n') + ".txt";  // longer than any header field
 
-struct RunResult {
-  std::vector<Event> events;
-  std::vector<int> codes;
-  bool raised = false;  // an error left ExtractEntries
-};
-
 RunResult Extract(const fs::path& archive, const fs::path& out, const std::string& spec = "*.*",
                   std::function<void(TUnTAR&, Recorder&)> setup = {}) {
-  TUnTAR x;
-  Recorder rec(x);
-  x.SetArchiveFile(archive.string());
-  x.SetExtractDir(out.string());
-  x.UseStoredDirs = true;
-  x.SetFileSpec(spec);
-  if (setup) setup(x, rec);
-  bool raised = false;
-  try {
-    x.ExtractEntries();
-  } catch (const E_RAISE&) {
-    raised = true;
-  }
-  return {rec.events, rec.Codes(), raised};
+  return ExtractWith<TUnTAR>(archive, out, spec, setup, true);
 }
 
 int Ends(const RunResult& r, bool passed) { return static_cast<int>(std::count_if(r.events.begin(), r.events.end(), [&](const Event& e) { return e.kind == "end" && e.value == passed; })); }
