@@ -40,7 +40,7 @@ void TUnTAR::Walk() {
   const int64_t end = Input.Size();
   int64_t pos = ArchiveStart > 0 ? ArchiveStart - 1 : 0;
   TarNames names;
-  while (!Cancel) {
+  while (!Cancel && !CancelRequested()) {
     uint8_t block[kTarBlock];
     // Fewer than 512 bytes left: the archive ends here, closing blocks or not.
     if (!Input.ReadExact(pos, block, sizeof block)) return;
