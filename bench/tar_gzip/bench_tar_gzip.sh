@@ -41,7 +41,8 @@ report() {  # report OURS PEER...
       "$(echo "$pmx $mn" | awk '{ print $1 / $2 }')"
   done
 }
-fresh() { rm -rf "$work/out"; mkdir -p "$work/out"; }
+# Each run starts from an empty target with nothing left to write back from the run before.
+fresh() { rm -rf "$work/out"; mkdir -p "$work/out"; sync; }
 tar_ours() { "$arcprobe" extract "$1" "$work/out"; }
 tar_peer() { tar -xf "$1" -C "$work/out"; }
 

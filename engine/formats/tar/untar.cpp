@@ -12,8 +12,10 @@
 namespace engine {
 
 namespace {
-// Copy block: large enough that big entries go straight through the output's write calls.
-constexpr size_t kCopyBlock = 1u << 20;
+// Copy block: as large as the input's and the output's own buffers, so that big entries go
+// straight from read to write calls without a copy; larger blocks fall out of the processor's
+// caches and copy slower.
+constexpr size_t kCopyBlock = 256u << 10;
 }  // namespace
 
 void TUnTAR::ExtractEntries() {
