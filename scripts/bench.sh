@@ -15,3 +15,5 @@ echo "== bench_lha_write"
 cmake --build "$build" --target bench_lha_write
 echo "== bench_arj_arc"
 cmake --build "$build" --target bench_arj_arc
+echo "== bench_tar_gzip"
+cmake --build "$build" --target bench_tar_gzip

@@ -20,21 +20,12 @@ if [ ! -s "$archive" ]; then
 fi
 echo "archive: $archive ($(($(stat -c %s "$archive") / 1024 / 1024)) MB packed, $(($(stat -c %s "$work/corpus/data.bin") / 1024 / 1024)) MB unpacked)"
 
-declare -A times
-run() {  # run NAME CMD...: one timed run, its exit status checked
-  local name=$1 s e
-  shift
-  s=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || { echo "$name failed: $*" >&2; exit 1; }
-  e=$(date +%s.%N)
-  times[$name]+="$(echo "$s $e" | awk '{ print $2 - $1 }') "
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 for ((r = 0; r < rounds; r++)); do
   run arcprobe "$arcprobe" test "$archive"
   run lhasa lhasa t "$archive"
   run 7zz 7zz t -bd "$archive"
 done
-stats() { echo "${times[$1]}" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
 read -r ours omin omax <<<"$(stats arcprobe)"
 for peer in lhasa 7zz; do
   read -r m mn mx <<<"$(stats $peer)"

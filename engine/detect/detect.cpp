@@ -4,7 +4,7 @@
 
 #include "engine/core/archive_input.h"
 #include "engine/detect/pe_string_resources.h"
-#include "engine/detect/tar_header.h"
+#include "engine/formats/tar/tar_header.h"
 #include "engine/formats/zip/zip_records.h"
 
 namespace engine {
@@ -87,7 +87,7 @@ bool LooksLikeTar(ByteSource& src) {
   uint8_t header[512];
   if (!src.ReadExact(0, header, sizeof header)) return false;
   uint8_t flag = header[156];
-  return flag == 0 || flag == '0' || flag == '1' || TarHeaderChecksumValid(header);
+  return flag == 0 || flag == '0' || flag == '1' || TarChecksumValid(header);
 }
 
 }  // namespace

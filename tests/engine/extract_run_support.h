@@ -1,11 +1,12 @@
 #pragma once
-// Helpers shared by the ARC, ARJ and BH extractor tests: running peer tools in a test's own folder,
+// Helpers shared by the ARC, ARJ, BH and TAR extractor tests: running peer tools in a test's own folder,
 // reading and writing files, and an extraction run that records every event.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ inline void ExpectSameTree(const fs::path& want, const fs::path& got, const std:
 struct RunResult {
   std::vector<Event> events;
   std::vector<int> codes;  // the ids of the error events
+  bool raised = false;     // an error left ExtractEntries (only when the run allows it)
   int Count(const std::string& kind, int value) const {
     int n = 0;
     for (const auto& e : events) n += e.kind == kind && e.value == value;
@@ -131,10 +133,11 @@ struct RunResult {
 };
 
 // Runs extractor X over the archive into `out` with stored folders, recording every event;
-// `setup` may change the extractor and the recorder first.
+// `setup` may change the extractor and the recorder first. An E_RAISE leaving the run fails the
+// test unless `errorsMayLeave` (an extractor whose archive-level errors leave the call).
 template <class X>
 RunResult ExtractWith(const fs::path& archive, const fs::path& out, const std::string& spec,
-                      const std::function<void(X&, Recorder&)>& setup) {
+                      const std::function<void(X&, Recorder&)>& setup, bool errorsMayLeave = false) {
   X x;
   Recorder rec(x);
   x.SetArchiveFile(archive.string());
@@ -142,8 +145,14 @@ RunResult ExtractWith(const fs::path& archive, const fs::path& out, const std::s
   x.UseStoredDirs = true;
   x.SetFileSpec(spec);
   if (setup) setup(x, rec);
-  x.ExtractEntries();
-  return {rec.events, rec.Codes()};
+  bool raised = false;
+  try {
+    x.ExtractEntries();
+  } catch (const engine::E_RAISE&) {
+    if (!errorsMayLeave) throw;
+    raised = true;
+  }
+  return {rec.events, rec.Codes(), raised};
 }
 
 inline std::string CodeList(const RunResult& r) {

@@ -535,7 +535,7 @@ TEST(ZipFixtures, ArcprobeExtractAndTest) {
       {"test " + fixtures + "/zip/7z-bzip2.zip", 1},
       {"test " + fixtures + "/zip/password.zip", 1},
       {"test --password=x --password=secret " + fixtures + "/zip/password.zip", 0},
-      {"test " + fixtures + "/tar/ustar.tar", 2},
+      {"test " + fixtures + "/cab/stored.cab", 2},
       {"test", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(status(arcprobe + " " + c.args), c.exit) << c.args;

@@ -12,6 +12,7 @@
 #include "engine/formats/bh/unbh.h"
 #include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
+#include "engine/formats/tar/untar.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zoo/unzoo.h"
 #include "tools/arcprobe/printable.h"
@@ -55,6 +56,9 @@ std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
     case TArcType::BH:
     case TArcType::BHExe:
       x = std::make_unique<TUnBH>();
+      break;
+    case TArcType::TAR:
+      x = std::make_unique<TUnTAR>();
       break;
     default:
       return nullptr;

@@ -3,7 +3,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kMaxText = 4096;  // longest stored name or comment taken
+constexpr size_t kMaxText = 255;  // longest stored name taken (what a file name can hold)
 
 // Skips a zero-terminated text at pos; returns the position after its zero, or -1.
 int64_t ReadText(ByteSource& src, int64_t pos, std::string* text) {
