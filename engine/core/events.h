@@ -15,6 +15,8 @@ using TOnFileExists = std::function<void(TAwkMain* Sender, const std::string& FN
 using TOnGetPassword =
     std::function<void(TAwkMain* Sender, const std::string& FN, std::string& Password, bool& TryAgain)>;
 using TOnProgress = std::function<void(TAwkMain* Sender, const std::string& FN, uint8_t Progress)>;
+using TOnRead = std::function<void(TAwkMain* Sender, int Filenum)>;
+using TOnRecurseDir = std::function<void(TAwkMain* Sender, const std::string& Dir)>;
 using TOnError =
     std::function<void(TAwkMain* Sender, const std::string& FN, const std::string& VolumeID, int ECode)>;
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -172,6 +173,13 @@ void WipeSecret(std::string& s) {
   volatile char* p = s.data();
   for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
   s.clear();
+}
+
+uint8_t SavedPercent(int64_t packed, int64_t unpacked) {
+  if (packed <= 0 || unpacked <= 0 || packed >= unpacked) return 0;
+  // Exact in double for sizes below 2^53; rounded in the default mode (halves to even).
+  const double r = std::nearbyint(100.0 - static_cast<double>(packed) * 100.0 / static_cast<double>(unpacked));
+  return r < 1 ? 1 : static_cast<uint8_t>(r);
 }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ std::string FindFileCaseInsensitive(const std::string& folder, const std::string
 // Overwrites a secret (a password) in place before it is released.
 void WipeSecret(std::string& s);
 
+// Space saved in percent for a listing row: 100 - packed * 100 / unpacked rounded to the nearest
+// integer (halves to even), at least 1; 0 when either size is 0 or nothing was saved.
+uint8_t SavedPercent(int64_t packed, int64_t unpacked);
+
 // Percent bookkeeping for progress events; true when the caller should report `last`.
 bool ProgressStep(bool force, uint8_t step, uint8_t& last, int64_t total, int64_t done);
 

@@ -185,13 +185,7 @@ TDateTime TArcLister::DosToDateTime(uint32_t dosDateTime) { return engine::DosTo
 void TArcLister::CalcRatio(int64_t packed, int64_t unpacked) {
   PackedSize = packed;
   UnpackedSize = unpacked;
-  if (packed != 0 && unpacked != 0 && packed < unpacked && packed > 0) {
-    // Rounded to nearest, halves to the even neighbour (the default rounding mode).
-    double r = std::nearbyint(100.0 - static_cast<double>(packed) * 100.0 / static_cast<double>(unpacked));
-    Ratio = r < 1 ? 1 : static_cast<uint8_t>(std::min(r, 100.0));
-  } else {
-    Ratio = 0;
-  }
+  Ratio = SavedPercent(packed, unpacked);
 }
 
 void TArcLister::AddTotals(int64_t packed, int64_t unpacked) {

@@ -14,7 +14,6 @@ namespace engine {
 
 class FormatWalker;
 
-using TOnRead = std::function<void(TAwkMain* Sender, int Filenum)>;
 using TOnReadBegin = std::function<void(TAwkMain* Sender)>;
 using TOnTotals = std::function<void(TAwkMain* Sender, int NumFiles)>;
 

@@ -13,3 +13,6 @@ int CmdUnsfx(const std::vector<std::string>& args);
 int CmdLhaAdd(const std::vector<std::string>& args);
 int CmdLhaDelete(const std::vector<std::string>& args);
 int CmdLhaVerify(const std::vector<std::string>& args);
+// The BH writer's test driver.
+int CmdBhAdd(const std::vector<std::string>& args);
+int CmdBhDelete(const std::vector<std::string>& args);

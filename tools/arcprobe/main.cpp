@@ -13,7 +13,9 @@ static int Usage() {
                "       arcprobe unsfx PROGRAM [OUT]\n"
                "       arcprobe lha-add [-l0|-l1] [-m0|-m1|-m5] [-a] [-u] [-pPASSWORD] [-CBASE] ARCHIVE FILES...\n"
                "       arcprobe lha-delete ARCHIVE SPEC...\n"
-               "       arcprobe lha-verify [-pPASSWORD] ARCHIVE\n");
+               "       arcprobe lha-verify [-pPASSWORD] ARCHIVE\n"
+               "       arcprobe bh-add [-m0|-m1] [-r] [-d] [-s] [-mv] [-pPASSWORD] [-xMASK]... [-CDIR] ARCHIVE SPEC...\n"
+               "       arcprobe bh-delete [-xMASK]... ARCHIVE MASK...\n");
   return 2;
 }
 
@@ -29,5 +31,7 @@ int main(int argc, char** argv) {
   if (!std::strcmp(cmd, "lha-add")) return CmdLhaAdd(args);
   if (!std::strcmp(cmd, "lha-delete")) return CmdLhaDelete(args);
   if (!std::strcmp(cmd, "lha-verify")) return CmdLhaVerify(args);
+  if (!std::strcmp(cmd, "bh-add")) return CmdBhAdd(args);
+  if (!std::strcmp(cmd, "bh-delete")) return CmdBhDelete(args);
   return Usage();
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "engine/core/dos_time.h"
-#include "engine/formats/lha/lha_archive_files.h"
+#include "engine/core/replace_file.h"
 
 namespace engine {
 
@@ -61,7 +61,7 @@ std::string FormatText(const std::string& text, const std::string& a, const std:
   return out;
 }
 
-void CopyBytes(LhaFileStream& in, LhaFileStream& out, uint64_t n) {
+void CopyBytes(FileStream& in, FileStream& out, uint64_t n) {
   std::vector<uint8_t> buf(64 * 1024);
   while (n > 0) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
@@ -71,7 +71,7 @@ void CopyBytes(LhaFileStream& in, LhaFileStream& out, uint64_t n) {
   }
 }
 
-void WriteEndMark(LhaFileStream& out) {
+void WriteEndMark(FileStream& out) {
   const uint8_t zero = 0;
   out.Write(&zero, 1);
 }
@@ -148,14 +148,14 @@ LzhCodecRun TCompLHA::CodecRun() const {
   return run;
 }
 
-bool TCompLHA::ReadEntryHeader(LhaFileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name) {
+bool TCompLHA::ReadEntryHeader(FileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name) {
   return IsTCompress ? ReadTCompressHeader(in, header, crc, name) : ReadLhaHeader(in, header, crc, name);
 }
 
 bool TCompLHA::ScanArchive() {
   EntryNames.clear();
   EntryInfos.clear();
-  LhaFileStream in;
+  FileStream in;
   struct stat st;
   if (::stat(ArchiveName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!in.OpenRead(ArchiveName)) throw EInOutError("Cannot open file " + ArchiveName);
@@ -230,7 +230,7 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     if (ec) throw EInOutError("Cannot create folder " + FolderOf(archive));
   }
   const mode_t mode = exists ? (archiveStat.st_mode & 07777) : 0666;
-  LhaFileStream out;
+  FileStream out;
   const std::string temp = CreateUniqueFile(out, folder, stem, kRebuildSuffix, mode);
   if (temp.empty()) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
   if (exists) ::fchmod(out.Descriptor(), mode);
@@ -238,7 +238,7 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
   try {
     if (exists && AllowDuplicates) {
       // Appending: the old archive without its end byte, then the new entries.
-      LhaFileStream old;
+      FileStream old;
       if (!old.OpenRead(archive)) throw EInOutError("Cannot open file " + archive);
       if (IsTCompressArchive(old)) throw ECompLHAInvalidHeader(lha_text::kCannotAlterTCompress);
       uint64_t size = old.Size();
@@ -291,7 +291,7 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
   }
 }
 
-void TCompLHA::CompressList(LhaFileStream& out, const std::string& outPath, std::vector<std::string>& list,
+void TCompLHA::CompressList(FileStream& out, const std::string& outPath, std::vector<std::string>& list,
                             TCompLHAMethod method) {
   Cancel = false;
   const unsigned level = ArchiveType == TCompLHAArchiveType::caLHA ? 1 : 0;
@@ -328,7 +328,7 @@ void TCompLHA::CompressList(LhaFileStream& out, const std::string& outPath, std:
       throw ECompLHAInvalidHeader("File too large for an LHA archive (4 GiB or more): " + source);
     if (!LhaNameFits(stored, level)) throw ECompLHAInvalidHeader("Name too long for an LHA header: " + stored);
 
-    LhaFileStream src;
+    FileStream src;
     if (!src.OpenRead(source)) {
       if (ExceptionOnFileError) throw EInOutError("Cannot open file " + source);
       list.erase(list.begin() + static_cast<ptrdiff_t>(i));
@@ -347,7 +347,7 @@ void TCompLHA::CompressList(LhaFileStream& out, const std::string& outPath, std:
   }
 }
 
-void TCompLHA::CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint64_t size, TCompLHAMethod method,
+void TCompLHA::CompressEntry(FileStream& archive, FileStream& source, uint64_t size, TCompLHAMethod method,
                              LhaHeaderRecord header, const std::string& name) {
   // Run-length data is only ever read; adding with that method stores the file instead.
   if (method == TCompLHAMethod::coTCR) method = TCompLHAMethod::colh0;
@@ -385,9 +385,9 @@ void TCompLHA::CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint
   LastRatio = PercentOf(packed, size);
 }
 
-void TCompLHA::CopyEntries(LhaFileStream& out, const std::string& oldArchive, bool deleteMode,
+void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool deleteMode,
                            const std::vector<std::string>& list) {
-  LhaFileStream in;
+  FileStream in;
   if (!in.OpenRead(oldArchive)) throw EInOutError("Cannot open file " + oldArchive);
   if (IsTCompressArchive(in)) throw ECompLHAInvalidHeader(lha_text::kCannotAlterTCompress);
   IsTCompress = false;
@@ -428,7 +428,7 @@ void TCompLHA::CopyEntries(LhaFileStream& out, const std::string& oldArchive, bo
 void TCompLHA::DeleteFromArchive(const std::string& archive, std::vector<std::string>& list) {
   struct stat st;
   if (::stat(archive.c_str(), &st) != 0) throw EInOutError("Cannot open file " + archive);
-  LhaFileStream out;
+  FileStream out;
   const std::string temp = CreateUniqueFile(out, FolderOf(archive), StemOf(NameOf(archive)), kRebuildSuffix,
                                             st.st_mode & 07777);
   if (temp.empty()) throw EWriteError("Cannot create a temporary archive beside " + archive);

@@ -6,7 +6,7 @@
 
 #include "engine/codec/entry_io.h"
 #include "engine/formats/lha/comp_lha_errors.h"
-#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/core/file_stream.h"
 #include "engine/formats/lha/lha_header_format.h"
 #include "engine/formats/lha/lzh_stream_codec.h"
 
@@ -103,24 +103,24 @@ class TCompLHA {
   bool UseTempArchivePath() const;
   void AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method);
   std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
-  void CompressList(LhaFileStream& out, const std::string& outPath, std::vector<std::string>& list,
+  void CompressList(FileStream& out, const std::string& outPath, std::vector<std::string>& list,
                     TCompLHAMethod method);
-  void CompressEntry(LhaFileStream& archive, LhaFileStream& source, uint64_t size, TCompLHAMethod method,
+  void CompressEntry(FileStream& archive, FileStream& source, uint64_t size, TCompLHAMethod method,
                      LhaHeaderRecord header, const std::string& name);
-  void CopyEntries(LhaFileStream& out, const std::string& oldArchive, bool deleteMode,
+  void CopyEntries(FileStream& out, const std::string& oldArchive, bool deleteMode,
                    const std::vector<std::string>& list);
   void DeleteFromArchive(const std::string& archive, std::vector<std::string>& list);
   LzhCodecRun CodecRun() const;
 
   // Expand side.
   void RunExpand(bool verify);
-  void ExpandEntries(LhaFileStream& archive, std::vector<std::string>* list);
+  void ExpandEntries(FileStream& archive, std::vector<std::string>* list);
   // The entry's output: a file sink for target in `out` (held open until the sink commits), or
   // a discarding one when verifying. False when the file cannot be created.
   bool OpenSink(EntrySink& sink, OutputFolder& out, const std::string& target);
-  void ExpandStream(EntryOutput& output, LhaFileStream& archive, const LhaHeaderRecord& header,
+  void ExpandStream(EntryOutput& output, FileStream& archive, const LhaHeaderRecord& header,
                     TCompLHAMethod method, uint16_t storedCrc);
-  bool ReadEntryHeader(LhaFileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name);
+  bool ReadEntryHeader(FileStream& in, LhaHeaderRecord& header, uint16_t& crc, std::string& name);
 
   std::string targetPath_, tempArchivePath_;
   int32_t fileInformationIndex_ = -1;

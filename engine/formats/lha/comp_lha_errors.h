@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/file_errors.h"  // EWriteError, EInOutError
+
 namespace engine {
 
 // The LHA writer reports every failure with one of these; each carries its English message.
@@ -22,10 +24,6 @@ PARCELON_COMP_LHA_ERROR(ECompLHAOperationAborted)
 PARCELON_COMP_LHA_ERROR(EcompLHAEncrypted)
 PARCELON_COMP_LHA_ERROR(ELZHBadDecodeTable)
 PARCELON_COMP_LHA_ERROR(EUnableToCompress)
-// A stream that refused to write (the class library's write error).
-PARCELON_COMP_LHA_ERROR(EWriteError)
-// A stream that could not be read or opened (the class library's input/output error).
-PARCELON_COMP_LHA_ERROR(EInOutError)
 
 #undef PARCELON_COMP_LHA_ERROR
 

@@ -12,7 +12,7 @@
 #include "engine/core/events.h"
 #include "engine/core/safe_path.h"
 #include "engine/formats/lha/comp_lha.h"
-#include "engine/formats/lha/lha_archive_files.h"
+#include "engine/core/replace_file.h"
 
 namespace engine {
 
@@ -65,7 +65,7 @@ void TCompLHA::RunExpand(bool verify) {
   const bool saved = VerifyMode;
   VerifyMode = verify;
   try {
-    LhaFileStream in;
+    FileStream in;
     if (!in.OpenRead(ArchiveName)) throw EInOutError("Cannot open file " + ArchiveName);
     ExpandEntries(in, FilesToProcess.empty() ? nullptr : &FilesToProcess);
   } catch (...) {
@@ -75,7 +75,7 @@ void TCompLHA::RunExpand(bool verify) {
   VerifyMode = saved;
 }
 
-void TCompLHA::ExpandEntries(LhaFileStream& archive, std::vector<std::string>* list) {
+void TCompLHA::ExpandEntries(FileStream& archive, std::vector<std::string>* list) {
   Cancel = false;
   IsTCompress = IsTCompressArchive(archive);
   fileInformationIndex_ = -1;
@@ -147,7 +147,7 @@ void TCompLHA::ExpandEntries(LhaFileStream& archive, std::vector<std::string>* l
   ProcessedFiles.insert(ProcessedFiles.end(), handled.begin(), handled.end());
 }
 
-void TCompLHA::ExpandStream(EntryOutput& output, LhaFileStream& archive, const LhaHeaderRecord& header,
+void TCompLHA::ExpandStream(EntryOutput& output, FileStream& archive, const LhaHeaderRecord& header,
                             TCompLHAMethod method, uint16_t storedCrc) {
   if (header.Scrambled() && Password.empty()) throw EcompLHAEncrypted(lha_text::kPasswordRequired);
   LzhCodecRun run = CodecRun();

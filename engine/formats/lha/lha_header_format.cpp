@@ -103,7 +103,7 @@ namespace {
 // LHA header parser.
 class StreamSource : public ByteSource {
  public:
-  explicit StreamSource(LhaFileStream& in) : in_(in) {}
+  explicit StreamSource(FileStream& in) : in_(in) {}
   int64_t Size() const override { return static_cast<int64_t>(in_.Size()); }
   size_t ReadAt(int64_t off, void* dst, size_t n) override {
     if (off < 0) return 0;
@@ -112,12 +112,12 @@ class StreamSource : public ByteSource {
   }
 
  private:
-  LhaFileStream& in_;
+  FileStream& in_;
 };
 
 }  // namespace
 
-bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::string& name) {
+bool ReadLhaHeader(FileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::string& name) {
   StreamSource source(in);
   LhaHeader h;
   switch (ReadLhaHeader(source, static_cast<int64_t>(in.Position()), h)) {
@@ -156,7 +156,7 @@ bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::st
   return true;
 }
 
-bool IsTCompressArchive(LhaFileStream& in) {
+bool IsTCompressArchive(FileStream& in) {
   uint64_t start = in.Position();
   uint8_t h[21];
   if (!in.ReadExact(h, sizeof h) || std::memcmp(h, "SPIS\x1A", 5) != 0) {
@@ -167,7 +167,7 @@ bool IsTCompressArchive(LhaFileStream& in) {
   return true;
 }
 
-bool ReadTCompressHeader(LhaFileStream& in, LhaHeaderRecord& r, uint16_t& check, std::string& name) {
+bool ReadTCompressHeader(FileStream& in, LhaHeaderRecord& r, uint16_t& check, std::string& name) {
   uint8_t h[25];
   if (!in.ReadExact(h, sizeof h)) return false;
   int16_t nameLength = static_cast<int16_t>(Get16(h));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/core/file_stream.h"
 
 namespace engine {
 
@@ -39,12 +39,12 @@ std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc
 // Reads one header at the stream's position, leaving the stream at the entry's data and the
 // record's packed size cut to the data bytes. False when the stream ends inside the fixed part,
 // the name or the CRC (the end of the walk); malformed headers raise the writer's exceptions.
-bool ReadLhaHeader(LhaFileStream& in, LhaHeaderRecord& record, uint16_t& crc, std::string& name);
+bool ReadLhaHeader(FileStream& in, LhaHeaderRecord& record, uint16_t& crc, std::string& name);
 
 // TCompress multi-file archives (read only): true with the stream behind the 21-byte archive
 // header when the signature matches, else false with the position unchanged.
-bool IsTCompressArchive(LhaFileStream& in);
+bool IsTCompressArchive(FileStream& in);
 // One TCompress file header mapped onto the LHA record (its check sum in `check`).
-bool ReadTCompressHeader(LhaFileStream& in, LhaHeaderRecord& record, uint16_t& check, std::string& name);
+bool ReadTCompressHeader(FileStream& in, LhaHeaderRecord& record, uint16_t& check, std::string& name);
 
 }  // namespace engine

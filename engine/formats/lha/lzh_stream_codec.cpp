@@ -40,7 +40,7 @@ class Scrambler {
 // descrambling, and the progress and cancel check after each block.
 class CodecInput : public EntryInput {
  public:
-  CodecInput(const LzhCodecRun& run, LhaFileStream& in, uint64_t limit, bool descramble)
+  CodecInput(const LzhCodecRun& run, FileStream& in, uint64_t limit, bool descramble)
       : run_(run), in_(in), total_(limit), left_(limit), scrambler_(descramble ? run.key : 0) {}
 
   size_t Read(uint8_t* dst, size_t n) override {
@@ -61,7 +61,7 @@ class CodecInput : public EntryInput {
 
  private:
   const LzhCodecRun& run_;
-  LhaFileStream& in_;
+  FileStream& in_;
   uint64_t total_, left_, done_ = 0;
   uint32_t crc_ = 0;
   Scrambler scrambler_;
@@ -154,7 +154,7 @@ int32_t PercentOf(uint64_t a, uint64_t b) {
   return static_cast<int32_t>(a * 100 / b);
 }
 
-uint64_t LzhStreamCodec(const LzhCodecRun& run, EntryOutput& output, LhaFileStream& input,
+uint64_t LzhStreamCodec(const LzhCodecRun& run, EntryOutput& output, FileStream& input,
                         LzhDirection direction, uint16_t& check, TCompLHAMethod method,
                         uint64_t originalSize, uint64_t inputLimit) {
   const bool compress = direction == LzhDirection::Compress;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/codec/entry_io.h"
-#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/core/file_stream.h"
 
 namespace engine {
 
@@ -30,7 +30,7 @@ struct LzhCodecRun {
 //   byte sum) of the bytes written.
 // Cancellation (flag or -1 from the progress handler, checked per 8 KB block read) raises
 // ECompLHAOperationAborted.
-uint64_t LzhStreamCodec(const LzhCodecRun& run, EntryOutput& output, LhaFileStream& input,
+uint64_t LzhStreamCodec(const LzhCodecRun& run, EntryOutput& output, FileStream& input,
                         LzhDirection direction, uint16_t& check, TCompLHAMethod method,
                         uint64_t originalSize, uint64_t inputLimit);
 

@@ -1,4 +1,4 @@
-#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/core/file_stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/formats/lha/comp_lha_errors.h"
+#include "engine/core/file_errors.h"
 
 namespace engine {
 
@@ -16,9 +16,9 @@ constexpr size_t kBuffer = 64 * 1024;
 std::string SystemError() { return std::strerror(errno); }
 }  // namespace
 
-LhaFileStream::~LhaFileStream() { Discard(); }
+FileStream::~FileStream() { Discard(); }
 
-bool LhaFileStream::OpenRead(const std::string& path) {
+bool FileStream::OpenRead(const std::string& path) {
   Discard();
   f_ = std::fopen(path.c_str(), "rb");
   if (f_) std::setvbuf(f_, nullptr, _IOFBF, kBuffer);
@@ -26,10 +26,15 @@ bool LhaFileStream::OpenRead(const std::string& path) {
   return f_ != nullptr;
 }
 
-bool LhaFileStream::CreateNew(const std::string& path, mode_t mode) {
+bool FileStream::CreateNew(const std::string& path, mode_t mode) {
   Discard();
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return false;
+  return AdoptDescriptor(fd);
+}
+
+bool FileStream::AdoptDescriptor(int fd) {
+  Discard();
   f_ = ::fdopen(fd, "w+b");
   if (!f_) {
     ::close(fd);
@@ -40,26 +45,26 @@ bool LhaFileStream::CreateNew(const std::string& path, mode_t mode) {
   return true;
 }
 
-size_t LhaFileStream::Read(void* dst, size_t n) {
+size_t FileStream::Read(void* dst, size_t n) {
   size_t got = std::fread(dst, 1, n, f_);
   if (got < n && std::ferror(f_)) throw EInOutError("Read error: " + SystemError());
   return got;
 }
 
-void LhaFileStream::Write(const void* src, size_t n) {
+void FileStream::Write(const void* src, size_t n) {
   if (n && std::fwrite(src, 1, n, f_) != n) throw EWriteError("Stream write error: " + SystemError());
 }
 
-void LhaFileStream::Seek(uint64_t pos) {
+void FileStream::Seek(uint64_t pos) {
   if (::fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0) {
     if (writing_) throw EWriteError("Stream write error: " + SystemError());
     throw EInOutError("Seek error: " + SystemError());
   }
 }
 
-uint64_t LhaFileStream::Position() { return static_cast<uint64_t>(::ftello(f_)); }
+uint64_t FileStream::Position() { return static_cast<uint64_t>(::ftello(f_)); }
 
-uint64_t LhaFileStream::Size() {
+uint64_t FileStream::Size() {
   off_t here = ::ftello(f_);
   ::fseeko(f_, 0, SEEK_END);
   off_t end = ::ftello(f_);
@@ -67,13 +72,13 @@ uint64_t LhaFileStream::Size() {
   return static_cast<uint64_t>(end);
 }
 
-void LhaFileStream::TruncateHere() {
+void FileStream::TruncateHere() {
   off_t here = ::ftello(f_);
   if (std::fflush(f_) != 0 || ::ftruncate(::fileno(f_), here) != 0)
     throw EWriteError("Stream write error: " + SystemError());
 }
 
-void LhaFileStream::Close() {
+void FileStream::Close() {
   if (!f_) return;
   std::FILE* f = f_;
   f_ = nullptr;
@@ -83,11 +88,11 @@ void LhaFileStream::Close() {
   if (!ok && writing_) throw EWriteError("Stream write error: " + SystemError());
 }
 
-void LhaFileStream::Discard() {
+void FileStream::Discard() {
   if (f_) std::fclose(f_);
   f_ = nullptr;
 }
 
-int LhaFileStream::Descriptor() const { return f_ ? ::fileno(f_) : -1; }
+int FileStream::Descriptor() const { return f_ ? ::fileno(f_) : -1; }
 
 }  // namespace engine

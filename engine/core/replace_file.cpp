@@ -1,4 +1,4 @@
-#include "engine/formats/lha/lha_archive_files.h"
+#include "engine/core/replace_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@ std::string NameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string CreateUniqueFile(LhaFileStream& stream, const std::string& folder, const std::string& stem,
+std::string CreateUniqueFile(FileStream& stream, const std::string& folder, const std::string& stem,
                              const std::string& suffix, mode_t mode) {
   std::string path = folder + stem + suffix;
   if (stream.CreateNew(path, mode)) return path;
@@ -42,7 +42,7 @@ bool ReplaceByRename(const std::string& target, const std::string& source) {
   if (::rename(source.c_str(), target.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   // Different file systems: copy beside the target first, then rename there.
-  LhaFileStream in, out;
+  FileStream in, out;
   if (!in.OpenRead(source)) return false;
   std::string name = NameOf(target);
   std::string temp = CreateUniqueFile(out, FolderOf(target), name, ".tmp", 0600);

@@ -9,19 +9,21 @@
 
 namespace engine {
 
-// A buffered file for the LHA writer: reads report short counts at the end and raise
+// A buffered file for the archive writers: reads report short counts at the end and raise
 // EInOutError on errors; writes raise EWriteError when the file takes fewer bytes than given.
-class LhaFileStream {
+class FileStream {
  public:
-  LhaFileStream() = default;
-  ~LhaFileStream();
-  LhaFileStream(const LhaFileStream&) = delete;
-  LhaFileStream& operator=(const LhaFileStream&) = delete;
+  FileStream() = default;
+  ~FileStream();
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
 
   // Opens an existing file for reading; false when it cannot be opened.
   bool OpenRead(const std::string& path);
   // Creates a new file that must not exist yet (O_EXCL) with the given permission bits.
   bool CreateNew(const std::string& path, mode_t mode);
+  // Takes over a descriptor open for reading and writing (closed on failure too).
+  bool AdoptDescriptor(int fd);
   bool IsOpen() const { return f_ != nullptr; }
 
   size_t Read(void* dst, size_t n);
@@ -47,11 +49,11 @@ class LhaFileStream {
 // The stream as the codecs' output (the archive being written).
 class LhaFileOutput : public EntryOutput {
  public:
-  explicit LhaFileOutput(LhaFileStream& file) : file_(file) {}
+  explicit LhaFileOutput(FileStream& file) : file_(file) {}
   void Write(const uint8_t* src, size_t n) override { file_.Write(src, n); }
 
  private:
-  LhaFileStream& file_;
+  FileStream& file_;
 };
 
 }  // namespace engine

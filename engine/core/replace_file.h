@@ -4,14 +4,14 @@
 #include <string>
 
 #include "engine/core/file_identity.h"
-#include "engine/formats/lha/lha_file_stream.h"
+#include "engine/core/file_stream.h"
 
 namespace engine {
 
 // Creates a new file that did not exist, in `folder` (empty: the current one), named `stem` +
 // `suffix` when that name is free, else `stem` + "." + six random characters + `suffix`.
 // Returns the path, or an empty string when no file could be created.
-std::string CreateUniqueFile(LhaFileStream& stream, const std::string& folder, const std::string& stem,
+std::string CreateUniqueFile(FileStream& stream, const std::string& folder, const std::string& stem,
                              const std::string& suffix, mode_t mode);
 
 // Puts `source` in place of `target` by renaming it over the target, so the target is always

@@ -1,0 +1,314 @@
+// The BH writer: properties, the run and the archive around the entries (stub, old entries,
+// trailer, replacing the archive). Searching and writing entries: blak_hole_add.cpp.
+#include "engine/formats/bh/blak_hole.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <new>
+
+#include "engine/core/file_errors.h"
+#include "engine/core/replace_file.h"
+#include "engine/core/shared_routines.h"
+#include "engine/formats/bh/blak_hole_run.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kFourGiB = uint64_t{1} << 32;
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The permission bits a new file gets from this process.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+namespace bh_writer {
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const auto cwd = std::filesystem::current_path(ec);
+  return AddBackslash(ec ? std::string("/") : cwd.string());
+}
+
+std::string NormalFolder(const std::string& folder, const std::string& base) {
+  std::filesystem::path p(folder);
+  if (p.is_relative()) p = std::filesystem::path(base) / p;
+  return AddBackslash(p.lexically_normal().string());
+}
+
+}  // namespace bh_writer
+
+using bh_writer::CurrentFolder;
+using bh_writer::NormalFolder;
+using bh_writer::SameEntryName;
+
+TBlakHole::TBlakHole() { Cancel = false; }
+
+TBlakHole::~TBlakHole() { WipeSecret(Password); }
+
+// ---- properties ----
+
+void TBlakHole::SetArchiveFile(const std::string& Value) {
+  std::string v = ConvertSlashes(Value);
+  ArchiveStart = 1;
+  EntryCount = 0;
+  ArcType = TArcType::NA;
+  if (v.empty()) {
+    ArchiveFile.clear();
+    return;
+  }
+  const std::string folder = ExtractFilePath(v);
+  if (!folder.empty() && !IsFolder(folder)) {
+    ArchiveFile.clear();
+    RaiseArchiveError(v, msg::InvalidDirectory);
+  }
+  struct stat st;
+  if (::stat(v.c_str(), &st) == 0) {
+    // The system's refusals by attribute: a folder, and a file we may not change.
+    if (S_ISDIR(st.st_mode) || ::access(v.c_str(), W_OK) != 0) {
+      ArchiveFile.clear();
+      ReportArchiveWarning(v, "0", S_ISDIR(st.st_mode) ? msg::IsDirectory : msg::ReadOnly);
+      return;
+    }
+    ArchiveFile = v;
+    DetectArcType();
+    if (ArcType != TArcType::BH && ArcType != TArcType::BHExe) {
+      ArchiveFile.clear();
+      ArcType = TArcType::NA;
+      ArchiveStart = 1;
+      if (OnMessageDialog) OnMessageDialog("NOT a BlakHole archive");
+    }
+    return;
+  }
+  if (v.back() != '/' && ExtractFileName(v).find('.') == std::string::npos) v += "." + GetDefaultExt();
+  ArchiveFile = v;
+}
+
+std::string TBlakHole::GetDefaultExt() {
+  if (defaultExt_.empty()) defaultExt_ = "BH";
+  return defaultExt_;
+}
+
+void TBlakHole::SetDefaultExt(const std::string& Value) {
+  std::string e = Trim(Value);
+  const size_t dot = e.find('.');
+  if (dot != std::string::npos) e = e.substr(dot + 1);
+  if (e.size() > 3) e.resize(3);
+  defaultExt_ = e.empty() ? "BH" : e;
+  if (!ArchiveFile.empty()) SetArchiveFile(ArchiveFile);
+}
+
+std::string TBlakHole::GetDefaultDir() {
+  if (defaultDir_.empty()) defaultDir_ = CurrentFolder();
+  return defaultDir_;
+}
+
+void TBlakHole::SetDefaultDir(const std::string& Value) {
+  const std::string d = ConvertSlashes(Trim(Value));
+  // A relative folder is fixed now, against the folder current at this moment.
+  defaultDir_ = !d.empty() && IsFolder(d) ? NormalFolder(d, CurrentFolder()) : CurrentFolder();
+}
+
+void TBlakHole::SetFileSpec(const std::vector<std::string>& Value) {
+  FileSpec.clear();
+  for (const std::string& line : Value)
+    if (!Trim(line).empty()) FileSpec.push_back(ExtractFileName(ConvertSlashes(line)));
+}
+
+void TBlakHole::SetExcludeSpec(const std::vector<std::string>& Value) {
+  ExcludeSpec.clear();
+  for (const std::string& line : Value)
+    if (!Trim(line).empty()) ExcludeSpec.push_back(ConvertSlashes(line));
+}
+
+void TBlakHole::DoProgress(uint8_t percent) {
+  if (OnProgress) OnProgress(this, FileName, percent);
+}
+
+std::string TBlakHole::FolderOfLine(const std::string& line) {
+  const std::string folder = ExtractFilePath(ConvertSlashes(line));
+  if (folder.empty()) return GetDefaultDir();
+  const std::string full = NormalFolder(folder, CurrentFolder());
+  return IsFolder(full) ? full : std::string();
+}
+
+// ---- the run ----
+
+void TBlakHole::ProcessArchive() {
+  if (Trim(ArchiveFile).empty()) return;
+  struct stat st;
+  const bool exists = ::stat(ArchiveFile.c_str(), &st) == 0;
+  if (!exists && Switch == TSwitch::swDelete) {
+    ReportArchiveWarning(ArchiveFile, "0", msg::NothingToDo);
+    return;
+  }
+  if (exists) {
+    // The file may have changed since it was named: only a BH archive is ever rewritten.
+    DetectArcType();
+    if (ArcType != TArcType::BH && ArcType != TArcType::BHExe) {
+      ReportArchiveWarning(ArchiveFile, "0", msg::InvalidArchive);
+      return;
+    }
+  } else {
+    ArchiveStart = 1;
+  }
+
+  EngineRunGuard guard;
+  Run run;
+  run.archiveExisted = exists;
+  run.archiveMode = exists ? (st.st_mode & 07777) : NewFileMode();
+  try {
+    const std::string folder = ExtractFilePath(ArchiveFile);
+    run.image = std::make_unique<TTempFileStream>(folder.empty() ? "./" : folder);
+    if (Switch != TSwitch::swDelete) run.newEntries = std::make_unique<TTempFileStream>();
+    if (exists && !Input.Open(ArchiveFile)) throw EInOutError(ArchiveFile);
+  } catch (const std::exception&) {
+    run.image.reset();
+    run.newEntries.reset();
+    ReportArchiveWarning(ArchiveFile, "0", msg::StreamError);
+    return;
+  }
+  run.NoteOwnFiles(ArchiveFile);
+  Cancel = false;
+  EntryCount = 0;
+  if (OnActivate) OnActivate(this);
+  try {
+    RunSwitch(run);
+  } catch (const E_RAISE&) {
+    // Reported through OnError where it was raised.
+  } catch (const EWriteError&) {
+    ReportArchiveWarning(ArchiveFile, "0", msg::WriteError);
+  } catch (const EInOutError&) {
+    ReportArchiveWarning(ArchiveFile, "0", msg::ReadError);
+  } catch (const std::bad_alloc&) {
+    ReportArchiveWarning(FileName, "0", msg::TooManyNestedDirs);
+  } catch (...) {
+    // An owner's handler failed: the run ends with the archive as it was.
+  }
+  Input.Close();
+  run.image.reset();  // removes the image unless it became the archive
+  run.newEntries.reset();
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+void TBlakHole::RunSwitch(Run& run) {
+  if (run.archiveExisted) ScanOldArchive(run);
+  if (ArchiveStart > 1) run.CopyFromOld(Input, 0, static_cast<uint64_t>(ArchiveStart - 1), *run.image);
+
+  for (const std::string& raw : FileSpec) {
+    const std::string line = Trim(raw);
+    if (line.empty()) continue;
+    if (Switch == TSwitch::swDelete) {
+      DeleteMatching(run);
+      break;
+    }
+    const std::string folder = FolderOfLine(line);
+    if (folder.empty()) RaiseArchiveError(line, msg::InvalidDirectory);
+    const bool recurse = RecurseDirs && folder == GetDefaultDir();
+    AddMatchingFiles(run, folder, ExtractFileName(ConvertSlashes(line)), recurse);
+  }
+
+  bool changed;
+  if (Switch == TSwitch::swDelete) {
+    changed = run.dropped > 0;
+  } else {
+    changed = !run.written.empty();
+    if (changed && run.archiveExisted) CopyOldEntries(run);
+    // The new entries follow the surviving old ones.
+    run.newEntries->Seek(0);
+    run.CopyStream(*run.newEntries, run.newEntries->Size(), *run.image);
+  }
+  if (EntryCount < 1) {
+    ReportArchiveWarning(ArchiveFile, "0", msg::NothingToDo);
+    return;
+  }
+  // Files already in the archive and nothing else: the archive stays exactly as it is.
+  if (run.archiveExisted && !changed) return;
+  Commit(run);
+  if (Switch == TSwitch::swMove && !Cancel) run.DeleteMovedFiles(*this);
+}
+
+void TBlakHole::ScanOldArchive(Run& run) {
+  int64_t pos = ArchiveStart - 1;
+  for (;;) {
+    OldEntry e;
+    const BhRead r = ReadBhHeader(Input, pos, e.header);
+    if (r == BhRead::NotHeader) break;
+    if (r == BhRead::Invalid) {
+      pos += static_cast<int64_t>(kBhHeaderSize);
+      continue;
+    }
+    if (r == BhRead::NameCut) RaiseArchiveError(ArchiveFile, msg::ReadError);
+    e.pos = pos;
+    run.old.push_back(e);
+    pos += static_cast<int64_t>(e.header.NextOffset());
+  }
+}
+
+void TBlakHole::CopyEntry(Run& run, const OldEntry& e) {
+  run.CopyFromOld(Input, e.pos, e.header.NextOffset(), *run.image);
+}
+
+void TBlakHole::CopyOldEntries(Run& run) {
+  // An old entry gives way to a new one of the same name and date-time.
+  for (const OldEntry& e : run.old) {
+    bool replaced = false;
+    for (const NewEntry& n : run.written)
+      if (n.dosDateTime == e.header.dosDateTime && SameEntryName(n.name, e.header.name)) replaced = true;
+    if (!replaced) CopyEntry(run, e);
+  }
+}
+
+void TBlakHole::DeleteMatching(Run& run) {
+  for (const OldEntry& e : run.old) {
+    bool drop = false;
+    for (const std::string& mask : FileSpec)
+      if (!Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask))) drop = true;
+    for (const std::string& mask : ExcludeSpec)
+      if (drop && MatchFileSpec(e.header.name, mask)) drop = false;
+    if (drop) {
+      ++run.dropped;
+      continue;
+    }
+    CopyEntry(run, e);
+    ++EntryCount;
+  }
+}
+
+void TBlakHole::Commit(Run& run) {
+  TTempFileStream& image = *run.image;
+  const uint64_t archivePart = image.Position() + kBhTrailerSize - static_cast<uint64_t>(ArchiveStart - 1);
+  if (archivePart >= kFourGiB) RaiseArchiveError(ArchiveFile, msg::WriteError);
+  uint8_t trailer[kBhTrailerSize];
+  Put32(trailer, static_cast<uint32_t>(archivePart));
+  try {
+    image.Write(trailer, sizeof trailer);
+    ::fchmod(image.Descriptor(), run.archiveMode);
+    image.Close();
+  } catch (const EWriteError&) {
+    RaiseArchiveError(ArchiveFile, msg::WriteError);
+  }
+  Input.Close();
+  if (!ReplaceByRename(ArchiveFile, image.FileName())) RaiseArchiveError(ArchiveFile, msg::WriteError);
+  image.Keep();
+}
+
+}  // namespace engine

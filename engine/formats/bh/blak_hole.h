@@ -1,0 +1,124 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/components.h"
+#include "engine/core/date_time.h"
+#include "engine/core/events.h"
+#include "engine/formats/bh/bh_header.h"
+
+namespace engine {
+
+enum class TMethod : uint8_t { mtStore, mtFuse };        // header method 0 or 1
+enum class TSwitch : uint8_t { swAdd, swMove, swDelete };  // move: add, then delete the added files
+
+// The BH archive writer: creates BH archives, adds files to them, moves files into them and
+// deletes entries from them. A run builds the complete new archive (a self-extracting
+// archive's program part, the surviving old entries, the new entries, the trailer) in a
+// temporary file beside the archive and renames it over the archive only when every step
+// succeeded, so a failed or refused run leaves the archive byte for byte as it was. Errors and
+// warnings reach the owner through OnError with the engine's ids; no exception leaves a run.
+// Folders are always passed explicitly: no run moves the process's current folder.
+class TBlakHole : public TZipCommon {
+ public:
+  TBlakHole();
+  ~TBlakHole() override;
+
+  // A name in a folder that does not exist raises 25119 (after OnError). An existing file must
+  // be a BH archive (else OnMessageDialog "NOT a BlakHole archive" and the name is cleared); a
+  // new name without "." gets "." + DefaultExt.
+  void SetArchiveFile(const std::string& Value);
+  using TZipCommon::GetArchiveFile;
+
+  // Base folder for FileSpec lines without a folder; always ends in "/". Empty or not a folder
+  // means the process's current folder (read when set).
+  std::string GetDefaultDir();
+  void SetDefaultDir(const std::string& Value);
+  std::string GetDefaultExt();
+  void SetDefaultExt(const std::string& Value);
+
+  bool DupeFiles = false;
+  // Masks of files never added (a mask with a folder applies to that folder only). Lines may
+  // be appended directly; the setter drops empty lines and turns "\" into "/".
+  std::vector<std::string> ExcludeSpec;
+  void SetExcludeSpec(const std::vector<std::string>& Value);
+  // Files or masks to add or move (with or without folder), or masks of entries to delete.
+  // Lines may be appended directly (they keep their folders); the setter keeps only the
+  // file-name part of each non-empty line.
+  std::vector<std::string> FileSpec;
+  void SetFileSpec(const std::vector<std::string>& Value);
+  TMethod Method = TMethod::mtFuse;
+  // When set, new entries are encrypted. Their data is always a Fuse stream then, since the
+  // format leaves stored data in clear.
+  std::string Password;
+  TProgressNotify ProgressNotify = TProgressNotify::Ten;
+  bool RecurseDirs = false;  // also search DefaultDir's immediate sub-folders
+  bool StoreDirs = false;    // names carry the file's full folder
+  TSwitch Switch = TSwitch::swAdd;
+
+  TOnRead OnRead;
+  TOnProgress OnProgress;
+  TOnRecurseDir OnRecurseDir;
+  // The information box of the setter ("NOT a BlakHole archive").
+  std::function<void(const std::string& Text)> OnMessageDialog;
+
+  // Runs Switch over FileSpec.
+  void ProcessArchive();
+
+  static bool IsValidHeader(const BhHeader& h) { return h.IsValid(); }
+
+  // The entry being added or listed.
+  uint32_t CRC = 0;
+  TDateTime FileDate = 0;  // 0: the entry has no date
+  uint16_t ExternalAttr = 0;
+  std::string FileName;
+  uint8_t VersionNeeded = 0;
+  uint32_t PackedSize = 0;
+  uint8_t Ratio = 0;
+  std::string MethodName;
+  uint32_t UnpackedSize = 0;
+  uint8_t VersionMadeBy = 0;
+  uint8_t MethodCode = 0;
+
+  // The folder being searched (ends in "/"), or the last one searched.
+  const std::string& SearchFolder() const { return searchFolder_; }
+
+ protected:
+  ComponentClass AdmissionClass() const override { return ComponentClass::UnBH; }
+  // The entry name of a file found in `folder`: with StoreDirs the folder as the system spells
+  // it ("C:\dir\sub\"), then the name; else the name alone.
+  std::string SetEntryName(const std::string& folder, const std::string& name) const;
+  std::string searchFolder_;
+
+ private:
+  struct Run;
+  struct OldEntry;
+  struct NewEntry;
+
+  void RunSwitch(Run& run);
+  void ScanOldArchive(Run& run);
+  void AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse);
+  bool Excluded(const std::string& entryName) const;
+  bool FindOld(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const;
+  bool FindNew(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const;
+  void WriteBhEntry(Run& run, int fd, const std::string& path, uint32_t dosDateTime, uint16_t attributes,
+                    uint64_t size);
+  void StoreData(Run& run, int fd, uint64_t size, uint32_t& crc);
+  void CopyOldEntries(Run& run);
+  void DeleteMatching(Run& run);
+  void CopyEntry(Run& run, const OldEntry& e);
+  void Commit(Run& run);
+  void DoProgress(uint8_t percent);
+  // Where a FileSpec line's folder part (or DefaultDir) lies; empty when it is no folder.
+  std::string FolderOfLine(const std::string& line);
+
+  std::string defaultDir_;
+  std::string defaultExt_ = "BH";
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// State of one TBlakHole run, shared by the writer's source files (not part of its interface).
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/archive_input.h"
+#include "engine/formats/bh/blak_hole.h"
+#include "engine/formats/bh/temp_file_stream.h"
+
+namespace engine {
+
+namespace bh_writer {
+// Entry names compare without regard to ASCII case, as the format's writers always did.
+bool SameEntryName(const std::string& a, const std::string& b);
+// The process's current folder (read, never changed), ending in "/".
+std::string CurrentFolder();
+// `folder` made absolute against `base` and lexically normalised, ending in "/".
+std::string NormalFolder(const std::string& folder, const std::string& base);
+}  // namespace bh_writer
+
+struct TBlakHole::OldEntry {
+  BhHeader header;  // with its name
+  int64_t pos = 0;  // of the header in the old archive
+};
+
+struct TBlakHole::NewEntry {
+  std::string name;
+  uint8_t method = 0;
+  uint32_t dosDateTime = 0;
+  uint32_t size = 0;
+};
+
+struct TBlakHole::Run {
+  // A file written into the archive in this run, as it was when it was read.
+  struct Written {
+    std::string path;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtime;
+  };
+
+  bool archiveExisted = false;
+  mode_t archiveMode = 0644;
+  std::unique_ptr<TTempFileStream> image;       // the new archive, beside the old one
+  std::unique_ptr<TTempFileStream> newEntries;  // the entries written in this run
+  std::vector<OldEntry> old;
+  std::vector<NewEntry> written;
+  std::vector<Written> moved;  // the sources a move deletes once the archive is in place
+  int dropped = 0;             // entries a delete left out
+  // The archive and the run's own files are never added to it.
+  std::vector<std::pair<dev_t, ino_t>> ownFiles;
+
+  void NoteOwnFiles(const std::string& archive);
+  bool IsOwnFile(const struct stat& st) const;
+  // Copies n bytes of the old archive from pos; a short read raises EInOutError.
+  static void CopyFromOld(ArchiveInput& in, int64_t pos, uint64_t n, FileStream& out);
+  // Copies n bytes from the stream's position; a short read raises EInOutError.
+  static void CopyStream(FileStream& in, uint64_t n, FileStream& out);
+  // Deletes each file written in this run that is still the file that was read (same file,
+  // size and modification time); a file that cannot be deleted is reported (25128).
+  void DeleteMovedFiles(TBlakHole& owner) const;
+};
+
+}  // namespace engine

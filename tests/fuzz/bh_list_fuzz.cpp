@@ -1,0 +1,44 @@
+// Fuzz target: the viewer's BH entry lister over arbitrary bytes, from the first byte and, when
+// the input is long enough, from an archive start that the first byte picks.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/messages.h"
+#include "viewer/bh_entry_lister.h"
+// After the engine's headers, whose types it uses.
+#include "memory_archive.h"
+
+namespace {
+
+struct Lister : viewer::TBlakHole {
+  Lister(const std::string& file, int64_t start) {
+    ArchiveFile = file;
+    ArchiveStart = start;
+  }
+};
+
+void List(const std::string& file, int64_t start, size_t size) {
+  Lister bh(file, start);
+  int64_t entries = 0;
+  bh.OnRead = [&](engine::TAwkMain*, int n) {
+    if (n != ++entries || bh.FileName.empty() || bh.FileName.find("..") != std::string::npos ||
+        bh.FileName[0] == '/')
+      __builtin_trap();
+  };
+  try {
+    bh.ListArchive();
+  } catch (const engine::E_RAISE& e) {
+    if (e.Code != engine::msg::ReadError) __builtin_trap();
+  }
+  // Every entry reported has a 37-byte header of its own in the file.
+  if (entries * 37 > static_cast<int64_t>(size)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = fuzz_support::MemoryArchive(data, size);
+  List(file, 1, size);
+  if (size > 0) List(file, 1 + data[0] % 64, size);
+  return 0;
+}
