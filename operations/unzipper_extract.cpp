@@ -151,22 +151,24 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
 
 void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& target)
 {
-    std::unique_ptr<engine::TUnBase> reader = MakeReader(ArcLister1.ArcType);
-    if (!reader)
+    ReaderChoice choice = ChooseReader(ArcLister1.ArcType);
+    if (!choice.reader)
         return;
-    BindReader(*reader);
-    if (!ReaderHasProgress(ArcLister1.ArcType))
-        reader->OnProgress = nullptr;
-    const bool resetPerSpec = ArcLister1.ArcType != engine::TArcType::BH;
+    engine::TUnBase& reader = *choice.reader;
+    // Every reader answers to the same handlers, GZIP's too: without them a GZIP run would
+    // overwrite files the user chose to keep, ignore Cancel and fail without a word.
+    BindReader(reader);
+    if (!choice.progress)
+        reader.OnProgress = nullptr;
     try {
-        reader->SetArchiveFile(ArcLister1.GetArchiveFile());
-        reader->SetExtractDir(target);
-        reader->UseStoredDirs = useStoredFolders;
+        reader.SetArchiveFile(ArcLister1.GetArchiveFile());
+        reader.SetExtractDir(target);
+        reader.UseStoredDirs = useStoredFolders;
         for (const std::string& spec : ExtractSpecs) {
-            if (resetPerSpec)
+            if (choice.resetPerSpec)
                 StatusPercent(0);
-            reader->SetFileSpec(spec);
-            reader->ExtractEntries();
+            reader.SetFileSpec(spec);
+            reader.ExtractEntries();
         }
     } catch (const engine::E_RAISE&) {
         // already reported through the reader's error event; the run ends here
