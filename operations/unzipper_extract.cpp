@@ -114,7 +114,8 @@ void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
     while (runTarget_.size() > 1 && runTarget_.back() == '/')
         runTarget_.pop_back();
     runUsesStoredFolders_ = useStoredFolders;
-    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH;
+    // BH runs show no progress window; a self-extracting BH goes through the same reader.
+    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
 
     CreateStatusform(false, QString::fromStdString(ArchiveName), QString(), runSilent_);
     if (Statusform)

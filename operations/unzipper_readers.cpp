@@ -2,6 +2,7 @@
 
 #include "engine/formats/arc/unarc.h"
 #include "engine/formats/arj/unarj.h"
+#include "engine/formats/bh/unbh.h"
 #include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
@@ -26,6 +27,13 @@ ReaderChoice ChooseReader(TArcType type)
     case TArcType::ArcExe:
         c.reader = std::make_unique<engine::TUnARC>();
         break;
+    // A self-extracting BH is read by the same reader; left without one it would be offered
+    // for extraction and then write nothing, without a word.
+    case TArcType::BH:
+    case TArcType::BHExe:
+        c.reader = std::make_unique<engine::TUnBH>();
+        c.resetPerSpec = false;
+        break;
     case TArcType::ZOO:
         c.reader = std::make_unique<engine::TUnZOO>();
         c.progress = false;
@@ -39,7 +47,7 @@ ReaderChoice ChooseReader(TArcType type)
         c.reader = std::make_unique<engine::TUnLHA>();
         break;
     default:
-        break;  // TAR and BH join with their extractors; BHExe, HA and the listed-only types have none
+        break;  // TAR joins with its extractor; HA and the listed-only types have none
     }
     return c;
 }

@@ -2,12 +2,14 @@
 // peers make what they can write at test time; the rest come from the test builders, whose
 // output the engine tests check against lsar.
 #include <QDate>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "operations/status_form.h"
 #include "operations/xb_string.h"
 #include "tests/builders/byte_writer.h"
 #include "tests/builders/sample_archives.h"
@@ -193,6 +195,45 @@ TEST_F(UnzipperFormatsTest, GzipFailuresAreShown)
     EXPECT_FALSE(std::filesystem::exists(dir / "out/notes.txt")) << "no output that fails its check";
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].caption, "Parcelon");
+}
+
+// BH runs show no progress window, and the next ZIP run shows it again; a BH behind a program
+// lists and extracts like the plain one. The sample's third entry is damaged and is reported.
+TEST_F(UnzipperFormatsTest, BhRunsAreSilentAndSelfExtractingBhExtracts)
+{
+    const std::string bh = testbuild::SampleArchive("bh");
+    std::string stub(576, '\0');  // "MZ", 64 bytes in the last of 2 pages: the image ends at 576
+    stub[0] = 'M', stub[1] = 'Z', stub[2] = 64, stub[4] = 2;
+    dir.Write("plain.bh", bh);
+    dir.Write("program.exe", stub + bh);
+    WriteSources();
+    ASSERT_EQ(Shell(Make("cd src && zip -q ../after.zip hello.txt")), 0);
+
+    bool windowSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { windowSeen = windowSeen || (Statusform && Statusform->isVisible()); });
+    watch.start(0);
+    const struct {
+        const char* archive;
+        bool window;
+    } runs[] = {{"plain.bh", false}, {"program.exe", false}, {"after.zip", true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.archive);
+        List(dir / r.archive);
+        windowSeen = false;
+        ui.AnswerMessage(platform::mrOk);
+        u.SelectEntries(1, "");
+        u.ExtractTo(true, dir / (std::string("out-") + r.archive));
+        EXPECT_EQ(windowSeen, r.window);
+    }
+    watch.stop();
+    for (const char* out : {"out-plain.bh", "out-program.exe"}) {
+        EXPECT_EQ(ReadFile(dir / (std::string(out) + "/HELLO.TXT")), "Hello, world!\n") << out;
+        EXPECT_EQ(ReadFile(dir / (std::string(out) + "/DOCS/LINES.TXT")), "line one\nline two\nline three\n") << out;
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(out) + "/FUSED.BIN"))) << out;
+    }
+    ASSERT_EQ(Messages().size(), 2u) << "the damaged entry, once per BH run";
+    EXPECT_NE(Messages()[0].text.toStdString().find("FUSED.BIN"), std::string::npos);
 }
 
 }  // namespace
