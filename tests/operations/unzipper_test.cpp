@@ -184,9 +184,10 @@ TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
     EXPECT_EQ(ReadFile(dir / "x/c.txt"), "sea");
 }
 
-// Abort in the progress window while the second of three entries is written: that entry is
-// finished, the third is skipped, nothing half-written or temporary stays behind, and the next
-// run the user starts extracts everything.
+// Abort in the progress window while the second of three entries is handled (its password is
+// asked, so the moment is the same on every run): that entry is finished, the third is skipped,
+// nothing half-written or temporary stays behind, and the next run the user starts extracts
+// everything.
 TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
 {
     const char* names[] = {"first.bin", "second.bin", "third.bin"};
@@ -198,25 +199,25 @@ TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
         content[names[i]] = bytes;
         dir.Write(std::string("s/") + names[i], bytes);
     }
-    ASSERT_EQ(Shell(Make("cd s && zip -q -0 ../three.zip first.bin second.bin third.bin")), 0);
+    ASSERT_EQ(Shell(Make("cd s && zip -q -0 ../three.zip first.bin && zip -q -0 -P pw ../three.zip second.bin"
+                         " && zip -q -0 ../three.zip third.bin")),
+              0);
     List(dir / "three.zip");
     u.SelectEntries(1, "");
     u.SetOverwriteMode(0);
 
-    // Polled between the progress events: the user presses Abort once the second entry shows.
     int presses = 0;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        if (Statusform && Statusform->isVisible() && Statusform->Label1->GetCaption().contains(Proper("second.bin").c_str())) {
+    auto pressAbortAndAnswer = [&](QDialog& d) {
+        if (Statusform) {
             ++presses;
-            user.stop();
             Statusform->Abort1->click();
         }
-    });
-    user.start(0);
+        d.findChild<QLineEdit*>()->setText("pw");
+        return static_cast<int>(platform::mrOk);
+    };
+    ui.AnswerDialog(pressAbortAndAnswer);
     const std::string out = dir / "out";
     u.ExtractTo(false, out);
-    user.stop();
     ASSERT_EQ(presses, 1);
     EXPECT_TRUE(u.CancelRequested);
     std::vector<std::string> left;
@@ -228,6 +229,10 @@ TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
     EXPECT_EQ(ReadFile(out + "/second.bin"), content["second.bin"]);
     EXPECT_FALSE(Statusform) << "the progress window is gone with its run";
 
+    ui.AnswerDialog([](QDialog& d) {
+        d.findChild<QLineEdit*>()->setText("pw");
+        return static_cast<int>(platform::mrOk);
+    });
     u.ExtractTo(false, out);
     for (const char* n : names)
         EXPECT_EQ(ReadFile(out + "/" + n), content[n]) << n;
