@@ -114,7 +114,8 @@ void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
     while (runTarget_.size() > 1 && runTarget_.back() == '/')
         runTarget_.pop_back();
     runUsesStoredFolders_ = useStoredFolders;
-    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH;
+    // BH runs show no progress window; a self-extracting BH goes through the same reader.
+    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
 
     CreateStatusform(false, QString::fromStdString(ArchiveName), QString(), runSilent_);
     if (Statusform)
@@ -151,22 +152,24 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
 
 void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& target)
 {
-    std::unique_ptr<engine::TUnBase> reader = MakeReader(ArcLister1.ArcType);
-    if (!reader)
+    ReaderChoice choice = ChooseReader(ArcLister1.ArcType);
+    if (!choice.reader)
         return;
-    BindReader(*reader);
-    if (!ReaderHasProgress(ArcLister1.ArcType))
-        reader->OnProgress = nullptr;
-    const bool resetPerSpec = ArcLister1.ArcType != engine::TArcType::BH;
+    engine::TUnBase& reader = *choice.reader;
+    // Every reader answers to the same handlers, GZIP's too: without them a GZIP run would
+    // overwrite files the user chose to keep, ignore Cancel and fail without a word.
+    BindReader(reader);
+    if (!choice.progress)
+        reader.OnProgress = nullptr;
     try {
-        reader->SetArchiveFile(ArcLister1.GetArchiveFile());
-        reader->SetExtractDir(target);
-        reader->UseStoredDirs = useStoredFolders;
+        reader.SetArchiveFile(ArcLister1.GetArchiveFile());
+        reader.SetExtractDir(target);
+        reader.UseStoredDirs = useStoredFolders;
         for (const std::string& spec : ExtractSpecs) {
-            if (resetPerSpec)
+            if (choice.resetPerSpec)
                 StatusPercent(0);
-            reader->SetFileSpec(spec);
-            reader->ExtractEntries();
+            reader.SetFileSpec(spec);
+            reader.ExtractEntries();
         }
     } catch (const engine::E_RAISE&) {
         // already reported through the reader's error event; the run ends here

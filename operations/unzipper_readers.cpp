@@ -1,27 +1,53 @@
 #include "operations/unzipper_readers.h"
 
+#include "engine/formats/arc/unarc.h"
+#include "engine/formats/arj/unarj.h"
+#include "engine/formats/bh/unbh.h"
+#include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zoo/unzoo.h"
 
 using engine::TArcType;
 
-std::unique_ptr<engine::TUnBase> MakeReader(TArcType type)
+ReaderChoice ChooseReader(TArcType type)
 {
+    ReaderChoice c;
     switch (type) {
     case TArcType::ZIP:
     case TArcType::ZipExe:
     case TArcType::Zip250:
     case TArcType::Zip250Exe:
-        return std::make_unique<engine::TUnZIP>();
+        c.reader = std::make_unique<engine::TUnZIP>();
+        break;
+    case TArcType::GZip:
+        c.reader = std::make_unique<engine::TUnGZIP>();
+        break;
+    case TArcType::ARC:
+    case TArcType::ArcExe:
+        c.reader = std::make_unique<engine::TUnARC>();
+        break;
+    // A self-extracting BH is read by the same reader; left without one it would be offered
+    // for extraction and then write nothing, without a word.
+    case TArcType::BH:
+    case TArcType::BHExe:
+        c.reader = std::make_unique<engine::TUnBH>();
+        c.resetPerSpec = false;
+        break;
+    case TArcType::ZOO:
+        c.reader = std::make_unique<engine::TUnZOO>();
+        c.progress = false;
+        break;
+    case TArcType::ARJ:
+    case TArcType::ArjExe:
+        c.reader = std::make_unique<engine::TUnARJ>();
+        break;
     case TArcType::LHA:
     case TArcType::LZH:
-        return std::make_unique<engine::TUnLHA>();
-    case TArcType::ZOO:
-        return std::make_unique<engine::TUnZOO>();
+        c.reader = std::make_unique<engine::TUnLHA>();
+        break;
     default:
-        return nullptr;  // ARJ, ARC, BH, TAR and GZIP join as their extractors land
+        break;  // TAR joins with its extractor; HA and the listed-only types have none
     }
+    return c;
 }
-
-bool ReaderHasProgress(TArcType type) { return type != TArcType::ZOO; }

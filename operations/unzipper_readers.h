@@ -1,12 +1,15 @@
 #pragma once
-// The engine's reader for each archive type. Formats join here as their extractors exist.
+// The engine's reader for each archive type, and how the controller drives it.
 #include <memory>
 
 #include "engine/arc_type.h"
 #include "engine/core/components.h"
 
-// The reader of an archive type, or none for a type without one.
-std::unique_ptr<engine::TUnBase> MakeReader(engine::TArcType type);
+struct ReaderChoice {
+    std::unique_ptr<engine::TUnBase> reader;  // none: the type extracts nothing
+    bool progress = true;                     // the reader reports progress (ZOO does not)
+    bool resetPerSpec = true;                 // the bar starts again for every spec (not BH)
+};
 
-// The ZOO reader reports no progress.
-bool ReaderHasProgress(engine::TArcType type);
+// The reader of an archive type, tried in the order ZIP, GZIP, ARC, TAR, BH, ZOO, ARJ, LHA.
+ReaderChoice ChooseReader(engine::TArcType type);

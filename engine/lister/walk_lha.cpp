@@ -1,5 +1,6 @@
-// LHA levels 0 and 1 (header records in formats/lha); a header size byte of 0 ends the archive.
+// LHA levels 0, 1 and 2 (header records in formats/lha); a header size byte of 0 ends the archive.
 #include "engine/core/archive_input.h"
+#include "engine/core/date_time.h"
 #include "engine/formats/lha/lha_header.h"
 #include "engine/lister/walker.h"
 
@@ -14,7 +15,7 @@ class LhaWalker : public FormatWalker {
     LhaHeader h;
     switch (ReadLhaHeader(L.Archive(), L.ArchiveStart - 1, h)) {
       case LhaRead::End: return L.EndWalk();
-      // Level 2 and 3 headers have another layout: refuse them rather than list garbage.
+      // Level 3 headers have another layout: refuse them rather than list garbage.
       case LhaRead::Unsupported: L.Fail(msg::UnsupportedVersion);
       case LhaRead::BadHeader: L.Fail(msg::BadFileHeader);
       case LhaRead::Truncated: L.Fail(msg::ReadError);
@@ -22,7 +23,7 @@ class LhaWalker : public FormatWalker {
     }
     L.SetEntryName(h.name);
     if (L.NameMatches()) {
-      L.FileDate = TArcLister::DosToDateTime(h.dosDateTime);
+      L.FileDate = h.unixTime ? UnixToDateTime(*h.unixTime) : TArcLister::DosToDateTime(h.dosDateTime);
       L.VersionMadeBy = L.VersionNeeded = 0;
       L.CRC = h.crc;
       L.MethodCode = static_cast<uint8_t>(h.method[3]);

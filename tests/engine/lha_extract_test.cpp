@@ -33,12 +33,12 @@ void FixHeaderSum(std::string& a, size_t at) {
 
 }  // namespace
 
-// jlha's level-0 and level-1 archives with -lh5- and stored (-lh0-) entries and folders
-// extract byte-identical to lhasa's extraction, and test clean.
+// jlha's level-0, level-1 and level-2 archives (level 2 is its default) with -lh5- and stored
+// (-lh0-) entries and folders extract byte-identical to lhasa's extraction, and test clean.
 TEST(LhaExtract, JlhaArchivesMatchLhasa) {
   TempDir dir;
   MakeTree(dir.path);
-  for (const std::string options : {"a0o5q", "a1o5q", "a1zq"}) {
+  for (const std::string options : {"a0o5q", "a1o5q", "a1zq", "a2o5q", "a2zq"}) {
     SCOPED_TRACE(options);
     const std::string archive = options + ".lzh";
     ASSERT_TRUE(Sh(dir.path, "jlha " + options + " " + archive + " src")) << "jlha";
@@ -57,6 +57,31 @@ TEST(LhaExtract, JlhaArchivesMatchLhasa) {
     EXPECT_EQ(trec.Count("end"), 5u);
     EXPECT_TRUE(trec.codes.empty());
   }
+}
+
+// A level-2 header whose 16-bit size has a low byte of 0 (jlha pads such a header by one byte;
+// other writers may not): its first byte is no end mark. Made from jlha's padded header with the
+// pad taken out; 7-Zip reads the result (lhasa and lsar stop at that byte and list nothing).
+TEST(LhaExtract, LevelTwoHeaderOfSize256) {
+  TempDir dir;
+  const std::string longName = std::string(218, 'n') + ".txt";  // 34 + 222 = 256 header bytes
+  WriteBytes(dir / longName, {'l', 'o', 'n', 'g'});
+  WriteBytes(dir / "b.txt", {'b'});
+  ASSERT_TRUE(Sh(dir.path, "jlha c2q padded.lzh " + longName + " b.txt")) << "jlha";
+  std::vector<uint8_t> bytes = ReadBytes(dir / "padded.lzh");
+  ASSERT_EQ(bytes[0] | bytes[1] << 8, 257) << "jlha's header size changed";
+  bytes.erase(bytes.begin() + 256);  // the pad, after the extended headers
+  bytes[0] = 0;
+  bytes[1] = 1;
+  WriteBytes(dir / "size256.lzh", bytes);
+  fs::create_directories(dir.path / "peer");
+  ASSERT_TRUE(Sh(dir.path / "peer", "7zz x -bd ../size256.lzh >/dev/null")) << "7zz";
+  TUnLHA x;
+  Recorder rec;
+  RunExtractor(x, rec, dir / "size256.lzh", dir / "ours");
+  EXPECT_TRUE(rec.codes.empty());
+  EXPECT_EQ(x.ExtractedCount, 2);
+  EXPECT_TRUE(SameTree(dir.path / "ours", dir.path / "peer"));
 }
 
 // -lh1- entries from the test encoder (lhasa accepts them) extract like lhasa extracts them;

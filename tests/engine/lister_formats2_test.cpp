@@ -167,6 +167,7 @@ TEST(ListFormats2, SamplesAgreeWithLsar) {
   }
 }
 
+// Every header level jlha writes (level 2 is its default).
 TEST(ListFormats2, LhaFixturesAgreeWithLsar) {
   if (!HaveTool("lsar")) FAIL() << "lsar not installed";
   UseUtc();
@@ -177,13 +178,6 @@ TEST(ListFormats2, LhaFixturesAgreeWithLsar) {
   for (const std::string& path : archives) {
     const auto entries = LsarEntries(path);
     Listing l = List(path);
-    const bool level2 = !entries.empty() && entries[0].count("LHAHeaderLevel") && entries[0].at("LHAHeaderLevel") == "2";
-    if (level2) {
-      // Refused with a message, never listed as garbage.
-      EXPECT_TRUE(l.rows.empty()) << path;
-      EXPECT_EQ(l.errors, std::vector<int>{msg::UnsupportedVersion}) << path;
-      continue;
-    }
     EXPECT_TRUE(l.errors.empty()) << path;
     ExpectSameAsLsar(path, l, true);
     size_t i = 0;
@@ -335,11 +329,11 @@ TEST(ListFormats2, RefusedVersions) {
   EXPECT_EQ(rar5.errors, std::vector<int>{msg::UnsupportedVersion});
   EXPECT_EQ(rar5.deactivations, 1);
 
-  // The sample's first header turned into level 2.
+  // The sample's first header turned into level 3, a layout no walker reads.
   std::string lha = testbuild::SampleArchive("lha");
-  lha[20] = 2;
-  WriteFile(dir / "level2.lzh", Bytes(lha));
-  Listing l2 = List(dir / "level2.lzh");
+  lha[20] = 3;
+  WriteFile(dir / "level3.lzh", Bytes(lha));
+  Listing l2 = List(dir / "level3.lzh");
   EXPECT_TRUE(l2.rows.empty());
   EXPECT_EQ(l2.errors, std::vector<int>{msg::UnsupportedVersion});
 }
@@ -542,7 +536,7 @@ TEST(ListFormats2, TruncatedAndFlippedCopies) {
     const std::string copy = dir / ("copy." + ext);
     WriteFile(copy, Bytes(s.bytes));
     const Listing whole = List(copy);
-    if (!whole.errors.empty()) continue;  // refused as a whole (header level 2)
+    if (!whole.errors.empty()) continue;  // refused as a whole
     const size_t full = whole.rows.size();
     ASSERT_GT(full, 0u) << s.name;
     const size_t step = std::max<size_t>(1, s.bytes.size() / s.positions);

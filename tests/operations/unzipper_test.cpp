@@ -2,78 +2,27 @@
 // both roads, with the scripted UI service answering every question.
 #include "operations/unzipper.h"
 
-#include <sys/wait.h>
-#include <utime.h>
-
 #include <QLineEdit>
-#include <QTableView>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "engine/messages.h"
+#include "operations/ellipsis_panel.h"
 #include "operations/password_form.h"
+#include "operations/status_form.h"
 #include "operations/xb_string.h"
-#include "platform/scripted_ui_service.h"
-#include "qt_test_app.h"
-#include "temp_folder.h"
+#include "unzipper_fixture.h"
 
 namespace {
 
 using platform::ScriptedUiService;
-
-int Shell(const std::string& cmd)
-{
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void SetTime(const std::string& path, std::time_t t)
-{
-    struct utimbuf u{t, t};
-    ::utime(path.c_str(), &u);
-}
-
-// A controller with a view over a contents model, in a test folder of its own.
-class UnzipperTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        view.setModel(&model);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.setSelectionMode(QAbstractItemView::MultiSelection);
-    }
-    std::string Make(const std::string& cmd) { return "cd '" + dir.path() + "' && " + cmd + " >/dev/null"; }
-    void List(const std::string& archive)
-    {
-        u.ResetListing();
-        u.SetArchive(archive);
-        u.ListArchive(archive, &view);
-    }
-    std::string Text(int row, int column) const
-    {
-        return model.data(model.index(row, column), Qt::DisplayRole).toString().toStdString();
-    }
-    int RowOf(const std::string& name) const
-    {
-        for (int r = 0; r < model.rowCount(); ++r)
-            if (Text(r, TArchiveContentsModel::colName) == name)
-                return r;
-        return -1;
-    }
-    std::vector<ScriptedUiService::Call> Messages() const { return ui.CallsOf(ScriptedUiService::Kind::Message); }
-
-    QApplication& app = TestApp();
-    TempFolder dir;
-    ScriptedUiService ui;
-    platform::ScopedUiService scoped{ui};
-    TArchiveContentsModel model;
-    QTableView view;
-    TUnzipper u;
-};
 
 TEST_F(UnzipperTest, EngineRoadFillsEveryColumnAndTheTotals)
 {
@@ -233,6 +182,61 @@ TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
     u.ExtractTo(false, dir / "x");
     EXPECT_EQ(ReadFile(dir / "x/b.txt"), "bee");
     EXPECT_EQ(ReadFile(dir / "x/c.txt"), "sea");
+}
+
+// Abort in the progress window while the second of three entries is handled (its password is
+// asked, so the moment is the same on every run): that entry is finished, the third is skipped,
+// nothing half-written or temporary stays behind, and the next run the user starts extracts
+// everything.
+TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
+{
+    const char* names[] = {"first.bin", "second.bin", "third.bin"};
+    std::map<std::string, std::string> content;
+    for (int i = 0; i < 3; ++i) {
+        std::string bytes(400000, '\0');
+        for (std::size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = static_cast<char>((k * 131 + i * 7) ^ (k >> 9));
+        content[names[i]] = bytes;
+        dir.Write(std::string("s/") + names[i], bytes);
+    }
+    ASSERT_EQ(Shell(Make("cd s && zip -q -0 ../three.zip first.bin && zip -q -0 -P pw ../three.zip second.bin"
+                         " && zip -q -0 ../three.zip third.bin")),
+              0);
+    List(dir / "three.zip");
+    u.SelectEntries(1, "");
+    u.SetOverwriteMode(0);
+
+    int presses = 0;
+    auto pressAbortAndAnswer = [&](QDialog& d) {
+        if (Statusform) {
+            ++presses;
+            Statusform->Abort1->click();
+        }
+        d.findChild<QLineEdit*>()->setText("pw");
+        return static_cast<int>(platform::mrOk);
+    };
+    ui.AnswerDialog(pressAbortAndAnswer);
+    const std::string out = dir / "out";
+    u.ExtractTo(false, out);
+    ASSERT_EQ(presses, 1);
+    EXPECT_TRUE(u.CancelRequested);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(out))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"first.bin", "second.bin"})) << "no temporary or partial file";
+    EXPECT_EQ(ReadFile(out + "/first.bin"), content["first.bin"]);
+    EXPECT_EQ(ReadFile(out + "/second.bin"), content["second.bin"]);
+    EXPECT_FALSE(Statusform) << "the progress window is gone with its run";
+
+    ui.AnswerDialog([](QDialog& d) {
+        d.findChild<QLineEdit*>()->setText("pw");
+        return static_cast<int>(platform::mrOk);
+    });
+    u.ExtractTo(false, out);
+    for (const char* n : names)
+        EXPECT_EQ(ReadFile(out + "/" + n), content[n]) << n;
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(UnzipperTest, UnknownFilesAreSilentAndEngineErrorsNameTheFile)

@@ -11,10 +11,52 @@ namespace {
 // extended-header size.
 constexpr unsigned kLevel0Minimum = 22;
 constexpr unsigned kLevel1Minimum = 25;
+// Level 2: the fixed part up to the first extended-header size, which is all counted in the
+// header's own 16-bit size.
+constexpr unsigned kLevel2Fixed = 26;
 
 enum : uint8_t { kExtName = 0x01, kExtFolder = 0x02, kExtAttribute = 0x40 };
 
 std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+// The byte at 0 of a level-2 header is the low byte of its size and may be 0; it ends the
+// archive only when the bytes after it are no level-2 header.
+bool Level2Header(const uint8_t* f) { return f[20] == 2 && f[2] == '-' && f[6] == '-'; }
+
+// Level 2: the whole header, extended headers included, lies within its 16-bit size; the data
+// follows it and the packed size counts the data alone.
+LhaRead ReadLevel2(ByteSource& src, int64_t pos, const uint8_t* f, LhaHeader& h) {
+  const unsigned total = Get16(f);
+  h.unixTime = Get32(f + 15);
+  h.dosDateTime = 0;
+  h.headerSize = total >= 2 ? total - 2 : 0;
+  h.dataPos = pos + total;
+  h.next = h.dataPos + int64_t{h.packedField};
+  if (total < kLevel2Fixed) return LhaRead::BadHeader;
+  // Bytes 21 and 22 hold the CRC, 23 the OS id, 24 and 25 the first extended header's size.
+  uint8_t tail[kLevel2Fixed - kLhaFixedPart];
+  if (!src.ReadExact(pos + kLhaFixedPart, tail, sizeof tail)) return LhaRead::Truncated;
+  h.crc = static_cast<uint16_t>(f[21] | tail[0] << 8);
+  uint32_t size = Get16(tail + 2);
+  int64_t at = pos + kLevel2Fixed;
+  const int64_t end = pos + total;
+  std::string name, folder;
+  std::vector<char> ext;
+  while (size != 0) {
+    if (size < 3 || at + size > end) return LhaRead::BadHeader;
+    ext.resize(size);
+    if (!src.ReadExact(at, ext.data(), size)) return LhaRead::Truncated;
+    const uint8_t type = static_cast<uint8_t>(ext[0]);
+    const std::string data(ext.data() + 1, size - 3);
+    if (type == kExtName) name = UpToZero(data);
+    if (type == kExtFolder) folder = ConvertFFSeparators(UpToZero(data));
+    if (type == kExtAttribute && !data.empty()) h.attribute = static_cast<uint8_t>(data[0]);
+    at += size;
+    size = Get16(reinterpret_cast<const uint8_t*>(ext.data()) + size - 2);
+  }
+  h.name = folder + name;
+  return LhaRead::Ok;
+}
 
 }  // namespace
 
@@ -34,7 +76,7 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
   h = LhaHeader{};
   h.start = pos;
   uint8_t f[kLhaFixedPart];
-  if (!src.ReadExact(pos, f, sizeof f) || f[0] == 0) return LhaRead::End;
+  if (!src.ReadExact(pos, f, sizeof f) || (f[0] == 0 && !Level2Header(f))) return LhaRead::End;
   h.headerSize = f[0];
   h.method.assign(reinterpret_cast<const char*>(f + 2), 5);
   h.packedField = Get32(f + 7);
@@ -47,7 +89,8 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
   // Every later step moves forward from here, whatever the sizes say.
   h.next = pos + 2 + h.headerSize + int64_t{h.packedField};
   h.dataPos = pos + 2 + h.headerSize;
-  if (h.level > 1) return LhaRead::Unsupported;
+  if (h.level == 2) return ReadLevel2(src, pos, f, h);
+  if (h.level > 2) return LhaRead::Unsupported;
   const unsigned nameLength = f[21];
   if (h.headerSize < (h.level == 1 ? kLevel1Minimum : kLevel0Minimum) + nameLength) return LhaRead::BadHeader;
 

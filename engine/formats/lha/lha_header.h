@@ -1,7 +1,9 @@
 #pragma once
-// LHA entry headers, levels 0 and 1: a 22-byte fixed part, the name, the CRC-16 of the data and
-// (level 1) the OS id and a chain of extended headers, then the packed data. One reader for the
-// walker and the extractor.
+// LHA entry headers. Levels 0 and 1: a 22-byte fixed part, the name, the CRC-16 of the data and
+// (level 1) the OS id and a chain of extended headers, then the packed data. Level 2 (what jlha
+// and LHa for UNIX write by default): a 26-byte fixed part with a 16-bit total header size, a
+// Unix time and the CRC, then the chain of extended headers that holds the name. One reader for
+// the walker and the extractor.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,12 +16,13 @@ constexpr int64_t kLhaFixedPart = 22;
 
 struct LhaHeader {
   int64_t start = 0;        // position of the header
-  unsigned headerSize = 0;  // byte 0: counted from offset 2 (see LhaHeaderSizeMinimum)
+  unsigned headerSize = 0;  // counted from offset 2 (level 2: the total size less 2)
   std::string method;       // "-lh5-" ...
-  uint32_t packedField = 0; // as stored (level 1: data plus extended headers)
+  uint32_t packedField = 0; // as stored (level 1: data plus extended headers; level 2: data)
   uint64_t packed = 0;      // the data bytes
   uint32_t original = 0;
-  uint32_t dosDateTime = 0; // time in the low word, date in the high word
+  uint32_t dosDateTime = 0; // time in the low word, date in the high word (levels 0 and 1)
+  std::optional<uint32_t> unixTime;  // level 2: seconds since 1970 in place of the DOS time
   uint8_t attribute = 0;
   std::optional<uint8_t> extendedAttribute;  // level 1: from an attribute header (0x40)
   int level = 0;
@@ -42,7 +45,7 @@ enum class LhaRead {
   Ok,
   End,          // the end byte 0, or fewer than 22 bytes left: the archive ends here
   BadHeader,    // sizes that do not fit (25108); `next` still names the following header
-  Unsupported,  // header level 2 or above (another layout)
+  Unsupported,  // header level 3 or above (another layout)
   Truncated,    // the name, CRC or extended headers are cut short (25135)
 };
 
