@@ -5,6 +5,7 @@
 #include "engine/formats/bh/unbh.h"
 #include "engine/formats/gzip/ungzip.h"
 #include "engine/formats/lha/unlha.h"
+#include "engine/formats/tar/untar.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zoo/unzoo.h"
 
@@ -22,6 +23,9 @@ ReaderChoice ChooseReader(TArcType type)
         break;
     case TArcType::GZip:
         c.reader = std::make_unique<engine::TUnGZIP>();
+        break;
+    case TArcType::TAR:
+        c.reader = std::make_unique<engine::TUnTAR>();
         break;
     case TArcType::ARC:
     case TArcType::ArcExe:
@@ -47,7 +51,7 @@ ReaderChoice ChooseReader(TArcType type)
         c.reader = std::make_unique<engine::TUnLHA>();
         break;
     default:
-        break;  // TAR joins with its extractor; HA and the listed-only types have none
+        break;  // HA and the listed-only types have no reader
     }
     return c;
 }

@@ -158,6 +158,7 @@ TEST_F(UnzipperFormatsTest, EveryReaderExtractsAndKeepsExistingFilesWhenAsked)
         {"x.arc", "arc a ../x.arc hello.txt docs/notes.txt", {"hello.txt", "notes.txt"}},
         {"l2.lzh", "jlha c2q ../l2.lzh hello.txt docs/notes.txt", {"hello.txt", "docs/notes.txt"}},
         {"notes.txt.gz", "gzip -c docs/notes.txt > ../notes.txt.gz", {"notes.txt"}},
+        {"x.tar", "tar --format=ustar -cf ../x.tar hello.txt docs/notes.txt", {"hello.txt", "docs/notes.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
