@@ -14,6 +14,7 @@
 #include "engine/arc_type.h"
 #include "engine/core/components.h"
 #include "engine/core/date_time.h"
+#include "engine/formats/sfx/unsfx.h"
 #include "engine/lister/arc_lister.h"
 #include "operations/archive_contents_model.h"
 #include "operations/unzipper_host.h"
@@ -21,6 +22,14 @@
 #include "platform/ziplib/zip_library.h"
 
 class QAbstractItemView;
+
+// The converter's messages and questions, shown through the UI service.
+class TUnzipperSfxPrompts : public engine::SfxPrompts {
+public:
+    void Warning(const std::string& text) override;
+    void Information(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
+};
 
 class TUnzipper : public QObject {
     Q_OBJECT
@@ -80,6 +89,8 @@ public:
     void SetSelection(const std::vector<std::string>& list) { ExtractSpecs = list; }
     void ExtractTo(bool useStoredFolders, const std::string& target);
     void CancelExtraction() { CancelRequested = true; }
+    // Turns the open self-extracting archive into a plain one beside it.
+    void ConvertSfx();
 
     // Handlers bound to the components.
     void ArcLister1Read();
@@ -118,6 +129,8 @@ private:
     std::string runTarget_;
     bool runUsesStoredFolders_ = false;
     bool runSilent_ = false;
+    TUnzipperSfxPrompts sfxPrompts_;
+    engine::TUnSFX UnSFX1{&sfxPrompts_};
 };
 
 // The program's single controller.

@@ -238,3 +238,45 @@ TEST_F(UnzipperFormatsTest, BhRunsAreSilentAndSelfExtractingBhExtracts)
 }
 
 }  // namespace
+
+namespace {
+
+// A self-extracting ZIP becomes a plain ".ZIP" beside the program that `unzip -t` accepts, and
+// the user hears of it; a second conversion asks before replacing it, and Cancel leaves both
+// files as they were.
+TEST_F(UnzipperFormatsTest, SelfExtractingZipConvertsBesideTheProgram)
+{
+    WriteSources();
+    ASSERT_EQ(Shell(Make("cd src && zip -q ../inner.zip hello.txt docs/notes.txt")), 0);
+    std::string stub(1500, '\0');  // "MZ", the image's size in pages: 2 pages, 476 bytes in the last
+    stub[0] = 'M', stub[1] = 'Z', stub[2] = static_cast<char>(476 & 0xFF), stub[3] = 476 >> 8, stub[4] = 3;
+    const std::string program = dir / "setup.exe";
+    dir.Write("setup.exe", stub + ReadFile(dir / "inner.zip"));
+    ASSERT_EQ(Shell(Make("zip -A setup.exe")), 0);
+    const std::string programBytes = ReadFile(program);
+    List(program);
+    ASSERT_EQ(model.rowCount(), 2);
+
+    u.ConvertSfx();
+    const std::string out = dir / "setup.ZIP";
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(Shell("unzip -tq '" + out + "' >/dev/null"), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text.toStdString(), out + " created");
+    EXPECT_EQ(Messages()[0].icon, platform::MsgIcon::Information);
+
+    dir.Write("setup.ZIP", "older file");
+    ui.AnswerMessage(platform::mrCancel);
+    u.ConvertSfx();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].text.toStdString(), "This file already exists, overwrite it ?");
+    EXPECT_EQ(ReadFile(out), "older file");
+    EXPECT_EQ(ReadFile(program), programBytes);
+
+    ui.AnswerMessage(platform::mrOk);
+    u.ConvertSfx();
+    EXPECT_EQ(Shell("unzip -tq '" + out + "' >/dev/null"), 0);
+    EXPECT_EQ(Messages().back().text.toStdString(), out + " created");
+}
+
+}  // namespace

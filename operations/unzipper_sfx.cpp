@@ -1,0 +1,56 @@
+// TUnzipper's self-extractor conversion: the open self-extracting archive becomes a plain one.
+#include <filesystem>
+
+#include "engine/messages.h"
+#include "operations/unzipper.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+void TUnzipperSfxPrompts::Warning(const std::string& text)
+{
+    platform::Ui().MessageBox(nullptr, "Parcelon", Q(text), platform::MsgIcon::Warning, platform::mbOK);
+}
+
+void TUnzipperSfxPrompts::Information(const std::string& text)
+{
+    platform::Ui().MessageBox(nullptr, "Parcelon", Q(text), platform::MsgIcon::Information, platform::mbOK);
+}
+
+bool TUnzipperSfxPrompts::AskYesNo(const std::string& question)
+{
+    return platform::Ui().MessageBox(nullptr, "Parcelon", Q(question), platform::MsgIcon::Question,
+                                     platform::mbYesNo)
+           == platform::mrYes;
+}
+
+void TUnzipper::ConvertSfx()
+{
+    // The converter warns itself about a type it does not convert and then leaves no output name.
+    UnSFX1.SetArchiveFile(ArcLister1.GetArchiveFile());
+    const std::string out = UnSFX1.GetOutFilename();
+    if (out.empty())
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec)
+        && platform::Ui().MessageBox(nullptr, "Parcelon", "This file already exists, overwrite it ?",
+                                     platform::MsgIcon::Error, platform::mbOKCancel)
+               != platform::mrOk)
+        return;
+    // The user has just answered for the existing file.
+    UnSFX1.OnFileExists = [](engine::TAwkMain*, const std::string&, bool& accept) { accept = true; };
+    const engine::SfxStatus status = UnSFX1.ConvertToArchive();
+    UnSFX1.OnFileExists = nullptr;
+    // "created" only for a file this run wrote: an older file of that name is no success.
+    if (status == engine::SfxStatus::Converted) {
+        platform::Ui().MessageBox(nullptr, "Parcelon", Q(out) + " created", platform::MsgIcon::Information,
+                                  platform::mbOK);
+    } else if (const int code = engine::SfxStatusMessage(status)) {
+        platform::Ui().MessageBox(nullptr, "Parcelon", Q(out) + "\n" + Q(engine::MessageText(code)),
+                                  platform::MsgIcon::Error, platform::mbOK);
+    }
+}
