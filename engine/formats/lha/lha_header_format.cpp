@@ -134,6 +134,9 @@ bool ReadLhaHeader(FileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::strin
     case LhaRead::BadHeader:
       throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
   }
+  // The extractors read level 2 too, but the writer keeps and rewrites only levels 0 and 1.
+  if (h.level == 2)
+    throw ECompLHAInvalidHeaderLevel("Unsupported header level in archive: " + std::to_string(h.level));
   if (!h.SumMatches())
     throw ECompLHABadChecksum(std::string(h.level == 1 ? "Bad checksum in LHA archive header: "
                                                        : "Bad checksum in LHARC archive header: ") +
