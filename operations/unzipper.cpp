@@ -77,7 +77,7 @@ bool InstallerName(const std::string& name)
     return upper == "INSTALL.EXE" || upper == "SETUP.EXE";
 }
 
-// Archive dates are clock readings without a zone. They are kept as such (a UTC-spec value that
+// Archive dates are clock readings without a zone. They are kept as such (a value marked UTC that
 // shows the reading unchanged): a local-time value would consult the zone data for every row,
 // which dominated listing large archives.
 QDateTime DateTimeOf(engine::TDateTime t)

@@ -8,7 +8,7 @@
 struct ReaderChoice {
     std::unique_ptr<engine::TUnBase> reader;  // none: the type extracts nothing
     bool progress = true;                     // the reader reports progress (ZOO does not)
-    bool resetPerSpec = true;                 // the bar starts again for every spec (not BH)
+    bool resetPerSpec = true;                 // the bar starts again for every mask (not BH)
 };
 
 // The reader of an archive type, tried in the order ZIP, GZIP, ARC, TAR, BH, ZOO, ARJ, LHA.

@@ -42,7 +42,7 @@ void TBlakHole::ListArchive() {
     // Valid or not, a header is followed by its packed data (an invalid one's name is not read).
     pos += static_cast<int64_t>(engine::kBhHeaderSize) + (r == BhRead::Ok ? h.nameLength : 0) + h.packedSize;
     if (r != BhRead::Ok) continue;
-    // The name becomes a file specification of the next run: it may not reach outside the
+    // The name becomes a file mask of the next run: it may not reach outside the
     // folder it is searched in.
     const std::string confined = engine::ConfineStoredName(h.name);
     if (confined.empty()) continue;

@@ -247,7 +247,7 @@ TEST(TarExtract, HostileNamesAndLinks) {
 }
 
 // OnFileExists comes before OnBegin, whose record number counts the files extracted; a refusal
-// keeps the existing file; the file spec picks entries by name; without stored folders every
+// keeps the existing file; the file mask picks entries by name; without stored folders every
 // file lands in the target itself.
 TEST(TarExtract, EventsSpecAndFolders) {
   TarSources s;

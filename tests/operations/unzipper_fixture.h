@@ -32,7 +32,7 @@ inline void SetTime(const std::string& path, std::time_t t)
     ::utime(path.c_str(), &u);
 }
 
-// The model keeps archive dates as clock readings (a UTC-spec value showing the reading): the
+// The model keeps archive dates as clock readings (a value marked UTC showing the reading): the
 // local clock reading of a Unix time in that form.
 inline QDateTime ClockReading(std::time_t t)
 {
