@@ -6,11 +6,15 @@
 namespace engine {
 
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
-                              unsigned width, HuffmanTable& table, HuffBitOrder order) {
+                              unsigned width, HuffmanTable& table, HuffBitOrder order, HuffLayout layout) {
   const bool msb = order == HuffBitOrder::MsbFirst;
+  const bool fixedWidth = layout == HuffLayout::Deflate;
+  // Where the code length goes: bits 0-4, or bits 0-7 and 8-11 (HuffLayout::Deflate).
+  const uint32_t lengthUnit = fixedWidth ? 0x101 : 1;
+  const unsigned maxAllowed = fixedWidth ? 15 : kHuffMaxCodeLength;
   unsigned perLength[kHuffMaxCodeLength + 1] = {};
   for (unsigned s = 0; s < count; ++s) {
-    if (lengths[s] > kHuffMaxCodeLength) {
+    if (lengths[s] > maxAllowed) {
       table.entries.clear();
       table.width = 0;
       return kHuffOverSubscribed;
@@ -28,8 +32,9 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   }
   if (!used) {
     // No codes: any look-up is an invalid code.
-    table.entries.assign(1, kHuffInvalid);
-    table.width = 0;
+    const unsigned w = fixedWidth ? width : 0;
+    table.entries.assign(size_t{1} << w, kHuffInvalid | w);
+    table.width = w;
     return kHuffComplete;
   }
 
@@ -59,7 +64,7 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   for (unsigned s = 0; s < count; ++s)
     if (lengths[s]) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
-  const unsigned w = std::clamp(std::max(width, 1u), minLen, maxLen);
+  const unsigned w = fixedWidth ? width : std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;
   auto& entries = table.entries;
   table.width = w;
@@ -69,7 +74,7 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     entries.assign(primarySize, kHuffInvalid | w);
   } else {
     entries.resize(primarySize);
-    std::fill_n(entries.begin(), 1u << minLen, kHuffInvalid | w);
+    std::fill_n(entries.begin(), 1u << std::min(minLen, w), kHuffInvalid | w);
   }
 
   unsigned remaining[kHuffMaxCodeLength + 1];
@@ -93,7 +98,7 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
         rev = (rev & (bit - 1)) | bit;
       }
       if (l <= w) {
-        const uint32_t e = payload | l;
+        const uint32_t e = payload + l * lengthUnit;
         if (msb)
           std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
         else
@@ -123,7 +128,7 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
         subPrimary = primary;
       }
       const unsigned rest = l - w;
-      const uint32_t e = payload | rest;
+      const uint32_t e = payload + rest * lengthUnit;
       if (msb) {
         const unsigned restCode = code & ((1u << rest) - 1);
         std::fill_n(entries.begin() + subOffset + (restCode << (subBits - rest)), 1u << (subBits - rest), e);
@@ -133,6 +138,10 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
       --remaining[l];
     }
   }
+  // A fixed width above the longest code: the slots of the longer bit patterns still repeat.
+  if (!msb)
+    for (unsigned l = maxLen + 1; l <= w; ++l)
+      std::copy_n(entries.begin(), 1u << (l - 1), entries.begin() + (1u << (l - 1)));
   return result;
 }
 

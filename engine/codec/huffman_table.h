@@ -42,6 +42,16 @@ constexpr uint32_t HuffValue(uint32_t entry) { return entry >> 16; }
 // Results of BuildHuffmanTables.
 enum class HuffBitOrder { LsbFirst, MsbFirst };
 
+// How a table is laid out.
+//   Compact  the entries above; the primary width is clamped to the lengths in use.
+//   Deflate  for Deflate's fast decoder: the primary table has exactly 2^width slots whatever the
+//            lengths (the decoder indexes it with a constant mask), lengths above 15 are refused,
+//            and a code's length is added to its payload twice: at bits 0-7, where the payload
+//            carries its extra-bit count (the sum is every bit the symbol takes, dropped with one
+//            shift), and at bits 8-11 (the shift that reaches the extra bits). Link and invalid
+//            entries are as above.
+enum class HuffLayout { Compact, Deflate };
+
 enum HuffResult : int {
   kHuffComplete = 0,        // every code point used (also: no codes at all, or one code of length 1)
   kHuffIncomplete = 1,      // codes left unused; the table is built, unused slots are invalid
@@ -84,12 +94,13 @@ struct HuffmanTable {
 // 1..16). Codes are assigned in order of length, then symbol, as in Deflate.
 // `payloads[s]` is what symbol s decodes to (HuffPayload); nullptr means HuffPayload(s).
 // `width` is the wanted primary width (1..16); it is clamped to the shortest and longest used
-// length, and table.width tells what was used. All lengths 0 gives a one-slot invalid table of
-// width 0 and kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
+// length (not in the Deflate layout), and table.width tells what was used. All lengths 0 gives
+// an invalid table (one slot of width 0, or 2^width slots in the Deflate layout) and kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
 // The table's vector is reused, so keeping one HuffmanTable per code set avoids allocations.
 // `order` says how the stream's bits index the table (Decode for LSB-first, DecodeMsb for MSB-first).
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
                               unsigned width, HuffmanTable& table,
-                              HuffBitOrder order = HuffBitOrder::LsbFirst);
+                              HuffBitOrder order = HuffBitOrder::LsbFirst,
+                              HuffLayout layout = HuffLayout::Compact);
 
 }  // namespace engine

@@ -33,6 +33,25 @@ constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
 constexpr unsigned kLitWidth = 11, kDistWidth = 8, kCodeLengthWidth = 7;
 
+constexpr uint64_t kLitMask = (1u << kLitWidth) - 1, kDistMask = (1u << kDistWidth) - 1;
+
+// Literal/length and distance tables use HuffLayout::Deflate: bits 0-7 of an entry are all the
+// bits its symbol takes (code plus extra bits), bits 8-11 the code length alone.
+constexpr uint32_t DeflatePayload(uint32_t value, uint32_t extra = 0, uint32_t flags = 0) {
+  return value << 16 | flags | extra;
+}
+constexpr unsigned SymbolBits(uint32_t entry) { return entry & 0xFF; }
+constexpr unsigned CodeBits(uint32_t entry) { return (entry >> 8) & 0xF; }
+
+// The low n bits of v (n < 64). Written so that it compiles to one BZHI where BMI2 is enabled.
+inline uint64_t LowBits(uint64_t v, unsigned n) { return v & ((uint64_t{1} << static_cast<uint8_t>(n)) - 1); }
+
+// A length or distance: the entry's base plus the extra bits that follow its code in `bits`
+// (the bit buffer before the symbol was dropped).
+inline unsigned BasePlusExtra(uint32_t entry, uint64_t bits) {
+  return HuffValue(entry) + static_cast<unsigned>(LowBits(bits, entry) >> ((entry >> 8) & 63));
+}
+
 struct Payloads {
   std::array<uint32_t, 288> lit{};
   std::array<uint32_t, 32> dist{};
@@ -40,24 +59,29 @@ struct Payloads {
 
 constexpr Payloads MakePayloads() {
   Payloads p;
-  for (unsigned s = 0; s < 256; ++s) p.lit[s] = HuffPayload(s, 0, kHuffLiteral);
-  p.lit[256] = HuffPayload(0, 0, kHuffEnd);
+  for (unsigned s = 0; s < 256; ++s) p.lit[s] = DeflatePayload(s, 0, kHuffLiteral);
+  p.lit[256] = DeflatePayload(0, 0, kHuffEnd);
   unsigned base = 3;
   for (unsigned i = 0; i < 28; ++i) {
     const unsigned extra = i < 8 ? 0 : (i - 4) / 4;
-    p.lit[257 + i] = HuffPayload(base, extra);
+    p.lit[257 + i] = DeflatePayload(base, extra);
     base += 1u << extra;
   }
-  p.lit[285] = HuffPayload(258);
+  p.lit[285] = DeflatePayload(258);
   p.lit[286] = p.lit[287] = kHuffInvalid;
   base = 1;
   for (unsigned i = 0; i < 30; ++i) {
     const unsigned extra = i < 4 ? 0 : (i - 2) / 2;
-    p.dist[i] = HuffPayload(base, extra);
+    p.dist[i] = DeflatePayload(base, extra);
     base += 1u << extra;
   }
   p.dist[30] = p.dist[31] = kHuffInvalid;
   return p;
+}
+
+HuffResult BuildDeflateTable(const uint8_t* lengths, unsigned count, const uint32_t* payloads, unsigned width,
+                             HuffmanTable& table) {
+  return BuildHuffmanTables(lengths, count, payloads, width, table, HuffBitOrder::LsbFirst, HuffLayout::Deflate);
 }
 
 constexpr Payloads kPayloads = MakePayloads();
@@ -167,6 +191,21 @@ class InflateRun {
     return e;
   }
 
+  // One symbol of a literal/length or distance table, extra bits included. Returns its entry;
+  // `value` gets the literal, length or distance.
+  uint32_t SymbolSlow(const HuffmanTable& table, int failCode, unsigned& value) {
+    NeedBits(15 + 13);
+    uint32_t e = table.entries[PeekBits(table.width)];
+    if (e & kHuffLink) {
+      DropBits(SymbolBits(e));
+      e = table.entries[HuffValue(e) + PeekBits(HuffExtra(e))];
+    }
+    if (e & kHuffInvalid) throw E_RAISE(failCode);
+    value = BasePlusExtra(e, bb_);
+    DropBits(SymbolBits(e));
+    return e;
+  }
+
   // ---- output
 
   // Hands the output gathered since the last call to the sink.
@@ -255,9 +294,8 @@ class InflateRun {
       i += rep;
     }
 
-    if (BuildHuffmanTables(lens, nlit, kPayloads.lit.data(), kLitWidth, owner_.lit_) != kHuffComplete ||
-        BuildHuffmanTables(lens + nlit, ndist, kPayloads.dist.data(), kDistWidth, owner_.dist_) !=
-            kHuffComplete)
+    if (BuildDeflateTable(lens, nlit, kPayloads.lit.data(), kLitWidth, owner_.lit_) != kHuffComplete ||
+        BuildDeflateTable(lens + nlit, ndist, kPayloads.dist.data(), kDistWidth, owner_.dist_) != kHuffComplete)
       throw E_RAISE(msg::IncompleteCodeSet);
     Codes(owner_.lit_, owner_.dist_, msg::IncompleteCodeSet);
   }
@@ -277,15 +315,14 @@ class InflateRun {
 
   // One code with every read checked; for the last bytes of the input. True at the end of block.
   bool SlowCode(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
-    uint32_t e = DecodeSlow(lit, failCode);
+    unsigned length, distance;
+    const uint32_t e = SymbolSlow(lit, failCode, length);
     if (e & kHuffLiteral) {
-      *op_++ = static_cast<uint8_t>(HuffValue(e));
+      *op_++ = static_cast<uint8_t>(length);
       return false;
     }
     if (e & kHuffEnd) return true;
-    const unsigned length = HuffValue(e) + ReadBits(HuffExtra(e));
-    e = DecodeSlow(dist, failCode);
-    const unsigned distance = HuffValue(e) + ReadBits(HuffExtra(e));
+    SymbolSlow(dist, failCode, distance);
     const uint8_t* from = op_ - distance;
     for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
     op_ += length;
@@ -350,8 +387,6 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   unsigned bl = bl_;
   const uint32_t* const lt = litTable.entries.data();
   const uint32_t* const dt = distTable.entries.data();
-  const uint64_t litMask = (uint64_t{1} << litTable.width) - 1;
-  const uint64_t distMask = (uint64_t{1} << distTable.width) - 1;
   bool ended = false;
 
   // Tops the bit buffer up to 56..63 bits with one unaligned load, no branch.
@@ -362,47 +397,43 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     in += (~bl & 63) >> 3;
     bl |= 56;
   };
-  // Drops an entry's code bits. Bits 5-7 of an entry are zero, so `& 63` costs nothing: the
-  // shift instruction masks its count that way itself.
-  auto dropCode = [&](uint32_t e) {
+  // Drops all of an entry's bits (code and extra bits) with one shift: bits 5-7 of an entry
+  // are zero, so `& 63` costs nothing (the shift instruction masks its count that way itself).
+  auto drop = [&](uint32_t e) {
     bb >>= e & 63;
     bl -= e;
   };
-  // Base value plus extra bits of a length or distance entry: code and extra bits leave the
-  // buffer in one shift.
-  // In such an entry bits 12-15 are clear, so the low byte of e + (e >> 8) is code length plus
-  // extra bits (at most 15 + 13): the buffer shift needs no masking on the dependent path.
-  auto baseAndExtra = [&](uint32_t e) {
-    const uint32_t total = e + (e >> 8);
-    const uint64_t saved = bb;
-    bb >>= total & 63;
-    bl -= total;
-    const unsigned v = static_cast<unsigned>((saved & ((uint64_t{1} << (total & 31)) - 1)) >> (e & 31));
-    return HuffValue(e) + v;
+  // Follows a link entry into its sub-table.
+  auto follow = [&](const uint32_t* table, uint32_t link) {
+    drop(link);
+    return table[HuffValue(link) + LowBits(bb, HuffExtra(link))];
   };
 
   // Bit budget: every path refills right after its last look-up, so each step starts with at
   // least 56 valid bits and the next literal/length entry in hand. A match needs at most
   // 15 + 5 (length) + 15 + 13 (distance) = 48 of them: no refill between its two codes, and
-  // the distance look-up issues as soon as the length's bits are gone. Entries that are not a
-  // literal or a plain length (links, end of block, invalid) share one test on the common path.
+  // the distance look-up issues as soon as the length's bits are gone, its value computed
+  // alongside. Entries that are not a literal or a plain length (links, end of block, invalid)
+  // share one test on the common path.
   constexpr uint32_t kExceptional = kHuffLink | kHuffEnd | kHuffInvalid;
   refill();
-  uint32_t e = lt[bb & litMask];
-  while (in <= inLimit && op <= outLimit) {
+  uint32_t e = lt[bb & kLitMask];
+  for (;;) {
+    if (in > inLimit) break;
+    if (op > outLimit) break;
     if (e & kHuffLiteral) {
       // Up to three literals: 3 x 15 bits leave the 11 the next primary look-up needs.
-      dropCode(e);
+      drop(e);
       *op++ = static_cast<uint8_t>(HuffValue(e));
-      e = lt[bb & litMask];
+      e = lt[bb & kLitMask];
       if (e & kHuffLiteral) {
-        dropCode(e);
+        drop(e);
         *op++ = static_cast<uint8_t>(HuffValue(e));
-        e = lt[bb & litMask];
+        e = lt[bb & kLitMask];
         if (e & kHuffLiteral) {
-          dropCode(e);
+          drop(e);
           *op++ = static_cast<uint8_t>(HuffValue(e));
-          e = lt[bb & litMask];
+          e = lt[bb & kLitMask];
         }
       }
       refill();
@@ -410,35 +441,35 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     }
     if (e & kExceptional) {
       if (e & kHuffLink) {
-        dropCode(e);
-        e = lt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
+        e = follow(lt, e);
         if (e & kHuffLiteral) {
-          dropCode(e);
+          drop(e);
           *op++ = static_cast<uint8_t>(HuffValue(e));
-          e = lt[bb & litMask];
+          e = lt[bb & kLitMask];
           refill();
           continue;
         }
       }
       if (e & (kHuffEnd | kHuffInvalid)) {
         if (e & kHuffInvalid) throw E_RAISE(failCode);
-        dropCode(e);
+        drop(e);
         ended = true;
         break;
       }
     }
-    const unsigned length = baseAndExtra(e);
-    e = dt[bb & distMask];
-    if (e & kExceptional) {
-      if (e & kHuffLink) {
-        dropCode(e);
-        e = dt[HuffValue(e) + (bb & ((uint64_t{1} << HuffExtra(e)) - 1))];
-      }
-      if (e & kHuffInvalid) throw E_RAISE(failCode);
+    uint64_t saved = bb;
+    drop(e);
+    uint32_t d = dt[bb & kDistMask];
+    const unsigned length = BasePlusExtra(e, saved);
+    if (d & kExceptional) {
+      if (d & kHuffLink) d = follow(dt, d);
+      if (d & kHuffInvalid) throw E_RAISE(failCode);
     }
-    const unsigned distance = baseAndExtra(e);
+    saved = bb;
+    drop(d);
     refill();
-    e = lt[bb & litMask];
+    e = lt[bb & kLitMask];
+    const unsigned distance = BasePlusExtra(d, saved);
 
     // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
     // whole words and may overrun the match by up to 31 bytes (kFastOut leaves room).
@@ -497,9 +528,9 @@ Inflater::Inflater() : inBuf_(kInChunk), outBuf_(kWindow + kOutChunk + kOutSlack
   std::memset(lens + 144, 9, 112);
   std::memset(lens + 256, 7, 24);
   std::memset(lens + 280, 8, 8);
-  BuildHuffmanTables(lens, 288, kPayloads.lit.data(), kLitWidth, fixedLit_);
+  BuildDeflateTable(lens, 288, kPayloads.lit.data(), kLitWidth, fixedLit_);
   std::memset(lens, 5, 32);
-  BuildHuffmanTables(lens, 32, kPayloads.dist.data(), kDistWidth, fixedDist_);
+  BuildDeflateTable(lens, 32, kPayloads.dist.data(), kDistWidth, fixedDist_);
 }
 
 uint64_t Inflater::Inflate(EntryInput& in, EntryOutput& out, uint64_t outputLimit) {
