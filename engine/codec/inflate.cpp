@@ -43,13 +43,25 @@ constexpr uint32_t DeflatePayload(uint32_t value, uint32_t extra = 0, uint32_t f
 constexpr unsigned SymbolBits(uint32_t entry) { return entry & 0xFF; }
 constexpr unsigned CodeBits(uint32_t entry) { return (entry >> 8) & 0xF; }
 
-// The low n bits of v (n < 64). Written so that it compiles to one BZHI where BMI2 is enabled.
-inline uint64_t LowBits(uint64_t v, unsigned n) { return v & ((uint64_t{1} << static_cast<uint8_t>(n)) - 1); }
+// The low n bits of v (n = the low byte, below 64). With BMI2 one BZHI, which takes the count
+// from the low byte itself; the compiler does not find it on its own.
+template <bool kBmi2 = false>
+inline uint64_t LowBits(uint64_t v, unsigned n) {
+#if PARCELON_INFLATE_BMI2
+  if constexpr (kBmi2) {
+    uint64_t r;
+    asm("bzhi %q2, %1, %0" : "=r"(r) : "rm"(v), "r"(n));
+    return r;
+  }
+#endif
+  return v & ((uint64_t{1} << static_cast<uint8_t>(n)) - 1);
+}
 
 // A length or distance: the entry's base plus the extra bits that follow its code in `bits`
 // (the bit buffer before the symbol was dropped).
+template <bool kBmi2 = false>
 inline unsigned BasePlusExtra(uint32_t entry, uint64_t bits) {
-  return HuffValue(entry) + static_cast<unsigned>(LowBits(bits, entry) >> ((entry >> 8) & 63));
+  return HuffValue(entry) + static_cast<unsigned>(LowBits<kBmi2>(bits, entry) >> ((entry >> 8) & 63));
 }
 
 struct Payloads {
@@ -344,6 +356,7 @@ class InflateRun {
   __attribute__((target("bmi2"))) bool FastCodesBmi2(const HuffmanTable& lit, const HuffmanTable& dist,
                                                       int failCode);
 #endif
+  template <bool kBmi2>
   inline __attribute__((always_inline)) bool FastCodesBody(const HuffmanTable& litTable,
                                                            const HuffmanTable& distTable, int failCode);
 
@@ -369,15 +382,16 @@ class InflateRun {
 };
 
 bool InflateRun::FastCodesPlain(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
-  return FastCodesBody(lit, dist, failCode);
+  return FastCodesBody<false>(lit, dist, failCode);
 }
 
 #if PARCELON_INFLATE_BMI2
 bool InflateRun::FastCodesBmi2(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
-  return FastCodesBody(lit, dist, failCode);
+  return FastCodesBody<true>(lit, dist, failCode);
 }
 #endif
 
+template <bool kBmi2>
 bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable& distTable, int failCode) {
   const uint8_t* in = in_;
   const uint8_t* const inLimit = inEnd_ - kFastIn;
@@ -406,7 +420,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   // Follows a link entry into its sub-table.
   auto follow = [&](const uint32_t* table, uint32_t link) {
     drop(link);
-    return table[HuffValue(link) + LowBits(bb, HuffExtra(link))];
+    return table[HuffValue(link) + LowBits<kBmi2>(bb, HuffExtra(link))];
   };
 
   // Bit budget: every path refills right after its last look-up, so each step starts with at
@@ -460,7 +474,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     uint64_t saved = bb;
     drop(e);
     uint32_t d = dt[bb & kDistMask];
-    const unsigned length = BasePlusExtra(e, saved);
+    const unsigned length = BasePlusExtra<kBmi2>(e, saved);
     if (d & kExceptional) {
       if (d & kHuffLink) d = follow(dt, d);
       if (d & kHuffInvalid) throw E_RAISE(failCode);
@@ -469,7 +483,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     drop(d);
     refill();
     e = lt[bb & kLitMask];
-    const unsigned distance = BasePlusExtra(d, saved);
+    const unsigned distance = BasePlusExtra<kBmi2>(d, saved);
 
     // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
     // whole words and may overrun the match by up to 31 bytes (kFastOut leaves room).
