@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -12,6 +13,10 @@ class EntryInput {
   virtual ~EntryInput() = default;
   // Copies up to n bytes into dst; returns how many came. 0 means the entry's data is used up.
   virtual size_t Read(uint8_t* dst, size_t n) = 0;
+  // All the remaining bytes at once, where the input holds them in memory already, so that a
+  // decoder can read them in place instead of copying them out. They count as read and stay
+  // valid while the input lives. Empty when the input has no such block (the default).
+  virtual std::span<const uint8_t> ReadInPlace() { return {}; }
 };
 
 // Where a decoder puts the bytes it produced. Implementations count, check sizes, update CRCs
@@ -28,6 +33,7 @@ class MemoryInput : public EntryInput {
   MemoryInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   explicit MemoryInput(const std::vector<uint8_t>& v) : MemoryInput(v.data(), v.size()) {}
   size_t Read(uint8_t* dst, size_t n) override;
+  std::span<const uint8_t> ReadInPlace() override;
 
  private:
   const uint8_t* data_;

@@ -27,7 +27,7 @@ constexpr size_t kInChunk = 256 * 1024;
 
 // The fast loop runs while a whole step fits: one refill of 8 bytes of input, and three
 // literals or a 258-byte match plus the copy overrun of output.
-constexpr ptrdiff_t kFastIn = 32;  // a refill of at most 7 bytes, loading 8, per step; room to spare
+constexpr ptrdiff_t kFastIn = 8;  // each step refills once, loading 8 bytes at the input pointer it started with
 constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
@@ -121,6 +121,13 @@ class InflateRun {
       : owner_(owner), src_(in), sink_(out), limit_(limit) {
     inBase_ = owner.inBuf_.data();
     in_ = inEnd_ = inBase_;
+    // Input that is in memory already is decoded where it lies.
+    if (const auto whole = in.ReadInPlace(); !whole.empty()) {
+      in_ = whole.data();
+      inEnd_ = in_ + whole.size();
+      totalRead_ = whole.size();
+      eof_ = true;
+    }
     outBase_ = owner.outBuf_.data();
     // What a distance before the first byte reaches. Streams that never slid the window left
     // it as they found it, so small entries pay nothing here.
@@ -153,14 +160,15 @@ class InflateRun {
   void FillInput() {
     const size_t keep = static_cast<size_t>(inEnd_ - in_);
     std::memmove(inBase_, in_, keep);
-    in_ = inBase_;
-    inEnd_ = inBase_ + keep;
-    while (!eof_ && inEnd_ < inBase_ + kInChunk) {
-      const size_t n = src_.Read(inEnd_, static_cast<size_t>(inBase_ + kInChunk - inEnd_));
+    uint8_t* end = inBase_ + keep;
+    while (!eof_ && end < inBase_ + kInChunk) {
+      const size_t n = src_.Read(end, static_cast<size_t>(inBase_ + kInChunk - end));
       if (!n) eof_ = true;
-      inEnd_ += n;
+      end += n;
       totalRead_ += n;
     }
+    in_ = inBase_;
+    inEnd_ = end;
   }
 
   // Makes n (<= 32) bits valid. Past the end of the input zero bytes are counted in as padding:
@@ -367,8 +375,8 @@ class InflateRun {
 
   uint8_t* inBase_;
   const uint8_t* in_;
-  uint8_t* inEnd_;
-  bool eof_ = false;
+  const uint8_t* inEnd_;
+  bool eof_ = false;  // nothing more to read into the buffer
   uint64_t totalRead_ = 0;
   uint64_t bb_ = 0;        // bit buffer
   unsigned bl_ = 0;        // valid bits in it, padding included
