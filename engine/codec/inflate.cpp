@@ -441,8 +441,11 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   refill();
   uint32_t e = lt[bb & kLitMask];
   for (;;) {
-    if (in > inLimit) break;
-    if (op > outLimit) break;
+    if (in > inLimit || op > outLimit) break;
+    // A step takes at most 7 input bytes and writes at most 258 bytes: this many steps fit
+    // without checking either margin.
+    ptrdiff_t steps = 1 + std::min((inLimit - in) / 7, (outLimit - op) / 258);
+    do {
     if (e & kHuffLiteral) {
       // Up to three literals: 3 x 15 bits leave the 11 the next primary look-up needs.
       drop(e);
@@ -476,7 +479,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
         if (e & kHuffInvalid) throw E_RAISE(failCode);
         drop(e);
         ended = true;
-        break;
+        goto done;
       }
     }
     uint64_t saved = bb;
@@ -535,8 +538,10 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
         from += 8;
       }
     }
+    } while (--steps);
   }
 
+done:
   in_ = in;
   op_ = op;
   bb_ = bb;
