@@ -12,15 +12,22 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   // Where the code length goes: bits 0-4, or bits 0-7 and 8-11 (HuffLayout::Deflate).
   const uint32_t lengthUnit = fixedWidth ? 0x101 : 1;
   const unsigned maxAllowed = fixedWidth ? 15 : kHuffMaxCodeLength;
-  unsigned perLength[kHuffMaxCodeLength + 1] = {};
+  // Counted without a test per symbol: lengths up to 31 land in their own slot, longer ones
+  // show in the OR of all lengths.
+  unsigned perLength[32] = {};
+  unsigned allBits = 0;
   for (unsigned s = 0; s < count; ++s) {
-    if (lengths[s] > maxAllowed) {
-      table.entries.clear();
-      table.width = 0;
-      return kHuffOverSubscribed;
-    }
-    ++perLength[lengths[s]];
+    ++perLength[lengths[s] & 31];
+    allBits |= lengths[s];
   }
+  bool tooLong = allBits > 31;
+  for (unsigned l = maxAllowed + 1; l < 32; ++l) tooLong |= perLength[l] != 0;
+  if (tooLong) {
+    table.entries.clear();
+    table.width = 0;
+    return kHuffOverSubscribed;
+  }
+  const unsigned unusedSymbols = perLength[0];
   perLength[0] = 0;
 
   unsigned minLen = 0, maxLen = 0, used = 0;
@@ -51,18 +58,19 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   HuffResult result = kHuffComplete;
   if (left > 0 && !(used == 1 && maxLen == 1)) result = kHuffIncomplete;
 
-  // Symbols in code order: by length, then by symbol.
+  // Symbols in code order: by length, then by symbol. Unused symbols go behind them, which
+  // spares the loop a branch on every symbol.
   unsigned offset[kHuffMaxCodeLength + 2] = {};
   for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) offset[l + 1] = offset[l] + perLength[l];
+  offset[0] = used;
   uint16_t sortedSmall[320];
   std::vector<uint16_t> sortedLarge;
   uint16_t* sorted = sortedSmall;
-  if (used > std::size(sortedSmall)) {
-    sortedLarge.resize(used);
+  if (used + unusedSymbols > std::size(sortedSmall)) {
+    sortedLarge.resize(used + unusedSymbols);
     sorted = sortedLarge.data();
   }
-  for (unsigned s = 0; s < count; ++s)
-    if (lengths[s]) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+  for (unsigned s = 0; s < count; ++s) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
   const unsigned w = fixedWidth ? width : std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;
@@ -77,8 +85,8 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     std::fill_n(entries.begin(), 1u << std::min(minLen, w), kHuffInvalid | w);
   }
 
-  unsigned remaining[kHuffMaxCodeLength + 1];
-  std::copy(std::begin(perLength), std::end(perLength), remaining);
+  unsigned remaining[kHuffMaxCodeLength + 1];  // codes of each length past the primary width not yet placed
+  std::copy_n(perLength, kHuffMaxCodeLength + 1, remaining);
 
   unsigned code = 0;  // canonical code of the current symbol, l bits, first bit on top
   unsigned rev = 0;   // the same code bit-reversed: first bit at the bottom, as the stream has it
@@ -103,7 +111,6 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
           std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
         else
           entries[thisRev] = e;
-        --remaining[l];
         continue;
       }
       const unsigned primary = msb ? code >> (l - w) : thisRev & (primarySize - 1);

@@ -98,6 +98,20 @@ HuffResult BuildDeflateTable(const uint8_t* lengths, unsigned count, const uint3
 
 constexpr Payloads kPayloads = MakePayloads();
 
+// Code-length symbols: 0-15 a length; 16 repeats the previous length 3-6 times, 17 and 18 give
+// 3-10 and 11-138 zeros. The value holds the symbol from bit 8 up and the base repeat count
+// below, so that one sum with the extra bits gives both.
+constexpr std::array<uint32_t, 19> MakeCodeLengthPayloads() {
+  std::array<uint32_t, 19> p{};
+  for (unsigned s = 0; s < 16; ++s) p[s] = DeflatePayload(s << 8);
+  p[16] = DeflatePayload(16 << 8 | 3, 2);
+  p[17] = DeflatePayload(17 << 8 | 3, 3);
+  p[18] = DeflatePayload(18 << 8 | 11, 7);
+  return p;
+}
+
+constexpr std::array<uint32_t, 19> kCodeLengthPayloads = MakeCodeLengthPayloads();
+
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // The smallest multiple of a distance 2..7 that is at least 8.
@@ -201,14 +215,28 @@ class InflateRun {
     return v;
   }
 
-  // Decodes one code of `table` (codes of at most 15 bits).
-  uint32_t DecodeSlow(const HuffmanTable& table, int failCode) {
-    NeedBits(15);
-    unsigned len;
-    const uint32_t e = table.Decode(static_cast<uint32_t>(bb_), len);
-    if (e & kHuffInvalid) throw E_RAISE(failCode);
-    DropBits(len);
-    return e;
+  // Tops the bit buffer up to 56..63 bits with one word load; needs 8 bytes of buffered input
+  // (so no padding has been counted in).
+  void RefillWord() {
+    bb_ |= Load64(in_) << bl_;
+    in_ += (63 - bl_) >> 3;
+    bl_ |= 56;
+  }
+
+  // One code-length symbol with its repeat bits (at most 7 + 7): the symbol from bit 8 up, the
+  // repeat count below.
+  unsigned CodeLengthSymbol() {
+    if (bl_ < 14) {
+      if (inEnd_ - in_ >= 8)
+        RefillWord();
+      else
+        NeedBits(14);
+    }
+    const uint32_t e = owner_.codeLengths_.entries[PeekBits(kCodeLengthWidth)];
+    if (e & kHuffInvalid) throw E_RAISE(msg::IncompleteCodeSet);
+    const unsigned v = BasePlusExtra(e, bb_);
+    DropBits(SymbolBits(e));
+    return v;
   }
 
   // One symbol of a literal/length or distance table, extra bits included. Returns its entry;
@@ -284,7 +312,8 @@ class InflateRun {
 
     uint8_t clen[19] = {};
     for (unsigned i = 0; i < nclen; ++i) clen[kCodeLengthOrder[i]] = static_cast<uint8_t>(ReadBits(3));
-    if (BuildHuffmanTables(clen, 19, nullptr, kCodeLengthWidth, owner_.codeLengths_) != kHuffComplete)
+    if (BuildDeflateTable(clen, 19, kCodeLengthPayloads.data(), kCodeLengthWidth, owner_.codeLengths_) !=
+        kHuffComplete)
       throw E_RAISE(msg::IncompleteCodeSet);
 
     uint8_t lens[288 + 32];
@@ -292,23 +321,16 @@ class InflateRun {
     unsigned i = 0;
     uint8_t prev = 0;
     while (i < n) {
-      const unsigned sym = HuffValue(DecodeSlow(owner_.codeLengths_, msg::IncompleteCodeSet));
+      const unsigned v = CodeLengthSymbol(), sym = v >> 8, rep = v & 0xFF;
       if (sym < 16) {
         lens[i++] = prev = static_cast<uint8_t>(sym);
         continue;
       }
-      unsigned rep;
       uint8_t value = 0;
-      if (sym == 16) {
-        rep = 3 + ReadBits(2);
+      if (sym == 16)
         value = prev;
-      } else if (sym == 17) {
-        rep = 3 + ReadBits(3);
+      else
         prev = 0;
-      } else {
-        rep = 11 + ReadBits(7);
-        prev = 0;
-      }
       if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
       std::memset(lens + i, value, rep);
       i += rep;
