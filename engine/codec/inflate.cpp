@@ -123,6 +123,14 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+// One 16-byte load and store (a vector register where there is one).
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+  struct Block {
+    uint8_t b[16];
+  } v;
+  std::memcpy(&v, from, 16);
+  std::memcpy(to, &v, 16);
+}
 
 }  // namespace
 
@@ -523,7 +531,19 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     const uint8_t* from = op - distance;
     uint8_t* to = op;
     op += length;
-    if (distance >= 8) {
+    if (distance >= 16) {
+      // Each 16-byte block's source lies wholly before it.
+      Copy16(to, from);
+      Copy16(to + 16, from + 16);
+      to += 32;
+      from += 32;
+      while (to < op) {
+        Copy16(to, from);
+        Copy16(to + 16, from + 16);
+        to += 32;
+        from += 32;
+      }
+    } else if (distance >= 8) {
       Store64(to, Load64(from));
       Store64(to + 8, Load64(from + 8));
       Store64(to + 16, Load64(from + 16));
