@@ -125,5 +125,64 @@ TEST(HuffmanTable, EveryCodeDecodesAtEveryWidth) {
   }
 }
 
+// The Deflate layout: exactly 2^width primary slots whatever the lengths (also for one code,
+// or none), and each code's length both added to the payload's low byte and at bits 8-11.
+TEST(HuffmanTable, DeflateLayoutKeepsItsWidthAndBothLengths) {
+  std::mt19937 rng(1952);
+  const std::vector<std::vector<uint8_t>> fixedCases = {{}, {0, 0}, {1}, {0, 1, 0}, {2, 2, 2}, {1, 2, 3, 3}};
+  for (int round = 0; round < 150 + static_cast<int>(fixedCases.size()); ++round) {
+    std::vector<uint8_t> lengths;
+    if (round < static_cast<int>(fixedCases.size())) {
+      lengths = fixedCases[round];
+    } else {
+      // Random codes up to length 15, complete or not.
+      uint64_t space = uint64_t{1} << 15;
+      const unsigned count = 1 + rng() % 300;
+      for (unsigned s = 0; s < count && space; ++s) {
+        unsigned l = rng() % 4 == 0 ? 0 : 1 + rng() % 15;
+        while (l && (uint64_t{1} << (15 - l)) > space) ++l;
+        if (l > 15) l = 0;
+        lengths.push_back(static_cast<uint8_t>(l));
+        if (l) space -= uint64_t{1} << (15 - l);
+      }
+    }
+    const auto codes = CanonicalCodes(lengths);
+    std::vector<uint32_t> payloads(lengths.size());
+    for (size_t s = 0; s < lengths.size(); ++s)
+      payloads[s] = HuffPayload(s * 5 % 65536, 0, s % 2 ? kHuffLiteral : 0) | (s % 14);
+    for (unsigned width : {7u, 8u, 11u}) {
+      SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(width));
+      HuffmanTable t;
+      const HuffResult r = BuildHuffmanTables(lengths.data(), static_cast<unsigned>(lengths.size()), payloads.data(),
+                                              width, t, HuffBitOrder::LsbFirst, HuffLayout::Deflate);
+      ASSERT_NE(r, kHuffOverSubscribed);
+      ASSERT_EQ(t.width, width);
+      ASSERT_GE(t.entries.size(), size_t{1} << width);
+      for (size_t s = 0; s < lengths.size(); ++s) {
+        if (!lengths[s]) continue;
+        const uint32_t bits = StreamBits(codes[s], lengths[s]) | (rng() << lengths[s]);
+        uint32_t e = t.entries[bits & ((1u << width) - 1)];
+        unsigned len = lengths[s];
+        uint32_t rest = bits;
+        if (e & kHuffLink) {
+          ASSERT_EQ(e & 0xFF, width);
+          rest >>= width;
+          len -= width;
+          e = t.entries[HuffValue(e) + (rest & ((1u << HuffExtra(e)) - 1))];
+        }
+        ASSERT_EQ((e >> 8) & 0xF, len) << "symbol " << s;
+        ASSERT_EQ(e & 0xFF, len + s % 14) << "symbol " << s;
+        ASSERT_EQ(e & ~0xFFFu, payloads[s] & ~0xFFu) << "symbol " << s;
+      }
+    }
+  }
+  // Lengths above 15 do not fit the layout.
+  const uint8_t tooLong[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
+  HuffmanTable t;
+  EXPECT_EQ(BuildHuffmanTables(tooLong, 17, nullptr, 9, t, HuffBitOrder::LsbFirst, HuffLayout::Deflate),
+            kHuffOverSubscribed);
+  EXPECT_EQ(BuildHuffmanTables(tooLong, 17, nullptr, 9, t), kHuffComplete);
+}
+
 }  // namespace
 }  // namespace engine

@@ -193,6 +193,56 @@ TEST(Inflate, InputInPiecesGivesTheSameOutput) {
   }
 }
 
+// Input held in memory is decoded in place; input that arrives through Read is buffered. Both
+// give the same bytes, the same failure and the same input use, also on cut and damaged streams.
+TEST(Inflate, InPlaceAndBufferedInputAgree) {
+  struct Result {
+    int failure = 0;
+    Bytes bytes;
+    uint64_t used = 0;
+  };
+  auto run = [](EntryInput& in) {
+    Inflater inflater;
+    Result r;
+    MemoryOutput out;
+    try {
+      inflater.Inflate(in, out);
+      r.used = inflater.InputUsed();
+    } catch (const E_RAISE& e) {
+      r.failure = e.Code;
+    }
+    r.bytes = out.bytes;
+    return r;
+  };
+  const Bytes data = Mixed(60000, 8);
+  std::mt19937 rng(9);
+  for (int level : {1, 6, 9}) {
+    const Bytes packed = ZlibRaw(data, level);
+    for (int variant = 0; variant < 60; ++variant) {
+      Bytes v = packed;
+      if (variant % 3 == 1) v.resize(rng() % v.size());  // cut
+      if (variant % 3 == 2) v[rng() % v.size()] ^= static_cast<uint8_t>(1 + rng() % 255);  // damaged
+      v.insert(v.end(), variant % 5, 0xA5);  // bytes after the stream
+      MemoryInput whole(v);
+      const Result inPlace = run(whole);
+      for (size_t piece : {1, 4093}) {
+        SCOPED_TRACE("level " + std::to_string(level) + " variant " + std::to_string(variant) + " piece " +
+                     std::to_string(piece));
+        PieceInput pieces(v, piece);
+        const Result buffered = run(pieces);
+        EXPECT_EQ(inPlace.failure, buffered.failure);
+        EXPECT_TRUE(inPlace.bytes == buffered.bytes);
+        EXPECT_EQ(inPlace.used, buffered.used);
+      }
+      if (variant % 3 == 0) {
+        EXPECT_EQ(inPlace.failure, 0);
+        EXPECT_TRUE(inPlace.bytes == data);
+        EXPECT_EQ(inPlace.used, packed.size());
+      }
+    }
+  }
+}
+
 // gzip's own encoder; its header is skipped and its 8-byte trailer must be left unused.
 TEST(Inflate, DecodesGzipMembers) {
   test_support::TempFolder folder("inflate_test");
