@@ -462,11 +462,14 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   };
 
   // Bit budget: every path refills right after its last look-up, so each step starts with at
-  // least 56 valid bits and the next literal/length entry in hand. A match needs at most
-  // 15 + 5 (length) + 15 + 13 (distance) = 48 of them: no refill between its two codes, and
-  // the distance look-up issues as soon as the length's bits are gone, its value computed
-  // alongside. Entries that are not a literal or a plain length (links, end of block, invalid)
-  // share one test on the common path.
+  // least 56 valid bits and the next literal/length entry in hand. A refill leaves all 64 bits
+  // of the buffer true stream bits (beyond the valid count they come from the word it loaded),
+  // so a look-up may use bits past the valid count that the refill has not counted yet.
+  // A match needs at most 15 + 5 (length) + 15 + 13 (distance) = 48 bits: no refill between
+  // its two codes; the distance look-up issues as soon as the length's bits are gone, its value
+  // computed alongside; and the next look-up takes the 16 or more true bits left, ahead of the
+  // refill, which thus stays off the chain of dependent look-ups. Entries that are not a
+  // literal or a plain length (links, end of block, invalid) share one test on the common path.
   constexpr uint32_t kExceptional = kHuffLink | kHuffEnd | kHuffInvalid;
   refill();
   uint32_t e = lt[bb & kLitMask];
@@ -522,8 +525,8 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     }
     saved = bb;
     drop(d);
-    refill();
     e = lt[bb & kLitMask];
+    refill();
     const unsigned distance = BasePlusExtra<kBmi2>(d, saved);
 
     // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
