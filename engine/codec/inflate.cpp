@@ -33,7 +33,8 @@ constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
 constexpr unsigned kLitWidth = 11, kDistWidth = 8, kCodeLengthWidth = 7;
 
-constexpr uint64_t kLitMask = (1u << kLitWidth) - 1, kDistMask = (1u << kDistWidth) - 1;
+constexpr uint64_t kLitMask = (1u << kLitWidth) - 1, kDistMask = (1u << kDistWidth) - 1,
+                   kCodeLengthMask = (1u << kCodeLengthWidth) - 1;
 
 // Literal/length and distance tables use HuffLayout::Deflate: bits 0-7 of an entry are all the
 // bits its symbol takes (code plus extra bits), bits 8-11 the code length alone.
@@ -328,11 +329,12 @@ class InflateRun {
     const unsigned n = nlit + ndist;
     unsigned i = 0;
     uint8_t prev = 0;
-    while (i < n) {
-      const unsigned v = CodeLengthSymbol(), sym = v >> 8, rep = v & 0xFF;
+    // One code-length symbol: the symbol from bit 8 up, the repeat count below.
+    auto apply = [&](unsigned v) {
+      const unsigned sym = v >> 8, rep = v & 0xFF;
       if (sym < 16) {
         lens[i++] = prev = static_cast<uint8_t>(sym);
-        continue;
+        return;
       }
       uint8_t value = 0;
       if (sym == 16)
@@ -342,7 +344,33 @@ class InflateRun {
       if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
       std::memset(lens + i, value, rep);
       i += rep;
+    };
+    {
+      // While 8 bytes of input are left no read needs a check, and the bit buffer lives in
+      // locals: the length stores could alias the members and would send them to memory.
+      uint64_t bb = bb_;
+      unsigned bl = bl_;
+      const uint8_t* in = in_;
+      const uint8_t* const end = inEnd_;
+      const uint32_t* const table = owner_.codeLengths_.entries.data();
+      while (i < n && end - in >= 8) {
+        if (bl < 14) {
+          bb |= Load64(in) << bl;
+          in += (63 - bl) >> 3;
+          bl |= 56;
+        }
+        const uint32_t e = table[bb & kCodeLengthMask];
+        if (e & kHuffInvalid) throw E_RAISE(msg::IncompleteCodeSet);
+        const unsigned v = BasePlusExtra(e, bb);
+        bb >>= SymbolBits(e);
+        bl -= SymbolBits(e);
+        apply(v);
+      }
+      bb_ = bb;
+      bl_ = bl;
+      in_ = in;
     }
+    while (i < n) apply(CodeLengthSymbol());
 
     if (BuildDeflateTable(lens, nlit, kPayloads.lit.data(), kLitWidth, owner_.lit_) != kHuffComplete ||
         BuildDeflateTable(lens + nlit, ndist, kPayloads.dist.data(), kDistWidth, owner_.dist_) != kHuffComplete)
