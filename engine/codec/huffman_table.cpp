@@ -85,34 +85,42 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     std::fill_n(entries.begin(), 1u << std::min(minLen, w), kHuffInvalid | w);
   }
 
-  unsigned remaining[kHuffMaxCodeLength + 1];  // codes of each length past the primary width not yet placed
-  std::copy_n(perLength, kHuffMaxCodeLength + 1, remaining);
-
   unsigned code = 0;  // canonical code of the current symbol, l bits, first bit on top
   unsigned rev = 0;   // the same code bit-reversed: first bit at the bottom, as the stream has it
+  unsigned k = 0;
+  // +1 on the reversed code of length l: the carry runs from the top bit down to the highest 0.
+  auto nextReversed = [](unsigned r, unsigned l) {
+    const unsigned zeros = ~r & ((1u << l) - 1);
+    if (!zeros) return r;  // the last code of all
+    const unsigned bit = std::bit_floor(zeros);
+    return (r & (bit - 1)) | bit;
+  };
+  auto payloadOf = [payloads](unsigned s) { return payloads ? payloads[s] : HuffPayload(s); };
+  // A longer code appends a 0 at the bottom of `code`, which leaves `rev` as it is.
+  // Codes that fit the primary table, in a loop of their own: most codes, and few live values.
+  const unsigned primaryMax = std::min(maxLen, w);
+  for (unsigned l = 1; l <= primaryMax; ++l, code <<= 1) {
+    if (!msb && l > minLen) std::copy_n(entries.begin(), 1u << (l - 1), entries.begin() + (1u << (l - 1)));
+    const uint32_t lengthBits = l * lengthUnit;
+    for (unsigned n = perLength[l]; n; --n, ++code, ++k) {
+      const uint32_t e = payloadOf(sorted[k]) + lengthBits;
+      if (msb)
+        std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
+      else
+        entries[rev] = e;
+      rev = nextReversed(rev, l);
+    }
+  }
+
+  unsigned remaining[kHuffMaxCodeLength + 1];  // codes of each length past the primary width not yet placed
+  std::copy_n(perLength, kHuffMaxCodeLength + 1, remaining);
   unsigned subPrimary = ~0u;  // primary slot of the sub-table being filled
   unsigned subOffset = 0, subBits = 0;
-  unsigned k = 0;
-  // A longer code appends a 0 at the bottom of `code`, which leaves `rev` as it is.
-  for (unsigned l = 1; l <= maxLen; ++l, code <<= 1) {
-    if (!msb && l > minLen && l <= w) std::copy_n(entries.begin(), 1u << (l - 1), entries.begin() + (1u << (l - 1)));
+  for (unsigned l = primaryMax + 1; l <= maxLen; ++l, code <<= 1) {
     for (unsigned n = 0; n < perLength[l]; ++n, ++code, ++k) {
-      const unsigned s = sorted[k];
-      const uint32_t payload = payloads ? payloads[s] : HuffPayload(s);
+      const uint32_t payload = payloadOf(sorted[k]);
       const unsigned thisRev = rev;
-      // +1 on the reversed code: the carry runs from the top bit down to the highest 0.
-      if (const unsigned zeros = ~rev & ((1u << l) - 1)) {
-        const unsigned bit = std::bit_floor(zeros);
-        rev = (rev & (bit - 1)) | bit;
-      }
-      if (l <= w) {
-        const uint32_t e = payload + l * lengthUnit;
-        if (msb)
-          std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
-        else
-          entries[thisRev] = e;
-        continue;
-      }
+      rev = nextReversed(rev, l);
       const unsigned primary = msb ? code >> (l - w) : thisRev & (primarySize - 1);
       if (primary != subPrimary) {
         // New sub-table: just big enough for the codes that share this primary slot.
