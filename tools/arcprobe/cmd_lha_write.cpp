@@ -57,12 +57,12 @@ int CmdLhaAdd(const std::vector<std::string>& args) {
   return 0;
 }
 
-// arcprobe lha-delete ARCHIVE SPEC...
+// arcprobe lha-delete ARCHIVE MASK...
 int CmdLhaDelete(const std::vector<std::string>& args) {
   engine::TCompLHA lha;
   size_t i = ParseOptions(args, lha);
   if (args.size() < i + 2) {
-    std::fprintf(stderr, "usage: arcprobe lha-delete ARCHIVE SPEC...\n");
+    std::fprintf(stderr, "usage: arcprobe lha-delete ARCHIVE MASK...\n");
     return 2;
   }
   lha.ArchiveName = args[i];

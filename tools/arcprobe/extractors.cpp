@@ -79,8 +79,8 @@ bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, Extrac
   }
   size_t need = wantDir ? 2 : 1;
   if (plain.size() < need || plain.size() > need + 1) {
-    std::fprintf(stderr, wantDir ? "usage: arcprobe extract [--password=PW]... ARCHIVE DIR [SPEC]\n"
-                                 : "usage: arcprobe test [--password=PW]... ARCHIVE [SPEC]\n");
+    std::fprintf(stderr, wantDir ? "usage: arcprobe extract [--password=PW]... ARCHIVE DIR [MASK]\n"
+                                 : "usage: arcprobe test [--password=PW]... ARCHIVE [MASK]\n");
     return false;
   }
   opt.archive = plain[0];
