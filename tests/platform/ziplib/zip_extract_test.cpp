@@ -115,7 +115,9 @@ TEST_F(ZipLibExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
       if (ReadFile("t/" + std::string(n) + ".txt") == std::string("archived ") + n + ".txt") written += n;
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(asked, c.asked);
-    if (c.written.find('a') != std::string::npos) EXPECT_EQ(FileTime("t/a.txt"), entryTime);
+    if (c.written.find('a') != std::string::npos) {
+      EXPECT_EQ(FileTime("t/a.txt"), entryTime);
+    }
   }
 }
 
@@ -155,7 +157,9 @@ TEST_F(ZipLibExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
       };
     EXPECT_EQ(zip.Extract(0), c.result);
     EXPECT_EQ(queries, c.queries);
-    if (c.result == 0) EXPECT_EQ(ReadFile("o/secret.txt"), std::string(4000, 's'));
+    if (c.result == 0) {
+      EXPECT_EQ(ReadFile("o/secret.txt"), std::string(4000, 's'));
+    }
     EXPECT_FALSE(c.result != 0 && std::filesystem::exists("o/secret.txt")) << "no partial output";
   }
 }
