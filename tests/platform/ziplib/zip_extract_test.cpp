@@ -124,7 +124,16 @@ TEST_F(ZipLibExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
 TEST_F(ZipLibExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
   WriteFile("secret.txt", std::string(4000, 's'));
   WriteFile("plain.txt", "plain");
-  ASSERT_EQ(Shell("zip -q -P right enc.zip secret.txt && zip -q enc.zip plain.txt"), 0);
+  // zip salts the encryption header at random, and one header in 256 takes a wrong password
+  // past the one-byte check: the archive is made again until unzip refuses both wrong ones
+  // (its exit code 82).
+  bool refused = false;
+  for (int tries = 0; tries < 32 && !refused; ++tries) {
+    ASSERT_EQ(Shell("rm -f enc.zip && zip -q -P right enc.zip secret.txt && zip -q enc.zip plain.txt"), 0);
+    refused = Shell("unzip -qq -t -P wrong enc.zip secret.txt 2>/dev/null") == 82 &&
+              Shell("unzip -qq -t -P bad enc.zip secret.txt 2>/dev/null") == 82;
+  }
+  ASSERT_TRUE(refused);
   struct Case {
     const char* label;
     std::string preset;
