@@ -9,6 +9,7 @@
 # medians with min-max and the ratios of the medians.
 #   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 mb=${3:-200}
@@ -57,25 +58,6 @@ for z in "$mixed" "$stored" "$noise" "$tiny"; do
   "$arcprobe" test "$z" >/dev/null || { echo "bench_extract: arcprobe test fails on $z" >&2; exit 1; }
 done
 
-# timed CMD...: milliseconds of wall time; a failing command ends the benchmark.
-timed() {
-  local s e
-  s=$(date +%s%N)
-  if ! "$@" >/dev/null 2>&1; then
-    echo "bench_extract: failed: $*" >&2
-    exit 1
-  fi
-  e=$(date +%s%N)
-  echo $(((e - s) / 1000000))
-}
-
-# stats MILLISECONDS...: median and min-max in seconds.
-stats() {
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
-}
-
 out=$work/out
 # Extraction runs start from an empty folder each; emptying it is not timed.
 fresh() { rm -rf "$out" && mkdir -p "$out"; }
@@ -110,7 +92,7 @@ compare() {
   local line="" m lo hi
   for who in "${contenders[@]}"; do
     # shellcheck disable=SC2086
-    read -r m lo hi <<<"$(stats ${times[$who]})"
+    read -r m lo hi <<<"$(stats_ms ${times[$who]})"
     median[$who]=$m
     line+=$(printf '  %s %.3f (%.3f-%.3f)' "${who/sevenzip/7zz}" "$m" "$lo" "$hi")
   done

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 
 #include "engine/core/entry_sink.h"
@@ -209,6 +210,11 @@ void TUnBase::FailEntry(EntrySink& sink, int code) {
   if (OnEnd) OnEnd(this, OutputPath, false);
 }
 
+void TUnBase::RefuseEntry(int code) {
+  ReportArchiveWarning(OutputPath, VolumeId, code);
+  if (OnEnd) OnEnd(this, OutputPath, false);
+}
+
 bool TUnBase::MakeFolderEntry() {
   if (TestOnly || !UseStoredDirs) return true;
   std::string folder, name;
@@ -227,6 +233,22 @@ std::function<void(uint64_t)> TUnBase::EntryProgress(uint64_t total, bool force)
   return [this, total, force, step, last](uint64_t done) mutable {
     if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) DoProgress(last);
   };
+}
+
+void TUnBase::RunReported(bool activateNow, const std::string& failedFile, const std::function<void(Run&)>& walk) {
+  try {
+    Run run(*this, activateNow);
+    try {
+      walk(run);
+    } catch (const E_RAISE&) {
+      throw;
+    } catch (const std::exception&) {
+      // A failed read or an exhausted system: reported here, never thrown at the owner.
+      RaiseArchiveError(failedFile, msg::ReadError, VolumeId);
+    }
+  } catch (const E_RAISE&) {
+    // Reported through OnError where it was raised; the run ends here.
+  }
 }
 
 TUnBase::Run::Run(TUnBase& owner, bool activateNow) : owner_(owner) {

@@ -142,7 +142,9 @@ TEST_F(ExtractTarget, FolderEntriesAreCreated) {
     const fs::path out2 = tmp.path() / (testOnly ? "t" : "x");
     Recorder f = Extract((tmp.path() / "folders.zip").string(), out2.string(), testOnly);
     EXPECT_TRUE(f.errors.empty()) << testOnly;
-    if (!testOnly) EXPECT_EQ(Tree(out2), (std::vector<std::string>{"empty/", "empty/inner/"}));
+    if (!testOnly) {
+      EXPECT_EQ(Tree(out2), (std::vector<std::string>{"empty/", "empty/inner/"}));
+    }
   }
 }
 

@@ -35,12 +35,7 @@ void TUnZIP::ExtractEntries() {
   HeaderPos = 0;
   BuildOutputName("");
   RunState state;
-  try {
-    Run run(*this, false);
-    Walk(state, run);
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  RunReported(false, ArchiveFile, [&](Run& run) { Walk(state, run); });
 }
 
 void TUnZIP::CheckCentralDirectory(RunState& run) {
@@ -103,12 +98,8 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   ++ExtractedCount;
   if (!AskOwner(true, ExtractedCount)) return;
 
-  auto fail = [&](int code) {
-    ReportArchiveWarning(OutputPath, "0", code);
-    if (OnEnd) OnEnd(this, OutputPath, false);
-  };
-  if (!e.sizes.complete) return fail(msg::Zip64NotSupported);
-  if (e.sizes.disk != 0) return fail(msg::SplitZipNotSupported);
+  if (!e.sizes.complete) return RefuseEntry(msg::Zip64NotSupported);
+  if (e.sizes.disk != 0) return RefuseEntry(msg::SplitZipNotSupported);
 
   // The local header as stored says where the data lies. Bytes shared with another entry (its
   // local header inside this entry's data, or two entries at one offset) would let a small
@@ -119,9 +110,9 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const bool shared = range.second - range.first > 1;
   const bool overlapped = range.second != run.localOffsets.end() &&
                           (static_cast<uint64_t>(*range.second - dataPos) < packed || *range.second < dataPos);
-  if (shared || overlapped) return fail(msg::OverlappingEntries);
+  if (shared || overlapped) return RefuseEntry(msg::OverlappingEntries);
   if (packed > static_cast<uint64_t>(Input.Size()) || dataPos > Input.Size() - static_cast<int64_t>(packed))
-    return fail(msg::ReadError);
+    return RefuseEntry(msg::ReadError);
 
   // Local and central records that disagree are reported as unzip does; the central record's
   // values are used, bounded by the file and checked by the CRC and the size.
@@ -139,7 +130,7 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const MethodEntry* method = FindMethod(ZipMethods(), ch.method);
   if (!method) {
     run.nothingExtracted = false;
-    return fail(msg::UnsupportedMethod);
+    return RefuseEntry(msg::UnsupportedMethod);
   }
 
   int64_t from = dataPos;
@@ -149,7 +140,7 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   if (lh.flags & kZipFlagEncrypted) {
     uint8_t header[kCryptHeaderSize];
     if (left < kCryptHeaderSize || Input.ReadAt(from, header, sizeof header) != sizeof header)
-      return fail(msg::ReadError);
+      return RefuseEntry(msg::ReadError);
     ZipCryptFields central{ch.flags, ch.dosTime, ch.crc32};
     ZipCryptFields local{lh.flags, lh.dosTime, lh.crc32};
     if (!FindZipPassword(*this, run.password, header, central, local, keys)) {
