@@ -40,7 +40,7 @@ class EngineRunGuard {
   static bool Busy();
 };
 
-// Archive file, detected type, walk positions, file specification, cancel flag and events.
+// Archive file, detected type, walk positions, file mask, cancel flag and events.
 class TZipCommon : public TAwkMain {
  public:
   TNotifyEvent OnActivate;
