@@ -75,7 +75,7 @@ TEST(WordParser, ExhaustedSourceKeepsGivingTheEmptyWord)
     EXPECT_EQ(fresh.GetNextWord(), "");
 }
 
-TEST(WordParser, CharacterSpecifications)
+TEST(WordParser, CharacterSetTexts)
 {
     auto has = [](const TFParse::CharSet& set, unsigned char c) { return set.test(c); };
     const auto jobs = TFParse::CharSetFromSpec("0-9A-Za-z*?-~-");
@@ -107,7 +107,7 @@ TEST(WordParser, FormConfigurations)
         const char* text;
         W want;
     } cases[] = {
-        // Filters and extraction specifications: ',' and ';' joined, '.' kept before a pattern.
+        // Filters and extraction masks: ',' and ';' joined, '.' kept before a pattern.
         {ConfigureForListing, "*.txt;*.doc *.*", {"*.txt*.doc", "*.*"}},
         {ConfigureForListing, "*.TXT, *.Doc", {"*.txt", "*.doc"}},
         {ConfigureForListing, "docs\\*.txt c:\\x", {"docs\\*.txt", "c", "\\x"}},
