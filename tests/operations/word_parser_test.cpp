@@ -112,7 +112,7 @@ TEST(WordParser, FormConfigurations)
         {ConfigureForListing, "*.TXT, *.Doc", {"*.txt", "*.doc"}},
         {ConfigureForListing, "docs\\*.txt c:\\x", {"docs\\*.txt", "c", "\\x"}},
         {ConfigureForListing, "a-b", {"a", "b"}},
-        // Job specifications: '-' and everything from '?' to '~' are word characters.
+        // Job masks: '-' and everything from '?' to '~' are word characters.
         {ConfigureForJobs, "old-style_{1}.txt ~tmp", {"old-style_{1}.txt", "~tmp"}},
         {ConfigureForJobs, "a.b. c", {"a.b", "c"}},
         // Console lines: '>' and '<' belong to words, blanks separate them.
