@@ -16,8 +16,9 @@ std::string ConfineStoredName(std::string_view stored) {
   std::string out;
   size_t i = 0;
   while (i <= s.size()) {
-    size_t j = s.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = s.size();
+    // A plain scan: find_first_of with a two-character set searches the set once per character.
+    size_t j = i;
+    while (j < s.size() && s[j] != '/' && s[j] != '\\') ++j;
     std::string_view part = s.substr(i, j - i);
     if (!part.empty() && part != "." && part != "..") {
       if (!out.empty()) out += '/';
