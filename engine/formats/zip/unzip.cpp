@@ -179,7 +179,8 @@ void TUnZIP::UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int
     return FailEntry(sink, err.Code);
   }
   std::optional<int64_t> mtime;
-  if (GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
+  // A test keeps no file to date (the zone look-up is the dearest step of a tiny entry).
+  if (!TestOnly && GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
   FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
 }
 
