@@ -132,7 +132,11 @@ class InflateRun {
   // Makes n (<= 32) bits valid. Past the end of the input zero bytes are counted in as padding:
   // look-ups may peek beyond the last code, but consuming padding fails (DropBits).
   void NeedBits(unsigned n) {
-    if (bl_ >= n) return;
+    if (bl_ < n) Refill(n);
+  }
+
+  // The check above stays inline in every caller; the refill itself is shared.
+  __attribute__((noinline)) void Refill(unsigned n) {
     if (inEnd_ - in_ >= 8) {
       // A whole word at hand: tops the buffer up to 56..63 bits at once, as the fast loop does.
       bb_ |= Load64(in_) << bl_;
