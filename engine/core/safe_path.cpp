@@ -14,6 +14,7 @@ std::string ConfineStoredName(std::string_view stored) {
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.remove_prefix(2);
   std::string out;
+  out.reserve(s.size() + 1);
   size_t i = 0;
   while (i <= s.size()) {
     // A plain scan: find_first_of with a two-character set searches the set once per character.
