@@ -242,7 +242,7 @@ class InflateRun {
     if (BuildHuffmanTables(clen, 19, nullptr, kCodeLengthWidth, owner_.codeLengths_) != kHuffComplete)
       throw E_RAISE(msg::IncompleteCodeSet);
 
-    uint8_t lens[288 + 32];
+    uint8_t lens[288 + 32 + 8];  // runs are stored a word at a time and may write 7 bytes past
     const unsigned n = nlit + ndist;
     unsigned i = 0;
     uint8_t prev = 0;
@@ -265,7 +265,10 @@ class InflateRun {
         prev = 0;
       }
       if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
-      std::memset(lens + i, value, rep);
+      // Runs are short: whole words, not a call; bytes past the run are written over next or
+      // lie beyond the lengths read.
+      const uint64_t word = value * uint64_t{0x0101010101010101};
+      for (unsigned k = 0; k < rep; k += 8) Store64(lens + i + k, word);
       i += rep;
     }
 
