@@ -34,11 +34,22 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   const bool msb = order == HuffBitOrder::MsbFirst;
   unsigned perLength[kHuffMaxCodeLength + 1] = {};
   bool tooLong = false;
-  ForEachUsed(lengths, count, [&](unsigned, uint8_t len) {
+  // The used symbols, noted while counting: putting them in code order below walks this list
+  // instead of the lengths again.
+  uint16_t usedSmall[320];
+  std::vector<uint16_t> usedLarge;
+  uint16_t* usedSymbols = usedSmall;
+  if (count > std::size(usedSmall)) {
+    usedLarge.resize(count);
+    usedSymbols = usedLarge.data();
+  }
+  unsigned usedCount = 0;
+  ForEachUsed(lengths, count, [&](unsigned s, uint8_t len) {
     if (len > kHuffMaxCodeLength)
       tooLong = true;
     else
       ++perLength[len];
+    usedSymbols[usedCount++] = static_cast<uint16_t>(s);
   });
   if (tooLong) {
     table.entries.clear();
@@ -86,7 +97,7 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     sortedLarge.resize(used);
     sorted = sortedLarge.data();
   }
-  ForEachUsed(lengths, count, [&](unsigned s, uint8_t len) { sorted[offset[len]++] = static_cast<uint16_t>(s); });
+  for (unsigned k = 0; k < usedCount; ++k) sorted[offset[lengths[usedSymbols[k]]]++] = usedSymbols[k];
 
   const unsigned w = std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;
