@@ -57,7 +57,7 @@ if [ ! -s "$tiny" ]; then
 fi
 # BENCH_EXTRACT_ONLY picks rows: "tiny" both of its rows, "tiny-test" or "tiny-extract" one.
 only=${BENCH_EXTRACT_ONLY:-}
-run() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ -n "${2:-}" && " $only " == *" $1-$2 "* ]]; }
+wanted() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-$2 "* ]]; }
 picked() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-"* ]]; }
 
 for kind in mixed stored noise tiny; do
@@ -113,11 +113,11 @@ compare() {
 }
 
 echo "$rounds rounds each; median (min-max) seconds of wall time"
-run mixed test && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
-run stored test && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
-run noise test && compare "test, 100 MB random, deflated" "$noise" test
-run tiny test && compare "test, 60,000 tiny files" "$tiny" test
-run tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
-run stored extract && compare "extract, mixed, stored" "$stored" extract
-run mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
+wanted mixed test && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
+wanted stored test && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
+wanted noise test && compare "test, 100 MB random, deflated" "$noise" test
+wanted tiny test && compare "test, 60,000 tiny files" "$tiny" test
+wanted tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
+wanted stored extract && compare "extract, mixed, stored" "$stored" extract
+wanted mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
 rm -rf "$out"
