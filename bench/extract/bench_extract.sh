@@ -8,6 +8,8 @@
 # Every contender runs once per round, rounds interleaved; every exit status is checked. Prints
 # medians with min-max and the ratios of the medians.
 #   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]
+# BENCH_EXTRACT_ONLY="tiny-test stored" runs only those rows; BENCH_EXTRACT_BASELINE=ARCPROBE
+# times an earlier build in the same rounds.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
@@ -53,7 +55,14 @@ if [ ! -s "$tiny" ]; then
   (cd "$work" && zip -q -r -6 "$tiny" tiny)
   rm -rf "$work/tiny"
 fi
-for z in "$mixed" "$stored" "$noise" "$tiny"; do
+# BENCH_EXTRACT_ONLY picks rows: "tiny" both of its rows, "tiny-test" or "tiny-extract" one.
+only=${BENCH_EXTRACT_ONLY:-}
+wanted() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-$2 "* ]]; }
+picked() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-"* ]]; }
+
+for kind in mixed stored noise tiny; do
+  picked "$kind" || continue
+  z=${!kind}
   # Our reading must succeed for the numbers to mean anything.
   "$arcprobe" test "$z" >/dev/null || { echo "bench_extract: arcprobe test fails on $z" >&2; exit 1; }
 done
@@ -104,13 +113,11 @@ compare() {
 }
 
 echo "$rounds rounds each; median (min-max) seconds of wall time"
-only=${BENCH_EXTRACT_ONLY:-}
-run() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]]; }
-run mixed && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
-run stored && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
-run noise && compare "test, 100 MB random, deflated" "$noise" test
-run tiny && compare "test, 60,000 tiny files" "$tiny" test
-run tiny && compare "extract, 60,000 tiny files" "$tiny" extract
-run stored && compare "extract, mixed, stored" "$stored" extract
-run mixed && compare "extract, mixed, zip -6" "$mixed" extract
+wanted mixed test && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
+wanted stored test && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
+wanted noise test && compare "test, 100 MB random, deflated" "$noise" test
+wanted tiny test && compare "test, 60,000 tiny files" "$tiny" test
+wanted tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
+wanted stored extract && compare "extract, mixed, stored" "$stored" extract
+wanted mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
 rm -rf "$out"

@@ -26,8 +26,10 @@ constexpr size_t kOutSlack = 64;       // word copies may run a little past a ma
 constexpr size_t kInChunk = 256 * 1024;
 
 // The fast loop runs while a whole step fits: one refill of 8 bytes of input, and three
-// literals or a 258-byte match plus the copy overrun of output.
-constexpr ptrdiff_t kFastIn = 32;  // a refill of at most 7 bytes, loading 8, per step; room to spare
+// literals or a 258-byte match plus the copy overrun of output. The input margin is exactly
+// that one load (a step that refilled twice would need 15): any more leaves the last bytes of
+// every stream to the slow path, which for entries of a few hundred bytes is most of the codes.
+constexpr ptrdiff_t kFastIn = 8;
 constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
@@ -130,6 +132,18 @@ class InflateRun {
   // Makes n (<= 32) bits valid. Past the end of the input zero bytes are counted in as padding:
   // look-ups may peek beyond the last code, but consuming padding fails (DropBits).
   void NeedBits(unsigned n) {
+    if (bl_ < n) Refill(n);
+  }
+
+  // The check above stays inline in every caller; the refill itself is shared.
+  __attribute__((noinline)) void Refill(unsigned n) {
+    if (inEnd_ - in_ >= 8) {
+      // A whole word at hand: tops the buffer up to 56..63 bits at once, as the fast loop does.
+      bb_ |= Load64(in_) << bl_;
+      in_ += (63 - bl_) >> 3;
+      bl_ |= 56;
+      return;
+    }
     while (bl_ < n) {
       if (in_ == inEnd_ && !eof_) FillInput();
       if (in_ < inEnd_) {
@@ -228,7 +242,7 @@ class InflateRun {
     if (BuildHuffmanTables(clen, 19, nullptr, kCodeLengthWidth, owner_.codeLengths_) != kHuffComplete)
       throw E_RAISE(msg::IncompleteCodeSet);
 
-    uint8_t lens[288 + 32];
+    uint8_t lens[288 + 32 + 8];  // runs are stored a word at a time and may write 7 bytes past
     const unsigned n = nlit + ndist;
     unsigned i = 0;
     uint8_t prev = 0;
@@ -251,7 +265,10 @@ class InflateRun {
         prev = 0;
       }
       if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
-      std::memset(lens + i, value, rep);
+      // Runs are short: whole words, not a call; bytes past the run are written over next or
+      // lie beyond the lengths read.
+      const uint64_t word = value * uint64_t{0x0101010101010101};
+      for (unsigned k = 0; k < rep; k += 8) Store64(lens + i + k, word);
       i += rep;
     }
 
@@ -287,7 +304,13 @@ class InflateRun {
     e = DecodeSlow(dist, failCode);
     const unsigned distance = HuffValue(e) + ReadBits(HuffExtra(e));
     const uint8_t* from = op_ - distance;
-    for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
+    if (distance >= 8) {
+      // Word copies, each reading bytes already written; Codes leaves kFastOut bytes of room,
+      // so running up to 7 bytes past the match is harmless.
+      for (unsigned i = 0; i < length; i += 8) Store64(op_ + i, Load64(from + i));
+    } else {
+      for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
+    }
     op_ += length;
     return false;
   }

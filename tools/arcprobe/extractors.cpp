@@ -118,11 +118,16 @@ int RunExtractor(const ExtractOptions& opt) {
     failed = true;
     std::fprintf(stderr, "arcprobe: %s: %d %s\n", Printable(fn).c_str(), code, MessageText(code).c_str());
   };
+  std::string line;  // one per tested entry, its buffer reused
   x->OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
     ++entries;
     if (!ok) failed = true;
+    if (!opt.testOnly) return;
     // Tested names sit below "/", which stands for the archive's root.
-    if (opt.testOnly) std::printf("%s: %s\n", Printable(fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0)).c_str(), ok ? "OK" : "FAILED");
+    line.clear();
+    AppendPrintable(line, fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0));
+    line += ok ? ": OK\n" : ": FAILED\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
   };
   x->SetArchiveFile(opt.archive);
   if (opt.testOnly)

@@ -26,6 +26,7 @@ struct TUnZIP::RunState {
   bool nothingExtracted = true;
   bool stop = false;                 // a refused password ends the walk
   std::vector<int64_t> localOffsets;  // every entry's local header offset, sorted
+  std::string localName;              // the local header's name of the current entry
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
 };
@@ -60,7 +61,9 @@ void TUnZIP::CheckCentralDirectory(RunState& run) {
                                 ? reader.Count() == dir.entries
                                 : reader.Count() % 65536 == dir.entries % 65536;
   if (reader.Broken() || !countMatches) RaiseArchiveError(ArchiveFile, msg::NoCentralHeader);
-  std::sort(run.localOffsets.begin(), run.localOffsets.end());
+  // Writers put the directory in the order of the data, so there is mostly nothing to sort.
+  if (!std::is_sorted(run.localOffsets.begin(), run.localOffsets.end()))
+    std::sort(run.localOffsets.begin(), run.localOffsets.end());
 }
 
 void TUnZIP::Walk(RunState& run, Run& active) {
@@ -116,7 +119,8 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
 
   // Local and central records that disagree are reported as unzip does; the central record's
   // values are used, bounded by the file and checked by the CRC and the size.
-  std::string localName(lh.nameLength, '\0');
+  std::string& localName = run.localName;
+  localName.assign(lh.nameLength, '\0');
   const bool nameRead = Input.ReadAt(localPos + int64_t{kZipLocalHeaderSize}, localName.data(), localName.size()) ==
                         localName.size();
   localName.resize(std::min(localName.size(), localName.find('\0')));
@@ -179,7 +183,8 @@ void TUnZIP::UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int
     return FailEntry(sink, err.Code);
   }
   std::optional<int64_t> mtime;
-  if (GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
+  // A test keeps no file to date (the zone look-up is the dearest step of a tiny entry).
+  if (!TestOnly && GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
   FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
 }
 
