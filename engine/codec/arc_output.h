@@ -29,6 +29,9 @@ class ArcOutput {
 
   bool Full() const { return written_ >= limit_; }
   uint64_t Produced() const { return written_; }
+  // How many more committed bytes fill the output, as far as is known now: exact without RLE90,
+  // unbounded with it (staged bytes count only once expanded).
+  uint64_t Left() const { return rle_ ? UINT64_MAX : limit_ - written_; }
 
   // Room for at least n (<= kMaxSpace) bytes; what is written there counts only once committed.
   uint8_t* Space(size_t n) {
