@@ -21,10 +21,7 @@ void ArcOutput::Append(const uint8_t* data, uint8_t b, size_t n) {
   }
 }
 
-void ArcOutput::Expand() {
-  const uint8_t* p = stage_.data();
-  const uint8_t* const end = p + staged_;
-  staged_ = 0;
+void ArcOutput::ExpandFrom(const uint8_t* p, const uint8_t* const end) {
   // Once the output is full the rest is dropped, runs and all.
   while (p < end && !Full()) {
     if (repeat_) {

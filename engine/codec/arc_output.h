@@ -29,9 +29,10 @@ class ArcOutput {
 
   bool Full() const { return written_ >= limit_; }
   uint64_t Produced() const { return written_; }
-  // How many more committed bytes fill the output, as far as is known now: exact without RLE90,
-  // unbounded with it (staged bytes count only once expanded).
-  uint64_t Left() const { return rle_ ? UINT64_MAX : limit_ - written_; }
+  uint64_t Limit() const { return limit_; }
+  // How many more bytes fill the output, as far as is known now: exact without RLE90, unbounded
+  // with it until it is full (bytes count only once expanded).
+  uint64_t Left() const { return Full() ? 0 : rle_ ? UINT64_MAX : limit_ - written_; }
 
   // Room for at least n (<= kMaxSpace) bytes; what is written there counts only once committed.
   uint8_t* Space(size_t n) {
@@ -56,6 +57,17 @@ class ArcOutput {
     written_ += n;
   }
 
+  // n bytes from elsewhere, for decoders that keep their own buffer.
+  void Write(const uint8_t* p, size_t n) {
+    if (sinkFailed_) return;
+    if (rle_) {
+      Expand();
+      ExpandFrom(p, p + n);
+    } else {
+      Append(p, 0, n);
+    }
+  }
+
   // One byte, for the slow paths.
   void Put(uint8_t b) {
     *Space(1) = b;
@@ -64,6 +76,7 @@ class ArcOutput {
 
   // Writes out everything committed; call at the end and on failures.
   void Flush() {
+    if (sinkFailed_) return;
     Expand();
     Emit();
   }
@@ -89,7 +102,12 @@ class ArcOutput {
   static constexpr size_t kStage = 32 * 1024;
 
   // Passes the staged bytes through RLE90 into the buffer.
-  void Expand();
+  void Expand() {
+    const size_t n = staged_;
+    staged_ = 0;
+    ExpandFrom(stage_.data(), stage_.data() + n);
+  }
+  void ExpandFrom(const uint8_t* p, const uint8_t* end);
   // Writes the buffer to the entry's output.
   void Emit() {
     if (!used_) return;

@@ -1,9 +1,11 @@
 #include "engine/codec/arc_unlzw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/codec/byte_reader.h"
+#include "engine/codec/match_copy.h"
 #include "engine/messages.h"
 
 namespace engine {
@@ -16,6 +18,9 @@ constexpr unsigned kMethod8Bits = 12;
 // A code is read as a 32-bit load at its first byte, so a group is read in place only when
 // this many bytes follow it.
 constexpr size_t kGroupSlack = 3;
+// Bounds of the decoded-bytes history, sized by the entry.
+constexpr size_t kMinHistory = 64 * 1024, kMaxHistory = 1024 * 1024;
+constexpr uint32_t kNowhere = UINT32_MAX;
 
 // A string of the table: its last byte and the code of the string before it.
 struct Link {
@@ -29,20 +34,39 @@ struct Group {
   unsigned starts = 0;
 };
 
+// Every string of the table is the previous string plus one byte, and both were just written
+// one after the other: so each code remembers where its string stands in the history of
+// decoded bytes and is copied from there. The bytes themselves sit in front of the history.
+// A string that has left the history is rebuilt from its chain of links and remembered anew.
+//
+// A clear followed by the code 256 defines that code from the table before the clear, whose
+// entries the next ones replace: its chain, and every chain through it, may then change under
+// it. From there on strings are built from their chains only, as they stand.
+//
 // The hot loop keeps its state in locals: the decoded bytes it stores could otherwise alias
-// every member, and the compiler would reload them after each byte.
+// every member, and the compiler would reload them after each string.
+template <unsigned MaxBits>
 class UnLzw {
  public:
-  UnLzw(EntryInput& in, ArcOutput& out, unsigned maxBits)
-      : in_(in), out_(out), maxBits_(maxBits), tableSize_(1u << maxBits), link_(tableSize_ + 1),
-        length_(tableSize_ + 1), stack_(tableSize_) {
+  static constexpr unsigned kTableSize = 1u << MaxBits;
+  // No string is longer than the table: its chain runs through distinct codes.
+  static constexpr unsigned kMaxString = kTableSize;
+
+  UnLzw(EntryInput& in, ArcOutput& out, uint64_t sizeHint)
+      : in_(in), out_(out), link_(kTableSize + 1), length_(kTableSize + 1), at_(kTableSize + 1, kNowhere),
+        stack_(kTableSize) {
+    const size_t area = static_cast<size_t>(std::clamp<uint64_t>(sizeHint, kMinHistory, kMaxHistory));
+    history_.resize(256 + area + kMaxString + kMatchCopyOverrun);
+    keep_ = area / 8;
     // A byte's link leads to a code that links to itself: a chain that reaches a byte before
-    // its end stays above the bytes, and Expand sees it.
+    // its end stays above the bytes, and ExpandLinks sees it.
     for (unsigned c = 0; c < 256; ++c) {
+      history_[c] = static_cast<uint8_t>(c);
+      at_[c] = c;
       length_[c] = 1;
-      link_[c] = {static_cast<uint16_t>(tableSize_), static_cast<uint8_t>(c)};
+      link_[c] = {static_cast<uint16_t>(kTableSize), static_cast<uint8_t>(c)};
     }
-    link_[tableSize_] = {static_cast<uint16_t>(tableSize_), 0};
+    link_[kTableSize] = {static_cast<uint16_t>(kTableSize), 0};
   }
 
   ByteReader& Input() { return in_; }
@@ -50,68 +74,78 @@ class UnLzw {
   void Run() {
     Link* const link = link_.data();
     uint16_t* const length = length_.data();
-    const unsigned tableSize = tableSize_;
+    uint32_t* const at = at_.data();
+    uint8_t* const h = history_.data();
+    uint8_t* const areaEnd = h + history_.size() - kMaxString - kMatchCopyOverrun;
     unsigned free = kClearCode + 1, width = kFirstWidth, maxCode = (1u << kFirstWidth) - 1;
     Group group;
     unsigned offset = 0;
+    bool followLinks = false;
 
     int code = NextCode(group, offset, width);
     if (code < 0) return;
     if (code > 255) throw E_RAISE(msg::InvalidCode);
     unsigned prev = static_cast<unsigned>(code), prevLength = 1;
     uint8_t first = static_cast<uint8_t>(code);
-    out_.Put(first);
-
-    // Strings go straight into the output's room, committed when it runs short, when the
-    // output is full, at the end and on failures.
-    uint8_t* start = nullptr;
-    uint8_t* o = nullptr;
+    // Decoded bytes not yet handed to the output start at `handed`.
+    uint8_t* handed = h + 256;
+    uint8_t* o = handed;
+    uint32_t prevAt = 256;
+    *o++ = first;
+    uint64_t left = out_.Left();
     try {
-      while (!out_.Full()) {
-        start = o = out_.Space(ArcOutput::kMaxSpace);
-        // Stop short of the end of the room by the longest string the table holds, or where
-        // the output is full.
-        const uint64_t room = static_cast<uint64_t>(out_.SpaceEnd() - start) - tableSize;
-        const uint8_t* const stop = start + (out_.Left() < room ? out_.Left() : room);
-        while (o < stop) {
-          code = NextCode(group, offset, width);
-          if (code < 0) return out_.Commit(static_cast<size_t>(o - start));
-          if (code == static_cast<int>(kClearCode)) {
-            free = kClearCode;
-            width = kFirstWidth;
-            maxCode = (1u << kFirstWidth) - 1;
-            offset = group.starts;
-            code = NextCode(group, offset, width);
-            if (code < 0) return out_.Commit(static_cast<size_t>(o - start));
-          }
-          // Only the code about to be defined may be used ahead of its definition; it stands
-          // for the previous string plus its first byte.
-          if (code > static_cast<int>(free)) throw E_RAISE(msg::InvalidCode);
-          const unsigned incoming = static_cast<unsigned>(code);
-          const bool ahead = incoming == free;
-          unsigned n = ahead ? prevLength + 1 : length[incoming];
-          if (!Expand(link, tableSize, ahead ? prev : incoming, ahead, first, n, o)) n = ExpandByChain(incoming, ahead, prev, first, o);
-          first = o[0];
-          o += n;
-          if (free < tableSize) {
-            link[free] = {static_cast<uint16_t>(prev), first};
-            length[free] = static_cast<uint16_t>(prevLength + 1);
-            if (++free > maxCode) {
-              ++width;
-              maxCode = width == maxBits_ ? tableSize : (1u << width) - 1;
-              offset = group.starts;
-            }
-          }
-          prev = incoming;
-          prevLength = n;
+      while (static_cast<uint64_t>(o - handed) < left) {
+        if (o >= areaEnd) {
+          Slide(handed, o, prevAt);
+          left = out_.Left();
         }
-        out_.Commit(static_cast<size_t>(o - start));
-        start = o;
+        code = NextCode(group, offset, width);
+        if (code < 0) break;
+        if (code == static_cast<int>(kClearCode)) {
+          free = kClearCode;
+          width = kFirstWidth;
+          maxCode = (1u << kFirstWidth) - 1;
+          offset = group.starts;
+          code = NextCode(group, offset, width);
+          if (code < 0) break;
+          if (code == static_cast<int>(kClearCode)) followLinks = true;
+        }
+        // Only the code about to be defined may be used ahead of its definition; it stands
+        // for the previous string plus its first byte.
+        if (code > static_cast<int>(free)) throw E_RAISE(msg::InvalidCode);
+        const unsigned incoming = static_cast<unsigned>(code);
+        const bool ahead = incoming == free;
+        unsigned n = ahead ? prevLength + 1 : length[incoming];
+        const uint32_t from = ahead ? prevAt : at[incoming];
+        if (followLinks) {
+          n = ExpandByChain(incoming, ahead, prev, first, o);
+        } else if (from != kNowhere) {
+          CopyMatchFast(o, static_cast<size_t>(o - (h + from)), n);
+        } else {
+          if (!ExpandLinks(link, incoming, n, o)) n = ExpandByChain(incoming, false, prev, first, o);
+          at[incoming] = static_cast<uint32_t>(o - h);
+        }
+        first = o[0];
+        if (free < kTableSize) {
+          link[free] = {static_cast<uint16_t>(prev), first};
+          length[free] = static_cast<uint16_t>(prevLength + 1);
+          at[free] = prevAt;
+          if (++free > maxCode) {
+            ++width;
+            maxCode = width == MaxBits ? kTableSize : (1u << width) - 1;
+            offset = group.starts;
+          }
+        }
+        prev = incoming;
+        prevLength = n;
+        prevAt = static_cast<uint32_t>(o - h);
+        o += n;
       }
     } catch (...) {
-      out_.Commit(static_cast<size_t>(o - start));
+      out_.Write(handed, static_cast<size_t>(o - handed));
       throw;
     }
+    out_.Write(handed, static_cast<size_t>(o - handed));
   }
 
  private:
@@ -138,59 +172,77 @@ class UnLzw {
     return {group_, static_cast<unsigned>(got) * 8 - (width - 1)};
   }
 
-  // Writes the `length` bytes of a string back to front at `to`: the string of `at`, followed
-  // by `first` when `ahead`. False when the chain does not end on a byte after exactly that
-  // many links: only a table reused after a clear through the code defined right behind it
-  // gets there, and ExpandByChain decides.
-  static bool Expand(const Link* link, unsigned tableSize, unsigned at, bool ahead, uint8_t first, unsigned length,
-                     uint8_t* to) {
-    if (length - 1 >= tableSize) return false;
-    uint8_t* p = to + length - 1;
-    if (ahead) *p-- = first;
-    while (p > to) {
-      const Link l = link[at];
-      *p-- = l.suffix;
-      at = l.prefix;
-    }
-    *to = static_cast<uint8_t>(at);
-    return at <= 255;
+  // Hands the decoded bytes to the output and moves the last of them to the front of the
+  // history; strings that were in the part let go are rebuilt when next used.
+  void Slide(uint8_t*& handed, uint8_t*& o, uint32_t& prevAt) {
+    out_.Write(handed, static_cast<size_t>(o - handed));
+    uint8_t* const area = history_.data() + 256;
+    const uint32_t shift = static_cast<uint32_t>(o - keep_ - area);
+    std::memmove(area, o - keep_, keep_);
+    o = handed = area + keep_;
+    for (unsigned c = 256; c <= kTableSize; ++c)
+      if (at_[c] != kNowhere) at_[c] = at_[c] >= 256 + shift ? at_[c] - shift : kNowhere;
+    prevAt -= shift;  // the last string is shorter than what is kept
   }
 
-  // The string of `code` by following its chain to a byte; returns its length.
+  // Writes the `length` bytes of the string of `code` back to front at `to`, by its links.
+  // False when the chain does not end on a byte after exactly that many links.
+  static bool ExpandLinks(const Link* link, unsigned code, unsigned length, uint8_t* to) {
+    if (length - 1 >= kMaxString) return false;
+    uint8_t* p = to + length - 1;
+    while (p > to) {
+      const Link l = link[code];
+      *p-- = l.suffix;
+      code = l.prefix;
+    }
+    *to = static_cast<uint8_t>(code);
+    return code <= 255;
+  }
+
+  // The string of `code` by following its chain to a byte, as it stands; returns its length.
   unsigned ExpandByChain(unsigned code, bool ahead, unsigned prev, uint8_t first, uint8_t* to) {
     size_t depth = 0;
-    unsigned at = code;
+    unsigned c = code;
     if (ahead) {
       stack_[depth++] = first;
-      at = prev;
+      c = prev;
     }
-    while (at > 255) {
+    while (c > 255) {
       // Damaged data can chain codes in a loop; no real string is longer than the table.
-      if (depth >= tableSize_ - 1) throw E_RAISE(msg::StackOverflow);
-      stack_[depth++] = link_[at].suffix;
-      at = link_[at].prefix;
+      if (depth >= kTableSize - 1) throw E_RAISE(msg::StackOverflow);
+      stack_[depth++] = link_[c].suffix;
+      c = link_[c].prefix;
     }
-    to[0] = static_cast<uint8_t>(at);
+    to[0] = static_cast<uint8_t>(c);
     for (size_t i = 0; i < depth; ++i) to[1 + i] = stack_[depth - 1 - i];
     return static_cast<unsigned>(depth + 1);
   }
 
   ByteReader in_;
   ArcOutput& out_;
-  unsigned maxBits_;
-  unsigned tableSize_;
   std::vector<Link> link_;
   std::vector<uint16_t> length_;  // string length of each code, as defined
+  std::vector<uint32_t> at_;      // where each code's string stands in history_, or kNowhere
   std::vector<uint8_t> stack_;
+  std::vector<uint8_t> history_;  // the 256 bytes, then the decoded bytes
+  size_t keep_ = 0;               // decoded bytes kept when the history slides
   uint8_t group_[16] = {};
 };
+
+template <unsigned MaxBits>
+void Decode(EntryInput& in, ArcOutput& out, bool leadingBitsByte) {
+  UnLzw<MaxBits> lzw(in, out, out.Limit());
+  if (leadingBitsByte && lzw.Input().Next() != static_cast<int>(kMethod8Bits)) throw E_RAISE(msg::IncorrectBits);
+  out.FlushAfter([&] { lzw.Run(); });
+}
 
 }  // namespace
 
 void ArcUnLzw(EntryInput& in, ArcOutput& out, unsigned maxBits, bool leadingBitsByte) {
-  UnLzw lzw(in, out, maxBits);
-  if (leadingBitsByte && lzw.Input().Next() != static_cast<int>(kMethod8Bits)) throw E_RAISE(msg::IncorrectBits);
-  out.FlushAfter([&] { lzw.Run(); });
+  if (maxBits == 13)
+    Decode<13>(in, out, leadingBitsByte);
+  else
+    Decode<12>(in, out, leadingBitsByte);
 }
 
 }  // namespace engine
