@@ -89,6 +89,8 @@ void ArcUnsqueeze(EntryInput& in, ArcOutput& out) {
   }
   std::vector<Lookup> table(size_t{1} << kLookupBits);
   FillLookup(tree, table, 0, 0, 0);
+  // A local pointer: the bytes stored below could alias the vector's own.
+  const Lookup* const lookup = table.data();
 
   out.FlushAfter([&] {
     while (!out.Full()) {
@@ -102,7 +104,7 @@ void ArcUnsqueeze(EntryInput& in, ArcOutput& out) {
           if (inEnd - c.p < 8) break;
           c.Refill();
         }
-        const Lookup e = table[c.Peek(kLookupBits)];
+        const Lookup e = lookup[c.Peek(kLookupBits)];
         if (e.kind != Lookup::Byte) break;
         *o++ = static_cast<uint8_t>(e.value);
         c.Drop(e.length);
