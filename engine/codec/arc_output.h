@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -15,9 +14,10 @@ namespace engine {
 // stops there however much its stream would still expand.
 //
 // Decoders write whole strings in place: Space(n) gives room for at least n bytes, Commit(k)
-// hands over the first k written there. With RLE90 the committed bytes gather in a staging block
-// that is expanded a block at a time, so Full() only changes when a block is expanded; a decoder
-// may then run up to a block past the end, and FlushAfter forgives an error it meets there.
+// hands over the first k written there; a decoder with a buffer of its own hands blocks of it
+// to Write. With RLE90 the committed bytes gather in a staging block that is expanded a block at
+// a time, so Full() only changes when a block is expanded or written: a decoder may then run up
+// to a block past the end, and FlushAfter forgives an error it meets there.
 class ArcOutput {
  public:
   static constexpr uint8_t kRunMarker = 0x90;
