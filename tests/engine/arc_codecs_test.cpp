@@ -139,7 +139,7 @@ constexpr int kGroupEnd = -1;
 
 // 9-bit LZW codes as compress groups them: kGroupEnd pads the group of 8 codes out, as the
 // encoder does after a clear.
-std::vector<uint8_t> NineBitCodes(std::initializer_list<int> codes, bool leadingBitsByte = false) {
+std::vector<uint8_t> NineBitCodes(const std::vector<int>& codes, bool leadingBitsByte = false) {
   testenc::BitWriter w;
   if (leadingBitsByte) w.Put(12, 8);
   unsigned inGroup = 0;
@@ -165,12 +165,8 @@ TEST(ArcDecode, LzwTableReusedThroughCode256) {
   // 257 and 258 closes a loop 258 -> 257 -> 256 -> 300 -> ... -> 258 that no string ends.
   std::vector<int> codes = {'A'};
   for (int c = 257; c <= 300; ++c) codes.push_back(c);
-  testenc::BitWriter w;
-  for (int c : codes) w.Put(static_cast<uint32_t>(c), 9);
-  w.Put(256, 9);
-  for (size_t i = codes.size() + 1; i % 8; ++i) w.Put(0, 9);
-  for (int c : {256, 257, 258}) w.Put(static_cast<uint32_t>(c), 9);
-  EXPECT_EQ(ArcError(9, w.Finish(), 100000), msg::StackOverflow);
+  codes.insert(codes.end(), {256, kGroupEnd, 256, 257, 258});
+  EXPECT_EQ(ArcError(9, NineBitCodes(codes), 100000), msg::StackOverflow);
 }
 
 // Decoding stops at the declared size: a bad code after that is never reached, also when
