@@ -2,6 +2,9 @@
 #   run NAME CMD...   one timed run of CMD (output discarded); a failing command stops the
 #                     benchmark; the wall time is added to NAME's list
 #   stats NAME        median, min and max of NAME's runs, in seconds
+#   timed CMD...      one run of CMD (output discarded): prints its wall time in milliseconds; a
+#                     failing command stops the benchmark
+#   stats_ms MS...    median, min and max of the given milliseconds, in seconds
 declare -A times
 run() {
   local name=$1 s e
@@ -12,3 +15,18 @@ run() {
   times[$name]+="$(echo "$s $e" | awk '{ print $2 - $1 }') "
 }
 stats() { echo "${times[$1]}" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
+timed() {
+  local s e
+  s=$(date +%s%N)
+  if ! "$@" >/dev/null 2>&1; then
+    echo "${0##*/}: failed: $*" >&2
+    exit 1
+  fi
+  e=$(date +%s%N)
+  echo $(((e - s) / 1000000))
+}
+stats_ms() {
+  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Tfilterform: asks for a file specification and whether it stays ("Permanent").
+// Tfilterform: asks for a file mask and whether it stays ("Permanent").
 #include <QDialog>
 
 class QCheckBox;

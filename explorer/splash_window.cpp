@@ -29,7 +29,7 @@ TSplash::TSplash(QWidget* parent)
     LMDFill1->setMinimumHeight(83);
     // Colour 13154464 of the original panel: RGB(160, 184, 200).
     LMDFill1->setStyleSheet("background: rgb(160, 184, 200); color: #1a2a3a; border: 1px inset #6a7a8a;");
-    LMDFill1->setText("Parcelon archive manager for Linux\nhttps://parcelon.example.org");
+    LMDFill1->setText("Parcelon archive manager for Linux\nZIP, ARJ, LHA, ARC, ZOO, BH, TAR and GZIP");
     Button1->setObjectName("Button1");
     QFont bold = Button1->font();
     bold.setBold(true);

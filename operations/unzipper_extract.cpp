@@ -153,8 +153,13 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
 void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& target)
 {
     ReaderChoice choice = ChooseReader(ArcLister1.ArcType);
-    if (!choice.reader)
+    if (!choice.reader) {
+        // HA is offered for extraction but the engine only lists it: say so rather than close
+        // the progress window on an empty folder as if all had gone well.
+        if (CanExtract())
+            UnZIP1Error(ArchiveName, engine::msg::UnsupportedMethod);
         return;
+    }
     engine::TUnBase& reader = *choice.reader;
     // Every reader answers to the same handlers, GZIP's too: without them a GZIP run would
     // overwrite files the user chose to keep, ignore Cancel and fail without a word.

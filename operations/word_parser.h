@@ -25,8 +25,8 @@ public:
     std::vector<std::string> MatchPatterns;  // kept only; the parser does not consult it
     std::function<void(const std::string& tag)> OnHTMLTag;
 
-    // The character specifications ("0-9A-Za-z": x-y ranges, anything else itself) rebuild the
-    // classes at once; an empty normal specification means the default one.
+    // The character set texts ("0-9A-Za-z": x-y ranges, anything else itself) rebuild the
+    // classes at once; an empty normal set text means the default one.
     void SetNormalCharacters(const std::string& spec);
     void SetSignificantCharacters(const std::string& spec);
     void SetInsignificantChars(const std::string& spec);

@@ -2,9 +2,9 @@
 // The word rules each form gives its parser.
 class TFParse;
 
-// File specifications and filters of the listing and extraction controller.
+// File masks and filters of the listing and extraction controller.
 void ConfigureForListing(TFParse& parser);
-// Include, exclude and delete specifications of the job controller.
+// Include, exclude and delete masks of the job controller.
 void ConfigureForJobs(TFParse& parser);
 // Command lines of the command console.
 void ConfigureForConsole(TFParse& parser);

@@ -7,7 +7,7 @@
 namespace platform {
 
 // The folder scanner: lists the files of a folder (and its subfolders when asked) whose names
-// match a Windows file specification, without regard to case ("*.*" is every file, also one
+// match a Windows file mask, without regard to case ("*.*" is every file, also one
 // without a dot). Hidden files are those whose name starts with "."; read-only ones those the
 // owner cannot write. Symbolic links to folders are not followed. The scan processes pending
 // events between folders, so a Stop button stays alive.
@@ -16,7 +16,7 @@ class TFileScan {
   enum class AgeComp { LessOrEqual, Equal, GreaterOrEqual };
 
   QString Directory;
-  QString FileSpecs = "*.*";   // one specification, or several separated by ";"
+  QString FileSpecs = "*.*";   // one mask, or several separated by ";"
   bool IncSubDir = false;
   bool AppendItems = false;    // a scan adds to the list instead of replacing it
   bool IncludeHidden = true;

@@ -7,6 +7,7 @@
 # once in the work folder. Prints medians with min-max and the ratios of the medians.
 #   bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS] [arj|arc]
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 arcprobe=$(readlink -f "${1:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}")
 work=${2:?usage: bench_arj_arc.sh ARCPROBE WORKDIR [ROUNDS]}
 rounds=${3:-7}
@@ -35,25 +36,6 @@ if [ ! -s m1.arj ]; then (cd data && arj a -m1 -y ../m1.arj $files </dev/null >/
 if [ ! -s crunch.arc ]; then (cd data && timeout 600 arc a ../crunch.arc $files </dev/null >/dev/null); fi
 if [ ! -s squash.arc ]; then (cd data && timeout 600 arc aq ../squash.arc $files </dev/null >/dev/null); fi
 
-# One timed run; a failing command stops the benchmark.
-timed() {
-  local s e
-  s=$(date +%s%N)
-  if ! "$@" >/dev/null 2>&1; then
-    echo "failed: $*" >&2
-    exit 1
-  fi
-  e=$(date +%s%N)
-  echo $(((e - s) / 1000000))
-}
-
-# stats MILLISECONDS...: median and min-max in seconds.
-stats() {
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
-}
-
 # compare ARCHIVE NAME1 CMD1 NAME2 CMD2 NAME3 CMD3: interleaved rounds, then the table.
 compare() {
   local archive=$1
@@ -72,9 +54,9 @@ compare() {
       t0+=("$(timed ${cmds[0]} "$archive")")
     fi
   done
-  read -r m0 a0 b0 <<<"$(stats "${t0[@]}")"
-  read -r m1 a1 b1 <<<"$(stats "${t1[@]}")"
-  read -r m2 a2 b2 <<<"$(stats "${t2[@]}")"
+  read -r m0 a0 b0 <<<"$(stats_ms "${t0[@]}")"
+  read -r m1 a1 b1 <<<"$(stats_ms "${t1[@]}")"
+  read -r m2 a2 b2 <<<"$(stats_ms "${t2[@]}")"
   echo "$archive ($(($(stat -c %s "$archive") / 1024 / 1024)) MB packed, $rounds rounds; median, min-max in s)"
   printf '  %-14s %7.3f  (%.3f-%.3f)\n' "${names[0]}" "$m0" "$a0" "$b0"
   printf '  %-14s %7.3f  (%.3f-%.3f)  ours/%s %.2f\n' "${names[1]}" "$m1" "$a1" "$b1" "${names[1]%% *}" \

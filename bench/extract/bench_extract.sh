@@ -8,7 +8,10 @@
 # Every contender runs once per round, rounds interleaved; every exit status is checked. Prints
 # medians with min-max and the ratios of the medians.
 #   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]
+# BENCH_EXTRACT_ONLY="tiny-test stored" runs only those rows; BENCH_EXTRACT_BASELINE=ARCPROBE
+# times an earlier build in the same rounds.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../timing.sh"
 arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 mb=${3:-200}
@@ -52,29 +55,17 @@ if [ ! -s "$tiny" ]; then
   (cd "$work" && zip -q -r -6 "$tiny" tiny)
   rm -rf "$work/tiny"
 fi
-for z in "$mixed" "$stored" "$noise" "$tiny"; do
+# BENCH_EXTRACT_ONLY picks rows: "tiny" both of its rows, "tiny-test" or "tiny-extract" one.
+only=${BENCH_EXTRACT_ONLY:-}
+wanted() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-$2 "* ]]; }
+picked() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]] || [[ " $only " == *" $1-"* ]]; }
+
+for kind in mixed stored noise tiny; do
+  picked "$kind" || continue
+  z=${!kind}
   # Our reading must succeed for the numbers to mean anything.
   "$arcprobe" test "$z" >/dev/null || { echo "bench_extract: arcprobe test fails on $z" >&2; exit 1; }
 done
-
-# timed CMD...: milliseconds of wall time; a failing command ends the benchmark.
-timed() {
-  local s e
-  s=$(date +%s%N)
-  if ! "$@" >/dev/null 2>&1; then
-    echo "bench_extract: failed: $*" >&2
-    exit 1
-  fi
-  e=$(date +%s%N)
-  echo $(((e - s) / 1000000))
-}
-
-# stats MILLISECONDS...: median and min-max in seconds.
-stats() {
-  printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
-}
 
 out=$work/out
 # Extraction runs start from an empty folder each; emptying it is not timed.
@@ -110,7 +101,7 @@ compare() {
   local line="" m lo hi
   for who in "${contenders[@]}"; do
     # shellcheck disable=SC2086
-    read -r m lo hi <<<"$(stats ${times[$who]})"
+    read -r m lo hi <<<"$(stats_ms ${times[$who]})"
     median[$who]=$m
     line+=$(printf '  %s %.3f (%.3f-%.3f)' "${who/sevenzip/7zz}" "$m" "$lo" "$hi")
   done
@@ -122,13 +113,11 @@ compare() {
 }
 
 echo "$rounds rounds each; median (min-max) seconds of wall time"
-only=${BENCH_EXTRACT_ONLY:-}
-run() { [ -z "$only" ] || [[ " $only " == *" $1 "* ]]; }
-run mixed && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
-run stored && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
-run noise && compare "test, 100 MB random, deflated" "$noise" test
-run tiny && compare "test, 60,000 tiny files" "$tiny" test
-run tiny && compare "extract, 60,000 tiny files" "$tiny" extract
-run stored && compare "extract, mixed, stored" "$stored" extract
-run mixed && compare "extract, mixed, zip -6" "$mixed" extract
+wanted mixed test && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
+wanted stored test && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
+wanted noise test && compare "test, 100 MB random, deflated" "$noise" test
+wanted tiny test && compare "test, 60,000 tiny files" "$tiny" test
+wanted tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
+wanted stored extract && compare "extract, mixed, stored" "$stored" extract
+wanted mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
 rm -rf "$out"

@@ -55,15 +55,9 @@ size_t MyAnsiString::ReadLine(char* buf, size_t max) {
   std::memcpy(buf, from, n);
   pos_ += n;
   int64_t consumed = static_cast<int64_t>(n);
-  if (!binary_ && n > 0) {
-    if (sawLineFeed && n >= 2 && buf[n - 2] == '\r') {
-      buf[n - 2] = '\n';
-      --n;
-    } else if (!sawLineFeed && n == max && n > 1 && buf[n - 1] == '\r') {
-      --n;  // its line feed may start the next piece
-      --pos_;
-      --consumed;
-    }
+  if (EndTextPiece(buf, n, max, sawLineFeed)) {
+    --pos_;
+    --consumed;
   }
   ReportProgress(consumed);
   return n;

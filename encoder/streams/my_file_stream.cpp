@@ -207,18 +207,11 @@ size_t MyFileStream::ReadLine(char* buf, size_t max) {
     if (sawLineFeed) break;
   }
   int64_t consumed = static_cast<int64_t>(n);
-  if (!binary_ && n > 0) {
-    if (sawLineFeed && n >= 2 && buf[n - 2] == '\r') {
-      buf[n - 2] = '\n';
-      --n;
-    } else if (!sawLineFeed && n == max && n > 1 && buf[n - 1] == '\r') {
-      // Keep a CR that fills the piece for the next one, where its line feed may follow.
-      --n;
-      --pos_;
-      --consumed;
-    } else if (!sawLineFeed && buf[n - 1] == kCtrlZ && AtEndOfData()) {
-      --n;  // the DOS end-of-text mark that closes the data
-    }
+  if (EndTextPiece(buf, n, max, sawLineFeed)) {
+    --pos_;
+    --consumed;
+  } else if (!binary_ && !sawLineFeed && n > 0 && buf[n - 1] == kCtrlZ && AtEndOfData()) {
+    --n;  // the DOS end-of-text mark that closes the data
   }
   ReportProgress(consumed);
   return n;

@@ -17,6 +17,22 @@ void MyStream::Setup(bool forReading, bool binary, TNetCode* owner, int step) {
   StartProgress(owner, step);
 }
 
+bool MyStream::EndTextPiece(char* buf, size_t& n, size_t max, bool sawLineFeed) const {
+  if (binary_ || n == 0) return false;
+  if (sawLineFeed) {
+    if (n >= 2 && buf[n - 2] == '\r') {
+      buf[n - 2] = '\n';
+      --n;
+    }
+    return false;
+  }
+  if (n == max && n > 1 && buf[n - 1] == '\r') {
+    --n;
+    return true;
+  }
+  return false;
+}
+
 void MyStream::StartProgress(TNetCode* owner, int step) {
   owner_ = owner;
   step_ = owner ? step : 0;

@@ -57,6 +57,10 @@ class MyStream {
 
  protected:
   void StartProgress(TNetCode* owner, int step);
+  // Text mode's end of a piece of n bytes that ReadLine took (at most max): CR LF becomes a line
+  // feed, and a CR that fills the piece without its line feed is taken off it, as that may
+  // start the next piece. True in that last case: the caller reads that byte again.
+  bool EndTextPiece(char* buf, size_t& n, size_t max, bool sawLineFeed) const;
 
   int64_t size_ = 0;
   int64_t done_ = 0;

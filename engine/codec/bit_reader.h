@@ -80,6 +80,37 @@ class BitReader {
     return pos_ == len_ && !Refill();
   }
 
+  // Hot loops take a Cursor (holder and input pointer as plain values, kept in registers) with
+  // Save(), refill it only while `BufferEnd() - p >= 8`, and hand it back with Restore(). Only
+  // real bits are in reach that way: padding starts where the buffer ends.
+  struct Cursor {
+    uint64_t bits = 0;
+    unsigned count = 0;  // valid bits at the bottom of `bits`
+    const uint8_t* p = nullptr;
+
+    // One word load, no branch; needs 8 readable bytes at p. Bits above the valid count are
+    // either zero or the true bits of the bytes at p, so loading them again is harmless.
+    void Refill() {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      bits |= w << count;
+      p += (63 - count) >> 3;
+      count |= 56;
+    }
+    uint32_t Peek(unsigned n) const { return static_cast<uint32_t>(bits & ((uint64_t{1} << n) - 1)); }
+    void Drop(unsigned n) {
+      bits >>= n;
+      count -= n;
+    }
+  };
+  Cursor Save() const { return Cursor{bits_, count_, buf_.data() + pos_}; }
+  void Restore(const Cursor& c) {
+    bits_ = c.bits;
+    count_ = c.count;
+    pos_ = static_cast<size_t>(c.p - buf_.data());
+  }
+  const uint8_t* BufferEnd() const { return buf_.data() + len_; }
+
  private:
   bool Refill() {
     if (eof_) return false;

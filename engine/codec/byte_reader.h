@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/codec/entry_io.h"
@@ -27,11 +28,21 @@ class ByteReader {
     while (got < n) {
       if (pos_ == len_ && !Refill()) break;
       size_t k = len_ - pos_ < n - got ? len_ - pos_ : n - got;
-      for (size_t i = 0; i < k; ++i) dst[got + i] = buf_[pos_ + i];
+      std::memcpy(dst + got, buf_.data() + pos_, k);
       pos_ += k;
       got += k;
     }
     return got;
+  }
+
+  // The next n bytes where they lie in the buffer, when it holds them and `slack` bytes more
+  // that may be read but stay unconsumed; nullptr, nothing consumed, otherwise. The bytes stay
+  // valid until the next call.
+  const uint8_t* TakeInPlace(size_t n, size_t slack) {
+    if (len_ - pos_ < n + slack) return nullptr;
+    const uint8_t* p = buf_.data() + pos_;
+    pos_ += n;
+    return p;
   }
 
  private:

@@ -2,8 +2,32 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace engine {
+
+namespace {
+static_assert(std::endian::native == std::endian::little, "the used lengths are found by word loads");
+
+// Calls f(symbol, length) for every used symbol in order. Sets of small alphabets leave most
+// lengths zero (a short text uses few literals): lengths are read eight at a time and only the
+// non-zero bytes of each word are visited.
+template <class F>
+inline void ForEachUsed(const uint8_t* lengths, unsigned count, F f) {
+  unsigned s = 0;
+  for (; s + 8 <= count; s += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, lengths + s, 8);
+    while (eight) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(eight)) & ~7u;
+      f(s + bit / 8, static_cast<uint8_t>(eight >> bit));
+      eight &= ~(uint64_t{0xFF} << bit);
+    }
+  }
+  for (; s < count; ++s)
+    if (lengths[s]) f(s, lengths[s]);
+}
+}  // namespace
 
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
                               unsigned width, HuffmanTable& table, HuffBitOrder order, HuffLayout layout) {
@@ -12,30 +36,49 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   // Where the code length goes: bits 0-4, or bits 0-7 and 8-11 (HuffLayout::Deflate).
   const uint32_t lengthUnit = fixedWidth ? 0x101 : 1;
   const unsigned maxAllowed = fixedWidth ? 15 : kHuffMaxCodeLength;
-  // Counted without a test per symbol: lengths up to 31 land in their own slot, longer ones
-  // show in the OR of all lengths.
-  unsigned perLength[32] = {};
-  unsigned allBits = 0;
-  for (unsigned s = 0; s < count; ++s) {
-    ++perLength[lengths[s] & 31];
-    allBits |= lengths[s];
+  unsigned perLength[kHuffMaxCodeLength + 1] = {};
+  bool tooLong = false;
+  // The used symbols, noted while counting: putting them in code order below walks this list
+  // instead of the lengths again.
+  uint16_t usedSmall[320];
+  std::vector<uint16_t> usedLarge;
+  uint16_t* usedSymbols = usedSmall;
+  if (count > std::size(usedSmall)) {
+    usedLarge.resize(count);
+    usedSymbols = usedLarge.data();
   }
-  bool tooLong = allBits > 31;
-  for (unsigned l = maxAllowed + 1; l < 32; ++l) tooLong |= perLength[l] != 0;
+  unsigned usedCount = 0;
+  ForEachUsed(lengths, count, [&](unsigned s, uint8_t len) {
+    if (len > maxAllowed)
+      tooLong = true;
+    else
+      ++perLength[len];
+    usedSymbols[usedCount++] = static_cast<uint16_t>(s);
+  });
   if (tooLong) {
     table.entries.clear();
     table.width = 0;
     return kHuffOverSubscribed;
   }
-  const unsigned unusedSymbols = perLength[0];
-  perLength[0] = 0;
 
+  // One pass over the lengths: the shortest and longest used, how many, the code space left
+  // after each length (negative: more codes than fit) and where each length's symbols start
+  // in code order (by length, then by symbol).
   unsigned minLen = 0, maxLen = 0, used = 0;
+  int left = 1;
+  bool overSubscribed = false;
+  unsigned offset[kHuffMaxCodeLength + 2] = {};
   for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) {
-    if (!perLength[l]) continue;
+    const unsigned n = perLength[l];
+    offset[l + 1] = offset[l] + n;
+    if (!overSubscribed) {
+      left = (left << 1) - static_cast<int>(n);
+      overSubscribed = left < 0;
+    }
+    if (!n) continue;
     if (!minLen) minLen = l;
     maxLen = l;
-    used += perLength[l];
+    used += n;
   }
   if (!used) {
     // No codes: any look-up is an invalid code.
@@ -44,33 +87,22 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     table.width = w;
     return kHuffComplete;
   }
-
-  // Code space left after each length; negative means more codes than fit.
-  int left = 1;
-  for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) {
-    left = (left << 1) - static_cast<int>(perLength[l]);
-    if (left < 0) {
-      table.entries.clear();
-      table.width = 0;
-      return kHuffOverSubscribed;
-    }
+  if (overSubscribed) {
+    table.entries.clear();
+    table.width = 0;
+    return kHuffOverSubscribed;
   }
   HuffResult result = kHuffComplete;
   if (left > 0 && !(used == 1 && maxLen == 1)) result = kHuffIncomplete;
 
-  // Symbols in code order: by length, then by symbol. Unused symbols go behind them, which
-  // spares the loop a branch on every symbol.
-  unsigned offset[kHuffMaxCodeLength + 2] = {};
-  for (unsigned l = 1; l <= kHuffMaxCodeLength; ++l) offset[l + 1] = offset[l] + perLength[l];
-  offset[0] = used;
   uint16_t sortedSmall[320];
   std::vector<uint16_t> sortedLarge;
   uint16_t* sorted = sortedSmall;
-  if (used + unusedSymbols > std::size(sortedSmall)) {
-    sortedLarge.resize(used + unusedSymbols);
+  if (used > std::size(sortedSmall)) {
+    sortedLarge.resize(used);
     sorted = sortedLarge.data();
   }
-  for (unsigned s = 0; s < count; ++s) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
+  for (unsigned k = 0; k < usedCount; ++k) sorted[offset[lengths[usedSymbols[k]]]++] = usedSymbols[k];
 
   const unsigned w = fixedWidth ? width : std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;

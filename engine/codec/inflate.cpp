@@ -26,8 +26,10 @@ constexpr size_t kOutSlack = 64;       // word copies may run a little past a ma
 constexpr size_t kInChunk = 256 * 1024;
 
 // The fast loop runs while a whole step fits: one refill of 8 bytes of input, and three
-// literals or a 258-byte match plus the copy overrun of output.
-constexpr ptrdiff_t kFastIn = 8;  // each step refills once, loading 8 bytes at the input pointer it started with
+// literals or a 258-byte match plus the copy overrun of output. The input margin is exactly
+// that one load (a step that refilled twice would need 15): any more leaves the last bytes of
+// every stream to the slow path, which for entries of a few hundred bytes is most of the codes.
+constexpr ptrdiff_t kFastIn = 8;
 constexpr ptrdiff_t kFastOut = 3 + 258 + 32;
 
 // Primary lookup widths: wide enough that nearly every code is found in one look-up.
@@ -124,6 +126,15 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Tops a bit buffer up to 56..63 valid bits with one unaligned load of the 8 bytes at `in`, no
+// branch. Bits above the valid count must be zero or the true bits of those bytes. Only the low
+// 6 bits of `count` are read: the fast loop lets borrows run above them.
+inline void RefillWord(uint64_t& bits, unsigned& count, const uint8_t*& in) {
+  bits |= Load64(in) << (count & 63);
+  in += (~count & 63) >> 3;
+  count |= 56;
+}
 // One 16-byte load and store (a vector register where there is one).
 inline void Copy16(uint8_t* to, const uint8_t* from) {
   struct Block {
@@ -197,6 +208,16 @@ class InflateRun {
   // Makes n (<= 32) bits valid. Past the end of the input zero bytes are counted in as padding:
   // look-ups may peek beyond the last code, but consuming padding fails (DropBits).
   void NeedBits(unsigned n) {
+    if (bl_ < n) Refill(n);
+  }
+
+  // The check above stays inline in every caller; the refill itself is shared.
+  __attribute__((noinline)) void Refill(unsigned n) {
+    if (inEnd_ - in_ >= 8) {
+      // A whole word at hand: tops the buffer up to 56..63 bits at once, as the fast loop does.
+      RefillWord(bb_, bl_, in_);
+      return;
+    }
     while (bl_ < n) {
       if (in_ == inEnd_ && !eof_) FillInput();
       if (in_ < inEnd_) {
@@ -224,23 +245,10 @@ class InflateRun {
     return v;
   }
 
-  // Tops the bit buffer up to 56..63 bits with one word load; needs 8 bytes of buffered input
-  // (so no padding has been counted in).
-  void RefillWord() {
-    bb_ |= Load64(in_) << bl_;
-    in_ += (63 - bl_) >> 3;
-    bl_ |= 56;
-  }
-
   // One code-length symbol with its repeat bits (at most 7 + 7): the symbol from bit 8 up, the
   // repeat count below.
   unsigned CodeLengthSymbol() {
-    if (bl_ < 14) {
-      if (inEnd_ - in_ >= 8)
-        RefillWord();
-      else
-        NeedBits(14);
-    }
+    NeedBits(14);
     const uint32_t e = owner_.codeLengths_.entries[PeekBits(kCodeLengthWidth)];
     if (e & kHuffInvalid) throw E_RAISE(msg::IncompleteCodeSet);
     const unsigned v = BasePlusExtra(e, bb_);
@@ -325,7 +333,7 @@ class InflateRun {
         kHuffComplete)
       throw E_RAISE(msg::IncompleteCodeSet);
 
-    uint8_t lens[288 + 32];
+    uint8_t lens[288 + 32 + 8];  // runs are stored a word at a time and may write 7 bytes past
     const unsigned n = nlit + ndist;
     unsigned i = 0;
     uint8_t prev = 0;
@@ -342,7 +350,10 @@ class InflateRun {
       else
         prev = 0;
       if (rep > n - i) throw E_RAISE(msg::IncompleteCodeSet);
-      std::memset(lens + i, value, rep);
+      // Runs are short: whole words, not a call; bytes past the run are written over next or
+      // lie beyond the lengths read.
+      const uint64_t word = value * uint64_t{0x0101010101010101};
+      for (unsigned k = 0; k < rep; k += 8) Store64(lens + i + k, word);
       i += rep;
     };
     {
@@ -354,11 +365,7 @@ class InflateRun {
       const uint8_t* const end = inEnd_;
       const uint32_t* const table = owner_.codeLengths_.entries.data();
       while (i < n && end - in >= 8) {
-        if (bl < 14) {
-          bb |= Load64(in) << bl;
-          in += (63 - bl) >> 3;
-          bl |= 56;
-        }
+        if (bl < 14) RefillWord(bb, bl, in);
         const uint32_t e = table[bb & kCodeLengthMask];
         if (e & kHuffInvalid) throw E_RAISE(msg::IncompleteCodeSet);
         const unsigned v = BasePlusExtra(e, bb);
@@ -402,7 +409,13 @@ class InflateRun {
     if (e & kHuffEnd) return true;
     SymbolSlow(dist, failCode, distance);
     const uint8_t* from = op_ - distance;
-    for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
+    if (distance >= 8) {
+      // Word copies, each reading bytes already written; Codes leaves kFastOut bytes of room,
+      // so running up to 7 bytes past the match is harmless.
+      for (unsigned i = 0; i < length; i += 8) Store64(op_ + i, Load64(from + i));
+    } else {
+      for (unsigned i = 0; i < length; ++i) op_[i] = from[i];
+    }
     op_ += length;
     return false;
   }
@@ -472,11 +485,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   // Tops the bit buffer up to 56..63 bits with one unaligned load, no branch.
   // Only the low 6 bits of `bl` count: whole entries are subtracted from it, which leaves
   // borrows above bit 5 but saves masking the drop count out first.
-  auto refill = [&] {
-    bb |= Load64(in) << (bl & 63);
-    in += (~bl & 63) >> 3;
-    bl |= 56;
-  };
+  auto refill = [&] { RefillWord(bb, bl, in); };
   // Drops all of an entry's bits (code and extra bits) with one shift: bits 5-7 of an entry
   // are zero, so `& 63` costs nothing (the shift instruction masks its count that way itself).
   auto drop = [&](uint32_t e) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 
 #include "engine/core/entry_sink.h"
@@ -123,28 +124,39 @@ void TUnBase::Loaded() {
 bool TUnBase::BuildOutputName(const std::string& storedName) {
   OutputPath.clear();
   if (storedName.empty()) return false;
-  std::string n = storedName;
-  std::string dirAsStored = ExtractDir;
-  if (!dirAsStored.empty() && n.size() > dirAsStored.size() && n.compare(0, dirAsStored.size(), dirAsStored) == 0)
-    n.erase(0, dirAsStored.size());
+  // Called for every entry: views into the confined name, and OutputPath keeps its capacity.
+  std::string_view n = storedName;
+  if (!ExtractDir.empty() && n.size() > ExtractDir.size() && n.compare(0, ExtractDir.size(), ExtractDir) == 0)
+    n.remove_prefix(ExtractDir.size());
   // Whatever the archive says, the name ends up below the target folder.
   std::string p = ConfineStoredName(n);
   if (!p.empty() && p.back() == '/') p.pop_back();
-  std::string folderPart = ExtractFilePath(p);
-  std::string namePart = ExtractFileName(p);
+  // The confined name separates with "/" only.
+  const std::string_view whole = p;
+  const size_t slash = whole.rfind('/');
+  const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view folderPart = whole.substr(0, nameStart);
+  const std::string_view namePart = whole.substr(nameStart);
   if (namePart.empty()) return false;
 
-  const std::string archiveFolder =
-      archiveFolder_.empty() ? AddBackslash(Absolute(ExtractFilePath(ArchiveFile))) : archiveFolder_;
+  auto archiveFolder = [&] {
+    return archiveFolder_.empty() ? AddBackslash(Absolute(ExtractFilePath(ArchiveFile))) : archiveFolder_;
+  };
   if (ExtractDir.empty() && !folderPart.empty()) {
     // The first stored folder becomes the target for the following entries; it is anchored
     // at the archive's folder so it cannot name a place of its own choosing.
-    SetExtractDir(archiveFolder + folderPart);
-    folderPart.clear();  // the adopted folder already holds it
+    SetExtractDir(archiveFolder() + std::string(folderPart));
+    folderPart = {};  // the adopted folder already holds it
   }
-  std::string d = ExtractDir.empty() ? archiveFolder : Absolute(ExtractDir);
-  if (UseStoredDirs) d += folderPart;
-  OutputPath = AddBackslash(d) + namePart;
+  if (ExtractDir.empty())
+    OutputPath = archiveFolder();
+  else if (ExtractDir[0] == '/')
+    OutputPath = ExtractDir;
+  else
+    OutputPath = Absolute(ExtractDir);
+  if (UseStoredDirs) OutputPath += folderPart;
+  if (!OutputPath.empty() && OutputPath.back() != '/') OutputPath += '/';
+  OutputPath += namePart;
   return true;
 }
 
@@ -209,6 +221,11 @@ void TUnBase::FailEntry(EntrySink& sink, int code) {
   if (OnEnd) OnEnd(this, OutputPath, false);
 }
 
+void TUnBase::RefuseEntry(int code) {
+  ReportArchiveWarning(OutputPath, VolumeId, code);
+  if (OnEnd) OnEnd(this, OutputPath, false);
+}
+
 bool TUnBase::MakeFolderEntry() {
   if (TestOnly || !UseStoredDirs) return true;
   std::string folder, name;
@@ -227,6 +244,22 @@ std::function<void(uint64_t)> TUnBase::EntryProgress(uint64_t total, bool force)
   return [this, total, force, step, last](uint64_t done) mutable {
     if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) DoProgress(last);
   };
+}
+
+void TUnBase::RunReported(bool activateNow, const std::string& failedFile, const std::function<void(Run&)>& walk) {
+  try {
+    Run run(*this, activateNow);
+    try {
+      walk(run);
+    } catch (const E_RAISE&) {
+      throw;
+    } catch (const std::exception&) {
+      // A failed read or an exhausted system: reported here, never thrown at the owner.
+      RaiseArchiveError(failedFile, msg::ReadError, VolumeId);
+    }
+  } catch (const E_RAISE&) {
+    // Reported through OnError where it was raised; the run ends here.
+  }
 }
 
 TUnBase::Run::Run(TUnBase& owner, bool activateNow) : owner_(owner) {

@@ -40,7 +40,7 @@ class EngineRunGuard {
   static bool Busy();
 };
 
-// Archive file, detected type, walk positions, file specification, cancel flag and events.
+// Archive file, detected type, walk positions, file mask, cancel flag and events.
 class TZipCommon : public TAwkMain {
  public:
   TNotifyEvent OnActivate;
@@ -85,6 +85,8 @@ class TZipCommon : public TAwkMain {
 };
 
 class EntrySink;
+class DecoderCache;
+struct MethodEntry;
 
 // Base of every extractor: target folder, passwords, options, progress and ExtractEntries.
 // How an extractor is written with it: see the usage note at the top of entry_sink.h.
@@ -147,6 +149,12 @@ class TUnBase : public TZipCommon {
     bool activated_ = false;
   };
 
+  // One extraction whose failures reach the owner through OnError only: a Run (activated now,
+  // or by `walk` through Run::Activate), then `walk`. An E_RAISE was reported where it was
+  // raised and just ends the run; any other failure (memory, a read) is reported as 25135
+  // under `failedFile`, read when it happens (a volume set's current part).
+  void RunReported(bool activateNow, const std::string& failedFile, const std::function<void(Run&)>& walk);
+
   // Asks the owner about the current OutputPath: OnFileExists (only when the file exists, and
   // never in TestOnly runs) and OnBegin, in the order the format uses. Returns the final
   // Extract value. Call only after BuildOutputName and a positive MatchFileSpec.
@@ -165,6 +173,24 @@ class TUnBase : public TZipCommon {
                    std::optional<mode_t> mode = std::nullopt);
   // A decoder or write failure: the warning `code`, the output dropped, OnEnd(false).
   void FailEntry(EntrySink& sink, int code);
+  // An entry refused before any output exists: the warning `code`, OnEnd(false).
+  void RefuseEntry(int code);
+
+  // An entry whose packed bytes at dataPos one method of the format's table decodes, checked
+  // by its CRC-16 and size (LHA, ZOO).
+  struct Crc16Entry {
+    int64_t dataPos = 0;
+    uint64_t packed = 0;
+    uint64_t original = 0;
+    uint16_t crc = 0;
+    bool stored = false;  // progress at every percent, as the copy is quick
+    std::optional<int64_t> mtime;
+  };
+  enum class EntryOutcome { NotDecoded, CheckFailed, Extracted };
+  // Refuses the entry when `method` is null (25200, before any output exists), else opens the
+  // output, decodes into it and finishes the entry. NotDecoded also when the output cannot be
+  // opened or the decoder fails (each reported); CheckFailed when FinishEntry does not pass.
+  EntryOutcome ExtractCrc16Entry(const MethodEntry* method, const Crc16Entry& e, DecoderCache& decoders);
   // Creates the folder named by OutputPath when stored folders are used (nothing in TestOnly
   // runs). False, with warning 25134, when it cannot be made.
   bool MakeFolderEntry();

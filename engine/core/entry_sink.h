@@ -1,12 +1,14 @@
 #pragma once
 // The one checked output of every extractor: where a decoder's bytes go.
 //
-// Writing a new extractor (inside your ExtractEntries, after `Run run(*this);`):
+// Writing a new extractor (inside your ExtractEntries, after `Run run(*this);`, or inside the
+// walk that RunReported runs when no failure may leave the call):
 //
 //   if (!BuildOutputName(storedName)) { ReportArchiveWarning(storedName, "0", msg::InvalidFileName); continue; }
 //   if (entryIsFolder) { MakeFolderEntry(); continue; }      // folders are created, never listed
 //   if (!MatchFileSpec(OutputPath, FileSpec)) continue;
 //   if (!AskOwner(/*fileExistsFirst=*/true, recNum)) continue; // your format's event order
+//   if (!method) { RefuseEntry(msg::UnsupportedMethod); continue; }  // before any output exists
 //   EntrySink sink;
 //   if (!OpenEntrySink(sink)) continue;                       // 25134 reported; run goes on
 //   sink.SetCheck(CrcKind::Crc16);                            // or Crc32, Crc32Register, None

@@ -14,10 +14,12 @@ std::string ConfineStoredName(std::string_view stored) {
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.remove_prefix(2);
   std::string out;
+  out.reserve(s.size() + 1);
   size_t i = 0;
   while (i <= s.size()) {
-    size_t j = s.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = s.size();
+    // A plain scan: find_first_of with a two-character set searches the set once per character.
+    size_t j = i;
+    while (j < s.size() && s[j] != '/' && s[j] != '\\') ++j;
     std::string_view part = s.substr(i, j - i);
     if (!part.empty() && part != "." && part != "..") {
       if (!out.empty()) out += '/';

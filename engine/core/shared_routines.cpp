@@ -13,9 +13,29 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-std::string NamePart(std::string_view s) {
-  size_t p = s.find_last_of("/\\");
-  return std::string(p == std::string_view::npos ? s : s.substr(p + 1));
+// Where the name part of a path starts: after its last slash or backslash. A plain loop:
+// find_last_of with a two-character set searches that set once per character of the path.
+size_t NameStart(std::string_view s) {
+  for (size_t i = s.size(); i > 0; --i)
+    if (s[i - 1] == '/' || s[i - 1] == '\\') return i;
+  return 0;
+}
+
+std::string NamePart(std::string_view s) { return std::string(s.substr(NameStart(s))); }
+
+// "*.*", the usual mask, against a name part free of wildcards, without the general walk: it
+// gives what the walk gives. A name without a dot gets ".*" and matches; a name with a dot that
+// does not end in one matches; a name ending in a dot loses that dot and matches only when a
+// dot is left that is not its last character ("a.b." does, "ab." and "a.." do not).
+bool MatchesAllMask(std::string_view name) {
+  if (name.back() != '.') return true;
+  return name.size() >= 3 && name.substr(0, name.size() - 2).find('.') != std::string_view::npos;
+}
+
+bool HasWildcard(std::string_view s) {
+  for (char c : s)
+    if (c == '*' || c == '?') return true;
+  return false;
 }
 
 // The matcher restarts its normalisation on every remainder after a "*", so the states are
@@ -87,6 +107,11 @@ class FileSpecMatcher {
 }  // namespace
 
 bool MatchFileSpec(std::string_view a, std::string_view b) {
+  if (b == "*.*" && !a.empty()) {
+    const std::string_view name = a.substr(NameStart(a));
+    if (name.empty()) return false;
+    if (!HasWildcard(name)) return MatchesAllMask(name);
+  }
   FileSpecMatcher m;
   return m.Match(std::string(a), std::string(b));
 }
@@ -104,10 +129,7 @@ std::string AddBackslash(std::string_view path) {
   return s;
 }
 
-std::string ExtractFilePath(std::string_view path) {
-  size_t p = path.find_last_of("/\\");
-  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
-}
+std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
 
 std::string ExtractFileName(std::string_view path) { return NamePart(path); }
 

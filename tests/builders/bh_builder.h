@@ -19,13 +19,13 @@ struct BhEntry {
   // When set: encrypted, with a real encryption header for this password (check byte from the
   // CRC field, or from the time's high byte when flag bit 3 is set); Fuse data is encrypted
   // with keys started afresh from the password, stored data is left as it is.
-  std::string password;
+  std::string password{};
   // Test of the key-stream restart: Fuse data encrypted with the keys as the encryption header
   // left them (not how BH writes it).
   bool continueKeyStream = false;
   uint8_t extraFlags = 0;                 // flag bits besides bit 0
-  std::optional<uint32_t> originalSize;   // default: data size
-  std::optional<uint32_t> crc;            // default: CRC-32 register of data, not inverted
+  std::optional<uint32_t> originalSize{}; // default: data size
+  std::optional<uint32_t> crc{};          // default: CRC-32 register of data, not inverted
 };
 
 // Entries one after the other, then the 32-bit trailer (bytes from the first entry to the end).

@@ -12,8 +12,8 @@ struct PakEntry {
   std::string data;
   uint8_t method = 10;  // PAK: 10 crushed, 11 distilled; ARC: 2 stored, 8 crunched ...
   uint32_t dosDateTime = 0;
-  std::optional<uint32_t> originalSize;  // default: data size
-  std::optional<uint16_t> crc;           // default: CRC-16 of data
+  std::optional<uint32_t> originalSize{};  // default: data size
+  std::optional<uint16_t> crc{};           // default: CRC-16 of data
 };
 
 // 0x1A-marked headers of 29 bytes each followed by the data, then the end mark 1A 00.

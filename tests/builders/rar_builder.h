@@ -18,13 +18,13 @@ struct RarEntry {
   uint32_t dosDateTime = 0;
   uint32_t attributes = 0x20;
   uint16_t extraFlags = 0;   // added to 0x8000 (long block); 0x08 comment, 0x400 salt, 0x1000 ext time
-  std::string comment;       // with flag 0x08: stored comment block inside the header
-  std::optional<uint32_t> originalSize;  // default: data size
+  std::string comment{};     // with flag 0x08: stored comment block inside the header
+  std::optional<uint32_t> originalSize{};  // default: data size
 };
 
 struct RarArchive {
   std::vector<RarEntry> entries;
-  std::string mainComment;  // non-empty: old-style comment block inside the main header
+  std::string mainComment{};  // non-empty: old-style comment block inside the main header
   bool endBlock = true;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "encoder/net_code.h"
+#include "tests/builders/shell_quote.h"
 
 namespace encoder::test {
 
@@ -68,12 +69,7 @@ inline void Shell(const std::string& command) {
   ASSERT_EQ(status, 0) << "failed: " << command;
 }
 
-// Single-quotes a path for the shell.
-inline std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test_support::Quote;
 
 // Every line with CR LF in place of LF.
 inline std::string WithCrLf(const std::string& s) {

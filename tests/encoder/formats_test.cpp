@@ -165,6 +165,13 @@ TEST(UrlFormat, EncodesTheEscapeSet) {
   EXPECT_EQ(EncodeToLines(fmtURL, "two\nlines"), (Lines{"two", "lines"}));
 }
 
+// Read from a string as from a file (TextMode in part_files_test): a CR that fills a read piece
+// still pairs with its line feed.
+TEST(UrlFormat, StringInputKeepsCrLfAcrossThePieceEnd) {
+  const std::string line(268, 'c');
+  EXPECT_EQ(EncodeToLines(fmtURL, line + "\r\nx"), (Lines{line, "x"}));
+}
+
 TEST(UrlFormat, Decodes) {
   EXPECT_EQ(DecodeLines(fmtURL, {"%41%zz"}), "A%zz");
   EXPECT_EQ(DecodeLines(fmtURL, {"a+b%2b"}), "a+b+");

@@ -66,7 +66,7 @@ TEST(PeerTools, Base64MatchesCoreutilsAt72ColumnsWithCrLf) {
   TempDir dir;
   auto sizes = PeerSizes();
   for (size_t n : sizes) WriteFile(dir / ("in" + std::to_string(n)), RandomBytes(n, static_cast<uint32_t>(n)));
-  Shell("cd " + Quoted(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
         "; do base64 -w 72 in$n > ref$n || exit 1; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
@@ -79,7 +79,7 @@ TEST(PeerTools, Base64DecoderReadsOtherLineWidths) {
   TempDir dir;
   auto sizes = PeerSizes();
   for (size_t n : sizes) WriteFile(dir / ("in" + std::to_string(n)), RandomBytes(n, static_cast<uint32_t>(n) + 5));
-  Shell("cd " + Quoted(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
         "; do for w in 76 64 0; do base64 -w $w in$n > in$n-$w.b64 || exit 1; done; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
@@ -98,7 +98,7 @@ TEST(PeerTools, UUencodeAndUudecodeReadEachOther) {
     WriteFile(dir / name, RandomBytes(n, static_cast<uint32_t>(n) + 9));
     EncodeFile(fmtUUE, dir / name, dir / (name + "-ours?"));
   }
-  Shell("cd " + Quoted(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
         "; do uuencode in$n theirs$n > in$n-theirs.uu && uudecode -o back$n in$n-ours0.UUE || exit 1; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
@@ -144,7 +144,7 @@ TEST(PeerTools, QuotedPrintableAndUrlMatchPython) {
     EncodeFile(fmtURL, dir / c.name, dir / (c.name + "?"));
     names += " " + c.name;
   }
-  Shell("python3 " + Quoted(dir / "check.py") + " " + Quoted(dir.Path()) + names);
+  Shell("python3 " + Quote(dir / "check.py") + " " + Quote(dir.Path()) + names);
   for (const auto& c : cases) {
     EXPECT_EQ(ReadFile(dir / (c.name + "0.Q_P")), WithCrLf(ReadFile(dir / (c.name + ".qp")))) << c.name;
     EXPECT_EQ(ReadFile(dir / (c.name + "0")), WithCrLf(ReadFile(dir / (c.name + ".url")))) << c.name;
@@ -188,8 +188,8 @@ TEST(RoundTrip, SplitBase64ReadsBackWithCoreutils) {
   code.SetAction(ntcEncodeToFile);
   ASSERT_GT(code.EncodedData.size(), 30u);
   std::string files;
-  for (const auto& part : code.EncodedData) files += " " + Quoted(part);
-  Shell("cat" + files + " | tr -d '\\r' | base64 -d > " + Quoted(dir / "joined"));
+  for (const auto& part : code.EncodedData) files += " " + Quote(part);
+  Shell("cat" + files + " | tr -d '\\r' | base64 -d > " + Quote(dir / "joined"));
   EXPECT_TRUE(ReadFile(dir / "joined") == data);
 }
 
@@ -200,20 +200,20 @@ TEST(Codeprobe, EncodesDecodesAndReportsFailures) {
   WriteFile(dir / "doc.pdf", data);
   fs::create_directory(dir / "out");
   for (const char* fmt : {"uu", "b64", "qp", "url"}) {
-    Shell(probe + " encode " + fmt + " " + Quoted(dir / "doc.pdf") + " " + Quoted(dir.Path()) +
-          " --max-size 1000 > " + Quoted(dir / "names"));
+    Shell(probe + " encode " + fmt + " " + Quote(dir / "doc.pdf") + " " + Quote(dir.Path()) +
+          " --max-size 1000 > " + Quote(dir / "names"));
   }
   EXPECT_TRUE(fs::exists(dir / "doc0.UUE") && fs::exists(dir / "doc1.UUE"));
-  Shell(probe + " decode " + Quoted(dir / "doc0.UUE") + " " + Quoted(dir / "out"));
+  Shell(probe + " decode " + Quote(dir / "doc0.UUE") + " " + Quote(dir / "out"));
   EXPECT_TRUE(ReadFile(dir / "out/doc.pdf") == data);
-  Shell(probe + " decode " + Quoted(dir / "doc?.B64") + " " + Quoted(dir / "out"));
+  Shell(probe + " decode " + Quote(dir / "doc?.B64") + " " + Quote(dir / "out"));
   EXPECT_TRUE(ReadFile(dir / "out/doc") == data);
 
-  std::string failing = probe + " decode " + Quoted(dir / "none.uue") + " " + Quoted(dir / "out") + " 2> " +
-                        Quoted(dir / "err");
+  std::string failing = probe + " decode " + Quote(dir / "none.uue") + " " + Quote(dir / "out") + " 2> " +
+                        Quote(dir / "err");
   EXPECT_NE(std::system(failing.c_str()), 0);
   EXPECT_EQ(ReadFile(dir / "err"), "5: Can't open for read (doesn't exist?)\n");
-  std::string refused = probe + " encode uu " + Quoted(dir / "doc.pdf") + " /dev/null/x 2> /dev/null";
+  std::string refused = probe + " encode uu " + Quote(dir / "doc.pdf") + " /dev/null/x 2> /dev/null";
   EXPECT_NE(std::system(refused.c_str()), 0);
 }
 

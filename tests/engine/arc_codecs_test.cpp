@@ -133,6 +133,62 @@ TEST(ArcDecode, LzwKnownStream) {
   EXPECT_EQ(ArcDecoded(9, w.Finish(), 100), Bytes("ABABABA"));
 }
 
+namespace {
+
+constexpr int kGroupEnd = -1;
+
+// 9-bit LZW codes as compress groups them: kGroupEnd pads the group of 8 codes out, as the
+// encoder does after a clear.
+std::vector<uint8_t> NineBitCodes(const std::vector<int>& codes, bool leadingBitsByte = false) {
+  testenc::BitWriter w;
+  if (leadingBitsByte) w.Put(12, 8);
+  unsigned inGroup = 0;
+  for (int c : codes) {
+    if (c == kGroupEnd) {
+      for (; inGroup % 8; ++inGroup) w.Put(0, 9);
+      continue;
+    }
+    w.Put(static_cast<uint32_t>(c), 9);
+    ++inGroup;
+  }
+  return w.Finish();
+}
+
+}  // namespace
+
+// After a clear, code 256 is the code about to be defined: it takes its string from the table
+// before the clear, whose entries the next codes replace one by one.
+TEST(ArcDecode, LzwTableReusedThroughCode256) {
+  // A, B, clear, 256 = B + B, 257 = BB + B.
+  EXPECT_EQ(ArcDecoded(9, NineBitCodes({'A', 'B', 256, kGroupEnd, 256, 257}), 100), Bytes("ABBBBBB"));
+  // 257..300 each extend a run of A; after the clear 256 links back to 300, and redefining
+  // 257 and 258 closes a loop 258 -> 257 -> 256 -> 300 -> ... -> 258 that no string ends.
+  std::vector<int> codes = {'A'};
+  for (int c = 257; c <= 300; ++c) codes.push_back(c);
+  codes.insert(codes.end(), {256, kGroupEnd, 256, 257, 258});
+  EXPECT_EQ(ArcError(9, NineBitCodes(codes), 100000), msg::StackOverflow);
+}
+
+// Decoding stops at the declared size: a bad code after that is never reached, also when
+// RLE90 stands between the codes and the output (method 8). A bad first code always counts.
+TEST(ArcDecode, LzwBadCodePastTheDeclaredSize) {
+  struct Case {
+    uint8_t method;
+    uint64_t size;
+    int error;
+  } cases[] = {
+      {9, 3, 0}, {9, 4, msg::InvalidCode}, {8, 3, 0}, {8, 4, msg::InvalidCode},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> written;
+    EXPECT_EQ(ArcError(c.method, NineBitCodes({'A', 'B', 'C', 300}, c.method == 8), c.size, &written), c.error)
+        << int(c.method) << " " << c.size;
+    EXPECT_EQ(written, Bytes("ABC")) << int(c.method) << " " << c.size;
+  }
+  for (uint8_t method : {8, 9})
+    EXPECT_EQ(ArcError(method, NineBitCodes({300}, method == 8), 0), msg::InvalidCode) << int(method);
+}
+
 TEST(ArcDecode, CrunchRefusesAFirstCodeThatIsNoByte) {
   // Every single-byte string sits in a hashed slot; some slot stays free, and it cannot start.
   std::vector<bool> taken(4096);

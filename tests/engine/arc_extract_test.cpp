@@ -111,6 +111,30 @@ TEST(ArcExtract, PeerArchivesByteIdentical) {
   }
 }
 
+// Crunched and squashed entries far longer than the decoder's history of decoded bytes (so its
+// strings are rebuilt from the table once their last copy has slid out) come back byte for byte.
+TEST(ArcExtract, LongLzwEntriesByteIdentical) {
+  test_support::TempFolder tmp("arc_long");
+  fs::path src = tmp.path() / "src";
+  // Word soup, where the packer clears and refills its table over and over; then a sentence
+  // of the same words, repeated, that packs ever better, so the last table stays to the end.
+  Bytes text = TextData(1500000, 11);
+  const std::string sentence = "the header of the crunched volume entry archive\n";
+  while (text.size() < 3500000) text.insert(text.end(), sentence.begin(), sentence.end());
+  WriteBytes(src / "LONG.TXT", text);
+  struct Case {
+    std::string command, name, method;
+  } cases[] = {{"arc a", "long8.arc", "(Crunched)"}, {"arc aq", "long9.arc", "(Squashed)"}};
+  for (const auto& [command, name, method] : cases) {
+    ASSERT_EQ(Shell(src, command + " ../" + name + " LONG.TXT"), 0) << name;
+    EXPECT_NE(Methods(tmp.path(), name).find(method), std::string::npos) << name;
+    fs::path out = tmp.path() / (name + ".out");
+    RunResult r = Extract(tmp.path() / name, out);
+    EXPECT_TRUE(r.codes.empty()) << name;
+    EXPECT_TRUE(ReadBytes(out / "LONG.TXT") == text) << name;
+  }
+}
+
 // Methods no tool here writes: 1 (short header), 3 alone, 5, 6 and 7.
 TEST(ArcExtract, EncoderMethodsByteIdentical) {
   ArcSources s;

@@ -80,3 +80,36 @@ TEST(MsbBitReader, MsbFirstAndEndOfInput) {
     EXPECT_TRUE(br.Overread());
   }
 }
+
+// A hot loop's Cursor and the plain calls take turns on one stream, across chunk ends (where the
+// Cursor may not refill) and into the zero padding past the input.
+TEST(BitReader, CursorAndPlainCallsShareTheStream) {
+  std::vector<uint8_t> data(300);
+  uint32_t s = 7;
+  for (auto& b : data) b = static_cast<uint8_t>((s = s * 1103515245 + 12345) >> 16);
+  auto bitsAt = [&](size_t pos, unsigned n) {
+    uint32_t v = 0;
+    for (unsigned i = 0; i < n; ++i, ++pos)
+      if (pos / 8 < data.size()) v |= static_cast<uint32_t>(data[pos / 8] >> (pos % 8) & 1) << i;
+    return v;
+  };
+  for (size_t chunk : {1u, 7u, 8u, 13u, 64u, 1024u}) {
+    MemoryInput in(data);
+    BitReader br(in, 0, chunk);
+    size_t pos = 0;
+    for (unsigned step = 0; pos < data.size() * 8; ++step) {
+      const unsigned n = 1 + step * 5 % 13;
+      BitReader::Cursor c = br.Save();
+      if (step % 3 && br.BufferEnd() - c.p >= 8) {
+        if (c.count < n) c.Refill();
+        ASSERT_EQ(c.Peek(n), bitsAt(pos, n)) << "chunk " << chunk << " bit " << pos;
+        c.Drop(n);
+        br.Restore(c);
+      } else {
+        ASSERT_EQ(br.ReadBits(n), bitsAt(pos, n)) << "chunk " << chunk << " bit " << pos;
+      }
+      pos += n;
+    }
+    EXPECT_EQ(br.OverreadBits(), pos - data.size() * 8) << chunk;
+  }
+}

@@ -40,6 +40,24 @@ TEST(MatchFileSpec, ManyStarsFinish) {
   EXPECT_TRUE(MatchFileSpec(name + "b", spec));
 }
 
+// "*.*" is every extractor's default mask and is answered without the general walk; names of
+// every shape get what the walk gives: trailing dots, dots only, folders, wildcards in the name.
+TEST(MatchFileSpec, AllMaskAgainstNamesOfEveryShape) {
+  struct Case {
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"README", true},      {"a.txt", true},       {"a.", false},        {"ab.", false},
+      {"a.b.", true},        {"a..", false},        {".", false},         {"..", false},
+      {"...", true},         {".a", true},          {".a.", true},        {"a.b.c", true},
+      {"dir.x/abc", true},   {"dir.x/abc.", false}, {"d.e/", false},      {"d.e\\", false},
+      {"x?y", true},         {"x*.", true},         {"*", true},          {"?", true},
+      {"", true},            {"dir/.", false},      {"dir/..", false},    {"dir\\b.c.", true},
+      {"/out/d0/f1.txt", true}, {"a b.", false},    {"A.B", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchFileSpec(c.name, "*.*"), c.match) << c.name;
+}
+
 TEST(ConfineStoredName, TraversalTable) {
   struct Case {
     const char* stored;

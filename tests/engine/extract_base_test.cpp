@@ -65,6 +65,30 @@ TEST(BuildOutputName, AdoptedFolderStaysBesideArchive) {
   EXPECT_EQ(p.OutputPath, "/data/arc/etc/sub/f.txt");
 }
 
+// One component builds every entry's name in turn: a relative target resolved against the
+// current folder, a shorter name after a longer one, a folder entry, a plain name beside the
+// archive when no target is set.
+TEST(BuildOutputName, RelativeTargetsAndOneNameAfterAnother) {
+  const std::string cwd = fs::current_path().string();
+  Probe p;
+  p.SetExtractDir("rel/out");
+  p.UseStoredDirs = true;
+  ASSERT_TRUE(p.BuildOutputName("a/bb/long-name.txt"));
+  EXPECT_EQ(p.OutputPath, cwd + "/rel/out/a/bb/long-name.txt");
+  ASSERT_TRUE(p.BuildOutputName("x"));
+  EXPECT_EQ(p.OutputPath, cwd + "/rel/out/x");
+  ASSERT_TRUE(p.BuildOutputName("dir/sub/"));
+  EXPECT_EQ(p.OutputPath, cwd + "/rel/out/dir/sub");
+  EXPECT_FALSE(p.BuildOutputName("./"));
+  EXPECT_EQ(p.OutputPath, "");
+
+  Probe beside;
+  beside.SetArchiveNameForTest("/data/arc/a.zip");
+  ASSERT_TRUE(beside.BuildOutputName("f.txt"));
+  EXPECT_EQ(beside.OutputPath, "/data/arc/f.txt");
+  EXPECT_EQ(beside.ExtractDir, "");
+}
+
 TEST(EntrySink, ExistingFileSurvivesUntilCommit) {
   test_support::TempFolder tmp("sink");
   const fs::path dir = tmp.path();

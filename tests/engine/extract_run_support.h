@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/core/components.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/shell_quote.h"
 #include "tests/builders/temp_folder.h"
 
 namespace extract_support {
@@ -19,22 +21,10 @@ namespace extract_support {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
-inline void WriteBytes(const fs::path& p, const Bytes& b) {
-  fs::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test_support::Quote;
 
 // Runs a shell command in `dir` with no input; its output goes to .tool.log beside dir (inside,
 // an archiver adding "*" would read its own growing log). A missing tool fails the test (exit

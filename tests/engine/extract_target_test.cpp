@@ -142,7 +142,9 @@ TEST_F(ExtractTarget, FolderEntriesAreCreated) {
     const fs::path out2 = tmp.path() / (testOnly ? "t" : "x");
     Recorder f = Extract((tmp.path() / "folders.zip").string(), out2.string(), testOnly);
     EXPECT_TRUE(f.errors.empty()) << testOnly;
-    if (!testOnly) EXPECT_EQ(Tree(out2), (std::vector<std::string>{"empty/", "empty/inner/"}));
+    if (!testOnly) {
+      EXPECT_EQ(Tree(out2), (std::vector<std::string>{"empty/", "empty/inner/"}));
+    }
   }
 }
 
@@ -231,6 +233,16 @@ TEST_F(ExtractTarget, DriverEscapesControlCharactersInNames) {
   EXPECT_EQ(listed.rfind("a\\tb\\nc\\x1b[31m.txt\t1\t", 0), 0u) << listed;
   const std::string tested = run("test '" + (tmp.path() / "ctl.zip").string() + "'");
   EXPECT_EQ(tested, "a\\tb\\nc\\x1b[31m.txt: OK\n1 entries OK\n");
+
+  // Escapes in the middle of a name and at its end, and a name with none after one with some:
+  // each test line is built in one buffer that the next entry reuses.
+  fs::remove_all(src);
+  fs::create_directories(src);
+  std::ofstream(src / "d\x7f" "e\rf\x01") << "x";
+  std::ofstream(src / "plain name.txt") << "y";
+  Sh(src, "zip -q ../more.zip *");
+  const std::string more = run("test '" + (tmp.path() / "more.zip").string() + "'");
+  EXPECT_EQ(more, "d\\x7fe\\rf\\x01: OK\nplain name.txt: OK\n2 entries OK\n");
 }
 
 }  // namespace

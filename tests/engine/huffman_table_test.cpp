@@ -34,6 +34,11 @@ TEST(HuffmanTable, ResultCodes) {
       {{1, 1, 1}, kHuffOverSubscribed},
       {{1, 2, 2, 3}, kHuffOverSubscribed},
       {{1, 17}, kHuffOverSubscribed},     // beyond the longest length
+      // Lengths are read a word of eight at a time: used ones at the ends of words and after it.
+      {{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, kHuffComplete},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0, 0, 0, 0, 1}, kHuffOverSubscribed},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 255}, kHuffOverSubscribed},
+      {{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kHuffOverSubscribed},
   };
   for (const auto& c : cases) {
     HuffmanTable t;
@@ -182,6 +187,42 @@ TEST(HuffmanTable, DeflateLayoutKeepsItsWidthAndBothLengths) {
   EXPECT_EQ(BuildHuffmanTables(tooLong, 17, nullptr, 9, t, HuffBitOrder::LsbFirst, HuffLayout::Deflate),
             kHuffOverSubscribed);
   EXPECT_EQ(BuildHuffmanTables(tooLong, 17, nullptr, 9, t), kHuffComplete);
+}
+
+// A short text's literal set: a few dozen codes spread over a large alphabet with long runs of
+// unused symbols between them. Every code decodes to its symbol and length.
+TEST(HuffmanTable, SparseSetsDecode) {
+  std::mt19937 rng(286);
+  for (int round = 0; round < 300; ++round) {
+    // A complete code: split random leaves of a code tree until it has `leaves` of them.
+    const unsigned leaves = 2 + rng() % 40;
+    std::vector<uint8_t> depths{1, 1};
+    while (depths.size() < leaves) {
+      const size_t at = rng() % depths.size();
+      if (depths[at] == 15) continue;
+      ++depths[at];
+      depths.push_back(depths[at]);
+    }
+    const unsigned count = static_cast<unsigned>(depths.size()) + rng() % 300;
+    std::vector<uint8_t> lengths(count, 0);
+    std::vector<unsigned> slots(count);
+    for (unsigned s = 0; s < count; ++s) slots[s] = s;
+    std::shuffle(slots.begin(), slots.end(), rng);
+    for (size_t k = 0; k < depths.size(); ++k) lengths[slots[k]] = depths[k];
+    const auto codes = CanonicalCodes(lengths);
+    for (unsigned width : {7u, 9u, 11u}) {
+      HuffmanTable t;
+      ASSERT_EQ(BuildHuffmanTables(lengths.data(), count, nullptr, width, t), kHuffComplete) << "round " << round;
+      for (unsigned s = 0; s < count; ++s) {
+        if (!lengths[s]) continue;
+        const uint32_t bits = StreamBits(codes[s], lengths[s]) | (rng() << lengths[s]);
+        unsigned len = 0;
+        const uint32_t e = t.Decode(bits & 0xFFFF, len);
+        ASSERT_EQ(len, lengths[s]) << "round " << round << " symbol " << s;
+        ASSERT_EQ(HuffValue(e), s) << "round " << round;
+      }
+    }
+  }
 }
 
 }  // namespace

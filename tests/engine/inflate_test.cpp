@@ -179,6 +179,34 @@ TEST(Inflate, RoundTripsZlibStreams) {
   }
 }
 
+// Entries of a few hundred bytes, as archives of many small files hold: their codes sit close
+// to the end of the input, where the decoder changes from its fast loop to checked reads. One
+// decoder runs them all; each is exact, used up to its last byte, and fails wherever it is cut.
+TEST(Inflate, TinyStreamsOneAfterAnother) {
+  Inflater inflater;
+  for (size_t size = 1; size <= 700; size += size < 64 ? 1 : 13) {
+    const Bytes data = size % 3 ? Text(size, static_cast<unsigned>(size)) : Mixed(size, static_cast<unsigned>(size));
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED}) {
+      for (int level : {1, 6, 9}) {
+        SCOPED_TRACE("size " + std::to_string(size) + " level " + std::to_string(level) + " strategy " +
+                     std::to_string(strategy));
+        const Bytes packed = ZlibRaw(data, level, strategy);
+        MemoryInput in(packed);
+        MemoryOutput out;
+        ASSERT_EQ(inflater.Inflate(in, out, data.size()), data.size());
+        ASSERT_TRUE(out.bytes == data);
+        ASSERT_EQ(inflater.InputUsed(), packed.size());
+        if (size % 50 != 1 || level != 6) continue;
+        for (size_t cut = 0; cut < packed.size(); ++cut) {
+          const Bytes part(packed.begin(), packed.begin() + static_cast<ptrdiff_t>(cut));
+          const int id = FailureOf(part);
+          EXPECT_TRUE(id == msg::BadBlock || id == msg::IncompleteCodeSet) << "cut at " << cut << ": " << id;
+        }
+      }
+    }
+  }
+}
+
 // Input in small pieces moves every buffer boundary through the stream; the output is the same.
 TEST(Inflate, InputInPiecesGivesTheSameOutput) {
   const Bytes data = Mixed(400000, 5);

@@ -169,6 +169,7 @@ TEST(LhaExtract, HeaderEdgeCases) {
   EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/DOCS/A.TXT")), "in docs");
   EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/LAST.TXT")), "last");
   EXPECT_EQ(rec.Count("end"), 3u);
+  EXPECT_EQ(x.ExtractedCount, 2);  // the entry that failed its CRC does not count
 
   // Extended-header size 2: the walk refuses the header (25108) and still moves forward.
   std::string shortExt = testbuild::BuildLha({tiny, entry("AFTER.TXT", "after")});

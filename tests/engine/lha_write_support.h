@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/builders/shell_quote.h"
+
 namespace lha_test {
 
 namespace fs = std::filesystem;
@@ -57,7 +59,7 @@ inline CommandResult RunCommand(const std::string& cmd) {
   return r;
 }
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using test_support::Quote;
 
 // Every peer reader that takes LHA tests the archive; 7-Zip only knows -lh0- and -lh5- (and
 // later). jlha exits 0 even on failures, so its report is read instead. Returns what failed.

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/builders/shell_quote.h"
 #include "tests/builders/temp_folder.h"
 // Helpers shared by the lister tests: run a listing and keep what it reported.
 #include <cstdio>
@@ -93,11 +94,7 @@ inline std::string Shell(const std::string& cmd) {
 // Same name as before (inside TEST bodies write lister_test::Run or Shell: gtest has a Run too).
 inline std::string Run(const std::string& cmd) { return Shell(cmd); }
 
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test_support::Quote;
 
 inline std::vector<char> ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

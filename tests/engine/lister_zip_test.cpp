@@ -14,7 +14,7 @@ using namespace lister_test;
 namespace {
 
 // Entries as `zipinfo -v` reports them (the stored DOS time, folder entries left out: the
-// lister's file specification never matches a folder name).
+// lister's file mask never matches a folder name).
 std::vector<Row> ZipinfoRows(const std::string& zip) {
   static const std::map<std::string, std::string> kMonths = {
       {"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"}, {"May", "05"}, {"Jun", "06"},
@@ -224,7 +224,7 @@ TEST(ListZip, EveryTruncationIsReported) {
                     [](const Listing& l, const Damage&) { EXPECT_FALSE(l.errors.empty()); });
 }
 
-// A file specification that matches nothing lists nothing and reports nothing, whatever
+// A file mask that matches nothing lists nothing and reports nothing, whatever
 // follows the directory (a comment puts the end record where a next header is looked for).
 TEST(ListZip, SpecMatchingNothingIsNoError) {
   CommentedZip z("an archive comment of well over twenty-four bytes");

@@ -343,6 +343,41 @@ TEST_F(ZipExtract, OverlappingEntriesAreRefused) {
   EXPECT_TRUE(fs::is_empty(out));
 }
 
+// Where each entry's data ends is told by the next local header in file order, whatever order
+// the directory lists the entries in: a directory listed back to front still extracts, and
+// entries sharing bytes are still refused.
+TEST_F(ZipExtract, DirectoryInAnotherOrderThanTheData) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt docs/notes.txt");
+  const Bytes z = ReadBytes(root / "a.zip");
+  const Layout l = Parse(z);
+  ASSERT_EQ(l.central.size(), 3u);
+  auto reversed = [&](const Bytes& from) {
+    Bytes r(from.begin(), from.begin() + static_cast<ptrdiff_t>(l.central[0]));
+    const size_t ends[] = {l.central[1], l.central[2], l.end};
+    for (int k = 2; k >= 0; --k)
+      r.insert(r.end(), from.begin() + static_cast<ptrdiff_t>(l.central[k]), from.begin() + static_cast<ptrdiff_t>(ends[k]));
+    r.insert(r.end(), from.begin() + static_cast<ptrdiff_t>(l.end), from.end());
+    return r;
+  };
+  WriteBytes(root / "reversed.zip", reversed(z));
+  Recorder r = Run(root / "reversed.zip");
+  EXPECT_TRUE(r.errors.empty());
+  ASSERT_EQ(r.ends.size(), 3u);
+  EXPECT_EQ(r.ends[0].first, (out / "docs/notes.txt").string());
+  for (const char* name : {"hello.txt", "big.txt", "docs/notes.txt"})
+    EXPECT_EQ(ReadBytes(out / name), ReadBytes(src / name)) << name;
+
+  fs::remove_all(out);
+  fs::create_directories(out);
+  Bytes shared = z;
+  Put32(shared, l.central[2] + 42, static_cast<uint32_t>(l.local[1]));  // notes.txt points at big.txt
+  WriteBytes(root / "shared.zip", reversed(shared));
+  Recorder s = Run(root / "shared.zip");
+  EXPECT_EQ(s.Codes(), (std::vector<int>{msg::OverlappingEntries, msg::OverlappingEntries}));
+  EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+  EXPECT_FALSE(fs::exists(out / "big.txt"));
+}
+
 TEST_F(ZipExtract, ArchiveLevelRefusals) {
   // The end record hidden behind the longest comment is still found.
   std::string comment(65535, 'c');

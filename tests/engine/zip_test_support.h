@@ -13,6 +13,7 @@
 #include "engine/core/components.h"
 #include "engine/formats/zip/zip_crypt.h"
 #include "engine/formats/zip/zip_records.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/little_endian.h"
 
 namespace zip_test {
@@ -21,15 +22,8 @@ using namespace engine;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadBytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-inline void WriteBytes(const fs::path& p, const Bytes& b) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 inline std::string ReadText(const fs::path& p) {
   Bytes b = ReadBytes(p);

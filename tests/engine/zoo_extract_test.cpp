@@ -141,4 +141,6 @@ TEST(ZooExtract, DeclineAndDamage) {
   EXPECT_FALSE(fs::exists(dir.path / "out/SKIP.TXT"));
   EXPECT_EQ(rec.codes, std::vector<int>{msg::CrcFailed});
   EXPECT_EQ(Str(ReadBytes(dir.path / "out/LAST.TXT")), "last");
+  // A decoded entry counts, its CRC good or not; a declined one does not.
+  EXPECT_EQ(x.ExtractedCount, 2);
 }

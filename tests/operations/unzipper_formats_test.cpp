@@ -182,6 +182,21 @@ TEST_F(UnzipperFormatsTest, EveryReaderExtractsAndKeepsExistingFilesWhenAsked)
     EXPECT_TRUE(ui.CallsOf(ScriptedUiService::Kind::Dialog).empty());
 }
 
+// HA is listed and offered for extraction, but no reader writes it: the run says so instead of
+// ending quietly on an empty folder.
+TEST_F(UnzipperFormatsTest, HaExtractionSaysItIsUnsupported)
+{
+    const std::string path = dir.Write("sample.ha", testbuild::SampleArchive("ha"));
+    List(path);
+    ASSERT_TRUE(u.CanExtract());
+    u.SelectEntries(1, "");
+    u.ExtractTo(false, dir / "out");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/hello.txt"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].text.toStdString().find("Unsupported compression method"), std::string::npos)
+        << Messages()[0].text.toStdString();
+}
+
 // A damaged GZIP member is said, with the file's name, not passed over in silence.
 TEST_F(UnzipperFormatsTest, GzipFailuresAreShown)
 {

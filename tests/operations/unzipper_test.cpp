@@ -143,7 +143,14 @@ TEST_F(UnzipperTest, SelectedRowsExtractOnlyTheirOwnFolder)
 TEST_F(UnzipperTest, WrongThenRightPasswordThroughThePasswordForm)
 {
     dir.Write("secret.txt", std::string(3000, 's'));
-    ASSERT_EQ(Shell(Make("zip -q -P right p.zip secret.txt")), 0);
+    // zip salts the encryption header at random, and one header in 256 takes "wrong" past the
+    // one-byte check: the archive is made again until unzip refuses "wrong" (its exit code 82).
+    int refused = -1;
+    for (int tries = 0; tries < 32 && refused != 82; ++tries) {
+        ASSERT_EQ(Shell(Make("rm -f p.zip && zip -q -P right p.zip secret.txt")), 0);
+        refused = Shell(Make("unzip -qq -t -P wrong p.zip 2>/dev/null"));
+    }
+    ASSERT_EQ(refused, 82);
     List(dir / "p.zip");
     int asked = 0;
     for (const char* typed : {"wrong", "right"})

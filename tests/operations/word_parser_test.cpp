@@ -75,7 +75,7 @@ TEST(WordParser, ExhaustedSourceKeepsGivingTheEmptyWord)
     EXPECT_EQ(fresh.GetNextWord(), "");
 }
 
-TEST(WordParser, CharacterSpecifications)
+TEST(WordParser, CharacterSetTexts)
 {
     auto has = [](const TFParse::CharSet& set, unsigned char c) { return set.test(c); };
     const auto jobs = TFParse::CharSetFromSpec("0-9A-Za-z*?-~-");
@@ -107,12 +107,12 @@ TEST(WordParser, FormConfigurations)
         const char* text;
         W want;
     } cases[] = {
-        // Filters and extraction specifications: ',' and ';' joined, '.' kept before a pattern.
+        // Filters and extraction masks: ',' and ';' joined, '.' kept before a pattern.
         {ConfigureForListing, "*.txt;*.doc *.*", {"*.txt*.doc", "*.*"}},
         {ConfigureForListing, "*.TXT, *.Doc", {"*.txt", "*.doc"}},
         {ConfigureForListing, "docs\\*.txt c:\\x", {"docs\\*.txt", "c", "\\x"}},
         {ConfigureForListing, "a-b", {"a", "b"}},
-        // Job specifications: '-' and everything from '?' to '~' are word characters.
+        // Job masks: '-' and everything from '?' to '~' are word characters.
         {ConfigureForJobs, "old-style_{1}.txt ~tmp", {"old-style_{1}.txt", "~tmp"}},
         {ConfigureForJobs, "a.b. c", {"a.b", "c"}},
         // Console lines: '>' and '<' belong to words, blanks separate them.

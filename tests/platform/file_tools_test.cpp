@@ -68,7 +68,7 @@ TEST(ShellLink, IsASymbolicLinkWithTheSystemsName) {
   EXPECT_FALSE(QFileInfo(plain.FileName).isSymLink());
 }
 
-TEST(FileScan, SpecificationsMatchWithoutCase) {
+TEST(FileScan, MasksMatchWithoutCase) {
   struct Case {
     const char* spec;
     const char* name;

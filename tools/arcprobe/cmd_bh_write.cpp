@@ -57,12 +57,12 @@ bool SetArchive(engine::TBlakHole& bh, const std::string& name) {
 
 }  // namespace
 
-// arcprobe bh-add [-m0|-m1] [-r] [-d] [-s] [-mv] [-pPASSWORD] [-xMASK]... [-CDIR] ARCHIVE SPEC...
+// arcprobe bh-add [-m0|-m1] [-r] [-d] [-s] [-mv] [-pPASSWORD] [-xMASK]... [-CDIR] ARCHIVE MASK...
 int CmdBhAdd(const std::vector<std::string>& args) {
   engine::TBlakHole bh;
   size_t i = ParseOptions(args, bh);
   if (args.size() < i + 2) {
-    std::fprintf(stderr, "usage: arcprobe bh-add [options] ARCHIVE SPEC...\n");
+    std::fprintf(stderr, "usage: arcprobe bh-add [options] ARCHIVE MASK...\n");
     return 2;
   }
   if (!SetArchive(bh, args[i])) return 1;

@@ -7,9 +7,16 @@
 
 namespace {
 
-int Fail(const std::exception& e) {
-  std::fprintf(stderr, "arcprobe: %s\n", e.what());
-  return 1;
+// Runs one of the writer's actions and prints every file it processed after `verb`.
+int Perform(engine::TCompLHA& lha, void (engine::TCompLHA::*action)(), const char* verb) {
+  try {
+    (lha.*action)();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "arcprobe: %s\n", e.what());
+    return 1;
+  }
+  for (const auto& name : lha.ProcessedFiles) std::printf("%s %s\n", verb, name.c_str());
+  return 0;
 }
 
 // Options shared by the three commands; returns the index of the first operand.
@@ -48,32 +55,20 @@ int CmdLhaAdd(const std::vector<std::string>& args) {
   }
   lha.ArchiveName = args[i];
   lha.FilesToProcess.assign(args.begin() + static_cast<ptrdiff_t>(i) + 1, args.end());
-  try {
-    lha.CompressFiles();
-  } catch (const std::exception& e) {
-    return Fail(e);
-  }
-  for (const auto& name : lha.ProcessedFiles) std::printf("added %s\n", name.c_str());
-  return 0;
+  return Perform(lha, &engine::TCompLHA::CompressFiles, "added");
 }
 
-// arcprobe lha-delete ARCHIVE SPEC...
+// arcprobe lha-delete ARCHIVE MASK...
 int CmdLhaDelete(const std::vector<std::string>& args) {
   engine::TCompLHA lha;
   size_t i = ParseOptions(args, lha);
   if (args.size() < i + 2) {
-    std::fprintf(stderr, "usage: arcprobe lha-delete ARCHIVE SPEC...\n");
+    std::fprintf(stderr, "usage: arcprobe lha-delete ARCHIVE MASK...\n");
     return 2;
   }
   lha.ArchiveName = args[i];
   lha.FilesToProcess.assign(args.begin() + static_cast<ptrdiff_t>(i) + 1, args.end());
-  try {
-    lha.DeleteFiles();
-  } catch (const std::exception& e) {
-    return Fail(e);
-  }
-  for (const auto& name : lha.ProcessedFiles) std::printf("deleted %s\n", name.c_str());
-  return 0;
+  return Perform(lha, &engine::TCompLHA::DeleteFiles, "deleted");
 }
 
 // arcprobe lha-verify [-pPASSWORD] ARCHIVE
@@ -85,11 +80,5 @@ int CmdLhaVerify(const std::vector<std::string>& args) {
     return 2;
   }
   lha.ArchiveName = args[i];
-  try {
-    lha.VerifyFiles();
-  } catch (const std::exception& e) {
-    return Fail(e);
-  }
-  for (const auto& name : lha.ProcessedFiles) std::printf("ok %s\n", name.c_str());
-  return 0;
+  return Perform(lha, &engine::TCompLHA::VerifyFiles, "ok");
 }

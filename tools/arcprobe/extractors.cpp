@@ -79,8 +79,8 @@ bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, Extrac
   }
   size_t need = wantDir ? 2 : 1;
   if (plain.size() < need || plain.size() > need + 1) {
-    std::fprintf(stderr, wantDir ? "usage: arcprobe extract [--password=PW]... ARCHIVE DIR [SPEC]\n"
-                                 : "usage: arcprobe test [--password=PW]... ARCHIVE [SPEC]\n");
+    std::fprintf(stderr, wantDir ? "usage: arcprobe extract [--password=PW]... ARCHIVE DIR [MASK]\n"
+                                 : "usage: arcprobe test [--password=PW]... ARCHIVE [MASK]\n");
     return false;
   }
   opt.archive = plain[0];
@@ -118,11 +118,16 @@ int RunExtractor(const ExtractOptions& opt) {
     failed = true;
     std::fprintf(stderr, "arcprobe: %s: %d %s\n", Printable(fn).c_str(), code, MessageText(code).c_str());
   };
+  std::string line;  // one per tested entry, its buffer reused
   x->OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
     ++entries;
     if (!ok) failed = true;
+    if (!opt.testOnly) return;
     // Tested names sit below "/", which stands for the archive's root.
-    if (opt.testOnly) std::printf("%s: %s\n", Printable(fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0)).c_str(), ok ? "OK" : "FAILED");
+    line.clear();
+    AppendPrintable(line, fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0));
+    line += ok ? ": OK\n" : ": FAILED\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
   };
   x->SetArchiveFile(opt.archive);
   if (opt.testOnly)

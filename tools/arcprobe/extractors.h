@@ -14,7 +14,7 @@ struct ExtractOptions {
   bool testOnly = false;
 };
 
-// Reads "[--password=PW]... ARCHIVE [DIR] [SPEC]"; false (after a message) on bad arguments.
+// Reads "[--password=PW]... ARCHIVE [DIR] [MASK]"; false (after a message) on bad arguments.
 bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, ExtractOptions& opt);
 
 // Detects the archive's type, runs the matching extractor and prints each failure on stderr.

@@ -8,13 +8,13 @@ static int Usage() {
   std::fprintf(stderr,
                "usage: arcprobe detect FILE\n"
                "       arcprobe list ARCHIVE\n"
-               "       arcprobe extract ARCHIVE DIR [SPEC]\n"
+               "       arcprobe extract ARCHIVE DIR [MASK]\n"
                "       arcprobe test ARCHIVE\n"
                "       arcprobe unsfx PROGRAM [OUT]\n"
                "       arcprobe lha-add [-l0|-l1] [-m0|-m1|-m5] [-a] [-u] [-pPASSWORD] [-CBASE] ARCHIVE FILES...\n"
-               "       arcprobe lha-delete ARCHIVE SPEC...\n"
+               "       arcprobe lha-delete ARCHIVE MASK...\n"
                "       arcprobe lha-verify [-pPASSWORD] ARCHIVE\n"
-               "       arcprobe bh-add [-m0|-m1] [-r] [-d] [-s] [-mv] [-pPASSWORD] [-xMASK]... [-CDIR] ARCHIVE SPEC...\n"
+               "       arcprobe bh-add [-m0|-m1] [-r] [-d] [-s] [-mv] [-pPASSWORD] [-xMASK]... [-CDIR] ARCHIVE MASK...\n"
                "       arcprobe bh-delete [-xMASK]... ARCHIVE MASK...\n");
   return 2;
 }

@@ -6,3 +6,5 @@
 // control characters (tab and newline included) and DEL become "\t", "\n", "\r" or "\xHH",
 // and a backslash that would start such a sequence is doubled. Other bytes pass unchanged.
 std::string Printable(std::string_view name);
+// The same, appended to `out` (a line built once per entry reuses its buffer).
+void AppendPrintable(std::string& out, std::string_view name);

@@ -16,7 +16,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: zipprobe add|freshen|update ARCHIVE [--password P] [--level N] [--recurse] [--move]\n"
                "                [--paths] FILES...\n"
-               "       zipprobe delete ARCHIVE SPEC...\n"
+               "       zipprobe delete ARCHIVE MASK...\n"
                "       zipprobe comment ARCHIVE [TEXT]\n"
                "       zipprobe extract ARCHIVE DIR [--mode all|freshen|update] [--password P] [--paths]\n"
                "       zipprobe list ARCHIVE\n");

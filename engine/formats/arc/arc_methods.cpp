@@ -1,7 +1,5 @@
 #include "engine/formats/arc/arc_methods.h"
 
-#include <vector>
-
 #include "engine/codec/arc_output.h"
 #include "engine/codec/arc_uncrunch.h"
 #include "engine/codec/arc_unlzw.h"
@@ -12,14 +10,13 @@ namespace engine {
 
 namespace {
 
-// Stored data and RLE90 alone (methods 1 to 3).
+// Stored data and RLE90 alone (methods 1 to 3): read straight into the output's room.
 void Copy(EntryInput& in, ArcOutput& out) {
   out.FlushAfter([&] {
-    std::vector<uint8_t> buf(64 * 1024);
     while (!out.Full()) {
-      size_t n = in.Read(buf.data(), buf.size());
+      size_t n = in.Read(out.Space(ArcOutput::kMaxSpace), ArcOutput::kMaxSpace);
       if (n == 0) return;
-      for (size_t i = 0; i < n; ++i) out.Put(buf[i]);
+      out.Commit(n);
     }
   });
 }

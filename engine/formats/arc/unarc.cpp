@@ -1,7 +1,5 @@
 #include "engine/formats/arc/unarc.h"
 
-#include <exception>
-
 #include "engine/codec/method_table.h"
 #include "engine/core/archive_range_input.h"
 #include "engine/core/dos_time.h"
@@ -17,19 +15,7 @@ constexpr int kMaxStrayBytes = 10;
 
 void TUnARC::ExtractEntries() {
   ExtractedCount = 0;
-  try {
-    Run run(*this);
-    try {
-      Walk();
-    } catch (const E_RAISE&) {
-      throw;
-    } catch (const std::exception&) {
-      // A failed read or an exhausted system: reported here, never thrown at the owner.
-      RaiseArchiveError(ArchiveFile, msg::ReadError);
-    }
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  RunReported(true, ArchiveFile, [this](Run&) { Walk(); });
 }
 
 int64_t TUnARC::FindMarker(int64_t pos) {
@@ -81,8 +67,7 @@ void TUnARC::ExtractEntry(const ArcHeader& h, int64_t dataPos) {
   // The method is known before anything is written, so an existing file stays untouched.
   const MethodEntry* method = FindMethod(ArcMethods(), h.method);
   if (!method) {
-    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
-    if (OnEnd) OnEnd(this, OutputPath, false);
+    RefuseEntry(msg::UnsupportedMethod);
     return;
   }
   EntrySink sink;

@@ -1,7 +1,5 @@
 #include "engine/formats/arj/unarj.h"
 
-#include <exception>
-
 #include "engine/core/archive_range_input.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
@@ -47,26 +45,15 @@ struct TUnARJ::Walk {
 
 void TUnARJ::ExtractEntries() {
   ExtractedCount = 0;
-  VolumeId = "0";
+  VolumeId.assign(1, '0');  // not = "0": GCC 12 takes that copy for an overlapping one (-Wrestrict)
   Walk w;
-  try {
-    Run run(*this);
-    try {
-      WalkArchive(w);
-    } catch (const E_RAISE&) {
-      throw;
-    } catch (const std::exception&) {
-      // A failed read or an exhausted system: reported here, never thrown at the owner.
-      RaiseArchiveError(w.volumeName, msg::ReadError, VolumeId);
-    }
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  // A failure is reported under the part being read.
+  RunReported(true, w.volumeName, [&](Run&) { WalkArchive(w); });
 }
 
 void TUnARJ::Warn(const Walk&, const std::string& fn, int code) { ReportArchiveWarning(fn, VolumeId, code); }
 
-bool TUnARJ::ReadHeader(Walk& w, int64_t pos, ArjHeader& h, int64_t& dataPos, const std::string& fn) {
+bool TUnARJ::ReadHeader(int64_t pos, ArjHeader& h, int64_t& dataPos, const std::string& fn) {
   switch (ReadArjHeader(Input, pos, h, dataPos)) {
     case ArjRead::Ok:
       return true;
@@ -93,11 +80,11 @@ void TUnARJ::WalkArchive(Walk& w) {
   if (main < 0) RaiseArchiveError(ArchiveFile, msg::InvalidArchive);
   ArjHeader h;
   int64_t dataPos = 0;
-  if (!ReadHeader(w, main, h, dataPos, ArchiveFile)) RaiseArchiveError(ArchiveFile, msg::InvalidArchive);
+  if (!ReadHeader(main, h, dataPos, ArchiveFile)) RaiseArchiveError(ArchiveFile, msg::InvalidArchive);
   w.next = dataPos;
   const bool once = !HasWildcards(FileSpec);
   while (!Cancel) {
-    if (!ReadHeader(w, w.next, h, dataPos, OutputPath.empty() ? ArchiveFile : OutputPath)) return;
+    if (!ReadHeader(w.next, h, dataPos, OutputPath.empty() ? ArchiveFile : OutputPath)) return;
     HeaderPos = w.next;
     if (ExtractEntry(w, h, dataPos)) {
       ++ExtractedCount;
@@ -127,10 +114,10 @@ void TUnARJ::NextVolume(Walk& w, ArjHeader& h, int64_t& dataPos) {
   w.volumeName = found;
   const int64_t main = FindArjMainHeader(Input, 0, std::min<int64_t>(Input.Size(), kSearchLimit) + 4);
   ArjHeader mainHeader;
-  if (main < 0 || !ReadHeader(w, main, mainHeader, dataPos, found)) RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
+  if (main < 0 || !ReadHeader(main, mainHeader, dataPos, found)) RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
   const std::string name = h.name;
   // The continuation must be there, as the first entry of the new volume.
-  if (!ReadHeader(w, dataPos, h, dataPos, found) || !h.ContinuesFromPreviousVolume() || h.name != name)
+  if (!ReadHeader(dataPos, h, dataPos, found) || !h.ContinuesFromPreviousVolume() || h.name != name)
     RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
 }
 

@@ -27,7 +27,7 @@ class TUnARJ : public TUnBase {
   void WalkArchive(Walk& w);
   // Reads the header at pos of the current volume; false at the end-of-archive header. Errors
   // raise (25108, 25136, 25135) under `fn`.
-  bool ReadHeader(Walk& w, int64_t pos, ArjHeader& h, int64_t& dataPos, const std::string& fn);
+  bool ReadHeader(int64_t pos, ArjHeader& h, int64_t& dataPos, const std::string& fn);
   // Opens the next volume of the set and reads its main header and the continuation's header.
   void NextVolume(Walk& w, ArjHeader& h, int64_t& dataPos);
   // True when the entry was extracted. Leaves w.next after the entry's last part.

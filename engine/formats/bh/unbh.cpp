@@ -1,7 +1,5 @@
 #include "engine/formats/bh/unbh.h"
 
-#include <exception>
-
 #include "engine/core/archive_range_input.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
@@ -22,19 +20,7 @@ struct TUnBH::RunState {
 void TUnBH::ExtractEntries() {
   ExtractedCount = 0;
   RunState state;
-  try {
-    Run run(*this);
-    try {
-      Walk(state);
-    } catch (const E_RAISE&) {
-      throw;
-    } catch (const std::exception&) {
-      // A failed read or an exhausted system: reported here, never thrown at the owner.
-      RaiseArchiveError(ArchiveFile, msg::ReadError);
-    }
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  RunReported(true, ArchiveFile, [&](Run&) { Walk(state); });
 }
 
 void TUnBH::SkipEntry() { ReportArchiveWarning(OutputPath, "0", msg::SkippedFile); }
@@ -84,8 +70,7 @@ bool TUnBH::ExtractEntry(RunState& run, const BhHeader& h, int64_t dataPos) {
   // existing file stays untouched. Method 2 has no known coding: it is refused like the rest.
   const MethodEntry* method = FindMethod(BhMethods(), h.method);
   if (!method) {
-    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
-    if (OnEnd) OnEnd(this, OutputPath, false);
+    RefuseEntry(msg::UnsupportedMethod);
     SkipEntry();
     return true;
   }
@@ -95,8 +80,7 @@ bool TUnBH::ExtractEntry(RunState& run, const BhHeader& h, int64_t dataPos) {
   if (h.Encrypted()) {
     uint8_t header[kBhCryptHeaderSize];
     if (packed < kBhCryptHeaderSize || !Input.ReadExact(dataPos, header, sizeof header)) {
-      ReportArchiveWarning(OutputPath, "0", msg::ReadError);
-      if (OnEnd) OnEnd(this, OutputPath, false);
+      RefuseEntry(msg::ReadError);
       SkipEntry();
       return true;
     }

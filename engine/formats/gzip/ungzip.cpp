@@ -45,8 +45,7 @@ class MemberCheck : public EntryOutput {
 void TUnGZIP::ExtractEntries() {
   ExtractedCount = 0;
   OutputPath.clear();
-  try {
-    Run run(*this, false);
+  RunReported(false, ArchiveFile, [&](Run& run) {
     GzipMemberHeader h;
     if (!ReadGzipMemberHeader(Input, 0, h)) RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
     run.Activate();
@@ -61,17 +60,11 @@ void TUnGZIP::ExtractEntries() {
     if (!BuildOutputName(StoredNameText(name))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
     ExtractedCount = 1;
     if (!AskOwner(true, 1)) return;
-    auto refuse = [&](int code) {
-      ReportArchiveWarning(OutputPath, "0", code);
-      if (OnEnd) OnEnd(this, OutputPath, false);
-    };
     // Everything that cannot be decoded is refused before an output exists.
-    if (!h.IsGzip() || (h.method != 8 && h.method != 0)) return refuse(msg::UnsupportedMethod);
-    if (h.flags & kGzipFlagEncrypted) return refuse(msg::PasswordProtected);
+    if (!h.IsGzip() || (h.method != 8 && h.method != 0)) return RefuseEntry(msg::UnsupportedMethod);
+    if (h.flags & kGzipFlagEncrypted) return RefuseEntry(msg::PasswordProtected);
     ExtractMembers(0);
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  });
 }
 
 bool TUnGZIP::ExtractMembers(int64_t headerPos) {

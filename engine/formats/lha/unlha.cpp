@@ -1,11 +1,9 @@
 #include "engine/formats/lha/unlha.h"
 
-#include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/lha/lha_header.h"
 #include "engine/formats/lha/lha_methods.h"
-#include "engine/formats/zip/zip_entry_input.h"
 
 namespace engine {
 
@@ -48,25 +46,9 @@ void TUnLHA::ExtractEntries() {
 }
 
 void TUnLHA::ExtractEntry(const LhaHeader& h, DecoderCache& decoders) {
-  // The method is known before anything is written, so an existing file stays untouched.
-  const MethodEntry* method = FindMethod(LhaMethods(), h.MethodDigit());
-  if (!method) {
-    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
-    if (OnEnd) OnEnd(this, OutputPath, false);
-    return;
-  }
-  EntrySink sink;
-  if (!OpenEntrySink(sink)) return;
-  sink.SetCheck(CrcKind::Crc16);
-  sink.SetLimit(h.original);
-  ZipEntryInput in(Input, h.dataPos, h.packed);
-  in.OnRead = EntryProgress(h.packed, h.MethodDigit() == '0');
-  try {
-    method->decode(DecodeRequest{h.original, 0, 0, {}}, in, sink, decoders);
-  } catch (const E_RAISE& err) {
-    return FailEntry(sink, err.Code);
-  }
-  if (FinishEntry(sink, sink.Crc() == h.crc && sink.BytesWritten() == h.original)) ++ExtractedCount;
+  const Crc16Entry data{h.dataPos, h.packed, h.original, h.crc, h.MethodDigit() == '0', std::nullopt};
+  if (ExtractCrc16Entry(FindMethod(LhaMethods(), h.MethodDigit()), data, decoders) == EntryOutcome::Extracted)
+    ++ExtractedCount;
 }
 
 }  // namespace engine

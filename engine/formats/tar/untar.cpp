@@ -101,8 +101,7 @@ bool TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
   if (!AskOwner(true, ExtractedCount + 1)) return true;
   if (e.sparse) {
     // The data is a map of holes and pieces; writing it as it stands would give a wrong file.
-    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
-    if (OnEnd) OnEnd(this, OutputPath, false);
+    RefuseEntry(msg::UnsupportedMethod);
     return true;
   }
   EntrySink sink;

@@ -26,6 +26,7 @@ struct TUnZIP::RunState {
   bool nothingExtracted = true;
   bool stop = false;                 // a refused password ends the walk
   std::vector<int64_t> localOffsets;  // every entry's local header offset, sorted
+  std::string localName;              // the local header's name of the current entry
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
 };
@@ -35,12 +36,7 @@ void TUnZIP::ExtractEntries() {
   HeaderPos = 0;
   BuildOutputName("");
   RunState state;
-  try {
-    Run run(*this, false);
-    Walk(state, run);
-  } catch (const E_RAISE&) {
-    // Reported through OnError where it was raised; the run ends here.
-  }
+  RunReported(false, ArchiveFile, [&](Run& run) { Walk(state, run); });
 }
 
 void TUnZIP::CheckCentralDirectory(RunState& run) {
@@ -65,7 +61,9 @@ void TUnZIP::CheckCentralDirectory(RunState& run) {
                                 ? reader.Count() == dir.entries
                                 : reader.Count() % 65536 == dir.entries % 65536;
   if (reader.Broken() || !countMatches) RaiseArchiveError(ArchiveFile, msg::NoCentralHeader);
-  std::sort(run.localOffsets.begin(), run.localOffsets.end());
+  // Writers put the directory in the order of the data, so there is mostly nothing to sort.
+  if (!std::is_sorted(run.localOffsets.begin(), run.localOffsets.end()))
+    std::sort(run.localOffsets.begin(), run.localOffsets.end());
 }
 
 void TUnZIP::Walk(RunState& run, Run& active) {
@@ -103,12 +101,8 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   ++ExtractedCount;
   if (!AskOwner(true, ExtractedCount)) return;
 
-  auto fail = [&](int code) {
-    ReportArchiveWarning(OutputPath, "0", code);
-    if (OnEnd) OnEnd(this, OutputPath, false);
-  };
-  if (!e.sizes.complete) return fail(msg::Zip64NotSupported);
-  if (e.sizes.disk != 0) return fail(msg::SplitZipNotSupported);
+  if (!e.sizes.complete) return RefuseEntry(msg::Zip64NotSupported);
+  if (e.sizes.disk != 0) return RefuseEntry(msg::SplitZipNotSupported);
 
   // The local header as stored says where the data lies. Bytes shared with another entry (its
   // local header inside this entry's data, or two entries at one offset) would let a small
@@ -119,13 +113,14 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const bool shared = range.second - range.first > 1;
   const bool overlapped = range.second != run.localOffsets.end() &&
                           (static_cast<uint64_t>(*range.second - dataPos) < packed || *range.second < dataPos);
-  if (shared || overlapped) return fail(msg::OverlappingEntries);
+  if (shared || overlapped) return RefuseEntry(msg::OverlappingEntries);
   if (packed > static_cast<uint64_t>(Input.Size()) || dataPos > Input.Size() - static_cast<int64_t>(packed))
-    return fail(msg::ReadError);
+    return RefuseEntry(msg::ReadError);
 
   // Local and central records that disagree are reported as unzip does; the central record's
   // values are used, bounded by the file and checked by the CRC and the size.
-  std::string localName(lh.nameLength, '\0');
+  std::string& localName = run.localName;
+  localName.assign(lh.nameLength, '\0');
   const bool nameRead = Input.ReadAt(localPos + int64_t{kZipLocalHeaderSize}, localName.data(), localName.size()) ==
                         localName.size();
   localName.resize(std::min(localName.size(), localName.find('\0')));
@@ -139,7 +134,7 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const MethodEntry* method = FindMethod(ZipMethods(), ch.method);
   if (!method) {
     run.nothingExtracted = false;
-    return fail(msg::UnsupportedMethod);
+    return RefuseEntry(msg::UnsupportedMethod);
   }
 
   int64_t from = dataPos;
@@ -149,7 +144,7 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   if (lh.flags & kZipFlagEncrypted) {
     uint8_t header[kCryptHeaderSize];
     if (left < kCryptHeaderSize || Input.ReadAt(from, header, sizeof header) != sizeof header)
-      return fail(msg::ReadError);
+      return RefuseEntry(msg::ReadError);
     ZipCryptFields central{ch.flags, ch.dosTime, ch.crc32};
     ZipCryptFields local{lh.flags, lh.dosTime, lh.crc32};
     if (!FindZipPassword(*this, run.password, header, central, local, keys)) {
@@ -188,7 +183,8 @@ void TUnZIP::UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int
     return FailEntry(sink, err.Code);
   }
   std::optional<int64_t> mtime;
-  if (GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
+  // A test keeps no file to date (the zone look-up is the dearest step of a tiny entry).
+  if (!TestOnly && GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
   FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
 }
 

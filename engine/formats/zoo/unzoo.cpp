@@ -2,11 +2,9 @@
 
 #include <set>
 
-#include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/zip_entry_attributes.h"
-#include "engine/formats/zip/zip_entry_input.h"
 #include "engine/formats/zoo/zoo_methods.h"
 #include "engine/formats/zoo/zoo_records.h"
 
@@ -58,28 +56,11 @@ void TUnZOO::ExtractEntries() {
 }
 
 void TUnZOO::ExtractEntry(const ZooDirEntry& e, DecoderCache& decoders) {
-  // Unsupported methods are refused before any output exists.
-  const MethodEntry* method = FindMethod(ZooMethods(), e.method);
-  if (!method) {
-    ReportArchiveWarning(OutputPath, "0", msg::UnsupportedMethod);
-    if (OnEnd) OnEnd(this, OutputPath, false);
-    return;
-  }
-  EntrySink sink;
-  if (!OpenEntrySink(sink)) return;
-  sink.SetCheck(CrcKind::Crc16);
-  sink.SetLimit(e.original);
-  ZipEntryInput in(Input, e.dataPos, e.packed);
-  in.OnRead = EntryProgress(e.packed, e.method == 0);
-  try {
-    method->decode(DecodeRequest{e.original, 0, 0, {}}, in, sink, decoders);
-  } catch (const E_RAISE& err) {
-    return FailEntry(sink, err.Code);
-  }
-  std::optional<int64_t> mtime;
-  if (GetSetDateTo() == TSetDate::OrigDate) mtime = DosDateTimeToUnix(e.dosDateTime);
-  FinishEntry(sink, sink.Crc() == e.crc && sink.BytesWritten() == e.original, mtime);
-  ++ExtractedCount;
+  Crc16Entry data{e.dataPos, e.packed, e.original, e.crc, e.method == 0, std::nullopt};
+  if (GetSetDateTo() == TSetDate::OrigDate) data.mtime = DosDateTimeToUnix(e.dosDateTime);
+  // An entry counts once it was decoded, whether its CRC then matched or not.
+  if (ExtractCrc16Entry(FindMethod(ZooMethods(), e.method), data, decoders) != EntryOutcome::NotDecoded)
+    ++ExtractedCount;
 }
 
 }  // namespace engine

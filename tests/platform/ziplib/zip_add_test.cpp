@@ -92,8 +92,9 @@ TEST_F(ZipLibAdd, WrittenArchivesPassEveryReaderWithExpectedNamesAndMethods) {
     std::string names, expected;
     for (std::istringstream in(c.methods); std::getline(in, names);) expected += names.substr(0, names.find(' ')) + "\n";
     EXPECT_EQ(Sorted(ZipNames(archive)), expected);
-    if (!c.password.empty())
+    if (!c.password.empty()) {
       EXPECT_EQ(ShellOut("unzip -p -P " + Quote(c.password) + " " + Quote(archive) + " src/sub/b.txt"), "bee bee bee bee");
+    }
   }
 }
 

@@ -115,14 +115,25 @@ TEST_F(ZipLibExtract, KindsAndOverwriteDecideWhichFilesAreWritten) {
       if (ReadFile("t/" + std::string(n) + ".txt") == std::string("archived ") + n + ".txt") written += n;
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(asked, c.asked);
-    if (c.written.find('a') != std::string::npos) EXPECT_EQ(FileTime("t/a.txt"), entryTime);
+    if (c.written.find('a') != std::string::npos) {
+      EXPECT_EQ(FileTime("t/a.txt"), entryTime);
+    }
   }
 }
 
 TEST_F(ZipLibExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
   WriteFile("secret.txt", std::string(4000, 's'));
   WriteFile("plain.txt", "plain");
-  ASSERT_EQ(Shell("zip -q -P right enc.zip secret.txt && zip -q enc.zip plain.txt"), 0);
+  // zip salts the encryption header at random, and one header in 256 takes a wrong password
+  // past the one-byte check: the archive is made again until unzip refuses both wrong ones
+  // (its exit code 82).
+  bool refused = false;
+  for (int tries = 0; tries < 32 && !refused; ++tries) {
+    ASSERT_EQ(Shell("rm -f enc.zip && zip -q -P right enc.zip secret.txt && zip -q enc.zip plain.txt"), 0);
+    refused = Shell("unzip -qq -t -P wrong enc.zip secret.txt 2>/dev/null") == 82 &&
+              Shell("unzip -qq -t -P bad enc.zip secret.txt 2>/dev/null") == 82;
+  }
+  ASSERT_TRUE(refused);
   struct Case {
     const char* label;
     std::string preset;
@@ -155,7 +166,9 @@ TEST_F(ZipLibExtract, PasswordQueryIsAskedUntilRightOrCancelled) {
       };
     EXPECT_EQ(zip.Extract(0), c.result);
     EXPECT_EQ(queries, c.queries);
-    if (c.result == 0) EXPECT_EQ(ReadFile("o/secret.txt"), std::string(4000, 's'));
+    if (c.result == 0) {
+      EXPECT_EQ(ReadFile("o/secret.txt"), std::string(4000, 's'));
+    }
     EXPECT_FALSE(c.result != 0 && std::filesystem::exists("o/secret.txt")) << "no partial output";
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ziplib/zip_library.h"
+#include "tests/builders/shell_quote.h"
 
 namespace ziptest {
 
@@ -32,11 +33,7 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
-inline std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using test_support::Quote;
 
 // Runs a shell command; its exit status, with its standard output in `out` when asked.
 inline int Shell(const std::string& cmd, std::string* out = nullptr) {
