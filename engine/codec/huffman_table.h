@@ -95,9 +95,11 @@ struct HuffmanTable {
 // `payloads[s]` is what symbol s decodes to (HuffPayload); nullptr means HuffPayload(s).
 // `width` is the wanted primary width (1..16); it is clamped to the shortest and longest used
 // length (not in the Deflate layout), and table.width tells what was used. All lengths 0 gives
-// an invalid table (one slot of width 0, or 2^width slots in the Deflate layout) and kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
+// an invalid table (one slot of width 0, or 2^width slots in the Deflate layout) and
+// kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
 // The table's vector is reused, so keeping one HuffmanTable per code set avoids allocations.
-// `order` says how the stream's bits index the table (Decode for LSB-first, DecodeMsb for MSB-first).
+// `order` says how the stream's bits index the table (Decode for LSB-first, DecodeMsb for MSB-first);
+// `layout` how the entries are laid out (HuffLayout).
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
                               unsigned width, HuffmanTable& table,
                               HuffBitOrder order = HuffBitOrder::LsbFirst,

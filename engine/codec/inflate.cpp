@@ -44,7 +44,6 @@ constexpr uint32_t DeflatePayload(uint32_t value, uint32_t extra = 0, uint32_t f
   return value << 16 | flags | extra;
 }
 constexpr unsigned SymbolBits(uint32_t entry) { return entry & 0xFF; }
-constexpr unsigned CodeBits(uint32_t entry) { return (entry >> 8) & 0xF; }
 
 // The low n bits of v (n = the low byte, below 64). With BMI2 one BZHI, which takes the count
 // from the low byte itself; the compiler does not find it on its own.
@@ -482,9 +481,8 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
   const uint32_t* const dt = distTable.entries.data();
   bool ended = false;
 
-  // Tops the bit buffer up to 56..63 bits with one unaligned load, no branch.
-  // Only the low 6 bits of `bl` count: whole entries are subtracted from it, which leaves
-  // borrows above bit 5 but saves masking the drop count out first.
+  // Whole entries are subtracted from `bl`, which leaves borrows above bit 5 (only its low 6
+  // bits count) but saves masking the drop count out first.
   auto refill = [&] { RefillWord(bb, bl, in); };
   // Drops all of an entry's bits (code and extra bits) with one shift: bits 5-7 of an entry
   // are zero, so `& 63` costs nothing (the shift instruction masks its count that way itself).
@@ -516,12 +514,8 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
     // without checking either margin.
     ptrdiff_t steps = 1 + std::min((inLimit - in) / 7, (outLimit - op) / 258);
     do {
-    if (e & kHuffLiteral) {
-      // Up to three literals: 3 x 15 bits leave the 11 the next primary look-up needs.
-      drop(e);
-      *op++ = static_cast<uint8_t>(HuffValue(e));
-      e = lt[bb & kLitMask];
       if (e & kHuffLiteral) {
+        // Up to three literals: 3 x 15 bits leave the 11 the next primary look-up needs.
         drop(e);
         *op++ = static_cast<uint8_t>(HuffValue(e));
         e = lt[bb & kLitMask];
@@ -529,97 +523,101 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
           drop(e);
           *op++ = static_cast<uint8_t>(HuffValue(e));
           e = lt[bb & kLitMask];
+          if (e & kHuffLiteral) {
+            drop(e);
+            *op++ = static_cast<uint8_t>(HuffValue(e));
+            e = lt[bb & kLitMask];
+          }
         }
+        refill();
+        continue;
       }
-      refill();
-      continue;
-    }
-    if (e & kExceptional) {
-      if (e & kHuffLink) {
-        e = follow(lt, e);
-        if (e & kHuffLiteral) {
+      if (e & kExceptional) {
+        if (e & kHuffLink) {
+          e = follow(lt, e);
+          if (e & kHuffLiteral) {
+            drop(e);
+            *op++ = static_cast<uint8_t>(HuffValue(e));
+            e = lt[bb & kLitMask];
+            refill();
+            continue;
+          }
+        }
+        if (e & (kHuffEnd | kHuffInvalid)) {
+          if (e & kHuffInvalid) throw E_RAISE(failCode);
           drop(e);
-          *op++ = static_cast<uint8_t>(HuffValue(e));
-          e = lt[bb & kLitMask];
-          refill();
-          continue;
+          ended = true;
+          goto done;
         }
       }
-      if (e & (kHuffEnd | kHuffInvalid)) {
-        if (e & kHuffInvalid) throw E_RAISE(failCode);
-        drop(e);
-        ended = true;
-        goto done;
+      uint64_t saved = bb;
+      drop(e);
+      uint32_t d = dt[bb & kDistMask];
+      const unsigned length = BasePlusExtra<kBmi2>(e, saved);
+      if (d & kExceptional) {
+        if (d & kHuffLink) d = follow(dt, d);
+        if (d & kHuffInvalid) throw E_RAISE(failCode);
       }
-    }
-    uint64_t saved = bb;
-    drop(e);
-    uint32_t d = dt[bb & kDistMask];
-    const unsigned length = BasePlusExtra<kBmi2>(e, saved);
-    if (d & kExceptional) {
-      if (d & kHuffLink) d = follow(dt, d);
-      if (d & kHuffInvalid) throw E_RAISE(failCode);
-    }
-    saved = bb;
-    drop(d);
-    e = lt[bb & kLitMask];
-    refill();
-    const unsigned distance = BasePlusExtra<kBmi2>(d, saved);
+      saved = bb;
+      drop(d);
+      e = lt[bb & kLitMask];
+      refill();
+      const unsigned distance = BasePlusExtra<kBmi2>(d, saved);
 
-    // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
-    // whole words and may overrun the match by up to 31 bytes (kFastOut leaves room).
-    const uint8_t* from = op - distance;
-    uint8_t* to = op;
-    op += length;
-    if (distance >= 16) {
-      // Each 16-byte block's source lies wholly before it.
-      Copy16(to, from);
-      Copy16(to + 16, from + 16);
-      to += 32;
-      from += 32;
-      while (to < op) {
+      // The window always holds 32 KB before op, so the source is in the buffer. Copies run in
+      // whole words and may overrun the match by up to 31 bytes (kFastOut leaves room).
+      const uint8_t* from = op - distance;
+      uint8_t* to = op;
+      op += length;
+      if (distance >= 16) {
+        // Each 16-byte block's source lies wholly before it.
         Copy16(to, from);
         Copy16(to + 16, from + 16);
         to += 32;
         from += 32;
-      }
-    } else if (distance >= 8) {
-      Store64(to, Load64(from));
-      Store64(to + 8, Load64(from + 8));
-      Store64(to + 16, Load64(from + 16));
-      Store64(to + 24, Load64(from + 24));
-      to += 32;
-      from += 32;
-      while (to < op) {
+        while (to < op) {
+          Copy16(to, from);
+          Copy16(to + 16, from + 16);
+          to += 32;
+          from += 32;
+        }
+      } else if (distance >= 8) {
         Store64(to, Load64(from));
         Store64(to + 8, Load64(from + 8));
-        to += 16;
-        from += 16;
+        Store64(to + 16, Load64(from + 16));
+        Store64(to + 24, Load64(from + 24));
+        to += 32;
+        from += 32;
+        while (to < op) {
+          Store64(to, Load64(from));
+          Store64(to + 8, Load64(from + 8));
+          to += 16;
+          from += 16;
+        }
+      } else if (distance == 1) {
+        const uint64_t v = *from * 0x0101010101010101ull;
+        do {
+          Store64(to, v);
+          Store64(to + 8, v);
+          to += 16;
+        } while (to < op);
+      } else {
+        // Distances 2..7: word copies settle `distance` bytes each until the pattern covers a
+        // period of 8 bytes or more; after that whole words repeat it.
+        const ptrdiff_t period = kPatternPeriod[distance];
+        uint8_t* const settled = to + period;
+        do {
+          Store64(to, Load64(from));
+          to += distance;
+          from += distance;
+        } while (to < settled);
+        from = to - period;
+        while (to < op) {
+          Store64(to, Load64(from));
+          to += 8;
+          from += 8;
+        }
       }
-    } else if (distance == 1) {
-      const uint64_t v = *from * 0x0101010101010101ull;
-      do {
-        Store64(to, v);
-        Store64(to + 8, v);
-        to += 16;
-      } while (to < op);
-    } else {
-      // Distances 2..7: word copies settle `distance` bytes each until the pattern covers a
-      // period of 8 bytes or more; after that whole words repeat it.
-      const ptrdiff_t period = kPatternPeriod[distance];
-      uint8_t* const settled = to + period;
-      do {
-        Store64(to, Load64(from));
-        to += distance;
-        from += distance;
-      } while (to < settled);
-      from = to - period;
-      while (to < op) {
-        Store64(to, Load64(from));
-        to += 8;
-        from += 8;
-      }
-    }
     } while (--steps);
   }
 

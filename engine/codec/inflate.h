@@ -24,6 +24,7 @@ namespace engine {
 // Invalid codes are literal/length codes 286 and 287, distance codes 30 and 31, and bit patterns
 // that no code of an incomplete set uses. Whatever `out` throws passes through.
 //
+// Input the source holds in memory already (EntryInput::ReadInPlace) is decoded where it lies.
 // One object keeps its buffers (about 1 MB) between streams; decode many entries with one.
 class Inflater {
  public:
