@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +40,8 @@ class OutputFolder {
   // Opens root (absolute; made with its parents when missing and `create` is set) and then
   // each "/"-separated component of `below`, creating missing ones (mode 0777 & ~umask) when
   // `create` is set. False, with errno set, when a component is
-  // a link, not a folder, or cannot be made.
+  // a link, not a folder, or cannot be made. Reopening under the same root starts from the
+  // deepest folder the two share, which stays open from the last time.
   bool Open(const std::string& root, std::string_view below, bool create);
   void Close();
   int Fd() const { return handle_ ? handle_->Fd() : -1; }
@@ -53,6 +55,9 @@ class OutputFolder {
  private:
   std::shared_ptr<const FolderHandle> handle_;
   std::string root_, below_;
+  // The root and the folders below it that led to handle_, each still open.
+  std::vector<std::shared_ptr<const FolderHandle>> chain_;
+  std::vector<std::string> parts_;
 };
 
 // Splits `path` below `root` (root ends in "/"): `folder` gets the folders between them,
