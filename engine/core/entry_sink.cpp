@@ -107,8 +107,11 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
   if (kind_ == Kind::Memory) {
     memory_.insert(memory_.end(), src, src + n);
   } else if (kind_ == Kind::File) {
+    // A piece that ends the entry at its stated size would be copied only to be written at
+    // Commit: a small entry that comes in one piece goes out directly too.
+    const bool last = written_ == limit_;
     while (n > 0) {
-      if (used_ == 0 && n >= kDirectWrite) {
+      if (used_ == 0 && (n >= kDirectWrite || last)) {
         // Large pieces (inflate hands over up to 1 MB at a time) go out directly, not copied.
         ssize_t r = ::write(file_.Fd(), src, n);
         if (r < 0 && errno == EINTR) continue;
