@@ -17,7 +17,7 @@ std::string ConfineStoredName(std::string_view stored);
 // so an archive (or a link already in the target) cannot steer output elsewhere. Every
 // extractor creates its folders and output files through this.
 // An open folder descriptor, closed when its last holder lets go: a sink keeps the folder of
-// its temporary file this way while the extractor moves on, with no descriptor copied.
+// its pending file this way while the extractor moves on, with no descriptor copied.
 class FolderHandle {
  public:
   explicit FolderHandle(int fd) : fd_(fd) {}
