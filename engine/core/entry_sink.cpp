@@ -21,13 +21,6 @@ std::atomic<bool> g_cancelRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the cancel request is set from signal handlers");
 
 int WriteErrorId(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG ? msg::DiskFull : msg::WriteError; }
-
-// The mode a new file gets from its 0666 creation mode.
-mode_t CreatedMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 }  // namespace
 
 void RequestCancel() noexcept { g_cancelRequested.store(true, std::memory_order_relaxed); }
@@ -137,8 +130,9 @@ int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) 
   if (kind_ != Kind::File) return msg::WriteError;
   const int fd = file_.Fd();
   int err = Flush() ? 0 : writeError_;
-  // The file was made with 0666 under the umask; a stored mode often is just that.
-  if (!err && mode && (*mode & 0777) != CreatedMode() && ::fchmod(fd, *mode & 0777) != 0) err = msg::WriteError;
+  // A stored mode is often just what the file was made with.
+  if (!err && mode && (*mode & 0777) != file_.CreatedMode() && ::fchmod(fd, *mode & 0777) != 0)
+    err = msg::WriteError;
   if (!err && mtime) {
     struct timespec ts[2];
     ts[0].tv_sec = static_cast<time_t>(*mtime);

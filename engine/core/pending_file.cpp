@@ -42,6 +42,12 @@ void SetPendingFileKindForTest(PendingFileKind kind) {
 bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
   Drop();
   const int dir = folder->Fd();
+  createdMode_.reset();
+  if (!folder->HasDefaultAcl()) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    createdMode_ = 0666 & ~mask;
+  }
   if (g_kind != PendingFileKind::Named && !g_noLink) {
     int fd = ::openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd >= 0) {

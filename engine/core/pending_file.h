@@ -7,7 +7,10 @@
 // it to a free name; an existing name is replaced by linking to a temporary name and renaming
 // that over it. Elsewhere the file is a ".parcelon-tmp-XXXXXXXX" beside the target from the
 // start, renamed into place. Renaming replaces a link at the name, never what it points at.
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,9 @@ class PendingFile {
   bool Create(std::shared_ptr<const FolderHandle> folder);
   int Fd() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
+  // The permission bits the new file got (0666 under the umask), when known: not where the
+  // folder's default ACL decides them.
+  std::optional<mode_t> CreatedMode() const { return createdMode_; }
   // Closes the file and gives it `name` in its folder. 0, or the errno of what failed; the
   // file is then dropped.
   int Publish(const std::string& name);
@@ -42,6 +48,7 @@ class PendingFile {
   int fd_ = -1;
   std::shared_ptr<const FolderHandle> dir_;
   std::string temp_;  // the visible temporary name, when there is one
+  std::optional<mode_t> createdMode_;
 };
 
 // Which kind of file Create makes; tests force the fallbacks that other file systems and

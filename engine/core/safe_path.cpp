@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,12 @@ std::string ConfineStoredName(std::string_view stored) {
 }
 
 FolderHandle::~FolderHandle() { ::close(fd_); }
+
+bool FolderHandle::HasDefaultAcl() const {
+  // No such attribute (or no ACLs on this file system) means none.
+  if (defaultAcl_ < 0) defaultAcl_ = ::fgetxattr(fd_, "system.posix_acl_default", nullptr, 0) >= 0 ? 1 : 0;
+  return defaultAcl_ == 1;
+}
 
 void OutputFolder::Close() {
   handle_.reset();

@@ -25,9 +25,13 @@ class FolderHandle {
   FolderHandle(const FolderHandle&) = delete;
   FolderHandle& operator=(const FolderHandle&) = delete;
   int Fd() const { return fd_; }
+  // True when the folder has a default ACL, which then sets new files' modes instead of the
+  // umask. Asked once.
+  bool HasDefaultAcl() const;
 
  private:
   int fd_;
+  mutable int defaultAcl_ = -1;  // not asked yet
 };
 
 class OutputFolder {

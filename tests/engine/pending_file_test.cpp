@@ -7,9 +7,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -164,19 +167,37 @@ TEST_F(PendingFileTest, LinksAndFoldersAtTheNameAreNotWrittenThrough) {
   }
 }
 
-// The stored mode is what the file gets, whatever the umask; without one the umask decides.
+// Gives `dir` a default ACL of rwx for owner, group and others: new files in it get 0666
+// whatever the umask.
+void SetOpenDefaultAcl(const fs::path& dir) {
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  struct {
+    uint32_t version = 2;
+    Entry entries[3] = {{0x01, 7, 0xFFFFFFFFu}, {0x04, 7, 0xFFFFFFFFu}, {0x20, 7, 0xFFFFFFFFu}};
+  } acl;
+  ASSERT_EQ(::setxattr(dir.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0), 0) << std::strerror(errno);
+}
+
+// The stored mode is what the file gets, whatever the umask or a default ACL of the folder;
+// without one the umask (or the ACL) decides.
 TEST_F(PendingFileTest, ModesWithAndWithoutTheUmask) {
   struct ModeCase {
     mode_t umask;
+    bool acl;
     std::optional<mode_t> stored;
     mode_t expected;
-  } cases[] = {{022, 0644, 0644}, {077, 0644, 0644}, {077, std::nullopt, 0600},
-               {022, std::nullopt, 0644}, {0, 0755, 0755}, {022, 04755, 0755}};
+  } cases[] = {{022, false, 0644, 0644},         {077, false, 0644, 0644}, {077, false, std::nullopt, 0600},
+               {022, false, std::nullopt, 0644}, {0, false, 0755, 0755},   {022, false, 04755, 0755},
+               {022, true, 0644, 0644},          {022, true, std::nullopt, 0666}};
   const mode_t saved = ::umask(022);
   for (const KindCase& k : kKinds) {
     for (const ModeCase& c : cases) {
       OutputFolder folder;
       const fs::path dir = Folder(k, folder);
+      if (c.acl) SetOpenDefaultAcl(dir);
       ::umask(c.umask);
       EntrySink out;
       ASSERT_TRUE(out.OpenFile(folder, "f")) << k.label;
@@ -185,7 +206,7 @@ TEST_F(PendingFileTest, ModesWithAndWithoutTheUmask) {
       ::umask(022);
       struct stat st {};
       ASSERT_EQ(::stat((dir / "f").c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 07777, c.expected) << k.label << " umask " << c.umask;
+      EXPECT_EQ(st.st_mode & 07777, c.expected) << k.label << " umask " << c.umask << (c.acl ? " ACL" : "");
     }
   }
   ::umask(saved);
