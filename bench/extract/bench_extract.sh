@@ -73,8 +73,9 @@ done
 
 out=$scratch/out
 rss=$scratch/rss
-# Extraction runs start from an empty folder each; emptying it is not timed.
-fresh() { rm -rf "$out" && mkdir -p "$out"; }
+# Extraction runs start from an empty folder each, with the last run's output on disk so that
+# its write-back does not land in the next contender's time; neither is timed.
+fresh() { rm -rf "$out" && mkdir -p "$out" && sync -f "$scratch"; }
 # Each contender as a command line (GNU time runs programs, not shell functions).
 ours_test() { cmd=("$arcprobe" test "$1"); }
 unzip_test() { cmd=(unzip -tq "$1"); }
