@@ -5,6 +5,8 @@
 #   timed CMD...      one run of CMD (output discarded): prints its wall time in milliseconds; a
 #                     failing command stops the benchmark
 #   stats_ms MS...    median, min and max of the given milliseconds, in seconds
+#   timed_rss FILE CMD...  as timed, followed by CMD's maximum resident size in KB (GNU time,
+#                     which writes it to FILE)
 declare -A times
 run() {
   local name=$1 s e
@@ -29,4 +31,15 @@ stats_ms() {
   printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "%.3f %.3f %.3f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+}
+timed_rss() {
+  local file=$1 s e
+  shift
+  s=$(date +%s%N)
+  if ! /usr/bin/time -f %M -o "$file" "$@" >/dev/null 2>&1; then
+    echo "${0##*/}: failed: $*" >&2
+    exit 1
+  fi
+  e=$(date +%s%N)
+  echo "$(((e - s) / 1000000)) $(tail -n 1 "$file")"
 }

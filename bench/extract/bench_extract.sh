@@ -6,7 +6,8 @@
 #   noise     100 MB of random bytes, zip -6                (deflate stored blocks)
 #   tiny      60,000 files of 20-400 bytes, zip -6          (per-entry costs)
 # Every contender runs once per round, rounds interleaved; every exit status is checked. Prints
-# medians with min-max and the ratios of the medians.
+# medians with min-max, the ratios of the medians and each contender's largest resident size
+# over the rounds (GNU time's maximum RSS).
 #   bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]
 # BENCH_EXTRACT_ONLY="tiny-test stored" runs only those rows; BENCH_EXTRACT_BASELINE=ARCPROBE
 # times an earlier build in the same rounds.
@@ -16,11 +17,14 @@ arcprobe=${1:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 work=${2:?usage: bench_extract.sh ARCPROBE WORKDIR [MEGABYTES] [ROUNDS]}
 mb=${3:-200}
 rounds=${4:-7}
-for tool in zip unzip 7zz; do
+for tool in zip unzip 7zz /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench_extract: $tool is missing" >&2; exit 1; }
 done
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+# Outputs and measurements go to a folder of this run's own: several runs may share the fixtures.
+scratch=$(mktemp -d "$work/run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 mixed=$work/mixed-$mb.zip stored=$work/stored-$mb.zip noise=$work/noise-100.zip tiny=$work/tiny-60000.zip
 
@@ -67,17 +71,20 @@ for kind in mixed stored noise tiny; do
   "$arcprobe" test "$z" >/dev/null || { echo "bench_extract: arcprobe test fails on $z" >&2; exit 1; }
 done
 
-out=$work/out
-# Extraction runs start from an empty folder each; emptying it is not timed.
-fresh() { rm -rf "$out" && mkdir -p "$out"; }
-ours_test() { "$arcprobe" test "$1"; }
-unzip_test() { unzip -tq "$1"; }
-sevenzip_test() { 7zz t -bd "$1"; }
-base_test() { "$baseline" test "$1"; }
-ours_extract() { "$arcprobe" extract "$1" "$out/"; }
-unzip_extract() { unzip -qo "$1" -d "$out"; }
-sevenzip_extract() { 7zz x -bd -y "-o$out" "$1"; }
-base_extract() { "$baseline" extract "$1" "$out/"; }
+out=$scratch/out
+rss=$scratch/rss
+# Extraction runs start from an empty folder each, with the last run's output on disk so that
+# its write-back does not land in the next contender's time; neither is timed.
+fresh() { rm -rf "$out" && mkdir -p "$out" && sync -f "$scratch"; }
+# Each contender as a command line (GNU time runs programs, not shell functions).
+ours_test() { cmd=("$arcprobe" test "$1"); }
+unzip_test() { cmd=(unzip -tq "$1"); }
+sevenzip_test() { cmd=(7zz t -bd "$1"); }
+base_test() { cmd=("$baseline" test "$1"); }
+ours_extract() { cmd=("$arcprobe" extract "$1" "$out/"); }
+unzip_extract() { cmd=(unzip -qo "$1" -d "$out"); }
+sevenzip_extract() { cmd=(7zz x -bd -y "-o$out" "$1"); }
+base_extract() { cmd=("$baseline" extract "$1" "$out/"); }
 
 # An earlier arcprobe to compare with (BENCH_EXTRACT_BASELINE), timed in the same rounds.
 baseline=${BENCH_EXTRACT_BASELINE:-}
@@ -88,13 +95,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # compare TITLE ARCHIVE KIND: the contenders taking turns round by round.
 compare() {
-  local title=$1 archive=$2 kind=$3 who r t
-  declare -A times=()
+  local title=$1 archive=$2 kind=$3 who r t kb cmd
+  declare -A times=() peak=()
   for ((r = 0; r < rounds; r++)); do
     for who in "${contenders[@]}"; do
       [ "$kind" = extract ] && fresh
-      t=$(timed "${who}_$kind" "$archive") || exit 1
+      "${who}_$kind" "$archive"
+      read -r t kb <<<"$(timed_rss "$rss" "${cmd[@]}")" || exit 1
       times[$who]+=" $t"
+      [ "${peak[$who]:-0}" -ge "$kb" ] || peak[$who]=$kb
     done
   done
   declare -A median=()
@@ -103,7 +112,8 @@ compare() {
     # shellcheck disable=SC2086
     read -r m lo hi <<<"$(stats_ms ${times[$who]})"
     median[$who]=$m
-    line+=$(printf '  %s %.3f (%.3f-%.3f)' "${who/sevenzip/7zz}" "$m" "$lo" "$hi")
+    line+=$(printf '  %s %.3f (%.3f-%.3f) %.1f MB' "${who/sevenzip/7zz}" "$m" "$lo" "$hi" \
+      "$(awk -v k="${peak[$who]}" 'BEGIN { print k / 1024 }')")
   done
   printf '%-32s%s\n' "$title" "$line"
   printf '%-32s  ours/unzip %s  ours/7zz %s' "" "$(ratio "${median[ours]}" "${median[unzip]}")" \
@@ -112,12 +122,12 @@ compare() {
   printf '\n'
 }
 
-echo "$rounds rounds each; median (min-max) seconds of wall time"
-wanted mixed test && compare "test, mixed, zip -6 ($(($(stat -c %s "$mixed") >> 20)) MB)" "$mixed" test
-wanted stored test && compare "test, mixed, stored ($(($(stat -c %s "$stored") >> 20)) MB)" "$stored" test
+echo "$rounds rounds each; median (min-max) seconds of wall time, largest maximum RSS"
+wanted mixed test && compare "test, mixed, zip -6 ($(($(stat -L -c %s "$mixed") >> 20)) MB)" "$mixed" test
+wanted stored test && compare "test, mixed, stored ($(($(stat -L -c %s "$stored") >> 20)) MB)" "$stored" test
 wanted noise test && compare "test, 100 MB random, deflated" "$noise" test
 wanted tiny test && compare "test, 60,000 tiny files" "$tiny" test
 wanted tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
 wanted stored extract && compare "extract, mixed, stored" "$stored" extract
 wanted mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
-rm -rf "$out"
+wanted noise extract && compare "extract, 100 MB random, deflated" "$noise" extract

@@ -229,9 +229,10 @@ void TUnBase::RefuseEntry(int code) {
 bool TUnBase::MakeFolderEntry() {
   if (TestOnly || !UseStoredDirs) return true;
   std::string folder, name;
-  OutputFolder made;
+  // Opened as the output folder: the entries that follow mostly go into it.
   if (OutputRoot.empty() || !SplitBelowRoot(OutputRoot, OutputPath, folder, name) ||
-      !made.Open(OutputRoot, folder.empty() ? name : folder + "/" + name, true)) {
+      !OpenOutputFolder(folder.empty() ? name : folder + "/" + name)) {
+    outputFolder_.Close();
     ReportArchiveWarning(OutputPath, VolumeId, msg::OpenError);
     return false;
   }

@@ -163,7 +163,7 @@ class TUnBase : public TZipCommon {
   // Entry steps shared by every extractor (usage note in entry_sink.h). Each reports its own
   // warnings under OutputPath; none ends the run.
   // Opens the output of the current OutputPath: a discarding sink in TestOnly runs, else a
-  // temporary file below the target, its folders made without following any link. False, with
+  // pending file below the target, its folders made without following any link. False, with
   // warning 25134 given, when the output cannot be created.
   bool OpenEntrySink(EntrySink& sink);
   // Ends a decoded entry. `checkPassed` is the caller's verdict on CRC and size: false gives

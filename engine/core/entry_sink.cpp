@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "engine/core/safe_path.h"
 #include "engine/crc.h"
@@ -22,14 +21,6 @@ std::atomic<bool> g_cancelRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the cancel request is set from signal handlers");
 
 int WriteErrorId(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG ? msg::DiskFull : msg::WriteError; }
-
-std::string RandomSuffix() {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::minstd_rand gen{std::random_device{}()};
-  std::string s(8, 'x');
-  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
-  return s;
-}
 }  // namespace
 
 void RequestCancel() noexcept { g_cancelRequested.store(true, std::memory_order_relaxed); }
@@ -52,27 +43,16 @@ bool EntrySink::OpenFile(const OutputFolder& folder, const std::string& name, st
     errno = EINVAL;
     return false;
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
-    // 0666 lets the umask decide, as for any new file; Commit narrows it when a mode is stored.
-    int fd = ::openat(folder.Fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return false;
-    dir_ = folder.Share();
-    fd_ = fd;
-    temp_ = std::move(temp);
-    name_ = name;
-    kind_ = Kind::File;
-    if (buffer.empty()) {
-      // Left uninitialised: only bytes written into it are ever read back.
-      if (!ownBuf_) ownBuf_.reset(new uint8_t[kSinkBufferSize]);
-      buffer = {ownBuf_.get(), kSinkBufferSize};
-    }
-    buf_ = buffer;
-    return true;
+  if (!file_.Create(folder.Share())) return false;
+  name_ = name;
+  kind_ = Kind::File;
+  if (buffer.empty()) {
+    // Left uninitialised: only bytes written into it are ever read back.
+    if (!ownBuf_) ownBuf_.reset(new uint8_t[kSinkBufferSize]);
+    buffer = {ownBuf_.get(), kSinkBufferSize};
   }
-  errno = EEXIST;
-  return false;
+  buf_ = buffer;
+  return true;
 }
 
 void EntrySink::OpenDiscard() { Reset(Kind::Discard); }
@@ -88,7 +68,7 @@ uint32_t EntrySink::Crc() const { return crcKind_ == CrcKind::Crc32 ? ~crc_ : cr
 bool EntrySink::Flush() {
   size_t off = 0;
   while (off < used_) {
-    ssize_t r = ::write(fd_, buf_.data() + off, used_ - off);
+    ssize_t r = ::write(file_.Fd(), buf_.data() + off, used_ - off);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       writeError_ = WriteErrorId(r < 0 ? errno : ENOSPC);
@@ -120,10 +100,13 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
   if (kind_ == Kind::Memory) {
     memory_.insert(memory_.end(), src, src + n);
   } else if (kind_ == Kind::File) {
+    // A piece that ends the entry at its stated size would be copied only to be written at
+    // Commit: a small entry that comes in one piece goes out directly too.
+    const bool last = written_ == limit_;
     while (n > 0) {
-      if (used_ == 0 && n >= kDirectWrite) {
+      if (used_ == 0 && (n >= kDirectWrite || last)) {
         // Large pieces (inflate hands over up to 1 MB at a time) go out directly, not copied.
-        ssize_t r = ::write(fd_, src, n);
+        ssize_t r = ::write(file_.Fd(), src, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) throw E_RAISE(WriteErrorId(r < 0 ? errno : ENOSPC));
         src += r;
@@ -145,35 +128,31 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
 int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) {
   if (kind_ == Kind::Discard || kind_ == Kind::Memory) return 0;
   if (kind_ != Kind::File) return msg::WriteError;
+  const int fd = file_.Fd();
   int err = Flush() ? 0 : writeError_;
-  if (!err && mode && ::fchmod(fd_, *mode & 0777) != 0) err = msg::WriteError;
+  // A stored mode is often just what the file was made with.
+  if (!err && mode && (*mode & 0777) != file_.CreatedMode() && ::fchmod(fd, *mode & 0777) != 0)
+    err = msg::WriteError;
   if (!err && mtime) {
     struct timespec ts[2];
     ts[0].tv_sec = static_cast<time_t>(*mtime);
     ts[0].tv_nsec = 0;
     ts[1] = ts[0];
-    ::futimens(fd_, ts);  // a file system without times still keeps the data
+    ::futimens(fd, ts);  // a file system without times still keeps the data
   }
-  // Delayed allocation reports a full disk at close.
-  if (::close(fd_) != 0 && !err) err = WriteErrorId(errno);
-  fd_ = -1;
-  if (!err && ::renameat(dir_->Fd(), temp_.c_str(), dir_->Fd(), name_.c_str()) != 0) err = msg::WriteError;
+  if (!err) {
+    if (int e = file_.Publish(name_)) err = WriteErrorId(e);
+  }
   if (err) {
     Drop();
     return err;
   }
-  dir_.reset();
-  temp_.clear();
   kind_ = Kind::Closed;
   return 0;
 }
 
 void EntrySink::Drop() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (dir_ && !temp_.empty()) ::unlinkat(dir_->Fd(), temp_.c_str(), 0);
-  dir_.reset();
-  temp_.clear();
+  file_.Drop();
   kind_ = Kind::Closed;
 }
 

@@ -23,9 +23,9 @@
 //   FinishEntry(sink, sink.Crc() == storedCrc && sink.BytesWritten() == unpackedSize,
 //               mtime, mode);  // 25117 on a bad check; else date, mode, rename; OnEnd
 //
-// The sink is one of three kinds: a file (bytes go to a temporary ".parcelon-tmp-XXXXXX" in the
-// output folder, renamed over the real name by Commit only, so an existing file survives every
-// failure), a discarding sink (test mode: same checks, nothing kept) or memory (Bytes()).
+// The sink is one of three kinds: a file (bytes go to a pending file in the output folder that
+// gets the real name at Commit only, so an existing file survives every failure; see
+// pending_file.h), a discarding sink (test mode: same checks, nothing kept) or memory (Bytes()).
 // Nothing of a file sink is left behind when it is dropped or destroyed uncommitted. Writes
 // stop with E_RAISE: 25125 when the disk is full, 25114 on other write errors, 25300 when the
 // run is cancelled (see RequestCancel), the limit's id when the entry grows past its size.
@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/codec/entry_io.h"
+#include "engine/core/pending_file.h"
 #include "engine/messages.h"
 
 namespace engine {
@@ -57,9 +58,6 @@ enum class CrcKind { None, Crc32, Crc32Register, Crc16 };
 // calls; decoders' larger writes go straight to the file.
 inline constexpr size_t kSinkBufferSize = 256 * 1024;
 
-// Prefix of the sink's temporary files; nothing else the engine writes starts with it.
-inline constexpr std::string_view kSinkTempPrefix = ".parcelon-tmp-";
-
 class EntrySink final : public EntryOutput {
  public:
   EntrySink() = default;
@@ -67,8 +65,7 @@ class EntrySink final : public EntryOutput {
   EntrySink(const EntrySink&) = delete;
   EntrySink& operator=(const EntrySink&) = delete;
 
-  // A temporary file in `folder` (kept open by the caller until Commit) that Commit renames
-  // to `name`. False, errno set, when it cannot be created. Small writes gather in `buffer`
+  // A pending file in `folder` that Commit names `name`. False, errno set, when it cannot be created. Small writes gather in `buffer`
   // (the caller's, reused for every entry of a run) or, when none is given, in one the sink
   // allocates once.
   bool OpenFile(const OutputFolder& folder, const std::string& name, std::span<uint8_t> buffer = {});
@@ -93,10 +90,10 @@ class EntrySink final : public EntryOutput {
   bool IsFile() const { return kind_ == Kind::File; }
 
   // Keeps the entry: a file gets its time (seconds since 1970, UTC) and mode when given and
-  // is renamed into place. Returns 0, or the message id of what failed (the file is then
+  // its name. Returns 0, or the message id of what failed (the file is then
   // dropped): 25125 disk full, 25114 write or rename failure.
   int Commit(std::optional<int64_t> mtime = std::nullopt, std::optional<mode_t> mode = std::nullopt);
-  // Forgets the entry; a temporary file is removed.
+  // Forgets the entry; nothing of a file stays.
   void Drop();
 
  private:
@@ -104,9 +101,8 @@ class EntrySink final : public EntryOutput {
   bool Flush();
   void Reset(Kind kind);
   Kind kind_ = Kind::Closed;
-  int fd_ = -1;
-  std::shared_ptr<const FolderHandle> dir_;  // the temporary file's folder
-  std::string temp_, name_;
+  PendingFile file_;
+  std::string name_;
   std::span<uint8_t> buf_;
   std::unique_ptr<uint8_t[]> ownBuf_;
   size_t used_ = 0;

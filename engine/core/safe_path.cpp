@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,50 +35,97 @@ std::string ConfineStoredName(std::string_view stored) {
 
 FolderHandle::~FolderHandle() { ::close(fd_); }
 
+bool FolderHandle::HasDefaultAcl() const {
+  // No such attribute (or no ACLs on this file system) means none.
+  if (defaultAcl_ < 0) defaultAcl_ = ::fgetxattr(fd_, "system.posix_acl_default", nullptr, 0) >= 0 ? 1 : 0;
+  return defaultAcl_ == 1;
+}
+
 void OutputFolder::Close() {
   handle_.reset();
   root_.clear();
   below_.clear();
+  chain_.clear();
+  parts_.clear();
 }
 
-bool OutputFolder::Open(const std::string& root, std::string_view below, bool create) {
-  Close();
-  const char* rootName = root.empty() ? "/" : root.c_str();
-  int fd = ::open(rootName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create) {
-    // The target the user named is made as given, with its missing parents.
-    std::error_code ec;
-    std::filesystem::create_directories(rootName, ec);
-    fd = ::open(rootName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (fd < 0) return false;
+namespace {
+// The folders kept open for later opens; deeper ones are walked again from the last of them,
+// so an archive of very deep names cannot use up the descriptors.
+constexpr size_t kKeptLevels = 48;
+
+std::vector<std::string> PartsOf(std::string_view below) {
+  std::vector<std::string> parts;
   size_t i = 0;
   while (i < below.size()) {
     size_t j = below.find('/', i);
     if (j == std::string_view::npos) j = below.size();
-    std::string part(below.substr(i, j - i));
+    std::string_view part = below.substr(i, j - i);
     i = j + 1;
-    if (part.empty() || part == "." || part == "..") continue;
-    int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST) {
-        int e = errno;
-        ::close(fd);
-        errno = e;
-        return false;
-      }
-      next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!part.empty() && part != "." && part != "..") parts.emplace_back(part);
+  }
+  return parts;
+}
+
+// Opens folder `name` in `dir`, never through a link; made first when missing and `create`
+// is set (`fresh`: its parent was just made, so it cannot exist yet).
+int OpenPart(int dir, const char* name, bool create, bool& fresh) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = fresh ? -1 : ::openat(dir, name, flags);
+  if (fd < 0 && (fresh || errno == ENOENT) && create) {
+    if (::mkdirat(dir, name, 0777) == 0)
+      fresh = true;
+    else if (errno != EEXIST)
+      return -1;
+    else
+      fresh = false;
+    fd = ::openat(dir, name, flags);
+  }
+  return fd;
+}
+}  // namespace
+
+bool OutputFolder::Open(const std::string& root, std::string_view below, bool create) {
+  std::vector<std::string> parts = PartsOf(below);
+  size_t shared = 0;
+  if (!chain_.empty() && root == root_) {
+    while (shared < parts.size() && shared < parts_.size() && shared + 1 < chain_.size() &&
+           parts[shared] == parts_[shared])
+      ++shared;
+  } else {
+    Close();
+    const char* rootName = root.empty() ? "/" : root.c_str();
+    int fd = ::open(rootName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+      // The target the user named is made as given, with its missing parents.
+      std::error_code ec;
+      std::filesystem::create_directories(rootName, ec);
+      fd = ::open(rootName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    int e = errno;
-    ::close(fd);
+    if (fd < 0) return false;
+    chain_.push_back(std::make_shared<const FolderHandle>(fd));
+    root_ = root;
+  }
+  chain_.resize(shared + 1);
+  parts_.resize(shared);
+  std::shared_ptr<const FolderHandle> at = chain_.back();
+  bool fresh = false;
+  for (size_t k = shared; k < parts.size(); ++k) {
+    int next = OpenPart(at->Fd(), parts[k].c_str(), create, fresh);
     if (next < 0) {
+      int e = errno;
+      handle_.reset();
+      below_.clear();
       errno = e;
       return false;
     }
-    fd = next;
+    at = std::make_shared<const FolderHandle>(next);
+    if (chain_.size() < kKeptLevels) {
+      chain_.push_back(at);
+      parts_.push_back(std::move(parts[k]));
+    }
   }
-  handle_ = std::make_shared<const FolderHandle>(fd);
-  root_ = root;
+  handle_ = std::move(at);
   below_ = std::string(below);
   return true;
 }

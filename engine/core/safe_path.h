@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -16,7 +17,7 @@ std::string ConfineStoredName(std::string_view stored);
 // so an archive (or a link already in the target) cannot steer output elsewhere. Every
 // extractor creates its folders and output files through this.
 // An open folder descriptor, closed when its last holder lets go: a sink keeps the folder of
-// its temporary file this way while the extractor moves on, with no descriptor copied.
+// its pending file this way while the extractor moves on, with no descriptor copied.
 class FolderHandle {
  public:
   explicit FolderHandle(int fd) : fd_(fd) {}
@@ -24,9 +25,13 @@ class FolderHandle {
   FolderHandle(const FolderHandle&) = delete;
   FolderHandle& operator=(const FolderHandle&) = delete;
   int Fd() const { return fd_; }
+  // True when the folder has a default ACL, which then sets new files' modes instead of the
+  // umask. Asked once.
+  bool HasDefaultAcl() const;
 
  private:
   int fd_;
+  mutable int defaultAcl_ = -1;  // not asked yet
 };
 
 class OutputFolder {
@@ -39,7 +44,8 @@ class OutputFolder {
   // Opens root (absolute; made with its parents when missing and `create` is set) and then
   // each "/"-separated component of `below`, creating missing ones (mode 0777 & ~umask) when
   // `create` is set. False, with errno set, when a component is
-  // a link, not a folder, or cannot be made.
+  // a link, not a folder, or cannot be made. Reopening under the same root starts from the
+  // deepest folder the two share, which stays open from the last time.
   bool Open(const std::string& root, std::string_view below, bool create);
   void Close();
   int Fd() const { return handle_ ? handle_->Fd() : -1; }
@@ -53,6 +59,9 @@ class OutputFolder {
  private:
   std::shared_ptr<const FolderHandle> handle_;
   std::string root_, below_;
+  // The root and the folders below it that led to handle_, each still open.
+  std::vector<std::shared_ptr<const FolderHandle>> chain_;
+  std::vector<std::string> parts_;
 };
 
 // Splits `path` below `root` (root ends in "/"): `folder` gets the folders between them,

@@ -30,6 +30,26 @@ TEST(MatchFileSpec, Table) {
   }
 }
 
+// "*.*" and "*" take plain names at once; names ending in "." or holding wildcards of their
+// own keep the general matcher's answers.
+TEST(MatchFileSpec, UsualMasks) {
+  struct Case {
+    const char* name;
+    bool all;   // against "*.*"
+    bool star;  // against "*"
+  } cases[] = {
+      {"/out/README", true, true},  {"/out/a.txt", true, true}, {"/out/d/.hidden", true, true},
+      {"/out/a.b.c", true, true},   {"plain", true, true},      {"/out/back\\slash.c", true, true},
+      {"/out/end.", false, true},   {"/out/.", false, true},    {"/out/..", false, true},
+      {"/out/?x", false, false},    {"/out/x?", true, true},    {"/out/a*b", true, true},
+      {"/out/*", true, true},       {"/out/dir/", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchFileSpec(c.name, "*.*"), c.all) << c.name;
+    EXPECT_EQ(MatchFileSpec(c.name, "*"), c.star) << c.name;
+  }
+}
+
 TEST(MatchFileSpec, ManyStarsFinish) {
   // Exponential backtracking would never finish on this.
   std::string name(200, 'a');

@@ -35,6 +35,18 @@ std::vector<std::string> Tree(const fs::path& dir) {
   return names;
 }
 
+// True when process `pid` has a file open in `dir`: the pending file of an entry, which has
+// a temporary name or (anonymous) none.
+bool WritesInto(pid_t pid, const fs::path& dir) {
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    const std::string target = fs::read_symlink(e.path(), linkError).string();
+    if (!linkError && target.rfind(dir.string() + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
 class ExtractTarget : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,11 +203,10 @@ TEST_F(ExtractTarget, InterruptedDriverLeavesNoTemporaryFile) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Signal once the temporary file exists, that is while the entry is being written.
+    // Signal once the entry's file is open, that is while the entry is being written.
     bool seen = false;
     for (int i = 0; i < 20000 && !seen; ++i) {
-      for (auto& e : fs::directory_iterator(out))
-        if (e.path().filename().string().rfind(".parcelon-tmp-", 0) == 0) seen = true;
+      seen = WritesInto(pid, out);
       if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     kill(pid, sig);

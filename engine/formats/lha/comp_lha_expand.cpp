@@ -106,8 +106,8 @@ void TCompLHA::ExpandEntries(FileStream& archive, std::vector<std::string>* list
         continue;
       }
       if (target == "*") break;
-      // Every output goes through the engine's checked sink: a new temporary file renamed over
-      // the target when complete, so a failed entry never leaves a partial file or truncates an
+      // Every output goes through the engine's checked sink: a pending file that takes the
+      // target's name only when complete, so a failed entry never leaves a partial file or truncates an
       // existing one. Verifying keeps nothing and writes nothing.
       if (!VerifyMode && ::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
         if (ExceptionOnFileError) throw EInOutError("Cannot open file " + target);

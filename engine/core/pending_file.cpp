@@ -1,0 +1,175 @@
+#include "engine/core/pending_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "engine/core/safe_path.h"
+
+namespace engine {
+
+namespace {
+std::atomic<PendingFileKind> g_kind{PendingFileKind::Anonymous};
+// Linking by descriptor needs a capability before Linux 6.10; once refused, /proc names the
+// file instead. Once neither works, the process stops making anonymous files.
+std::atomic<bool> g_linkByProc{false};
+std::atomic<bool> g_noLink{false};
+
+std::string RandomSuffix() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::minstd_rand gen{std::random_device{}()};
+  std::string s(8, 'x');
+  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
+  return s;
+}
+
+int CloseChecked(int fd) {
+  // Some file systems report a failed write-back only here.
+  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+}  // namespace
+
+void SetPendingFileKindForTest(PendingFileKind kind) {
+  g_kind = kind;
+  g_noLink = false;
+}
+
+bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
+  Drop();
+  const int dir = folder->Fd();
+  createdMode_.reset();
+  if (!folder->HasDefaultAcl()) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    createdMode_ = 0666 & ~mask;
+  }
+  if (g_kind != PendingFileKind::Named && !g_noLink) {
+    int fd = ::openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      dir_ = std::move(folder);
+      return true;
+    }
+    // Not offered by this file system (or kernel): a named temporary does the same job.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    fd_ = fd;
+    dir_ = std::move(folder);
+    temp_ = std::move(temp);
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// Links the anonymous file to `name`: 0, EEXIST when the name is taken, else the errno.
+int PendingFile::LinkAs(const char* name) {
+  if (g_kind == PendingFileKind::UnlinkableAnonymous) return ENOENT;
+  const int dir = dir_->Fd();
+  if (!g_linkByProc) {
+    if (::linkat(fd_, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    g_linkByProc = true;
+  }
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+  return ::linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// No way to link the anonymous file: its bytes go to a named temporary, which takes its place.
+int PendingFile::CopyToNamed() {
+  g_noLink = true;
+  const int from = fd_;
+  fd_ = -1;
+  if (!Create(dir_)) {
+    int err = errno;
+    ::close(from);
+    return err;
+  }
+  char buf[64 * 1024];
+  int err = 0;
+  for (off_t pos = 0; !err;) {
+    ssize_t n = ::pread(from, buf, sizeof buf, pos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n && !err;) {
+      ssize_t w = ::write(fd_, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) err = w < 0 ? errno : ENOSPC;
+      else done += w;
+    }
+    pos += n;
+  }
+  struct stat st;
+  if (!err && ::fstat(from, &st) == 0) {
+    ::fchmod(fd_, st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd_, times);
+  }
+  ::close(from);
+  return err;
+}
+
+int PendingFile::Publish(const std::string& name) {
+  if (fd_ < 0 || !dir_) return EBADF;
+  const int dir = dir_->Fd();
+  int err = 0;
+  if (temp_.empty()) {
+    err = LinkAs(name.c_str());
+    if (err == 0) {
+      err = CloseChecked(fd_);
+      fd_ = -1;
+      if (err) ::unlinkat(dir, name.c_str(), 0);
+      dir_.reset();
+      return err;
+    }
+    if (err == EEXIST) {
+      // The name is taken: the file gets a temporary name, renamed over the old one below.
+      for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+        err = LinkAs(temp.c_str());
+        if (err == 0) temp_ = std::move(temp);
+      }
+    }
+    if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
+        (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
+      err = CopyToNamed();
+    if (err) {
+      Drop();
+      return err;
+    }
+  }
+  err = CloseChecked(fd_);
+  fd_ = -1;
+  if (!err && ::renameat(dir, temp_.c_str(), dir, name.c_str()) != 0) err = errno;
+  if (err) {
+    Drop();
+    return err;
+  }
+  temp_.clear();
+  dir_.reset();
+  return 0;
+}
+
+void PendingFile::Drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (dir_ && !temp_.empty()) ::unlinkat(dir_->Fd(), temp_.c_str(), 0);
+  dir_.reset();
+  temp_.clear();
+}
+
+}  // namespace engine

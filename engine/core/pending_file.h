@@ -1,0 +1,61 @@
+#pragma once
+// A new file written in a folder under no name until it is complete, then given its name in
+// one step: a name shows either what it showed before or the whole new file, and a file that
+// is dropped (or destroyed unpublished) leaves nothing behind.
+//
+// Where the file system has anonymous files (O_TMPFILE) the bytes go to one and Publish links
+// it to a free name; an existing name is replaced by linking to a temporary name and renaming
+// that over it. Elsewhere the file is a ".parcelon-tmp-XXXXXXXX" beside the target from the
+// start, renamed into place. Renaming replaces a link at the name, never what it points at.
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class FolderHandle;
+
+// Prefix of the temporary names; nothing else the engine writes starts with it.
+inline constexpr std::string_view kSinkTempPrefix = ".parcelon-tmp-";
+
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile() { Drop(); }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Opens a new file for writing in `folder` (created with 0666, the umask applies). False,
+  // errno set, when it cannot be created.
+  bool Create(std::shared_ptr<const FolderHandle> folder);
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // The permission bits the new file got (0666 under the umask), when known: not where the
+  // folder's default ACL decides them.
+  std::optional<mode_t> CreatedMode() const { return createdMode_; }
+  // Closes the file and gives it `name` in its folder. 0, or the errno of what failed; the
+  // file is then dropped.
+  int Publish(const std::string& name);
+  // Closes and forgets the file.
+  void Drop();
+
+ private:
+  int LinkAs(const char* name);
+  int CopyToNamed();
+  int fd_ = -1;
+  std::shared_ptr<const FolderHandle> dir_;
+  std::string temp_;  // the visible temporary name, when there is one
+  std::optional<mode_t> createdMode_;
+};
+
+// Which kind of file Create makes; tests force the fallbacks that other file systems and
+// kernels take. Anonymous: anonymous where possible. Named: always a named temporary.
+// UnlinkableAnonymous: anonymous, as if no way to link it existed (its bytes are copied to a
+// named temporary at Publish).
+enum class PendingFileKind { Anonymous, Named, UnlinkableAnonymous };
+void SetPendingFileKindForTest(PendingFileKind kind);
+
+}  // namespace engine
