@@ -39,7 +39,7 @@ constexpr unsigned HuffBits(uint32_t entry) { return entry & 0x1F; }
 constexpr unsigned HuffExtra(uint32_t entry) { return (entry >> 8) & 0xF; }
 constexpr uint32_t HuffValue(uint32_t entry) { return entry >> 16; }
 
-// Results of BuildHuffmanTables.
+// The order in which a code's bits arrive: Deflate's low bit first, or high bit first.
 enum class HuffBitOrder { LsbFirst, MsbFirst };
 
 // How a table is laid out.
@@ -52,6 +52,7 @@ enum class HuffBitOrder { LsbFirst, MsbFirst };
 //            entries are as above.
 enum class HuffLayout { Compact, Deflate };
 
+// Results of BuildHuffmanTables.
 enum HuffResult : int {
   kHuffComplete = 0,        // every code point used (also: no codes at all, or one code of length 1)
   kHuffIncomplete = 1,      // codes left unused; the table is built, unused slots are invalid

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,8 @@ static_assert(std::endian::native == std::endian::little, "the bit buffer is fil
 #endif
 
 namespace {
+
+std::atomic<bool> plainLoopOnly{false};
 
 constexpr size_t kWindow = 32768;      // history a distance can reach
 constexpr size_t kOutChunk = 1 << 20;  // output gathered between writes to the sink
@@ -425,7 +428,7 @@ class InflateRun {
   bool FastCodes(const HuffmanTable& lit, const HuffmanTable& dist, int failCode) {
 #if PARCELON_INFLATE_BMI2
     static const bool bmi2 = __builtin_cpu_supports("bmi2");
-    if (bmi2) return FastCodesBmi2(lit, dist, failCode);
+    if (bmi2 && !plainLoopOnly.load(std::memory_order_relaxed)) return FastCodesBmi2(lit, dist, failCode);
 #endif
     return FastCodesPlain(lit, dist, failCode);
   }
@@ -650,5 +653,7 @@ uint64_t Inflate(EntryInput& in, EntryOutput& out, uint64_t outputLimit) {
   Inflater inflater;
   return inflater.Inflate(in, out, outputLimit);
 }
+
+void SetInflateLoop(InflateLoop loop) { plainLoopOnly.store(loop == InflateLoop::Plain, std::memory_order_relaxed); }
 
 }  // namespace engine

@@ -46,4 +46,9 @@ class Inflater {
 // One stream with a fresh decoder.
 uint64_t Inflate(EntryInput& in, EntryOutput& out, uint64_t outputLimit = UINT64_MAX);
 
+// Which fast loop the decoders run: the best one the processor allows (the default), or the
+// plain one that any processor runs. Tests switch to Plain so that loop is checked everywhere.
+enum class InflateLoop { Best, Plain };
+void SetInflateLoop(InflateLoop loop);
+
 }  // namespace engine

@@ -179,6 +179,57 @@ TEST(Inflate, RoundTripsZlibStreams) {
   }
 }
 
+// The plain fast loop (what processors without BMI2 run) against the best one this processor
+// has: the same bytes, the same failure and the same input used, on zlib's streams of every
+// kind, on the kept fuzzing inputs (mostly damaged streams) and on cut copies.
+TEST(Inflate, PlainLoopAgreesWithTheBestLoop) {
+  struct Result {
+    Bytes bytes;
+    int error = 0;
+    uint64_t used = 0;
+  };
+  const auto decode = [](const Bytes& packed, InflateLoop loop) {
+    SetInflateLoop(loop);
+    Result r;
+    MemoryInput in(packed);
+    MemoryOutput out;
+    Inflater inflater;
+    try {
+      inflater.Inflate(in, out, 1 << 24);
+    } catch (const E_RAISE& e) {
+      r.error = e.Code;
+    }
+    SetInflateLoop(InflateLoop::Best);
+    r.bytes = out.bytes;
+    r.used = inflater.InputUsed();
+    return r;
+  };
+  std::vector<std::pair<std::string, Bytes>> streams;
+  const Bytes sources[] = {Text(300000, 5), Mixed(700000, 6), Random(70000, 7), Bytes(200000, 0)};
+  for (size_t i = 0; i < std::size(sources); ++i)
+    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_HUFFMAN_ONLY, Z_RLE}) {
+      const Bytes packed = ZlibRaw(sources[i], 6, strategy);
+      streams.emplace_back("source " + std::to_string(i) + " strategy " + std::to_string(strategy), packed);
+      streams.emplace_back("cut source " + std::to_string(i) + " strategy " + std::to_string(strategy),
+                           Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() * 2 / 3)));
+    }
+  const std::filesystem::path corpus = std::filesystem::path(PARCELON_SOURCE_DIR) / "tests/fuzz/corpus/inflate_fuzz";
+  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::ifstream f(entry.path(), std::ios::binary);
+    streams.emplace_back(entry.path().filename().string(), Bytes(std::istreambuf_iterator<char>(f), {}));
+  }
+  ASSERT_GT(streams.size(), 100u);
+  for (const auto& [name, packed] : streams) {
+    SCOPED_TRACE(name);
+    const Result best = decode(packed, InflateLoop::Best);
+    const Result plain = decode(packed, InflateLoop::Plain);
+    EXPECT_EQ(plain.error, best.error);
+    EXPECT_EQ(plain.used, best.used);
+    EXPECT_TRUE(plain.bytes == best.bytes);
+  }
+}
+
 // Entries of a few hundred bytes, as archives of many small files hold: their codes sit close
 // to the end of the input, where the decoder changes from its fast loop to checked reads. One
 // decoder runs them all; each is exact, used up to its last byte, and fails wherever it is cut.
