@@ -110,12 +110,13 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   table.width = w;
   // LSB-first: the primary table grows from 2^minLen slots by doubling, each code written once
   // into the prefix of its own length; the copies fill the slots its longer bit patterns index.
-  if (msb) {
-    entries.assign(primarySize, kHuffInvalid | w);
-  } else {
-    entries.resize(primarySize);
+  // The vector only grows: slots past the tables built last time are left as they are, and
+  // sub-tables are placed without a resize each.
+  if (entries.size() < primarySize) entries.resize(primarySize);
+  if (msb)
+    std::fill_n(entries.begin(), primarySize, kHuffInvalid | w);
+  else
     std::fill_n(entries.begin(), 1u << std::min(minLen, w), kHuffInvalid | w);
-  }
 
   unsigned code = 0;  // canonical code of the current symbol, l bits, first bit on top
   unsigned rev = 0;   // the same code bit-reversed: first bit at the bottom, as the stream has it
@@ -148,6 +149,15 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   std::copy_n(perLength, kHuffMaxCodeLength + 1, remaining);
   unsigned subPrimary = ~0u;  // primary slot of the sub-table being filled
   unsigned subOffset = 0, subBits = 0;
+  size_t tablesEnd = primarySize;
+  if (maxLen > w) {
+    // At most one sub-table per longer code, none above 2^(maxLen - w) slots; past 0x10000 the
+    // set is refused below.
+    size_t longCodes = 0;
+    for (unsigned l = w + 1; l <= maxLen; ++l) longCodes += perLength[l];
+    const size_t bound = std::min<size_t>(primarySize + (longCodes << (maxLen - w)), 0x10000);
+    if (entries.size() < bound) entries.resize(bound);
+  }
   for (unsigned l = primaryMax + 1; l <= maxLen; ++l, code <<= 1) {
     for (unsigned n = 0; n < perLength[l]; ++n, ++code, ++k) {
       const uint32_t payload = payloadOf(sorted[k]);
@@ -164,13 +174,14 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
           ++subBits;
           room <<= 1;
         }
-        subOffset = static_cast<unsigned>(entries.size());
+        subOffset = static_cast<unsigned>(tablesEnd);
         if (subOffset + (1u << subBits) > 0x10000) {  // cannot happen for a valid code set
           entries.clear();
           table.width = 0;
           return kHuffOverSubscribed;
         }
-        entries.resize(subOffset + (1u << subBits), kHuffInvalid | subBits);
+        tablesEnd += 1u << subBits;
+        std::fill_n(entries.begin() + subOffset, 1u << subBits, kHuffInvalid | subBits);
         entries[primary] = HuffPayload(subOffset, subBits, kHuffLink) | w;
         subPrimary = primary;
       }

@@ -98,7 +98,8 @@ struct HuffmanTable {
 // length (not in the Deflate layout), and table.width tells what was used. All lengths 0 gives
 // an invalid table (one slot of width 0, or 2^width slots in the Deflate layout) and
 // kHuffComplete. On kHuffOverSubscribed the table is left empty (entries cleared).
-// The table's vector is reused, so keeping one HuffmanTable per code set avoids allocations.
+// The table's vector is reused, so keeping one HuffmanTable per code set avoids allocations;
+// it only grows, and may hold stale slots past the tables in use.
 // `order` says how the stream's bits index the table (Decode for LSB-first, DecodeMsb for MSB-first);
 // `layout` how the entries are laid out (HuffLayout).
 HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint32_t* payloads,
