@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/codec/match_copy.h"
 #include "engine/messages.h"
 
 namespace engine {
@@ -118,9 +119,6 @@ constexpr std::array<uint32_t, 19> MakeCodeLengthPayloads() {
 constexpr std::array<uint32_t, 19> kCodeLengthPayloads = MakeCodeLengthPayloads();
 
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-// The smallest multiple of a distance 2..7 that is at least 8.
-constexpr uint8_t kPatternPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -605,21 +603,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
           to += 16;
         } while (to < op);
       } else {
-        // Distances 2..7: word copies settle `distance` bytes each until the pattern covers a
-        // period of 8 bytes or more; after that whole words repeat it.
-        const ptrdiff_t period = kPatternPeriod[distance];
-        uint8_t* const settled = to + period;
-        do {
-          Store64(to, Load64(from));
-          to += distance;
-          from += distance;
-        } while (to < settled);
-        from = to - period;
-        while (to < op) {
-          Store64(to, Load64(from));
-          to += 8;
-          from += 8;
-        }
+        CopyShortDistance(to, distance, op);
       }
     } while (--steps);
   }

@@ -8,6 +8,33 @@ namespace engine {
 // Room a caller leaves behind its output for CopyMatchFast's word stores.
 constexpr size_t kMatchCopyOverrun = 32;
 
+// Copies a match at distance 2..7 up to `end` in word stores: each store settles `distance`
+// bytes until the pattern spans a whole period of at least 8 bytes (the smallest multiple of
+// the distance that is 8 or more); from then on words repeat it. May store up to 7 bytes past
+// `end`.
+inline void CopyShortDistance(uint8_t* to, size_t distance, uint8_t* end) {
+  static constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+  auto copyWord = [](uint8_t* dst, const uint8_t* src) {
+    uint64_t v;
+    std::memcpy(&v, src, 8);
+    std::memcpy(dst, &v, 8);
+  };
+  const size_t period = kPeriod[distance];
+  const uint8_t* from = to - distance;
+  uint8_t* const settled = to + period;
+  do {
+    copyWord(to, from);
+    to += distance;
+    from += distance;
+  } while (to < settled);
+  from = to - period;
+  while (to < end) {
+    copyWord(to, from);
+    to += 8;
+    from += 8;
+  }
+}
+
 // Copies an LZ77 match inside a linear output buffer: `length` bytes from `distance` bytes back
 // (distance >= 1, all of it inside the buffer). Overlapping matches repeat their pattern, as the
 // byte-by-byte definition says. Works in whole 8-byte words and may write up to
@@ -38,22 +65,7 @@ inline void CopyMatchFast(uint8_t* to, size_t distance, size_t length) {
       to += 16;
     } while (to < end);
   } else {
-    // Distances 2..7: word copies settle `distance` bytes each until the written pattern spans a
-    // whole period of at least 8 bytes; then words repeat it.
-    static constexpr uint8_t kPeriod[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-    const size_t period = kPeriod[distance];
-    uint8_t* const settled = to + period;
-    do {
-      store(to, load(from));
-      to += distance;
-      from += distance;
-    } while (to < settled);
-    from = to - period;
-    while (to < end) {
-      store(to, load(from));
-      to += 8;
-      from += 8;
-    }
+    CopyShortDistance(to, distance, end);
   }
 }
 
