@@ -596,12 +596,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
           from += 16;
         }
       } else if (distance == 1) {
-        const uint64_t v = *from * 0x0101010101010101ull;
-        do {
-          Store64(to, v);
-          Store64(to + 8, v);
-          to += 16;
-        } while (to < op);
+        CopyDistanceOne(to, op);
       } else {
         CopyShortDistance(to, distance, op);
       }

@@ -8,6 +8,17 @@ namespace engine {
 // Room a caller leaves behind its output for CopyMatchFast's word stores.
 constexpr size_t kMatchCopyOverrun = 32;
 
+// Copies a match at distance 1 up to `end`: its one byte repeated, 16 bytes per step. May
+// store up to 15 bytes past `end`.
+inline void CopyDistanceOne(uint8_t* to, uint8_t* end) {
+  const uint64_t v = to[-1] * 0x0101010101010101ull;
+  do {
+    std::memcpy(to, &v, 8);
+    std::memcpy(to + 8, &v, 8);
+    to += 16;
+  } while (to < end);
+}
+
 // Copies a match at distance 2..7 up to `end` in word stores: each store settles `distance`
 // bytes until the pattern spans a whole period of at least 8 bytes (the smallest multiple of
 // the distance that is 8 or more); from then on words repeat it. May store up to 7 bytes past
@@ -58,12 +69,7 @@ inline void CopyMatchFast(uint8_t* to, size_t distance, size_t length) {
       from += 16;
     } while (to < end);
   } else if (distance == 1) {
-    const uint64_t v = *from * 0x0101010101010101ull;
-    do {
-      store(to, v);
-      store(to + 8, v);
-      to += 16;
-    } while (to < end);
+    CopyDistanceOne(to, end);
   } else {
     CopyShortDistance(to, distance, end);
   }
