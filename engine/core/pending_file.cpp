@@ -43,18 +43,20 @@ bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
   Drop();
   const int dir = folder->Fd();
   createdMode_.reset();
-  if (!folder->HasDefaultAcl()) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    createdMode_ = 0666 & ~mask;
-  }
+  // The mode the umask gave the new file, read back from it: asking the umask means setting it
+  // for a moment, which other threads creating files at that moment would feel. Under a default
+  // ACL the mode is always set, so there is nothing to read.
+  const bool readMode = !folder->HasDefaultAcl();
+  const auto opened = [&](int fd) {
+    struct stat st;
+    if (readMode && ::fstat(fd, &st) == 0) createdMode_ = st.st_mode & 07777;
+    fd_ = fd;
+    dir_ = std::move(folder);
+    return true;
+  };
   if (g_kind != PendingFileKind::Named && !g_noLink) {
     int fd = ::openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      dir_ = std::move(folder);
-      return true;
-    }
+    if (fd >= 0) return opened(fd);
     // Not offered by this file system (or kernel): a named temporary does the same job.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
@@ -63,10 +65,8 @@ bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
     int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;
-    fd_ = fd;
-    dir_ = std::move(folder);
     temp_ = std::move(temp);
-    return true;
+    return opened(fd);
   }
   errno = EEXIST;
   return false;
