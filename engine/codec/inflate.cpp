@@ -25,9 +25,11 @@ namespace {
 std::atomic<bool> plainLoopOnly{false};
 
 constexpr size_t kWindow = 32768;      // history a distance can reach
-constexpr size_t kOutChunk = 1 << 20;  // output gathered between writes to the sink
+// Output gathered between writes to the sink. Past a few hundred KB a larger chunk saves no
+// time (the window copy per chunk is already small) and only costs memory.
+constexpr size_t kOutChunk = 256 * 1024;
 constexpr size_t kOutSlack = 64;       // word copies may run a little past a match's end
-constexpr size_t kInChunk = 256 * 1024;
+constexpr size_t kInChunk = 64 * 1024;
 
 // The fast loop runs while a whole step fits: one refill of 8 bytes of input, and three
 // literals or a 258-byte match plus the copy overrun of output. The input margin is exactly
@@ -153,7 +155,7 @@ class InflateRun {
  public:
   InflateRun(Inflater& owner, EntryInput& in, EntryOutput& out, uint64_t limit)
       : owner_(owner), src_(in), sink_(out), limit_(limit) {
-    inBase_ = owner.inBuf_.data();
+    inBase_ = owner.inBuf_.get();
     in_ = inEnd_ = inBase_;
     // Input that is in memory already is decoded where it lies.
     if (const auto whole = in.ReadInPlace(); !whole.empty()) {
@@ -162,7 +164,7 @@ class InflateRun {
       totalRead_ = whole.size();
       eof_ = true;
     }
-    outBase_ = owner.outBuf_.data();
+    outBase_ = owner.outBuf_.get();
     // What a distance before the first byte reaches. Streams that never slid the window left
     // it as they found it, so small entries pay nothing here.
     if (owner.windowDirty_) std::memset(outBase_, 0, kWindow);
@@ -611,7 +613,10 @@ done:
   return ended;
 }
 
-Inflater::Inflater() : inBuf_(kInChunk), outBuf_(kWindow + kOutChunk + kOutSlack) {
+// The buffers are left uninitialised, so a small entry makes resident only the pages it uses;
+// the window alone must start zeroed.
+Inflater::Inflater() : inBuf_(new uint8_t[kInChunk]), outBuf_(new uint8_t[kWindow + kOutChunk + kOutSlack]) {
+  std::memset(outBuf_.get(), 0, kWindow);
   uint8_t lens[288];
   std::memset(lens, 8, 144);
   std::memset(lens + 144, 9, 112);

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/codec/entry_io.h"
 #include "engine/codec/huffman_table.h"
@@ -25,7 +25,7 @@ namespace engine {
 // that no code of an incomplete set uses. Whatever `out` throws passes through.
 //
 // Input the source holds in memory already (EntryInput::ReadInPlace) is decoded where it lies.
-// One object keeps its buffers (about 1 MB) between streams; decode many entries with one.
+// One object keeps its buffers (about 350 KB) between streams; decode many entries with one.
 class Inflater {
  public:
   Inflater();
@@ -37,7 +37,7 @@ class Inflater {
 
  private:
   friend class InflateRun;
-  std::vector<uint8_t> inBuf_, outBuf_;
+  std::unique_ptr<uint8_t[]> inBuf_, outBuf_;
   HuffmanTable fixedLit_, fixedDist_, lit_, dist_, codeLengths_;
   uint64_t inputUsed_ = 0;
   bool windowDirty_ = false;  // the window holds bytes of an earlier stream

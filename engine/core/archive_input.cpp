@@ -11,7 +11,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kBufferSize = 256 * 1024;
+constexpr size_t kBufferSize = 64 * 1024;
 }
 
 bool ArchiveInput::Open(const std::string& name) {

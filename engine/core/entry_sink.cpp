@@ -105,7 +105,7 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
     const bool last = written_ == limit_;
     while (n > 0) {
       if (used_ == 0 && (n >= kDirectWrite || last)) {
-        // Large pieces (inflate hands over up to 1 MB at a time) go out directly, not copied.
+        // Large pieces (inflate hands over up to 256 KB at a time) go out directly, not copied.
         ssize_t r = ::write(file_.Fd(), src, n);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) throw E_RAISE(WriteErrorId(r < 0 ? errno : ENOSPC));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/codec/method_table.h"
 #include "engine/core/entry_sink.h"
@@ -25,10 +26,29 @@ struct TUnZIP::RunState {
   std::string password;  // the run's current password
   bool nothingExtracted = true;
   bool stop = false;                 // a refused password ends the walk
-  std::vector<int64_t> localOffsets;  // every entry's local header offset, sorted
-  std::string localName;              // the local header's name of the current entry
+  // Where the local headers lie, for the overlap check. Writers list the entries in the order
+  // of their data: then the next record's header is the next one in the file and nothing is
+  // kept. Otherwise every entry's offset is kept, sorted.
+  bool offsetsInOrder = true;
+  std::vector<int64_t> localOffsets;
+  std::optional<int64_t> following;  // in order: the local header of the record after the current one
+  std::string localName;             // the local header's name of the current entry
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
+
+  int64_t LocalOffset(const ZipCentralEntry& e) const { return static_cast<int64_t>(e.sizes.localOffset) + dir.base; }
+  // The first local header after `at` in the file; `shared` tells whether another entry's
+  // header is at `at` too.
+  std::optional<int64_t> NextLocalHeader(int64_t at, bool& shared) const {
+    if (offsetsInOrder) {
+      shared = false;
+      return following;
+    }
+    const auto range = std::equal_range(localOffsets.begin(), localOffsets.end(), at);
+    shared = range.second - range.first > 1;
+    if (range.second == localOffsets.end()) return std::nullopt;
+    return *range.second;
+  }
 };
 
 void TUnZIP::ExtractEntries() {
@@ -56,22 +76,35 @@ void TUnZIP::CheckCentralDirectory(RunState& run) {
   // refused instead of half extracted. Writers without ZIP64 store the count modulo 65536.
   ZipCentralReader reader(Input, dir.start, dir.endRecords);
   ZipCentralEntry e;
-  while (reader.Next(e)) run.localOffsets.push_back(static_cast<int64_t>(e.sizes.localOffset) + dir.base);
+  std::optional<int64_t> last;
+  while (reader.Next(e)) {
+    const int64_t at = run.LocalOffset(e);
+    if (last && at <= *last) run.offsetsInOrder = false;
+    last = at;
+  }
   const bool countMatches = dir.zip64Locator && dir.entries != dir.end.totalEntries
                                 ? reader.Count() == dir.entries
                                 : reader.Count() % 65536 == dir.entries % 65536;
   if (reader.Broken() || !countMatches) RaiseArchiveError(ArchiveFile, msg::NoCentralHeader);
-  // Writers put the directory in the order of the data, so there is mostly nothing to sort.
-  if (!std::is_sorted(run.localOffsets.begin(), run.localOffsets.end()))
-    std::sort(run.localOffsets.begin(), run.localOffsets.end());
+  if (run.offsetsInOrder) return;
+  // Rare (a directory rewritten in another order, or entries sharing a header): a second
+  // reading keeps every offset.
+  ZipCentralReader again(Input, dir.start, dir.endRecords);
+  while (again.Next(e)) run.localOffsets.push_back(run.LocalOffset(e));
+  std::sort(run.localOffsets.begin(), run.localOffsets.end());
 }
 
 void TUnZIP::Walk(RunState& run, Run& active) {
   CheckCentralDirectory(run);
   active.Activate();
   ZipCentralReader reader(Input, run.dir.start, run.dir.endRecords);
-  ZipCentralEntry e;
-  while (!Cancel && !CancelRequested() && !run.stop && reader.Next(e)) {
+  // One record read ahead: its local header bounds the current entry's data.
+  ZipCentralEntry e, next;
+  bool more = reader.Next(next);
+  while (more && !Cancel && !CancelRequested() && !run.stop) {
+    std::swap(e, next);
+    more = reader.Next(next);
+    run.following = more ? std::optional(run.LocalOffset(next)) : std::nullopt;
     HeaderPos = e.position;
     if (!BuildOutputName(StoredNameText(e.name))) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
@@ -91,7 +124,7 @@ void TUnZIP::Walk(RunState& run, Run& active) {
 
 void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   const ZipCentralHeader& ch = e.header;
-  const int64_t localPos = static_cast<int64_t>(e.sizes.localOffset) + run.dir.base;
+  const int64_t localPos = run.LocalOffset(e);
   HeaderPos = localPos;
   ZipLocalHeader lh;
   if (!ReadZipLocalHeader(Input, localPos, lh) || !lh.SignatureValid()) {
@@ -109,10 +142,9 @@ void TUnZIP::ExtractEntry(const ZipCentralEntry& e, RunState& run) {
   // archive expand many times over: such entries are refused.
   const int64_t dataPos = localPos + static_cast<int64_t>(lh.DataOffset());
   const uint64_t packed = e.sizes.packed;
-  const auto range = std::equal_range(run.localOffsets.begin(), run.localOffsets.end(), localPos);
-  const bool shared = range.second - range.first > 1;
-  const bool overlapped = range.second != run.localOffsets.end() &&
-                          (static_cast<uint64_t>(*range.second - dataPos) < packed || *range.second < dataPos);
+  bool shared = false;
+  const std::optional<int64_t> next = run.NextLocalHeader(localPos, shared);
+  const bool overlapped = next && (static_cast<uint64_t>(*next - dataPos) < packed || *next < dataPos);
   if (shared || overlapped) return RefuseEntry(msg::OverlappingEntries);
   if (packed > static_cast<uint64_t>(Input.Size()) || dataPos > Input.Size() - static_cast<int64_t>(packed))
     return RefuseEntry(msg::ReadError);
