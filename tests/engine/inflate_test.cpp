@@ -157,7 +157,8 @@ TEST(Inflate, RoundTripsZlibStreams) {
       {"noise", Random(200000, 2)},
       {"zeros", Bytes(3000000, 0)},
       {"mixed", Mixed(2500000, 3)},
-      {"1 MB", Mixed(1 << 20, 4)},  // the size of the output chunk
+      {"1 MB", Mixed(1 << 20, 4)},
+      {"256 KB", Mixed(256 << 10, 5)},  // the size of the output chunk
   };
   struct Mode {
     int level, strategy;

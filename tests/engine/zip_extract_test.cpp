@@ -351,14 +351,7 @@ TEST_F(ZipExtract, DirectoryInAnotherOrderThanTheData) {
   const Bytes z = ReadBytes(root / "a.zip");
   const Layout l = Parse(z);
   ASSERT_EQ(l.central.size(), 3u);
-  auto reversed = [&](const Bytes& from) {
-    Bytes r(from.begin(), from.begin() + static_cast<ptrdiff_t>(l.central[0]));
-    const size_t ends[] = {l.central[1], l.central[2], l.end};
-    for (int k = 2; k >= 0; --k)
-      r.insert(r.end(), from.begin() + static_cast<ptrdiff_t>(l.central[k]), from.begin() + static_cast<ptrdiff_t>(ends[k]));
-    r.insert(r.end(), from.begin() + static_cast<ptrdiff_t>(l.end), from.end());
-    return r;
-  };
+  auto reversed = [&](const Bytes& from) { return ReverseDirectory(from, l); };
   WriteBytes(root / "reversed.zip", reversed(z));
   Recorder r = Run(root / "reversed.zip");
   EXPECT_TRUE(r.errors.empty());
@@ -376,6 +369,57 @@ TEST_F(ZipExtract, DirectoryInAnotherOrderThanTheData) {
   EXPECT_EQ(s.Codes(), (std::vector<int>{msg::OverlappingEntries, msg::OverlappingEntries}));
   EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
   EXPECT_FALSE(fs::exists(out / "big.txt"));
+}
+
+// An entry whose data holds the next local header in the file is refused, whether the
+// directory lists the entries in the order of their data (each is measured against the next
+// record) or in another order (against all headers, sorted).
+TEST_F(ZipExtract, DataHoldingTheNextLocalHeaderIsRefused) {
+  Sh(src, "zip -q -0 ../a.zip hello.txt big.txt docs/notes.txt");
+  const Bytes good = ReadBytes(root / "a.zip");
+  const Layout l = Parse(good);
+  ASSERT_EQ(l.central.size(), 3u);
+  const size_t bigData =
+      l.local[1] + kZipLocalHeaderSize + Get16(good.data() + l.local[1] + 26) + Get16(good.data() + l.local[1] + 28);
+  struct Case {
+    const char* what;
+    size_t field;     // a 32-bit field of big.txt's or notes.txt's central record
+    uint32_t value;
+    bool reversed;
+    std::vector<int> codes;  // notes.txt then lands on bytes that are no local header
+  } cases[] = {
+      {"size reaching the next header", l.central[1] + 20, static_cast<uint32_t>(l.local[2] - bigData + 1), false,
+       {msg::OverlappingEntries}},
+      {"next header inside the data", l.central[2] + 42, static_cast<uint32_t>(bigData + 100), false,
+       {msg::OverlappingEntries, msg::InconsistentLocalHeader}},
+      {"next header inside the local header", l.central[2] + 42, static_cast<uint32_t>(l.local[1] + 10), false,
+       {msg::OverlappingEntries, msg::InconsistentLocalHeader}},
+      {"size reaching the next header, reversed", l.central[1] + 20, static_cast<uint32_t>(l.local[2] - bigData + 1),
+       true, {msg::OverlappingEntries}},
+      {"next header inside the data, reversed", l.central[2] + 42, static_cast<uint32_t>(bigData + 100), true,
+       {msg::InconsistentLocalHeader, msg::OverlappingEntries}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes z = good;
+    Put32(z, c.field, c.value);
+    WriteBytes(root / "o.zip", c.reversed ? ReverseDirectory(z, l) : z);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Recorder r = Run(root / "o.zip");
+    EXPECT_EQ(r.Codes(), c.codes);
+    EXPECT_FALSE(fs::exists(out / "big.txt"));
+    EXPECT_EQ(ReadBytes(out / "hello.txt"), ReadBytes(src / "hello.txt"));
+  }
+  // Unchanged, both orders extract everything.
+  for (bool reversed : {false, true}) {
+    WriteBytes(root / "o.zip", reversed ? ReverseDirectory(good, l) : good);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Recorder r = Run(root / "o.zip");
+    EXPECT_TRUE(r.errors.empty()) << reversed;
+    EXPECT_EQ(ReadBytes(out / "big.txt"), ReadBytes(src / "big.txt")) << reversed;
+  }
 }
 
 TEST_F(ZipExtract, ArchiveLevelRefusals) {

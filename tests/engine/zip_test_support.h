@@ -58,6 +58,17 @@ inline Layout Parse(const Bytes& z) {
   return l;
 }
 
+// The same archive with its central records in reverse order (the data stays in place).
+inline Bytes ReverseDirectory(const Bytes& z, const Layout& l) {
+  Bytes r(z.begin(), z.begin() + static_cast<ptrdiff_t>(l.central[0]));
+  for (size_t k = l.central.size(); k-- > 0;) {
+    const size_t end = k + 1 < l.central.size() ? l.central[k + 1] : l.end;
+    r.insert(r.end(), z.begin() + static_cast<ptrdiff_t>(l.central[k]), z.begin() + static_cast<ptrdiff_t>(end));
+  }
+  r.insert(r.end(), z.begin() + static_cast<ptrdiff_t>(l.end), z.end());
+  return r;
+}
+
 // Wrong passwords pass the one-byte check of a random encryption header now and then; these
 // are candidates that every entry of the archive refuses.
 inline std::vector<std::string> RefusedPasswords(const Bytes& z, size_t count) {
