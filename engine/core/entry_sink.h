@@ -95,6 +95,11 @@ class EntrySink final : public EntryOutput {
   int Commit(std::optional<int64_t> mtime = std::nullopt, std::optional<mode_t> mode = std::nullopt);
   // Forgets the entry; nothing of a file stays.
   void Drop();
+  // True when this is a file whose bytes, no more than `limit`, are all still in its buffer.
+  bool HeldWhole(size_t limit) const;
+  // Moves such a file, with a copy of its bytes, into `to` (a sink of no other use), which can
+  // then Commit it on another thread; this sink is left closed.
+  void HandOverTo(EntrySink& to);
 
  private:
   enum class Kind { Closed, File, Discard, Memory };
