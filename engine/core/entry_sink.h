@@ -22,6 +22,8 @@
 //   }
 //   FinishEntry(sink, sink.Crc() == storedCrc && sink.BytesWritten() == unpackedSize,
 //               mtime, mode);  // 25117 on a bad check; else date, mode, rename; OnEnd
+//   // FinishEntryLater(...) instead, when the walk needs no outcome: small files are then named
+//   // on helper threads and reported later, in entry order (see commit_queue.h).
 //
 // The sink is one of three kinds: a file (bytes go to a pending file in the output folder that
 // gets the real name at Commit only, so an existing file survives every failure; see

@@ -3,7 +3,12 @@
 // with its time and mode, links at a name are replaced rather than written through, and nothing
 // is left behind, also when the queue goes with outcomes untaken.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -131,6 +136,49 @@ TEST_P(CommitQueueTest, DestroyedQueueFinishesEveryFile) {
   EntrySink memory;
   memory.OpenMemory();
   EXPECT_FALSE(CommitQueue::Takes(memory));
+}
+
+// A full disk (a file-size limit, in a child process) fails just the files that do not fit, each
+// reported at its own place; existing files under those names stay and nothing is left behind.
+TEST_P(CommitQueueTest, FullDiskFailsOnlyTheFilesThatDoNotFit) {
+  const fs::path dir = tmp.path() / "out";
+  fs::create_directories(dir);
+  const int count = 60;
+  auto fits = [](int i) { return i % 7 != 3; };
+  for (int i = 0; i < count; ++i)
+    if (!fits(i)) std::ofstream(dir / ("f" + std::to_string(i))) << "existing";
+  OutputFolder folder;
+  ASSERT_TRUE(folder.Open(dir.string() + "/", "", false));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int wrong = 0;
+    {
+      CommitQueue queue(3);
+      for (int i = 0; i < count; ++i) {
+        EntrySink sink;
+        if (!sink.OpenFile(folder, "f" + std::to_string(i))) _exit(20);
+        const std::string data(fits(i) ? 100 : 8000, 'n');
+        sink.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        queue.Push(sink, std::nullopt, std::nullopt);
+      }
+      for (int i = 0; i < count; ++i) {
+        std::optional<int> outcome = queue.TakeOldest(true);
+        if (!outcome || *outcome != (fits(i) ? 0 : msg::DiskFull)) ++wrong;
+      }
+    }
+    _exit(wrong ? 10 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(ReadAll(dir / ("f" + std::to_string(i))), fits(i) ? std::string(100, 'n') : "existing") << i;
+  EXPECT_TRUE(NoTemporaries(dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommitQueueTest, ::testing::ValuesIn(kKinds));
