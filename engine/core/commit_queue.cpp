@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kBatch = 16;
 // What may be held at once: open descriptors and buffered bytes.
 constexpr size_t kMaxFiles = 128;
-constexpr size_t kMaxBytes = 2 << 20;
+constexpr size_t kMaxBytes = 1 << 20;
 }  // namespace
 
 struct CommitQueue::Job {
@@ -55,6 +55,13 @@ void CommitQueue::Push(EntrySink& sink, std::optional<int64_t> mtime, std::optio
   staged_.push_back(job.get());
   order_.push_back(std::move(job));
   if (staged_.size() >= kBatch) Publish();
+}
+
+void CommitQueue::PushDone(int outcome) {
+  auto job = std::make_unique<Job>();
+  job->outcome = outcome;
+  job->done = true;  // no helper ever sees it
+  order_.push_back(std::move(job));
 }
 
 bool CommitQueue::Full() const { return order_.size() >= kMaxFiles || bytes_ >= kMaxBytes; }

@@ -37,6 +37,8 @@ class CommitQueue {
   static bool Takes(const EntrySink& sink);
   // Takes over `sink` (left closed) to be committed with this time and mode.
   void Push(EntrySink& sink, std::optional<int64_t> mtime, std::optional<mode_t> mode);
+  // Queues the outcome of a file finished by the owner, to be taken after the earlier ones.
+  void PushDone(int outcome);
   // True when the oldest outcome must be taken before another file is pushed.
   bool Full() const;
   bool Empty() const { return order_.empty(); }

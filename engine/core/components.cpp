@@ -192,9 +192,9 @@ bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
 
 bool TUnBase::OpenOutputFolder(const std::string& below) {
   if (outputFolder_.IsOpen() && outputFolder_.Root() == OutputRoot && outputFolder_.Below() == below) return true;
-  // Folders are made (or found to be files) after every earlier file has its name, as in a
-  // run that finishes each entry before the next.
-  ReportQueued(0);
+  // A folder of the name of an earlier file still being finished is made (or found to be that
+  // file) once the file has its name, as in a run that finishes each entry before the next.
+  if (QueuedAlong(below)) ReportQueued(0);
   return outputFolder_.Open(OutputRoot, below, true);
 }
 
@@ -242,17 +242,31 @@ void TUnBase::RefuseEntry(int code) {
 
 void TUnBase::FinishEntryLater(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime,
                                std::optional<mode_t> mode) {
-  if (!checkPassed || !CommitQueue::Takes(sink) || !StartCommits()) {
+  const bool small = CommitQueue::Takes(sink);
+  if (!checkPassed || (small ? !StartCommits() : !commits_ || commits_->Empty())) {
     FinishEntry(sink, checkPassed, mtime, mode);
     return;
   }
   // An earlier file of the same name is named first, so the later one replaces it.
   if (deferredPaths_.count(OutputPath)) ReportQueued(0);
   ReportQueued(kReportDone);
-  while (commits_->Full()) ReportQueued(deferred_.size() - 1);
-  commits_->Push(sink, mtime, mode);
+  if (small) {
+    while (commits_->Full()) ReportQueued(deferred_.size() - 1);
+    commits_->Push(sink, mtime, mode);
+  } else {
+    // A large file is finished here; its outcome waits for the earlier ones, not its commit.
+    commits_->PushDone(sink.Commit(mtime, mode));
+  }
   deferred_.emplace_back(OutputPath, VolumeId);
   deferredPaths_.insert(OutputPath);
+}
+
+bool TUnBase::QueuedAlong(const std::string& below) const {
+  if (deferredPaths_.empty()) return false;
+  const std::string path = OutputRoot + below;
+  for (size_t end = OutputRoot.size(); end <= path.size(); ++end)
+    if ((end == path.size() || path[end] == '/') && deferredPaths_.count(path.substr(0, end))) return true;
+  return false;
 }
 
 bool TUnBase::StartCommits() {

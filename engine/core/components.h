@@ -225,6 +225,8 @@ class TUnBase : public TZipCommon {
   std::unordered_multiset<std::string> deferredPaths_;
   bool reportingDeferred_ = false;
   bool StartCommits();
+  // Whether a file still being finished has the name of folder `below` or of one above it.
+  bool QueuedAlong(const std::string& below) const;
   // Reports the outcomes of queued files, oldest first: waits until no more than `left` are
   // unreported, and reports those done beyond that too.
   static constexpr size_t kReportDone = SIZE_MAX;

@@ -527,9 +527,10 @@ TEST_F(ZipExtract, CancelAndProgress) {
   EXPECT_EQ(percents.back(), 100);
 }
 
-// Many small entries, finished on helper threads: every warning and OnEnd comes in entry order
-// under the right name, whether the entry failed at once (its folder is a file) or on a helper
-// (a folder has its name), and the files match the sources with their times.
+// Many small entries, finished on helper threads, and large ones among them, finished at once:
+// every warning and OnEnd comes in entry order under the right name, whether the entry failed
+// at once (its folder is a file) or later (a folder has its name), and the files match the
+// sources with their times.
 TEST_F(ZipExtract, SmallEntriesReportedInEntryOrder) {
   std::vector<std::string> names;
   for (const char* folder : {"d1", "d2", "d3"}) {
@@ -537,8 +538,12 @@ TEST_F(ZipExtract, SmallEntriesReportedInEntryOrder) {
     for (int i = 0; i < 150; ++i) {
       names.push_back(std::string(folder) + "/f" + std::to_string(i));
       Write(names.back(), "entry " + names.back() + std::string(static_cast<size_t>(i * 3), '.'));
-      // A large entry, finished at once, between the small ones.
-      if (std::string(folder) == "d2" && i == 70) names.push_back("big.txt");
+      // Large entries between the small ones; a folder takes the first one's name.
+      if (std::string(folder) == "d1" && i == 70) names.push_back("big.txt");
+      if (std::string(folder) == "d3" && i == 100) {
+        names.push_back("d3/large");
+        fs::copy_file(src / "big.txt", src / names.back());
+      }
     }
   }
   std::ofstream list(root / "list");
@@ -546,7 +551,7 @@ TEST_F(ZipExtract, SmallEntriesReportedInEntryOrder) {
   list.close();
   Sh(src, "touch -d '2020-02-03 04:05:06' d1/* d3/* && zip -q -6 ../a.zip -@ < ../list");
   std::ofstream(out / "d2") << "a file where a folder goes";
-  for (const char* taken : {"d1/f7", "d3/f40", "d3/f149"}) fs::create_directories(out / taken / "x");
+  for (const char* taken : {"d1/f7", "big.txt", "d3/f40", "d3/f149"}) fs::create_directories(out / taken / "x");
 
   TUnZIP z;
   std::vector<std::string> events;
