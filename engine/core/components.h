@@ -178,8 +178,9 @@ class TUnBase : public TZipCommon {
   bool FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
                    std::optional<mode_t> mode = std::nullopt);
   // FinishEntry for extractors that go on without its outcome: a small file that passed its
-  // check is finished on a helper thread and its outcome (warning, OnEnd) reported later, still
-  // in entry order and before anything reported after it. Later entries' OnBegin may come first.
+  // check is finished on a helper thread, a large one here; either outcome (warning, OnEnd) is
+  // reported once the earlier ones are, in entry order and before anything reported after it.
+  // Later entries' OnBegin may come first.
   void FinishEntryLater(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
                         std::optional<mode_t> mode = std::nullopt);
   // A decoder or write failure: the warning `code`, the output dropped, OnEnd(false).
