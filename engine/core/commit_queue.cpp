@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kBatch = 16;
 // What may be held at once: open descriptors and buffered bytes.
 constexpr size_t kMaxFiles = 128;
-constexpr size_t kMaxBytes = 1 << 20;
+constexpr size_t kMaxBytes = 512 << 10;
 }  // namespace
 
 struct CommitQueue::Job {
