@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <thread>
 
+#include "engine/core/commit_queue.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
@@ -83,11 +86,13 @@ void TZipCommon::SetFileSpec(const std::string& spec) {
 }
 
 void TZipCommon::RaiseArchiveError(const std::string& FN, int ECode, const std::string& VolumeID) {
+  ReportDeferred();
   if (OnError) OnError(this, FN, VolumeID, ECode);
   throw E_RAISE(ECode);
 }
 
 void TZipCommon::ReportArchiveWarning(const std::string& FN, const std::string& VolumeID, int ECode) {
+  ReportDeferred();
   if (OnError) OnError(this, FN, VolumeID, ECode);
 }
 
@@ -167,7 +172,10 @@ void TUnBase::DoProgress(uint8_t percent) {
 bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
   bool extract = true;
   auto askExists = [&] {
-    if (extract && !TestOnly && OnFileExists && FileExistsByFind(OutputPath)) OnFileExists(this, OutputPath, extract);
+    if (!extract || TestOnly || !OnFileExists) return;
+    // A file still being finished under this name exists for the question.
+    if (deferredPaths_.count(OutputPath)) ReportQueued(0);
+    if (FileExistsByFind(OutputPath)) OnFileExists(this, OutputPath, extract);
   };
   auto askBegin = [&] {
     if (extract && OnBegin) OnBegin(this, OutputPath, recNum, extract);
@@ -184,6 +192,9 @@ bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
 
 bool TUnBase::OpenOutputFolder(const std::string& below) {
   if (outputFolder_.IsOpen() && outputFolder_.Root() == OutputRoot && outputFolder_.Below() == below) return true;
+  // A folder of the name of an earlier file still being finished is made (or found to be that
+  // file) once the file has its name, as in a run that finishes each entry before the next.
+  if (QueuedAlong(below)) ReportQueued(0);
   return outputFolder_.Open(OutputRoot, below, true);
 }
 
@@ -206,6 +217,7 @@ bool TUnBase::OpenEntrySink(EntrySink& sink) {
 
 bool TUnBase::FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime,
                           std::optional<mode_t> mode) {
+  ReportQueued(0);
   int err = checkPassed ? sink.Commit(mtime, mode) : msg::CrcFailed;
   if (err) {
     sink.Drop();
@@ -216,14 +228,81 @@ bool TUnBase::FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64
 }
 
 void TUnBase::FailEntry(EntrySink& sink, int code) {
+  ReportQueued(0);
   sink.Drop();
   ReportArchiveWarning(OutputPath, VolumeId, code);
   if (OnEnd) OnEnd(this, OutputPath, false);
 }
 
 void TUnBase::RefuseEntry(int code) {
+  ReportQueued(0);
   ReportArchiveWarning(OutputPath, VolumeId, code);
   if (OnEnd) OnEnd(this, OutputPath, false);
+}
+
+void TUnBase::FinishEntryLater(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime,
+                               std::optional<mode_t> mode) {
+  const bool small = CommitQueue::Takes(sink);
+  if (!checkPassed || (small ? !StartCommits() : !commits_ || commits_->Empty())) {
+    FinishEntry(sink, checkPassed, mtime, mode);
+    return;
+  }
+  // An earlier file of the same name is named first, so the later one replaces it.
+  if (deferredPaths_.count(OutputPath)) ReportQueued(0);
+  ReportQueued(kReportDone);
+  if (small) {
+    while (commits_->Full()) ReportQueued(deferred_.size() - 1);
+    commits_->Push(sink, mtime, mode);
+  } else {
+    // A large file is finished here; its outcome waits for the earlier ones, not its commit.
+    commits_->PushDone(sink.Commit(mtime, mode));
+  }
+  deferred_.emplace_back(OutputPath, VolumeId);
+  deferredPaths_.insert(OutputPath);
+}
+
+bool TUnBase::QueuedAlong(const std::string& below) const {
+  if (deferredPaths_.empty()) return false;
+  const std::string path = OutputRoot + below;
+  for (size_t end = OutputRoot.size(); end <= path.size(); ++end)
+    if ((end == path.size() || path[end] == '/') && deferredPaths_.count(path.substr(0, end))) return true;
+  return false;
+}
+
+bool TUnBase::StartCommits() {
+  if (commits_) return true;
+  // The helpers overlap kernel work with decoding; on one processor there is nothing to gain.
+  const unsigned cpus = std::thread::hardware_concurrency();
+  const unsigned helpers = std::min(3u, cpus > 1 ? cpus - 1 : 0u);
+  if (!helpers) return false;
+  auto queue = std::make_unique<CommitQueue>(helpers);
+  if (!queue->Running()) return false;
+  commits_ = std::move(queue);
+  return true;
+}
+
+void TUnBase::ReportQueued(size_t left) {
+  if (!commits_ || reportingDeferred_) return;
+  // Reporting one outcome must not report the next ones before it.
+  reportingDeferred_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{reportingDeferred_};
+  while (std::optional<int> outcome = commits_->TakeOldest(deferred_.size() > left)) {
+    auto [path, volume] = std::move(deferred_.front());
+    deferred_.pop_front();
+    deferredPaths_.erase(deferredPaths_.find(path));
+    if (*outcome) ReportArchiveWarning(path, volume, *outcome);
+    if (OnEnd) OnEnd(this, path, *outcome == 0);
+  }
+}
+
+void TUnBase::EndCommits() {
+  // Files still queued (a run left by an exception) are finished, named or dropped, unreported.
+  commits_.reset();
+  deferred_.clear();
+  deferredPaths_.clear();
 }
 
 bool TUnBase::MakeFolderEntry() {
@@ -252,6 +331,7 @@ void TUnBase::RunReported(bool activateNow, const std::string& failedFile, const
     Run run(*this, activateNow);
     try {
       walk(run);
+      ReportQueued(0);
     } catch (const E_RAISE&) {
       throw;
     } catch (const std::exception&) {
@@ -288,6 +368,7 @@ void TUnBase::Run::Activate() {
 }
 
 TUnBase::Run::~Run() {
+  owner_.EndCommits();
   owner_.Input.Close();
   owner_.outputFolder_.Close();
   owner_.OutputRoot.clear();

@@ -2,11 +2,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/arc_type.h"
@@ -77,6 +80,8 @@ class TZipCommon : public TAwkMain {
   void ReportArchiveWarning(const std::string& FN, const std::string& VolumeID, int ECode);
 
  protected:
+  // Reports what earlier entries still owe before anything else is reported.
+  virtual void ReportDeferred() {}
   // Which types the component's class takes after detection.
   virtual ComponentClass AdmissionClass() const { return ComponentClass::Other; }
   std::string ArchiveFile;
@@ -84,6 +89,7 @@ class TZipCommon : public TAwkMain {
   ArchiveInput Input;
 };
 
+class CommitQueue;
 class EntrySink;
 class DecoderCache;
 struct MethodEntry;
@@ -171,6 +177,12 @@ class TUnBase : public TZipCommon {
   // gives 25125 or 25114). Fires OnEnd with the outcome and returns it.
   bool FinishEntry(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
                    std::optional<mode_t> mode = std::nullopt);
+  // FinishEntry for extractors that go on without its outcome: a small file that passed its
+  // check is finished on a helper thread, a large one here; either outcome (warning, OnEnd) is
+  // reported once the earlier ones are, in entry order and before anything reported after it.
+  // Later entries' OnBegin may come first.
+  void FinishEntryLater(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
+                        std::optional<mode_t> mode = std::nullopt);
   // A decoder or write failure: the warning `code`, the output dropped, OnEnd(false).
   void FailEntry(EntrySink& sink, int code);
   // An entry refused before any output exists: the warning `code`, OnEnd(false).
@@ -206,6 +218,22 @@ class TUnBase : public TZipCommon {
   OutputFolder outputFolder_;  // the last output folder, kept open for the next entry
   std::unique_ptr<uint8_t[]> sinkBuffer_;  // every entry's write buffer, made once
   bool OpenOutputFolder(const std::string& below);
+
+  // Files finishing on helper threads (made at the run's first such file, ended with the run)
+  // and, in the same order, the output path and volume their outcome is reported under.
+  std::unique_ptr<CommitQueue> commits_;
+  std::deque<std::pair<std::string, std::string>> deferred_;
+  std::unordered_multiset<std::string> deferredPaths_;
+  bool reportingDeferred_ = false;
+  bool StartCommits();
+  // Whether a file still being finished has the name of folder `below` or of one above it.
+  bool QueuedAlong(const std::string& below) const;
+  // Reports the outcomes of queued files, oldest first: waits until no more than `left` are
+  // unreported, and reports those done beyond that too.
+  static constexpr size_t kReportDone = SIZE_MAX;
+  void ReportQueued(size_t left);
+  void ReportDeferred() override { ReportQueued(0); }
+  void EndCommits();
 };
 
 }  // namespace engine

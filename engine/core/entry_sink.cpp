@@ -100,11 +100,9 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
   if (kind_ == Kind::Memory) {
     memory_.insert(memory_.end(), src, src + n);
   } else if (kind_ == Kind::File) {
-    // A piece that ends the entry at its stated size would be copied only to be written at
-    // Commit: a small entry that comes in one piece goes out directly too.
-    const bool last = written_ == limit_;
+    // Small entries stay whole in the buffer until Commit, so they can be handed over.
     while (n > 0) {
-      if (used_ == 0 && (n >= kDirectWrite || last)) {
+      if (used_ == 0 && n >= kDirectWrite) {
         // Large pieces (inflate hands over up to 256 KB at a time) go out directly, not copied.
         ssize_t r = ::write(file_.Fd(), src, n);
         if (r < 0 && errno == EINTR) continue;
@@ -149,6 +147,24 @@ int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) 
   }
   kind_ = Kind::Closed;
   return 0;
+}
+
+bool EntrySink::HeldWhole(size_t limit) const {
+  return kind_ == Kind::File && writeError_ == 0 && used_ == written_ && used_ <= limit;
+}
+
+void EntrySink::HandOverTo(EntrySink& to) {
+  to.Reset(Kind::Closed);
+  to.file_ = std::move(file_);
+  to.name_ = std::move(name_);
+  // Kept where a memory sink keeps its bytes: the buffer is exactly their size.
+  to.memory_.assign(buf_.data(), buf_.data() + used_);
+  to.buf_ = {to.memory_.data(), used_};
+  to.used_ = used_;
+  to.written_ = written_;
+  to.kind_ = Kind::File;
+  used_ = 0;
+  kind_ = Kind::Closed;
 }
 
 void EntrySink::Drop() {

@@ -22,6 +22,8 @@
 //   }
 //   FinishEntry(sink, sink.Crc() == storedCrc && sink.BytesWritten() == unpackedSize,
 //               mtime, mode);  // 25117 on a bad check; else date, mode, rename; OnEnd
+//   // FinishEntryLater(...) instead, when the walk needs no outcome: small files are then named
+//   // on helper threads and reported later, in entry order (see commit_queue.h).
 //
 // The sink is one of three kinds: a file (bytes go to a pending file in the output folder that
 // gets the real name at Commit only, so an existing file survives every failure; see
@@ -95,6 +97,11 @@ class EntrySink final : public EntryOutput {
   int Commit(std::optional<int64_t> mtime = std::nullopt, std::optional<mode_t> mode = std::nullopt);
   // Forgets the entry; nothing of a file stays.
   void Drop();
+  // True when this is a file whose bytes, no more than `limit`, are all still in its buffer.
+  bool HeldWhole(size_t limit) const;
+  // Moves such a file, with a copy of its bytes, into `to` (a sink of no other use), which can
+  // then Commit it on another thread; this sink is left closed.
+  void HandOverTo(EntrySink& to);
 
  private:
   enum class Kind { Closed, File, Discard, Memory };

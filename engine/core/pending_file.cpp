@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "engine/core/safe_path.h"
 
@@ -22,7 +23,8 @@ std::atomic<bool> g_noLink{false};
 
 std::string RandomSuffix() {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::minstd_rand gen{std::random_device{}()};
+  // Files are published from several threads at once.
+  thread_local std::minstd_rand gen{std::random_device{}()};
   std::string s(8, 'x');
   for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
   return s;
@@ -37,6 +39,16 @@ int CloseChecked(int fd) {
 void SetPendingFileKindForTest(PendingFileKind kind) {
   g_kind = kind;
   g_noLink = false;
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this == &other) return *this;
+  Drop();
+  fd_ = std::exchange(other.fd_, -1);
+  dir_ = std::move(other.dir_);
+  temp_ = std::exchange(other.temp_, std::string());
+  createdMode_ = std::exchange(other.createdMode_, std::nullopt);
+  return *this;
 }
 
 bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {

@@ -27,6 +27,9 @@ class PendingFile {
   ~PendingFile() { Drop(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
+  // Moving hands the unpublished file on (to the thread that publishes it).
+  PendingFile(PendingFile&& other) noexcept { *this = std::move(other); }
+  PendingFile& operator=(PendingFile&& other) noexcept;
 
   // Opens a new file for writing in `folder` (created with 0666, the umask applies). False,
   // errno set, when it cannot be created.

@@ -37,8 +37,12 @@ FolderHandle::~FolderHandle() { ::close(fd_); }
 
 bool FolderHandle::HasDefaultAcl() const {
   // No such attribute (or no ACLs on this file system) means none.
-  if (defaultAcl_ < 0) defaultAcl_ = ::fgetxattr(fd_, "system.posix_acl_default", nullptr, 0) >= 0 ? 1 : 0;
-  return defaultAcl_ == 1;
+  int known = defaultAcl_.load(std::memory_order_relaxed);
+  if (known < 0) {
+    known = ::fgetxattr(fd_, "system.posix_acl_default", nullptr, 0) >= 0 ? 1 : 0;
+    defaultAcl_.store(known, std::memory_order_relaxed);
+  }
+  return known == 1;
 }
 
 void OutputFolder::Close() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,12 +27,12 @@ class FolderHandle {
   FolderHandle& operator=(const FolderHandle&) = delete;
   int Fd() const { return fd_; }
   // True when the folder has a default ACL, which then sets new files' modes instead of the
-  // umask. Asked once.
+  // umask. Asked once (from whichever thread asks first).
   bool HasDefaultAcl() const;
 
  private:
   int fd_;
-  mutable int defaultAcl_ = -1;  // not asked yet
+  mutable std::atomic<int> defaultAcl_{-1};  // not asked yet
 };
 
 class OutputFolder {

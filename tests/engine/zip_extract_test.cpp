@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/archive_input.h"
+#include "engine/core/pending_file.h"
 #include "engine/messages.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/unzip.h"
@@ -524,6 +525,112 @@ TEST_F(ZipExtract, CancelAndProgress) {
   ASSERT_FALSE(percents.empty());
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_EQ(percents.back(), 100);
+}
+
+// Many small entries, finished on helper threads, and large ones among them, finished at once:
+// every warning and OnEnd comes in entry order under the right name, whether the entry failed
+// at once (its folder is a file) or later (a folder has its name), and the files match the
+// sources with their times.
+TEST_F(ZipExtract, SmallEntriesReportedInEntryOrder) {
+  std::vector<std::string> names;
+  for (const char* folder : {"d1", "d2", "d3"}) {
+    fs::create_directories(src / folder);
+    for (int i = 0; i < 150; ++i) {
+      names.push_back(std::string(folder) + "/f" + std::to_string(i));
+      Write(names.back(), "entry " + names.back() + std::string(static_cast<size_t>(i * 3), '.'));
+      // Large entries between the small ones; a folder takes the first one's name.
+      if (std::string(folder) == "d1" && i == 70) names.push_back("big.txt");
+      if (std::string(folder) == "d3" && i == 100) {
+        names.push_back("d3/large");
+        fs::copy_file(src / "big.txt", src / names.back());
+      }
+    }
+  }
+  std::ofstream list(root / "list");
+  for (auto& n : names) list << n << "\n";
+  list.close();
+  Sh(src, "touch -d '2020-02-03 04:05:06' d1/* d3/* && zip -q -6 ../a.zip -@ < ../list");
+  std::ofstream(out / "d2") << "a file where a folder goes";
+  for (const char* taken : {"d1/f7", "big.txt", "d3/f40", "d3/f149"}) fs::create_directories(out / taken / "x");
+
+  TUnZIP z;
+  std::vector<std::string> events;
+  z.OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {
+    events.push_back("error " + std::to_string(code) + " " + fn);
+  };
+  z.OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) { events.push_back(std::string(ok ? "ok " : "failed ") + fn); };
+  z.SetArchiveFile((root / "a.zip").string());
+  z.SetExtractDir(out.string());
+  z.UseStoredDirs = true;
+  z.ExtractEntries();
+
+  std::vector<std::string> expected;
+  for (auto& n : names) {
+    const std::string path = (out / n).string();
+    if (n.rfind("d2/", 0) == 0) {
+      expected.push_back("error " + std::to_string(msg::OpenError) + " " + path);
+    } else if (fs::is_directory(out / n)) {
+      expected.push_back("error " + std::to_string(msg::WriteError) + " " + path);
+      expected.push_back("failed " + path);
+    } else {
+      expected.push_back("ok " + path);
+      EXPECT_EQ(ReadBytes(out / n), ReadBytes(src / n)) << n;
+      struct stat a, b;
+      ASSERT_EQ(stat((out / n).c_str(), &a), 0);
+      ASSERT_EQ(stat((src / n).c_str(), &b), 0);
+      EXPECT_EQ(a.st_mtime, b.st_mtime) << n;
+    }
+  }
+  EXPECT_EQ(events, expected);
+  for (auto& e : fs::recursive_directory_iterator(out))
+    EXPECT_NE(e.path().filename().string().rfind(kSinkTempPrefix, 0), 0u) << e.path();
+}
+
+// Later entries see the earlier entries' files, though those may still be finishing on a
+// helper: a second entry of one name is asked about as an existing file and replaces the first;
+// an entry below a name that is a file fails to open its folder. The archives are made with
+// other names, then renamed in both records.
+TEST_F(ZipExtract, LaterEntriesSeeEarlierFiles) {
+  struct Case {
+    const char* first;
+    const char* second;  // as zipped; `renamed` replaces its second character
+    char renamed;
+    std::vector<std::string> events;  // {name, what} pairs, flattened
+    const char* firstHolds;
+  } cases[] = {
+      {"n1", "n2", '1', {"n1", "ok", "n1", "asked", "n1", "ok"}, "second"},
+      {"a", "axb", '/', {"a", "ok", "a/b", "error 25134"}, "first"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Write(c.first, "first");
+    Write(c.second, "second");
+    fs::remove(root / "a.zip");
+    Sh(src, std::string("zip -q -0 ../a.zip ") + c.first + " " + c.second);
+    Bytes z = ReadBytes(root / "a.zip");
+    Layout l = Parse(z);
+    z[l.central[1] + kZipCentralHeaderSize + 1] = static_cast<uint8_t>(c.renamed);
+    z[l.local[1] + kZipLocalHeaderSize + 1] = static_cast<uint8_t>(c.renamed);
+    WriteBytes(root / "a.zip", z);
+    TUnZIP unzip;
+    std::vector<std::string> events;
+    auto add = [&](const std::string& fn, const std::string& what) {
+      events.push_back(fs::path(fn).lexically_relative(out).string());
+      events.push_back(what);
+    };
+    unzip.OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {
+      add(fn, "error " + std::to_string(code));
+    };
+    unzip.OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) { add(fn, ok ? "ok" : "failed"); };
+    unzip.OnFileExists = [&](TAwkMain*, const std::string& fn, bool&) { add(fn, "asked"); };
+    unzip.SetArchiveFile((root / "a.zip").string());
+    unzip.SetExtractDir(out.string());
+    unzip.UseStoredDirs = true;
+    unzip.ExtractEntries();
+    EXPECT_EQ(events, c.events) << c.second;
+    EXPECT_EQ(ReadText(out / c.first), c.firstHolds) << c.second;
+  }
 }
 
 TEST(ZipFixtures, ExtractByteIdenticalWithTimesAndModes) {

@@ -217,7 +217,7 @@ void TUnZIP::UnzipEntry(const ZipCentralEntry& e, const MethodEntry& method, int
   std::optional<int64_t> mtime;
   // A test keeps no file to date (the zone look-up is the dearest step of a tiny entry).
   if (!TestOnly && GetSetDateTo() != TSetDate::CurDate) mtime = DosDateTimeToUnix(ch.DosDateTime());
-  FinishEntry(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
+  FinishEntryLater(sink, sink.Crc() == ch.crc32 && sink.BytesWritten() == unpacked, mtime, ZipEntryMode(ch));
 }
 
 }  // namespace engine
