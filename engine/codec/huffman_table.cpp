@@ -39,7 +39,6 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   auto bucket = [maxAllowed](unsigned len) { return len > maxAllowed ? kTooLong : len; };
   unsigned laneCount[kLanes + 1][kTooLong + 1] = {};  // the last row: the tail
   for (unsigned i = 0; i < laneSize; ++i)
-#pragma GCC unroll 4
     for (unsigned q = 0; q < kLanes; ++q) ++laneCount[q][bucket(lengths[q * laneSize + i])];
   for (unsigned s = tailStart; s < count; ++s) ++laneCount[kLanes][bucket(lengths[s])];
   unsigned perLength[kTooLong + 1] = {};
@@ -103,7 +102,6 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     sorted = sortedLarge.data();
   }
   for (unsigned i = 0; i < laneSize; ++i)
-#pragma GCC unroll 4
     for (unsigned q = 0; q < kLanes; ++q) {
       const unsigned s = q * laneSize + i;
       sorted[slot[q][lengths[s]]++] = static_cast<uint16_t>(s);
