@@ -1,30 +1,31 @@
 #include "engine/codec/huffman_table.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstring>
 
 namespace engine {
 
 namespace {
+static_assert(std::endian::native == std::endian::little, "the used lengths are found by word loads");
 
-// Symbols are counted and sorted in four contiguous lanes of equal size (and a tail of the last
-// few), visited side by side: each lane keeps its own counts and slots, so the increments of
-// symbols with the same length do not wait on one another through memory.
-constexpr unsigned kLanes = 4;
-constexpr unsigned kTooLong = kHuffMaxCodeLength + 1;  // count bucket of lengths beyond the limit
-
-// Bit-reversed bytes: a code's stream bits come from its canonical value with two look-ups.
-constexpr std::array<uint8_t, 256> MakeReversedBytes() {
-  std::array<uint8_t, 256> r{};
-  for (unsigned b = 0; b < 256; ++b)
-    for (unsigned i = 0; i < 8; ++i) r[b] |= static_cast<uint8_t>(((b >> i) & 1) << (7 - i));
-  return r;
-}
-constexpr std::array<uint8_t, 256> kReversedBytes = MakeReversedBytes();
-
-// The l-bit code (l <= 16) bit-reversed: its first bit at the bottom, as the stream has it.
-inline unsigned Reversed(unsigned code, unsigned l) {
-  return (kReversedBytes[code & 0xFF] << 8 | kReversedBytes[(code >> 8) & 0xFF]) >> (16 - l);
+// Calls f(symbol, length) for every used symbol in order. Sets of small alphabets leave most
+// lengths zero (a short text uses few literals): lengths are read eight at a time and only the
+// non-zero bytes of each word are visited.
+template <class F>
+inline void ForEachUsed(const uint8_t* lengths, unsigned count, F f) {
+  unsigned s = 0;
+  for (; s + 8 <= count; s += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, lengths + s, 8);
+    while (eight) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(eight)) & ~7u;
+      f(s + bit / 8, static_cast<uint8_t>(eight >> bit));
+      eight &= ~(uint64_t{0xFF} << bit);
+    }
+  }
+  for (; s < count; ++s)
+    if (lengths[s]) f(s, lengths[s]);
 }
 }  // namespace
 
@@ -35,16 +36,26 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   // Where the code length goes: bits 0-4, or bits 0-7 and 8-11 (HuffLayout::Deflate).
   const uint32_t lengthUnit = fixedWidth ? 0x101 : 1;
   const unsigned maxAllowed = fixedWidth ? 15 : kHuffMaxCodeLength;
-  const unsigned laneSize = count / kLanes, tailStart = laneSize * kLanes;
-  auto bucket = [maxAllowed](unsigned len) { return len > maxAllowed ? kTooLong : len; };
-  unsigned laneCount[kLanes + 1][kTooLong + 1] = {};  // the last row: the tail
-  for (unsigned i = 0; i < laneSize; ++i)
-    for (unsigned q = 0; q < kLanes; ++q) ++laneCount[q][bucket(lengths[q * laneSize + i])];
-  for (unsigned s = tailStart; s < count; ++s) ++laneCount[kLanes][bucket(lengths[s])];
-  unsigned perLength[kTooLong + 1] = {};
-  for (unsigned q = 0; q <= kLanes; ++q)
-    for (unsigned l = 0; l <= kTooLong; ++l) perLength[l] += laneCount[q][l];
-  if (perLength[kTooLong]) {
+  unsigned perLength[kHuffMaxCodeLength + 1] = {};
+  bool tooLong = false;
+  // The used symbols, noted while counting: putting them in code order below walks this list
+  // instead of the lengths again.
+  uint16_t usedSmall[320];
+  std::vector<uint16_t> usedLarge;
+  uint16_t* usedSymbols = usedSmall;
+  if (count > std::size(usedSmall)) {
+    usedLarge.resize(count);
+    usedSymbols = usedLarge.data();
+  }
+  unsigned usedCount = 0;
+  ForEachUsed(lengths, count, [&](unsigned s, uint8_t len) {
+    if (len > maxAllowed)
+      tooLong = true;
+    else
+      ++perLength[len];
+    usedSymbols[usedCount++] = static_cast<uint16_t>(s);
+  });
+  if (tooLong) {
     table.entries.clear();
     table.width = 0;
     return kHuffOverSubscribed;
@@ -84,29 +95,14 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   HuffResult result = kHuffComplete;
   if (left > 0 && !(used == 1 && maxLen == 1)) result = kHuffIncomplete;
 
-  // Code order: by length, then by symbol. Each lane's symbols of one length follow those of
-  // the lanes before; unused symbols go behind the used ones, so no symbol needs a test.
-  unsigned slot[kLanes + 1][kTooLong];
-  for (unsigned l = 0; l < kTooLong; ++l) {
-    unsigned next = l ? offset[l] : used;
-    for (unsigned q = 0; q <= kLanes; ++q) {
-      slot[q][l] = next;
-      next += laneCount[q][l];
-    }
-  }
   uint16_t sortedSmall[320];
   std::vector<uint16_t> sortedLarge;
   uint16_t* sorted = sortedSmall;
-  if (count > std::size(sortedSmall)) {
-    sortedLarge.resize(count);
+  if (used > std::size(sortedSmall)) {
+    sortedLarge.resize(used);
     sorted = sortedLarge.data();
   }
-  for (unsigned i = 0; i < laneSize; ++i)
-    for (unsigned q = 0; q < kLanes; ++q) {
-      const unsigned s = q * laneSize + i;
-      sorted[slot[q][lengths[s]]++] = static_cast<uint16_t>(s);
-    }
-  for (unsigned s = tailStart; s < count; ++s) sorted[slot[kLanes][lengths[s]]++] = static_cast<uint16_t>(s);
+  for (unsigned k = 0; k < usedCount; ++k) sorted[offset[lengths[usedSymbols[k]]]++] = usedSymbols[k];
 
   const unsigned w = fixedWidth ? width : std::clamp(std::max(width, 1u), minLen, maxLen);
   const unsigned primarySize = 1u << w;
@@ -123,8 +119,17 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
     std::fill_n(entries.begin(), 1u << std::min(minLen, w), kHuffInvalid | w);
 
   unsigned code = 0;  // canonical code of the current symbol, l bits, first bit on top
+  unsigned rev = 0;   // the same code bit-reversed: first bit at the bottom, as the stream has it
   unsigned k = 0;
+  // +1 on the reversed code of length l: the carry runs from the top bit down to the highest 0.
+  auto nextReversed = [](unsigned r, unsigned l) {
+    const unsigned zeros = ~r & ((1u << l) - 1);
+    if (!zeros) return r;  // the last code of all
+    const unsigned bit = std::bit_floor(zeros);
+    return (r & (bit - 1)) | bit;
+  };
   auto payloadOf = [payloads](unsigned s) { return payloads ? payloads[s] : HuffPayload(s); };
+  // A longer code appends a 0 at the bottom of `code`, which leaves `rev` as it is.
   // Codes that fit the primary table, in a loop of their own: most codes, and few live values.
   const unsigned primaryMax = std::min(maxLen, w);
   for (unsigned l = 1; l <= primaryMax; ++l, code <<= 1) {
@@ -135,7 +140,8 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
       if (msb)
         std::fill_n(entries.begin() + (code << (w - l)), 1u << (w - l), e);
       else
-        entries[Reversed(code, l)] = e;
+        entries[rev] = e;
+      rev = nextReversed(rev, l);
     }
   }
 
@@ -155,7 +161,8 @@ HuffResult BuildHuffmanTables(const uint8_t* lengths, unsigned count, const uint
   for (unsigned l = primaryMax + 1; l <= maxLen; ++l, code <<= 1) {
     for (unsigned n = 0; n < perLength[l]; ++n, ++code, ++k) {
       const uint32_t payload = payloadOf(sorted[k]);
-      const unsigned thisRev = Reversed(code, l);
+      const unsigned thisRev = rev;
+      rev = nextReversed(rev, l);
       const unsigned primary = msb ? code >> (l - w) : thisRev & (primarySize - 1);
       if (primary != subPrimary) {
         // New sub-table: just big enough for the codes that share this primary slot.
