@@ -34,8 +34,8 @@ TEST(HuffmanTable, ResultCodes) {
       {{1, 1, 1}, kHuffOverSubscribed},
       {{1, 2, 2, 3}, kHuffOverSubscribed},
       {{1, 17}, kHuffOverSubscribed},     // beyond the longest length
-      // Lengths are counted in four lanes of equal size and a tail (17 lengths: lanes of four,
-      // a tail of one): used and too long ones in the first and last lane and in the tail.
+      // Lengths are read a word of eight at a time: used and too long ones at the ends of words
+      // and after the last whole word.
       {{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, kHuffComplete},
       {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, kHuffComplete},
       {{17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, kHuffOverSubscribed},
