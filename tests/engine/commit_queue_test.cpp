@@ -21,17 +21,13 @@
 #include "engine/core/pending_file.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 bool NoTemporaries(const fs::path& dir) {
   for (auto& e : fs::recursive_directory_iterator(dir))
@@ -99,13 +95,13 @@ TEST_P(CommitQueueTest, OutcomesInOrderWithEachFailureAtItsFile) {
       continue;
     }
     EXPECT_FALSE(fs::is_symlink(path(i))) << i;
-    EXPECT_EQ(ReadAll(path(i)), Text(i)) << i;
+    EXPECT_EQ(test_support::ReadText(path(i)), Text(i)) << i;
     struct stat st;
     ASSERT_EQ(::stat(path(i).c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1000000000 + i) << i;
     EXPECT_EQ(st.st_mode & 07777, i % 2 ? 0600u : 0644u) << i;
   }
-  EXPECT_EQ(ReadAll(tmp.path() / "outside"), "outside");
+  EXPECT_EQ(test_support::ReadText(tmp.path() / "outside"), "outside");
   EXPECT_TRUE(NoTemporaries(dir));
 }
 
@@ -125,7 +121,7 @@ TEST_P(CommitQueueTest, DestroyedQueueFinishesEveryFile) {
     }
     EXPECT_FALSE(queue.Empty());
   }
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(ReadAll(dir / ("f" + std::to_string(i))), Text(i)) << i;
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(test_support::ReadText(dir / ("f" + std::to_string(i))), Text(i)) << i;
   EXPECT_TRUE(NoTemporaries(dir));
 
   const std::string big(CommitQueue::kMaxFileBytes + 1, 'b');
@@ -177,7 +173,7 @@ TEST_P(CommitQueueTest, FullDiskFailsOnlyTheFilesThatDoNotFit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (int i = 0; i < count; ++i)
-    EXPECT_EQ(ReadAll(dir / ("f" + std::to_string(i))), fits(i) ? std::string(100, 'n') : "existing") << i;
+    EXPECT_EQ(test_support::ReadText(dir / ("f" + std::to_string(i))), fits(i) ? std::string(100, 'n') : "existing") << i;
   EXPECT_TRUE(NoTemporaries(dir));
 }
 

@@ -22,17 +22,13 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/pending_file.h"
 #include "engine/core/safe_path.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 // Names in `dir`, sorted; links are listed as they are, not followed.
 std::vector<std::string> Names(const fs::path& dir) {
@@ -84,7 +80,7 @@ TEST_F(PendingFileTest, NameShowsNothingUntilCommit) {
     }
     ASSERT_EQ(out.Commit(int64_t{1600000000}, 0640), 0) << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"new.txt"}) << k.label;
-    EXPECT_EQ(ReadAll(dir / "new.txt"), data) << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "new.txt"), data) << k.label;
     struct stat st {};
     ASSERT_EQ(::stat((dir / "new.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << k.label;
@@ -106,7 +102,7 @@ TEST_F(PendingFileTest, ExistingFileKeptOnFailureAndReplacedOnCommit) {
       out.SetLimit(3);
       EXPECT_THROW(out.Write(Bytes("longer"), 6), E_RAISE) << k.label;
     }
-    EXPECT_EQ(ReadAll(dir / "keep.txt"), "original") << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "keep.txt"), "original") << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"keep.txt"}) << k.label;
     {
       // A check that fails at the end drops the entry the same way.
@@ -115,7 +111,7 @@ TEST_F(PendingFileTest, ExistingFileKeptOnFailureAndReplacedOnCommit) {
       out.Write(Bytes("bad"), 3);
       out.Drop();
     }
-    EXPECT_EQ(ReadAll(dir / "keep.txt"), "original") << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "keep.txt"), "original") << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"keep.txt"}) << k.label;
 
     const int old = ::open((dir / "keep.txt").c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,7 +120,7 @@ TEST_F(PendingFileTest, ExistingFileKeptOnFailureAndReplacedOnCommit) {
     ASSERT_TRUE(out.OpenFile(folder, "keep.txt")) << k.label;
     out.Write(Bytes("new"), 3);
     ASSERT_EQ(out.Commit(), 0) << k.label;
-    EXPECT_EQ(ReadAll(dir / "keep.txt"), "new") << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "keep.txt"), "new") << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"keep.txt"}) << k.label;
     char buf[16] = {};
     EXPECT_EQ(::pread(old, buf, sizeof buf, 0), 8) << k.label;
@@ -152,17 +148,17 @@ TEST_F(PendingFileTest, LinksAndFoldersAtTheNameAreNotWrittenThrough) {
       out.Write(Bytes("payload"), 7);
       ASSERT_EQ(out.Commit(), 0) << k.label << " " << name;
       EXPECT_FALSE(fs::is_symlink(dir / name)) << k.label << " " << name;
-      EXPECT_EQ(ReadAll(dir / name), "payload") << k.label << " " << name;
+      EXPECT_EQ(test_support::ReadText(dir / name), "payload") << k.label << " " << name;
     }
     EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"victim"}) << k.label;
-    EXPECT_EQ(ReadAll(elsewhere / "victim"), "keep") << k.label;
+    EXPECT_EQ(test_support::ReadText(elsewhere / "victim"), "keep") << k.label;
 
     EntrySink out;
     ASSERT_TRUE(out.OpenFile(folder, "sub")) << k.label;
     out.Write(Bytes("payload"), 7);
     EXPECT_EQ(out.Commit(), msg::WriteError) << k.label;
     EXPECT_TRUE(fs::is_directory(dir / "sub")) << k.label;
-    EXPECT_EQ(ReadAll(dir / "sub" / "inside"), "in") << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "sub" / "inside"), "in") << k.label;
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"dangling", "link", "sub"})) << k.label;
   }
 }
@@ -241,7 +237,7 @@ TEST_F(PendingFileTest, FullDiskLeavesTheExistingFile) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << k.label;
     EXPECT_EQ(WEXITSTATUS(status), 0) << k.label;
-    EXPECT_EQ(ReadAll(dir / "big"), "existing") << k.label;
+    EXPECT_EQ(test_support::ReadText(dir / "big"), "existing") << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"big"}) << k.label;
   }
 }
