@@ -199,7 +199,10 @@ Bytes Logs(size_t size) {
 
 }  // namespace
 
-int main() {
+// An optional argument picks the rows whose name contains it (e.g. "binaries, 64"); all by default.
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  auto wanted = [&](const std::string& row) { return only.empty() || row.find(only) != std::string::npos; };
   struct Corpus {
     std::string name;
     Bytes bytes;
@@ -208,6 +211,7 @@ int main() {
   Gather("/usr/lib/x86_64-linux-gnu", SharedLibrary, kPartCap, corpora[1].bytes);
   bool ok = true;
   for (const auto& c : corpora) {
+    if (!wanted(c.name + ", one stream") && !wanted(c.name + ", 64 KB streams")) continue;
     if (c.bytes.empty()) {
       std::fprintf(stderr, "bench_inflate: no input for %s\n", c.name.c_str());
       return 1;
@@ -219,8 +223,8 @@ int main() {
     }
     whole.push_back({DeflateRaw(c.bytes.data(), c.bytes.size()), c.bytes.size()});
     const uint32_t crc = engine::Crc32Of(c.bytes.data(), c.bytes.size());
-    ok = Run(c.name + ", one stream", whole, crc) && ok;
-    ok = Run(c.name + ", 64 KB streams", small, crc) && ok;
+    if (wanted(c.name + ", one stream")) ok = Run(c.name + ", one stream", whole, crc) && ok;
+    if (wanted(c.name + ", 64 KB streams")) ok = Run(c.name + ", 64 KB streams", small, crc) && ok;
   }
   return ok ? 0 : 1;
 }
