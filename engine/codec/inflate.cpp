@@ -535,7 +535,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
         refill();
         continue;
       }
-      if (e & kExceptional) {
+      if (e & kExceptional) [[unlikely]] {
         if (e & kHuffLink) {
           e = follow(lt, e);
           if (e & kHuffLiteral) {
@@ -557,7 +557,7 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
       drop(e);
       uint32_t d = dt[bb & kDistMask];
       const unsigned length = BasePlusExtra<kBmi2>(e, saved);
-      if (d & kExceptional) {
+      if (d & kExceptional) [[unlikely]] {
         if (d & kHuffLink) d = follow(dt, d);
         if (d & kHuffInvalid) throw E_RAISE(failCode);
       }
@@ -572,7 +572,9 @@ bool InflateRun::FastCodesBody(const HuffmanTable& litTable, const HuffmanTable&
       const uint8_t* from = op - distance;
       uint8_t* to = op;
       op += length;
-      if (distance >= 16) {
+      // Distances of 16 and more are most matches; the hints lay that path and the plain length
+      // and distance out straight, which lets the refill's load issue ahead of the copy.
+      if (distance >= 16) [[likely]] {
         // Each 16-byte block's source lies wholly before it.
         Copy16(to, from);
         Copy16(to + 16, from + 16);
