@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Shared steps for the scripts that drive the real programs under Xvfb with xdotool. Source it
+# inside the script that xvfb-run runs, after setting:
+#   shots  folder for screenshots        log  the program's PARCELON_LISTING_LOG file
+# The program writes to that log one line per listing ("ARCHIVE<TAB>ROWS<TAB>ROWS IN VIEW") and
+# "geometry NAME X Y W H" lines for its controls; the steps below wait on those lines, on
+# windows and on files, never on fixed sleeps.
+
+say() { echo "xvfb: $*" >&2; }
+
+# Waits until the display has drawn what the last action changed, then saves the screen.
+shot() {  # name
+  xdotool sync 2>/dev/null || true
+  wait_quiet
+  import -window root "$shots/$1.png"
+}
+
+# Waits until the screen stops changing (two identical captures 100 ms apart, at most 5 s).
+wait_quiet() {
+  local a b i
+  a=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
+  for i in $(seq 1 50); do
+    sleep 0.1
+    b=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
+    [ "$a" = "$b" ] && return 0
+    a=$b
+  done
+  return 0
+}
+
+# The id of the first visible window whose title matches the regular expression.
+find_window() {  # title-regex [seconds, default 30]
+  timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" | head -1
+}
+
+# Waits until no visible window matches the title.
+wait_window_gone() {  # title-regex [tenths of a second, default 300]
+  local i
+  for i in $(seq 1 "${2:-300}"); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  say "window '$1' did not close"; return 1
+}
+
+# Waits until a line of the log matches the fixed text and prints that (last) line.
+wait_log() {  # fixed-text [tenths of a second, default 300]
+  local i line
+  for i in $(seq 1 "${2:-300}"); do
+    line=$(grep -F -- "$1" "$log" 2>/dev/null | tail -1 || true)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.1
+  done
+  say "no log line with '$1'"; return 1
+}
+
+# Waits until the listing of an archive is logged and prints it: archive, rows, rows in view.
+wait_listed() {  # archive [tenths of a second, default 300]
+  wait_log "$1	" "${2:-300}"
+}
+
+# Waits until a file (or folder) exists.
+wait_file() {  # path [tenths of a second, default 300]
+  local i
+  for i in $(seq 1 "${2:-300}"); do
+    [ -e "$1" ] && return 0
+    sleep 0.1
+  done
+  say "$1 never appeared"; return 1
+}
+
+# Waits until a process has ended and returns its status.
+wait_exit() {  # pid [tenths of a second, default 100]
+  local i
+  for i in $(seq 1 "${2:-100}"); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  say "process $1 did not end"; return 1
+}
+
+# The centre of a control from the window's last layout line.
+centre() {  # control
+  grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }'
+}
+
+# Clicks a control of the window $win (at its centre, or at dx dy from its top left).
+click() {  # control [dx dy]
+  local x y
+  if [ $# -eq 3 ]; then
+    read -r x y < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
+  else
+    read -r x y < <(centre "$1")
+  fi
+  [ -n "${x:-}" ] || { say "no position known for $1"; return 1; }
+  xdotool mousemove --window "$win" "$x" "$y" click 1
+}
+
+# Checks a listing line: the rows expected, and at least the first three of them in view.
+expect_rows_in_view() {  # line-from-wait_listed rows
+  local archive rows shown
+  IFS=$'\t' read -r archive rows shown <<<"$1"
+  [ "$rows" = "$2" ] || { say "$archive: $rows rows listed, $2 expected"; return 1; }
+  [ "$shown" -ge $(( $2 < 3 ? $2 : 3 )) ] || { say "$archive: the contents list shows $shown of its $rows rows"; return 1; }
+}
+
+# Sends keys to a window after focusing it.
+keys_to() {  # window-id keys...
+  local w=$1; shift
+  xdotool windowfocus --sync "$w" key "$@"
+}
