@@ -27,11 +27,21 @@ int CFileStream::OpenRead(const std::string& name) {
 int CFileStream::OpenWrite(const std::string& name, bool overwrite) {
   Close();
   struct stat st;
-  if (!overwrite && ::lstat(name.c_str(), &st) == 0) return EEXIST;
+  const bool exists = ::lstat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+  if (exists && !overwrite) return EEXIST;
+  if (exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    // A device or pipe is written as it is: it has no contents to keep, and replacing it with
+    // a file would take it away.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno ? errno : EIO;
+    fd_ = fd;
+    return 0;
+  }
   const size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
   std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (file.empty()) return EISDIR;
+  if (file.empty() || file == "." || file == "..") return EISDIR;
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return errno ? errno : EIO;
   if (!pending_.Create(std::make_shared<const engine::FolderHandle>(dir))) return errno ? errno : EIO;

@@ -254,7 +254,8 @@ TEST(WalkDamage, BlankTarNameIsRefusedAndTheWalkGoesOn) {
     SCOPED_TRACE(what);
     const fs::path a = s.tmp.path() / (std::string(what) + ".tar");
     WriteBytes(a, bytes);
-    EXPECT_EQ(Shell(s.tmp.path(), "tar tf " + Quote(a.string()) + " | grep -qx f2.txt"), 0) << "GNU tar shows f2.txt";
+    EXPECT_EQ(Shell(s.tmp.path(), "sh -c " + Quote("tar tf " + Quote(a.string()) + " | grep -qx f2.txt")), 0)
+        << "GNU tar shows f2.txt";
     const fs::path out = s.tmp.path() / (std::string("out_") + what);
     RunResult r = ExtractWith<TUnTAR>(a, out, "*.*", {}, true);
     EXPECT_FALSE(r.raised);

@@ -20,15 +20,15 @@ struct Probe {
   int status;
   std::string output;
 };
-Probe Arcprobe(const fs::path& dir, const std::string& args) {
+Probe Command(const fs::path& dir, const std::string& command) {
   const fs::path log = dir.parent_path() / ".probe.log";
   std::error_code ec;
   fs::remove(log, ec);
-  const std::string cmd = "cd " + Quote(dir.string()) + " && " + PARCELON_ARCPROBE + " " + args + " </dev/null >" +
-                          Quote(log.string()) + " 2>&1";
+  const std::string cmd = "cd " + Quote(dir.string()) + " && " + command + " </dev/null >" + Quote(log.string()) + " 2>&1";
   const int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Str(ReadBytes(log))};
 }
+Probe Arcprobe(const fs::path& dir, const std::string& args) { return Command(dir, std::string(PARCELON_ARCPROBE) + " " + args); }
 
 }  // namespace
 
@@ -166,11 +166,9 @@ TEST(WriterFailures, ArchiveTheUserMayNotWriteIsNeverReplaced) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     const Bytes before = ReadBytes(dir / row.archive);
-    const std::string log = (tmp.path() / "out.log").string();
-    const int status = Shell(dir, asNobody + row.command + " >" + Quote(log) + " 2>&1");
-    EXPECT_NE(status, 0);
-    const std::string said = Str(ReadBytes(log));
-    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    const Probe run = Command(dir, asNobody + row.command);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(row.says), std::string::npos) << run.output;
     EXPECT_TRUE(ReadBytes(dir / row.archive) == before) << "the archive was replaced";
   }
 }
