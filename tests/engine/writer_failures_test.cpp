@@ -20,8 +20,9 @@ struct Probe {
   int status;
   std::string output;
 };
+// The log lies in the test's own folder (hidden, so no mask of a writer takes it).
 Probe Command(const fs::path& dir, const std::string& command) {
-  const fs::path log = dir.parent_path() / ".probe.log";
+  const fs::path log = dir / ".probe.log";
   std::error_code ec;
   fs::remove(log, ec);
   const std::string cmd = "cd " + Quote(dir.string()) + " && " + command + " </dev/null >" + Quote(log.string()) + " 2>&1";

@@ -71,13 +71,17 @@ void TUnTAR::Walk() {
       names.Take(h.type, MetaData(dataPos, h.size));
     } else {
       const TarEntry e = names.Resolve(h);
+      entryCut_ = false;
       ExtractEntry(e, dataPos);
       dataSize = e.size;
     }
     // The next header lies at the next block boundary after the data; data that reaches past
-    // the file's end means the archive was cut short.
-    if (static_cast<uint64_t>(dataSize) > static_cast<uint64_t>(end - dataPos))
-      RaiseArchiveError(ArchiveFile, msg::ReadError);
+    // the file's end means the archive was cut short (said already when that entry's copy
+    // came short).
+    if (static_cast<uint64_t>(dataSize) > static_cast<uint64_t>(end - dataPos)) {
+      if (!entryCut_) RaiseArchiveError(ArchiveFile, msg::ReadError);
+      return;
+    }
     pos = dataPos + static_cast<int64_t>(TarPadded(static_cast<uint64_t>(dataSize)));
   }
 }
@@ -120,6 +124,7 @@ void TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
     CopyData(sink, dataPos, static_cast<uint64_t>(e.size));
   } catch (const E_RAISE& err) {
     ++ExtractedCount;
+    entryCut_ = err.Code == msg::ReadError;
     FailEntry(sink, err.Code);
     return;
   }

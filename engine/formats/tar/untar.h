@@ -31,6 +31,7 @@ class TUnTAR : public TUnBase {
   // Copies size bytes at pos to the sink; a short read raises 25135.
   void CopyData(EntrySink& sink, int64_t pos, uint64_t size);
   std::vector<uint8_t> copyBuffer_;
+  bool entryCut_ = false;  // the last entry's copy ran into the end of the file
 };
 
 }  // namespace engine
