@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "explorer/assign_drive_form.h"
 #include "explorer/explorer_window.h"
 #include "explorer/last_archives_form.h"
 #include "operations/unzipper.h"
@@ -44,6 +45,7 @@ void TExplorer2::WireViewCommands()
     };
     on("Lastzipentries1", [this] { LastZipentries1Click(); });
     on("Lastarchive", [this] { LastZipentries1Click(); });
+    on("Assigndrive1", [this] { AssigndriveClick(); });
     on("Back", [this] { BackClick(); });
     on("BacktoExplorermode1", [this] { BackClick(); });
     if (auto* back = findChild<QWidget*>("backtoexplorer"))
@@ -176,4 +178,10 @@ void TExplorer2::BackClick()
         Enable({"Findfile1"}, false);
     }
     DownloadView = UploadView = FilesOnly = FavoritesView = LastArchivesView = false;
+}
+
+void TExplorer2::AssigndriveClick()
+{
+    TAssignDriveform dialog(this);
+    platform::Ui().ExecDialog(dialog);
 }

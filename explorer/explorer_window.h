@@ -88,6 +88,7 @@ public:
     QStringList FoundArchives() const;
     void ExtListView2DblClick();
     void BackClick();
+    void AssigndriveClick();  // File > "Assign drive"
 
 signals:
     // After every listing shown: the archive and its number of rows.
