@@ -14,7 +14,7 @@
 
 #include "explorer/explorer_window.h"
 #include "explorer/host_form.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "platform/drive_map.h"
 #include "platform/file_scan.h"
 #include "platform/ini_file.h"

@@ -16,7 +16,7 @@
 
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "operations/word_parser_configs.h"
 #include "operations/zip_result.h"
 #include "platform/drive_map.h"

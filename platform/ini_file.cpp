@@ -86,6 +86,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) 
 bool TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
   if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value)) {
     lastWriteOk_ = false;
+    refusedInUpdate_ = updating_ > 0;  // the batch's save must not report success
     return false;
   }
   Section* s = Find(section);
@@ -113,7 +114,7 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     s->lines.insert(pos, line);
   }
   Save();
-  return lastWriteOk_;
+  return updating_ > 0 || lastWriteOk_;  // within an update the save comes at its end
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& ident, int value) {
@@ -167,7 +168,16 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident) {
   if (s->lines.size() != before) Save();
 }
 
+void TIniFile::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && dirty_) Save();
+}
+
 void TIniFile::Save() {
+  if (updating_ > 0) {
+    dirty_ = true;
+    return;
+  }
+  dirty_ = false;
   const QByteArray eol = crlf_ ? "\r\n" : "\n";
   QByteArray data;
   for (const Section& s : sections_) {
@@ -176,7 +186,8 @@ void TIniFile::Save() {
     }
     for (const QByteArray& l : s.lines) data += l + eol;
   }
-  lastWriteOk_ = WriteFileAtomically(fileName_, data);
+  lastWriteOk_ = WriteFileAtomically(fileName_, data) && !refusedInUpdate_;
+  refusedInUpdate_ = false;
 }
 
 }  // namespace platform

@@ -33,6 +33,11 @@ class TIniFile {
   void EraseSection(const QString& section);
   void DeleteKey(const QString& section, const QString& ident);
 
+  // Between BeginUpdate and EndUpdate the writes are kept in memory and saved once at the end
+  // (a definition with thousands of File keys is then written once, not once per key).
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
   // False when the last write could not be saved or was refused.
   bool LastWriteOk() const { return lastWriteOk_; }
 
@@ -49,6 +54,9 @@ class TIniFile {
   std::vector<Section> sections_;
   bool crlf_ = false;  // the file's own line ends are kept
   bool lastWriteOk_ = true;
+  int updating_ = 0;
+  bool dirty_ = false;
+  bool refusedInUpdate_ = false;  // a write of the running update was refused
 };
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "platform/ini_file.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"

@@ -21,7 +21,7 @@
 #include <random>
 
 #include "explorer/host_form.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"

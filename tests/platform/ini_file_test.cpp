@@ -117,7 +117,14 @@ TEST(IniFile, LineBreaksAreRefused) {
   ini.WriteInteger("Contents", "Count", 1);  // a clean write after a refused one succeeds
   EXPECT_TRUE(ini.LastWriteOk());
   EXPECT_EQ(ReadAll(name), before + "\n[Contents]\nCount=1\n");
+  // Within an update the refusal still shows once the batch is saved.
+  ini.BeginUpdate();
+  EXPECT_FALSE(ini.WriteString("Location", "File", "a\nMove=1"));
+  EXPECT_TRUE(ini.WriteString("Contents", "Count", "2"));
+  ini.EndUpdate();
+  EXPECT_FALSE(ini.LastWriteOk());
   const TIniFile again(name);
+  EXPECT_EQ(again.ReadInteger("Contents", "Count", 0), 2);
   EXPECT_FALSE(again.ValueExists("HowTo", "Move"));
   EXPECT_EQ(again.ReadString("Location", "File", ""), "/data/docs.zip");
 }
