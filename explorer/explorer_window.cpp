@@ -97,6 +97,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireArchiveDialogs();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)

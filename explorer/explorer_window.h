@@ -78,6 +78,11 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
+    // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
+    void Add1Click();
+    void NewClick();
+    void DeleteClick();
+    void Addacomment1Click();
 
 signals:
     // After every listing shown: the archive and its number of rows.
@@ -97,6 +102,7 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
+    void WireArchiveDialogs();
     void FormCreate();
     void FormShow();
     void FormClose();
