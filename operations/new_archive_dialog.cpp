@@ -332,6 +332,7 @@ void TNewForm::BuildWhat()
     Modified = new QLineEdit(lower);
     Modified->setObjectName("Modified");
     Modified->setInputMask("99/99/99");
+    Modified->setMinimumWidth(Modified->fontMetrics().horizontalAdvance("00/00/00") + 16);
     auto* filters = new QHBoxLayout;
     auto* includeLabel = new QLabel("Include :", lower);
     includeLabel->setBuddy(Include);

@@ -37,7 +37,7 @@ work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-fail() { say "$*"; exit 1; }
+fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
 # Waits until a command succeeds (polling, at most 30 s).
 wait_for() {  # description command...
   local what=$1 i; shift
@@ -55,7 +55,17 @@ wait_dialog() {  # objectName
   fail "the dialog $1 never showed"
 }
 declare -A seen
-comment_is() { unzip -z "$work/dup/dup.zip" | grep -qF "$1"; }
+# Waits for whichever of two windows shows first (at most 20 s); prints "1 ID" or "2 ID".
+either_window() {  # title-regex-1 title-regex-2
+  local i id
+  for i in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "1 $id"; return 0; }
+    id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "2 $id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+comment_is() { local c; c=$(unzip -z "$work/dup/dup.zip") && grep -qF "$1" <<<"$c"; }
 
 # 1. Start with the archive of two same-named entries; first run: the association question.
 "$parcelon" "$work/dup/dup.zip" &
@@ -105,14 +115,23 @@ xdotool key ctrl+a
 xdotool type --delay 5 "$work/src"
 xdotool key Return
 wait_quiet
-click NewForm.PTShellList1 60 30
-xdotool key ctrl+a ctrl+s
 click NewForm.Edit1
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/out/fromfiles"
-click NewForm.Selection 60 30
-xdotool key ctrl+q
-fdlg=$(find_window '^Add comments to  ') || fail "the file comment dialog did not show"
+# The file list fills in the background: until its rows are there, Ctrl+A and Ctrl+S collect
+# nothing and the comment command says "You must select an item"; then they are tried again.
+fdlg=
+for _ in $(seq 1 8); do
+  click NewForm.PTShellList1 60 30
+  xdotool key ctrl+a ctrl+s
+  click NewForm.Selection 60 30
+  xdotool key ctrl+q
+  read -r which id < <(either_window '^Add comments to  ' '^Parcelon$') || fail "neither the file comment dialog nor a message showed"
+  if [ "$which" = 1 ]; then fdlg=$id; break; fi
+  keys_to "$id" Return
+  wait_window_gone '^Parcelon$'
+done
+[ -n "$fdlg" ] || fail "the file comment dialog did not show"
 xdotool type --delay 5 "the first file"
 shot 04-file-comment-dialog
 keys_to "$fdlg" alt+o
@@ -127,7 +146,9 @@ win=$(find_window '^Parcelnav ?$')
 unzip -tq "$work/out/fromfiles.ZIP" >/dev/null || fail "unzip -t refuses the new archive"
 listed=$(unzip -Z1 "$work/out/fromfiles.ZIP" | sed 's|.*/||' | sort | tr '\n' ' ')
 [ "$listed" = "one.txt two.txt zlater.txt " ] || fail "the new archive holds: $listed"
-zipinfo -v "$work/out/fromfiles.ZIP" | grep -qF "the first file" || fail "zipinfo shows no file comment"
+# Whole outputs are searched: with pipefail, grep -q ending early would fail the pipe.
+details=$(zipinfo -v "$work/out/fromfiles.ZIP")
+grep -qF "the first file" <<<"$details" || fail "zipinfo shows no file comment"
 [ -f "$work/out/fromfiles.Qdx" ] || fail "no definition beside the new archive"
 shot 07-new-archive-listed
 
@@ -141,14 +162,19 @@ xdotool key ctrl+a
 xdotool type --delay 5 "$work/src/sub"
 xdotool key Return
 wait_quiet
-click NewForm.PTShellList1 60 30
-xdotool key ctrl+a ctrl+s
-shot 08-add-dialog
-keys_to "$adlg" alt+d
-mdlg=$(find_window '^Parcelon$') || fail "no closing message after the add"
+mdlg=
+for _ in $(seq 1 8); do
+  click NewForm.PTShellList1 60 30
+  xdotool key ctrl+a ctrl+s
+  [ -e "$shots/08-add-dialog.png" ] || shot 08-add-dialog
+  keys_to "$adlg" alt+d
+  mdlg=$(find_window '^Parcelon$' 8 2>/dev/null) && break
+done
+[ -n "$mdlg" ] || fail "no closing message after the add"
 keys_to "$mdlg" Return
 win=$(find_window '^Parcelnav ?$')
-wait_for "three.txt in the archive" sh -c "unzip -Z1 '$work/out/fromfiles.ZIP' | grep -q three.txt"
+holds_three() { local n; n=$(unzip -Z1 "$work/out/fromfiles.ZIP") && grep -q three.txt <<<"$n"; }
+wait_for "three.txt in the archive" holds_three
 unzip -tq "$work/out/fromfiles.ZIP" >/dev/null || fail "unzip -t refuses the archive after the add"
 
 # 6. File > Exit.
