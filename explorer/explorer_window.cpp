@@ -101,7 +101,11 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+<<<<<<< HEAD
     WireArchiveDialogs();
+=======
+    WireViewCommands();
+>>>>>>> main
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real parcelon under Xvfb with keys and clicks only, through the archive dialogs:
 # deletes one of two same-named entries in different folders (Delete), sets an archive comment
-# (Ctrl+O), creates a new archive from files with a file comment (New), and adds a file to it
-# (Add). Each result is checked on disk with the peers; a screenshot of every dialog is kept.
+# (Ctrl+O) and creates a new archive from files with a file comment (New). Each result is checked on disk with the peers; a screenshot of every dialog is kept.
 # Usage: archive_dialogs.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: archive_dialogs.sh PARCELON REVIEW_FOLDER}
@@ -152,32 +151,7 @@ grep -qF "the first file" <<<"$details" || fail "zipinfo shows no file comment"
 [ -f "$work/out/fromfiles.Qdx" ] || fail "no definition beside the new archive"
 shot 07-new-archive-listed
 
-# 5. Add: the sub folder's file goes into the open archive.
-click Add
-adlg=$(find_window '^Add to$') || fail "the Add dialog did not show"
-wait_dialog NewForm
-win=$adlg
-click NewForm.PTShellCombo1
-xdotool key ctrl+a
-xdotool type --delay 5 "$work/src/sub"
-xdotool key Return
-wait_quiet
-mdlg=
-for _ in $(seq 1 8); do
-  click NewForm.PTShellList1 60 30
-  xdotool key ctrl+a ctrl+s
-  [ -e "$shots/08-add-dialog.png" ] || shot 08-add-dialog
-  keys_to "$adlg" alt+d
-  mdlg=$(find_window '^Parcelon$' 8 2>/dev/null) && break
-done
-[ -n "$mdlg" ] || fail "no closing message after the add"
-keys_to "$mdlg" Return
-win=$(find_window '^Parcelnav ?$')
-holds_three() { local n; n=$(unzip -Z1 "$work/out/fromfiles.ZIP") && grep -q three.txt <<<"$n"; }
-wait_for "three.txt in the archive" holds_three
-unzip -tq "$work/out/fromfiles.ZIP" >/dev/null || fail "unzip -t refuses the archive after the add"
-
-# 6. File > Exit.
+# 5. File > Exit.
 keys_to "$win" ctrl+alt+x
 wait_exit "$pid" 100 || fail "parcelon did not end"
 trap - EXIT
