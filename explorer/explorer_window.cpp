@@ -101,11 +101,8 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
-<<<<<<< HEAD
     WireArchiveDialogs();
-=======
     WireViewCommands();
->>>>>>> main
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)

@@ -113,13 +113,10 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
-<<<<<<< HEAD
     void WireArchiveDialogs();
-=======
     void WireViewCommands();
     int TreePercent() const;
     void SetTreePercent(int percent);
->>>>>>> main
     void FormCreate();
     void FormShow();
     void FormClose();
