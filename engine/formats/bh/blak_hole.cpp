@@ -292,8 +292,11 @@ void TBlakHole::CopyOldEntries(Run& run) {
 void TBlakHole::DeleteMatching(Run& run) {
   for (const OldEntry& e : run.old) {
     bool drop = false;
-    for (const std::string& mask : FileSpec)
-      if (!Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask))) drop = true;
+    for (const std::string& mask : FileSpec) {
+      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask)
+                     : !Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask)))
+        drop = true;
+    }
     for (const std::string& mask : ExcludeSpec)
       if (drop && MatchFileSpec(e.header.name, mask)) drop = false;
     if (drop) {
