@@ -1,6 +1,8 @@
 #include "explorer/explorer_window.h"
 
+#include "explorer/busy_cursor.h"
 #include "explorer/column_fit.h"
+#include "explorer/explorer_job_host.h"
 #include "explorer/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
@@ -54,12 +56,6 @@ const QString kToolbarKey = "\\.Default\\Software\\Parcelon\\Tb";
 const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
 const QString kArchiveFilter = "Archives|*.Zip;*.Lzh;*.Bh;*.Rar;*.Gz;*.Arc;*.Arj;*.pk;*.ha;*.exe";
 
-// Hourglass for the length of a scope, reset on every way out.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A favourite is an archive that some shortcut (a symbolic link "*.lnk") in the favourites
 // folder or below it points at; names compare without regard to case, as the shortcuts' did.
 bool IsFavorite(const QString& favorites, const std::string& archive)
@@ -85,12 +81,15 @@ QString FolderOf(const QString& path)
 }  // namespace
 
 TExplorer2::TExplorer2(QWidget* parent)
-    : QMainWindow(parent), unzipper_(new TUnzipper(nullptr, this)), rows_(new TArchiveContentsModel(this))
+    : QMainWindow(parent),
+      jobHost_(std::make_unique<TExplorerJobHost>(*this)),
+      unzipper_(new TUnzipper(jobHost_.get(), this)),
+      rows_(new TArchiveContentsModel(this))
 {
     setObjectName("Explorer2");
     // The program's job controller lives as long as the window (it becomes the global Zipper).
     if (!Zipper)
-        new TZipper(nullptr, this);
+        new TZipper(jobHost_.get(), this);
     setWindowTitle("Parcelnav ");
     setWindowIcon(ThemeIcon("parcelon"));
     // A first start opens at a size where the seven columns and the tree fit; FormCreate puts
@@ -113,7 +112,13 @@ TExplorer2::TExplorer2(QWidget* parent)
         Explorer2 = this;
 }
 
-TExplorer2::~TExplorer2() = default;
+TExplorer2::~TExplorer2()
+{
+    // The controllers go before the host they call back.
+    if (Zipper && Zipper->parent() == this)
+        delete Zipper;
+    delete unzipper_;
+}
 
 QAction* TExplorer2::Act(const char* name, const QString& caption, const QString& shortcut, const char* icon,
                          bool enabled)

@@ -19,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TArchiveContentsModel;
+class TExplorerJobHost;
 class TUnzipper;
 class TEllipsisPanel;
 namespace platform { class TMRUFileList; }
@@ -78,11 +79,19 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
-    // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
+    // The commands that write archives: Add, New and Quick add (commands/add.cpp), Delete
+    // (commands/delete.cpp), the comment (commands/comments.cpp), Refresh and Update
+    // (commands/refresh.cpp).
     void Add1Click();
     void NewClick();
+    void AddtoZipClick();
     void DeleteClick();
     void Addacomment1Click();
+    void RefreshzfClick();
+    void UpdateZipClick();
+    // What the job and listing controllers ask of the program (work folders, busy icon, recent
+    // lists).
+    TExplorerJobHost& JobHost() { return *jobHost_; }
 
     // The found-archives view (explorer_found_view.cpp): File > "Last &Archive " opens the
     // last-archives dialog, which shows what it found here; FoundArchives are the full paths of
@@ -114,6 +123,10 @@ private:
     void BuildRecentLists();
     void WireCommandsNotBuilt();
     void WireArchiveDialogs();
+    // After a write: the archive listed again and the folder list brought up to date.
+    void ListAfterWrite(const QString& archive, bool clearFilter);
+    // The folder list's selected items (full paths, in list order).
+    QStringList SelectedFolderListItems() const;
     void WireViewCommands();
     int TreePercent() const;
     void SetTreePercent(int percent);
@@ -133,6 +146,7 @@ private:
     bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
 
+    std::unique_ptr<TExplorerJobHost> jobHost_;  // made first: the controllers hold it
     TUnzipper* unzipper_;
     TArchiveContentsModel* rows_;
     QFileSystemModel* treeModel_;

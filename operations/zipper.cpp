@@ -616,8 +616,9 @@ void TZipper::CancelJob()
 
 void TZipper::GetComment(std::string& text)
 {
-    if (ZipJob)
-        ZipLibrary1.GetZipComment(text);
+    // On failure the zip library gives "Error #" and the code as the text; JobResult tells the
+    // caller that it is no comment.
+    JobResult = ZipJob ? ZipLibrary1.GetZipComment(text) : -1;
 }
 
 void TZipper::SetComment(const std::string& text)
