@@ -269,6 +269,8 @@ void Tgeneral::Build()
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Compression, &QSlider::valueChanged, this, [this] { CompressionChange(); });
+    // "Clear it" follows the extract folder as it is typed, not only when the field is left.
+    connect(defaultpath, &QLineEdit::textEdited, this, [this] { defaultpathExit(); });
     for (QWidget* w : std::initializer_list<QWidget*>{path, UpPath, defaultpath, am, pm, Time})
         w->installEventFilter(this);
 }
