@@ -1098,9 +1098,18 @@ void TExplorer2::OpenFolderListItem(const QString& path)
     if (name.isEmpty())
         return;
     if (name.toStdString() != unzipper_->ArchiveName) {
+        const std::string open = unzipper_->ArchiveName;
+        const bool openZipMode = unzipper_->ZipEngineMode;
         unzipper_->SetArchive(name.toStdString());
-        if (unzipper_->IsArchive())
+        if (unzipper_->IsArchive()) {
             ListCore(name, true, !ArchiveFilterKept);
+        } else if (!open.empty()) {
+            // A click that selects a file which is no archive leaves the open archive, and its
+            // kind, as what the archive commands act on.
+            unzipper_->ZipEngineMode = false;
+            unzipper_->SetArchive(open);
+            unzipper_->ZipEngineMode = openZipMode;
+        }
     }
     if (unzipper_->IsArchive() || rows_->rowCount() > 0) {
         popupAutoPopup_ = true;

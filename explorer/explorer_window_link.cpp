@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QFile>
 #include <QFileInfo>
@@ -60,17 +62,26 @@ protected:
 private:
     void Log(QDialog* dialog)
     {
-        for (QWidget* w : dialog->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || !w->isVisible() || w->objectName().startsWith("qt_"))
-                continue;
+        auto place = [&](const QString& name, QWidget* w) {
             const QPoint at = w->mapTo(dialog, QPoint(0, 0));
             log_(QString("geometry %1.%2 %3 %4 %5 %6")
-                     .arg(dialog->objectName(), w->objectName())
+                     .arg(dialog->objectName(), name)
                      .arg(at.x())
                      .arg(at.y())
                      .arg(w->width())
                      .arg(w->height()));
+        };
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisible() || w->objectName().startsWith("qt_"))
+                continue;
+            place(w->objectName(), w);
         }
+        // A toolbar's buttons go by the names of their actions.
+        for (QToolBar* bar : dialog->findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (QWidget* button = bar->widgetForAction(action);
+                    button && button->isVisible() && !action->objectName().isEmpty())
+                    place(action->objectName(), button);
         // The tabs of its pages, as "geometry DIALOG.TABS:N ...".
         for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
             if (tabs->objectName().isEmpty() || !tabs->isVisible())
@@ -105,6 +116,16 @@ public:
         if (!log_.isEmpty()) {
             dialogLog_ = std::make_unique<DialogLayoutLog>([this](const QString& line) { Log(line); });
             qApp->installEventFilter(dialogLog_.get());
+        }
+        if (!log_.isEmpty()) {
+            // "folder PATH<TAB>ROWS" once the folder list has read the folder it shows, so that
+            // scripts click its rows only when they are there.
+            auto* list = window_.findChild<QTreeView*>("PTShellList1");
+            if (auto* model = qobject_cast<QFileSystemModel*>(list->model()))
+                QObject::connect(model, &QFileSystemModel::directoryLoaded, &window_, [this, list, model](const QString& path) {
+                    if (QDir::cleanPath(path) == QDir::cleanPath(model->filePath(list->rootIndex())))
+                        Log("folder " + path + '\t' + QString::number(model->rowCount(list->rootIndex())));
+                });
         }
         if (!log_.isEmpty())
             QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {

@@ -13,6 +13,7 @@
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
+#include "platform/name_lookup.h"
 #include "platform/ui_service.h"
 
 #include <QDir>
@@ -46,15 +47,26 @@ std::string Joined(const QString& root, const std::string& relative)
     return base + relative;
 }
 
-// The path as it exists on disk (exact spelling first, then any letter case in its folder), or
-// the path itself when nothing is there.
-std::string OnDisk(const std::string& path)
+// The file a relative stored name names below root, each part matched exactly first and then
+// without regard to letter case (DOS writers stored names in capitals); "" when there is none.
+std::string FindBelow(const QString& root, const std::string& relative)
 {
-    const std::string found = FindDerivedName(path);
-    return found.empty() ? path : found;
+    QString at = QDir::cleanPath(root);
+    for (const QString& part : QString::fromStdString(relative).split('/', Qt::SkipEmptyParts)) {
+        const QString found = platform::FindFileNoCase(at.endsWith('/') ? at + part : at + '/' + part);
+        if (found.isEmpty())
+            return {};
+        at = found;
+    }
+    return at.toStdString();
 }
 
-bool Exists(const std::string& path) { return !FindDerivedName(path).empty(); }
+// The source of a stored name below root: the file found, else the name as stored.
+std::string SourceBelow(const QString& root, const std::string& relative)
+{
+    const std::string found = FindBelow(root, relative);
+    return found.empty() ? Joined(root, relative) : found;
+}
 
 // The root of the first drive, in letter order, that holds the stored file; nothing when none
 // does.
@@ -62,7 +74,7 @@ std::optional<QString> DriveHolding(const std::string& relative, const QString& 
 {
     const platform::DriveMap drives(mountTable);
     for (const platform::DriveMap::Drive& drive : drives.Drives())
-        if (Exists(Joined(drive.root, relative)))
+        if (!FindBelow(drive.root, relative).empty())
             return drive.root;
     return std::nullopt;
 }
@@ -90,13 +102,13 @@ std::optional<Sources> FindSources(const std::vector<TArchiveRow>& rows, const s
         for (const TArchiveRow& row : rows) {
             const std::string relative = engine::ConfineStoredName(row.StoredName);
             if (!relative.empty())
-                found.paths.push_back(OnDisk(Joined(*root, relative)));
+                found.paths.push_back(SourceBelow(*root, relative));
         }
         found.usePaths = true;
         return found;
     }
     const QString base = QString::fromStdString(engine::ExtractFilePath(archive));
-    if (!Exists(Joined(base, first.file)))
+    if (FindBelow(base, first.file).empty())
         return std::nullopt;
     for (const TArchiveRow& row : rows) {
         const StoredParts parts = SplitConfined(row.StoredName);
@@ -104,7 +116,7 @@ std::optional<Sources> FindSources(const std::vector<TArchiveRow>& rows, const s
             continue;
         if (!parts.folder.empty())
             found.usePaths = true;
-        found.paths.push_back(OnDisk(Joined(base, parts.folder + parts.file)));
+        found.paths.push_back(SourceBelow(base, parts.folder + parts.file));
     }
     return found;
 }
@@ -170,7 +182,7 @@ void TExplorer2::UpdateZipClick()
                 first.folder.empty() ? std::nullopt : DriveHolding(first.folder + first.file, jobHost_->MountTable);
             if (root) {
                 Zipper->SetRecurse(true);
-                Zipper->AddPath(OnDisk(Joined(*root, first.folder.substr(0, first.folder.size() - 1))));
+                Zipper->AddPath(SourceBelow(*root, first.folder.substr(0, first.folder.size() - 1)));
                 Zipper->SetArchive(archive);
                 Zipper->Execute(2);
             } else {

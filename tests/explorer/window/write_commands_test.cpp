@@ -263,6 +263,8 @@ TEST_F(WriteCommandsTest, QuickAddIntoTheOpenArchiveKeepsItsFormat)
         Open();
         OpenArchive(Path(peer.archive));
         const std::string before = FolderFiles(".");
+        // The user's click that selects a file which is no archive leaves the open one's kind.
+        window->OpenFolderListItem(QPath("src/one.txt"));
         SelectInFolderList("src", {"one.txt", "three.txt"});
         window->findChild<QAction*>("AddtoZip")->trigger();
         EXPECT_EQ(Messages(), std::vector<QString>{"File " + QPath(peer.archive) + " has been updated"});
@@ -525,6 +527,8 @@ TEST_F(WriteCommandsTest, RefreshTakesNewerSourcesFromWhereTheEntriesSayTheyCame
          "unzip -p arch/a.zip '*one.txt'"},
         // Stored without folders: found beside the archive.
         {"lzh beside", "cd src && jlha a1q b.lzh one.txt two.txt >/dev/null", "src/b.lzh", "lhasa p src/b.lzh one.txt"},
+        // Written by our LHA writer, which stores whole paths in capitals: found in any case.
+        {"lzh in capitals", nullptr, "arch/c.lzh", "lhasa p arch/c.lzh"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -533,9 +537,22 @@ TEST_F(WriteCommandsTest, RefreshTakesNewerSourcesFromWhereTheEntriesSayTheyCame
         fs::create_directories(root / "arch");
         Write("src/one.txt", "old one\n");
         Write("src/two.txt", "old two\n");
-        Run(c.make);
-        MakeNewer(Path("src/one.txt"), "new one\n");
         Open();
+        if (c.make) {
+            Run(c.make);
+        } else {
+            Zipper->SetFormat("Lha");
+            Zipper->ResetJob();
+            Zipper->SetUsePaths(true);
+            Zipper->AddPath(Path("src/one.txt"));
+            Zipper->AddPath(Path("src/two.txt"));
+            Zipper->SetArchive(Path(c.archive));
+            Zipper->SetQuiet(true);
+            Zipper->Execute(0);
+            Zipper->SetQuiet(false);
+            ASSERT_NE(ReadAll(Path(c.archive)).find("SRC\\ONE.TXT"), std::string::npos) << "not stored in capitals";
+        }
+        MakeNewer(Path("src/one.txt"), "new one\n");
         OpenArchive(Path(c.archive));
         window->findChild<QAction*>("refreshzf")->trigger();
         EXPECT_EQ(Messages(), std::vector<QString>{"File " + QPath(c.archive) + " has been refreshed"});
