@@ -79,6 +79,14 @@ public:
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
 
+    // Commands that take entries out of the open archive (commands/extract.cpp).
+    void ExtractClick();
+    void Openwithnotepad1Click();
+    void Print1Click();
+    void ExtListView1DblClick();
+    void Install1Click();
+    void ViewitClick();
+
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
@@ -97,6 +105,12 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
+    void BuildExtractCommands();
+    // The first selected row of the contents list, or -1.
+    int FirstSelectedRow() const;
+    // Extracts that row alone into the Temp folder for View, Print and the double click; answers
+    // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
+    QString ExtractRowToTemp(int row);
     void FormCreate();
     void FormShow();
     void FormClose();

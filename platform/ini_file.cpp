@@ -161,6 +161,11 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident) {
 }
 
 void TIniFile::Save() {
+  if (updating_ > 0) {
+    dirty_ = true;
+    return;
+  }
+  dirty_ = false;
   const QByteArray eol = crlf_ ? "\r\n" : "\n";
   QByteArray data;
   for (const Section& s : sections_) {

@@ -34,6 +34,12 @@ class TIniFile {
   // False when the last write could not be saved.
   bool LastWriteOk() const { return lastWriteOk_; }
 
+  // Writes between BeginUpdate and EndUpdate are saved once, by EndUpdate (many keys at once).
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0 && dirty_) Save();
+  }
+
  private:
   struct Section {
     QByteArray header;  // "[Name]" line; empty for lines before the first section
@@ -47,6 +53,8 @@ class TIniFile {
   std::vector<Section> sections_;
   bool crlf_ = false;  // the file's own line ends are kept
   bool lastWriteOk_ = true;
+  int updating_ = 0;
+  bool dirty_ = false;
 };
 
 }  // namespace platform

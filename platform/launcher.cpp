@@ -189,6 +189,10 @@ bool ProcessLauncher::OpenAsText(const QString& path) {
 
 bool ProcessLauncher::Print(const QString& path) { return StartDetached("lp", {"--", Absolute(path)}); }
 
+bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  return StartDetached("xdg-open", {Absolute(path)}, workingDir);
+}
+
 bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
   return StartDetached(program, args, workingDir);
 }
@@ -205,6 +209,11 @@ bool RecordingLauncher::OpenAsText(const QString& path) {
 
 bool RecordingLauncher::Print(const QString& path) {
   calls.push_back({Kind::Print, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  calls.push_back({Kind::Open, path, {}, workingDir});
   return Result;
 }
 

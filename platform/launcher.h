@@ -15,6 +15,12 @@ class Launcher {
   virtual bool OpenAsText(const QString& path) = 0;      // the default text/plain application
   virtual bool Print(const QString& path) = 0;           // lp
   virtual bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) = 0;
+
+  // Open with `workingDir` as the started application's current folder.
+  virtual bool OpenIn(const QString& path, const QString& workingDir) {
+    (void)workingDir;
+    return Open(path);
+  }
 };
 
 // The launcher in use: the real one unless another one is installed.
@@ -38,6 +44,8 @@ class ProcessLauncher : public Launcher {
   bool OpenAsText(const QString& path) override;
   bool Print(const QString& path) override;
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+
+  bool OpenIn(const QString& path, const QString& workingDir) override;
 };
 
 // Records every request and answers Result.
@@ -57,6 +65,8 @@ class RecordingLauncher : public Launcher {
   bool OpenAsText(const QString& path) override;
   bool Print(const QString& path) override;
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+
+  bool OpenIn(const QString& path, const QString& workingDir) override;  // Kind::Open with the folder
 };
 
 // The command of a desktop entry's Exec line for one file, as an argument list: quoting and
