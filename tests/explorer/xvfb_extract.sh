@@ -92,9 +92,11 @@ poll_window() {  # title-regex [tenths, default 300]
   say "no window '$1'"; return 1
 }
 
-# Ctrl+E, the target typed into the dialog's target box, Alt+E ("&Extract").
+# A click in the contents list, Ctrl+E, the target typed into the dialog's target box, Alt+E
+# ("&Extract").
 extract_to() {  # target shot-name
   mkdir -p "$1"
+  click ExtListView1 60 36
   keys_to "$win" ctrl+e
   local dlg
   dlg=$(find_window '^Extract ') || { say "the Extract dialog did not show"; return 1; }
@@ -105,14 +107,29 @@ extract_to() {  # target shot-name
   wait_window_gone '^Extract '
 }
 
+# How many listings of an archive the log holds.
+listings() { grep -cF "$1	" "$log" || true; }
+
+# Waits for one more listing of an archive than `before`.
+wait_relisted() {  # archive before [tenths, default 300]
+  local i
+  for i in $(seq 1 "${3:-300}"); do
+    [ "$(listings "$1")" -gt "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The toolbar's Open button and the archive's path typed into the file dialog.
 open_archive() {  # path
+  local before odlg
+  before=$(listings "$1")
   click Open
-  local odlg
   odlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
+  keys_to "$odlg" ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return
-  wait_listed "$1" >/dev/null
+  wait_relisted "$1" "$before" || { shot "failed-to-list-$(basename "$1")"; say "$1 was not listed"; return 1; }
 }
 
 # Selects row N (from 0) of the contents list: a click on the first row, then Home and Down.
@@ -149,8 +166,15 @@ open_archive "$work/arch/tree.tar.gz"
 shot 07-tgz-listed
 extract_to "$work/out/tgz" 08-tgz
 cmp "$work/peer/tree.tar" "$work/out/tgz/tree.tar" || { say "the TAR.GZ's member differs from gzip's"; exit 1; }
-open_archive "$work/out/tgz/tree.tar"
-extract_to "$work/out/tar" 09-tar
+# The tree followed the extraction to out/tgz, where tree.tar is the folder list's only file: a
+# click on it lists it (the list fills in the background, so the click is repeated until then).
+for _ in $(seq 1 10); do
+  click PTShellList1 40 26
+  wait_listed "$work/out/tgz/tree.tar" 25 >/dev/null 2>&1 && break
+done
+wait_listed "$work/out/tgz/tree.tar" 1 >/dev/null || { shot failed-to-list-tar; exit 1; }
+shot 09-tar-listed
+extract_to "$work/out/tar" 10-tar
 diff -r "$work/peer/tar" "$work/out/tar" || { say "the TAR's tree differs from tar's"; exit 1; }
 
 # 3. View with Notepad (Ctrl+N) on docs/readme.txt, then on src/readme.txt: each time the
@@ -159,31 +183,39 @@ open_archive "$work/arch/tree.zip"
 row_of() { zipinfo -1 "$work/arch/tree.zip" | grep -v '/$' | grep -nx "$1" | cut -d: -f1; }
 select_row $(( $(row_of docs/readme.txt) - 1 ))
 keys_to "$win" ctrl+n
-wait_file "$work/viewed/view0.txt"
-shot 10-viewed-docs-readme
+wait_file "$work/viewed/view0.txt" || { shot failed-view-docs; exit 1; }
+shot 11-viewed-docs-readme
 cmp <(unzip -p "$work/arch/tree.zip" docs/readme.txt) "$work/viewed/view0.txt" \
   || { say "View showed another file than docs/readme.txt"; exit 1; }
 select_row $(( $(row_of src/readme.txt) - 1 ))
 keys_to "$win" ctrl+n
-wait_file "$work/viewed/view1.txt"
-shot 11-viewed-src-readme
+wait_file "$work/viewed/view1.txt" || { shot failed-view-src; exit 1; }
+shot 12-viewed-src-readme
 cmp <(unzip -p "$work/arch/tree.zip" src/readme.txt) "$work/viewed/view1.txt" \
   || { say "View showed another file than src/readme.txt"; exit 1; }
 
-# 4. A 2 GB extraction, cancelled from the progress window with Abort (Esc).
+# 4. A 2 GB extraction, cancelled from the progress window with its Abort button.
 open_archive "$work/arch/big.zip"
 mkdir -p "$work/out/big"
+click ExtListView1 60 36
 keys_to "$win" ctrl+e
 dlg=$(find_window '^Extract ') || { say "the Extract dialog did not show"; exit 1; }
 keys_to "$dlg" ctrl+a
 xdotool type --delay 5 "$work/out/big"
 keys_to "$dlg" alt+e
 progress=$(poll_window '^Extracting') || { say "no progress window"; exit 1; }
+# Abort sits centred below the bar.
+eval "$(xdotool getwindowgeometry --shell "$progress")"
 wait_file "$work/out/big/c-part001.bin"
-shot 12-progress-window
-keys_to "$progress" Escape
+# The screen is taken while the run goes on, and Abort clicked at the same moment: the run is
+# over in a second or two.
+import -window root "$shots/13-progress-window.png" &
+camera=$!
+xdotool mousemove --window "$progress" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+wait "$camera"
+
 wait_window_gone '^Extracting' 600
-shot 13-after-cancel
+shot 14-after-cancel
 cmp <(printf 'first\n') "$work/out/big/a-first.txt" || { say "an earlier file was lost"; exit 1; }
 cmp <(printf 'second\n') "$work/out/big/b-second.txt" || { say "an earlier file was lost"; exit 1; }
 [ ! -e "$work/out/big/z-last.txt" ] || { say "the run went on after Abort"; exit 1; }
