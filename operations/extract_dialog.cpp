@@ -19,18 +19,16 @@
 #include "operations/archive_names.h"
 #include "operations/radio_group.h"
 #include "operations/retro_definition.h"
+#include "operations/target_history.h"
 #include "operations/unzipper.h"
+#include "operations/zipper.h"
 #include "platform/file_operation.h"
-#include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
 
 namespace {
 
-const QString kLastpathKey = "\\.Default\\Software\\Parcelon\\Lastpath";
 const QString kNotHere = "File can not be extracted on the specified path";
-
-QString HistoryName(int index) { return "P0" + QString::number(index); }
 
 // The same folder, written with or without a final "/" or "." parts.
 bool SameFolder(const QString& a, const QString& b)
@@ -173,53 +171,11 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
 
 TForm6::~TForm6()
 {
-    // The list as the dialog leaves it, the remembered target first, at most seven entries.
-    QStringList values;
+    // The list as the dialog leaves it, in its order, the remembered target first.
+    for (int i = IncCombo1->count() - 1; i >= 0; --i)
+        PutTargetFirst(IncCombo1->itemText(i));
     if (!RememberedTarget.isEmpty())
-        values << RememberedTarget;
-    for (int i = 0; i < IncCombo1->count(); ++i)
-        values << IncCombo1->itemText(i);
-    if (!values.isEmpty())
-        WriteHistory(values);
-}
-
-QStringList TForm6::ReadHistory()
-{
-    QStringList values;
-    platform::TRegistry reg(platform::HKEY_USERS);
-    if (!reg.OpenKey(kLastpathKey, true))
-        return values;
-    for (int i = 0; i < kHistory; ++i) {
-        const QString name = HistoryName(i);
-        if (reg.ValueExists(name) && reg.GetDataType(name) == platform::TRegDataType::rdString) {
-            const QString value = reg.ReadString(name);
-            if (!value.isEmpty() && !values.contains(value))
-                values << value;
-        }
-    }
-    return values;
-}
-
-void TForm6::WriteHistory(const QStringList& given)
-{
-    QStringList values;
-    for (const QString& v : given)
-        if (!v.isEmpty() && !values.contains(v) && !v.contains('\n') && !v.contains('\r'))
-            values << v;
-    while (values.size() > kHistory)
-        values.removeLast();
-    platform::TRegistry reg(platform::HKEY_USERS);
-    if (!reg.OpenKey(kLastpathKey, true))
-        return;
-    for (int i = 0; i < values.size(); ++i)
-        reg.WriteString(HistoryName(i), values[i]);
-    // Nothing beyond the last entry: emptied slots and names no reader reads ("P07", "P010").
-    for (const QString& name : reg.GetValueNames()) {
-        bool number = false;
-        const int index = name.mid(1).toInt(&number);
-        if (name.startsWith('P') && number && (index >= values.size() || name != HistoryName(index)))
-            reg.DeleteValue(name);
-    }
+        PutTargetFirst(RememberedTarget);
 }
 
 void TForm6::showEvent(QShowEvent* event)
@@ -254,7 +210,7 @@ void TForm6::FormShow()
     IncCombo1->clear();
     // "Keep the definition" stays as the caller set it: enabling it here would offer to
     // overwrite a definition that already lies beside the archive.
-    for (const QString& value : ReadHistory())
+    for (const QString& value : ReadTargetHistory())
         IncCombo1->addItem(value);
     const QString extractFolder = host_ ? host_->ExtractFolder() : QString();
     if (!extractFolder.isEmpty()) {
@@ -331,8 +287,8 @@ void TForm6::PTShellTree1Change(const QString& folder)
     if (PageControl1->currentWidget() != Where)
         return;
     if (!folder.isEmpty() && IncCombo1->findText(folder) < 0) {
-        if (IncCombo1->count() == kHistory)
-            IncCombo1->removeItem(kHistory - 1);
+        if (IncCombo1->count() == kTargetHistorySize)
+            IncCombo1->removeItem(kTargetHistorySize - 1);
         IncCombo1->insertItem(0, folder);
     }
     const int at = IncCombo1->findText(folder);
@@ -471,6 +427,17 @@ void TForm6::MakeRetroQdx(const TExtractOutcome& outcome)
     d.Zip = unzipper_.IsZip();
     d.Lha = unzipper_.IsLha();
     d.Files = outcome.Written;
+    if (!d.Writable) {
+        // The job controller's default format names the archive a rebuild would make.
+        if (Zipper) {
+            Zipper->LoadDefaultFormat();
+            d.DefaultFormat = Zipper->FormatName();
+        } else {
+            TZipper zipper;
+            zipper.LoadDefaultFormat();
+            d.DefaultFormat = zipper.FormatName();
+        }
+    }
     WriteRetroDefinition(d);
 }
 
@@ -478,9 +445,7 @@ void TForm6::FormClose()
 {
     if (RememberedTarget.isEmpty())
         return;
-    QStringList values{RememberedTarget};
-    values << ReadHistory();
-    WriteHistory(values);
+    PutTargetFirst(RememberedTarget);
     PTShellCombo1->setEnabled(false);
     PTShellTree1->setEnabled(false);
 }

@@ -47,7 +47,6 @@ public:
     TForm6(TUnzipper& unzipper, IExtractDialogHost* host = nullptr, QWidget* parent = nullptr);
     ~TForm6() override;  // FormDestroy: the history is written once more
 
-    static constexpr int kHistory = 7;  // "P00" to "P06"
     static constexpr int kHelpContext = 50;
 
     QLabel* Label1;
@@ -79,9 +78,6 @@ public:
     void SetFilesIndex(int index);
     // The target text, and the dialog's tree moved to it.
     void SetTarget(const QString& folder);
-    // The history as read from the settings: "P00" to "P06", empty values skipped.
-    static QStringList ReadHistory();
-
     void FormShow();
     void FilesClick();
     void IncCombo1Change(const QString& text);
@@ -107,7 +103,6 @@ private:
     bool TargetUsable(const QString& target);
     // Empties the extract folder into the trash; false (with the message) when it may not be.
     bool ClearFolder(const QString& folder);
-    static void WriteHistory(const QStringList& values);
 
     TUnzipper& unzipper_;
     IExtractDialogHost* host_;

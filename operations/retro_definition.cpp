@@ -2,27 +2,12 @@
 
 #include "operations/archive_names.h"
 #include "platform/ini_file.h"
-#include "platform/settings_store.h"
 
 namespace {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
-
-std::string DefaultArchiveFormat()
-{
-    platform::TRegistry reg(platform::HKEY_USERS);
-    QString format;
-    if (reg.OpenKeyReadOnly("\\.Default\\Software\\Parcelon\\Format")
-        && reg.GetDataType("Default") == platform::TRegDataType::rdString)
-        format = reg.ReadString("Default");
-    if (format.compare("Lha", Qt::CaseInsensitive) == 0)
-        return "Lha";
-    if (format.compare("Bh", Qt::CaseInsensitive) == 0)
-        return "Bh";
-    return "Zip";
-}
 
 std::string WriteRetroDefinition(const RetroDefinition& d)
 {
@@ -39,7 +24,7 @@ std::string WriteRetroDefinition(const RetroDefinition& d)
         ini.WriteString("Location", "Type", QString::fromStdString(d.Type));
     } else {
         // What a rebuild makes in the default format, beside the archive read here.
-        const std::string type = DefaultArchiveFormat();
+        const std::string type = d.DefaultFormat.empty() ? std::string("Zip") : d.DefaultFormat;
         ini.WriteString("Location", "Type", QString::fromStdString(type));
         ini.WriteString("Location", "File", QString::fromStdString(BaseNameWithDot(d.Archive) + type));
     }

@@ -10,10 +10,8 @@ struct RetroDefinition {
     std::string Type;                // "Zip", "Lha" or "Bh" of the archive when writable
     bool Zip = false, Lha = false;   // the archive's kind, for the [HowTo] keys
     std::vector<std::string> Files;  // the files the extraction wrote
+    std::string DefaultFormat;       // the job controller's default format, for the others
 };
-
-// The default format of new archives ("Zip", "Lha" or "Bh"; an unknown setting gives "Zip").
-std::string DefaultArchiveFormat();
 
 // Writes the definition beside d.Archive key by key (keys it does not touch keep their values).
 // Answers the definition file's path, or "" when it could not be written.

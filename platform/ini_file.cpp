@@ -160,6 +160,10 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident) {
   if (s->lines.size() != before) Save();
 }
 
+void TIniFile::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && dirty_) Save();
+}
+
 void TIniFile::Save() {
   if (updating_ > 0) {
     dirty_ = true;

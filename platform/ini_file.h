@@ -31,14 +31,13 @@ class TIniFile {
   void EraseSection(const QString& section);
   void DeleteKey(const QString& section, const QString& ident);
 
+  // Between BeginUpdate and EndUpdate the writes are kept in memory and saved once at the end
+  // (a definition with thousands of File keys is then written once, not once per key).
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
   // False when the last write could not be saved.
   bool LastWriteOk() const { return lastWriteOk_; }
-
-  // Writes between BeginUpdate and EndUpdate are saved once, by EndUpdate (many keys at once).
-  void BeginUpdate() { ++updating_; }
-  void EndUpdate() {
-    if (updating_ > 0 && --updating_ == 0 && dirty_) Save();
-  }
 
  private:
   struct Section {

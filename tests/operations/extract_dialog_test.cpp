@@ -32,6 +32,7 @@
 #include "platform/work_folders.h"
 #include "qt_test_app.h"
 #include "temp_folder.h"
+#include "tests/builders/shell.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ using platform::ScriptedUiService;
 
 const QString kLastpath = "\\.Default\\Software\\Parcelon\\Lastpath";
 
-int RunShell(const std::string& cmd)
-{
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::RunShell;
 
 class TestHost : public IExtractDialogHost {
 public:

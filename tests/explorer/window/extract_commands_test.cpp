@@ -32,6 +32,9 @@
 #include "platform/launcher.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/work_folders.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/shell.h"
+#include "tests/builders/temp_folder.h"
 
 namespace {
 
@@ -48,11 +51,7 @@ QApplication& App()
     return *app;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 
 mode_t ModeOf(const std::string& path)
 {
@@ -65,9 +64,8 @@ protected:
     void SetUp() override
     {
         App();
-        std::string pattern = (fs::temp_directory_path() / "parcelon-extract-cmd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        folder = std::make_unique<test_support::TempFolder>("parcelon-extract-cmd");
+        root = folder->path();
         for (const char* name : {"PARCELON_HOME", "PARCELON_CONFIG", "HOME", "XDG_DATA_HOME"}) {
             const char* old = ::getenv(name);
             saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
@@ -98,13 +96,14 @@ protected:
             else
                 ::unsetenv(name.c_str());
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        folder.reset();
     }
     void Make(const std::string& cmd)
     {
-        const int status = std::system(("cd '" + (root / "work").string() + "' && { " + cmd + "; } >/dev/null 2>&1").c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        ASSERT_EQ(test_support::RunShell("cd " + test_support::Quote((root / "work").string()) + " && { " + cmd
+                                         + "; } >/dev/null 2>&1"),
+                  0)
+            << cmd;
     }
     std::string W(const std::string& rel) { return (root / "work" / rel).string(); }
     void Open(const std::string& archive)
@@ -130,6 +129,7 @@ protected:
     void Trigger(const char* action) { window->findChild<QAction*>(action)->trigger(); }
     std::vector<ScriptedUiService::Call> Messages() const { return ui.CallsOf(ScriptedUiService::Kind::Message); }
 
+    std::unique_ptr<test_support::TempFolder> folder;
     fs::path root;
     QString temp;
     std::map<std::string, std::optional<std::string>> saved;
