@@ -86,6 +86,16 @@ public:
     void ExtListView1DblClick();
     void Install1Click();
     void ViewitClick();
+    // The found-archives view (explorer_found_view.cpp): File > "Last &Archive " opens the
+    // last-archives dialog, which shows what it found here; FoundArchives are the full paths of
+    // the view's rows, in order.
+    void LastZipentries1Click();
+    void SetDisplay();
+    void ShowFoundArchives(const QStringList& files);
+    QStringList FoundArchives() const;
+    void ExtListView2DblClick();
+    void BackClick();
+    void AssigndriveClick();  // File > "Assign drive"
 
 signals:
     // After every listing shown: the archive and its number of rows.
@@ -111,6 +121,9 @@ private:
     // Extracts that row alone into the Temp folder for View, Print and the double click; answers
     // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
     QString ExtractRowToTemp(int row);
+    void WireViewCommands();
+    int TreePercent() const;
+    void SetTreePercent(int percent);
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -124,6 +137,7 @@ private:
     void ApplyFilter(const QString& spec, bool permanent);
     void ScanDownloads();
     void ShowContentsPopup(const QPoint& at);
+    bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
 
     TUnzipper* unzipper_;
