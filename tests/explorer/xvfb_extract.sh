@@ -124,8 +124,13 @@ wait_relisted() {  # archive before [tenths, default 300]
 open_archive() {  # path
   local before odlg
   before=$(listings "$1")
-  click Open
-  odlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
+  # A click that comes while the window is still busy with the last command is lost: again.
+  odlg=
+  for _ in 1 2 3 4 5; do
+    click Open
+    odlg=$(find_window '^Open$' 6) && break
+  done
+  [ -n "$odlg" ] || { say "the Open dialog did not show"; return 1; }
   keys_to "$odlg" ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return
