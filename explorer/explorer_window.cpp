@@ -106,6 +106,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildStatusBar();
     BuildRecentLists();
     BuildExtractCommands();
+    WireArchiveDialogs();
     WireViewCommands();
     WireCommandsNotBuilt();
     FormCreate();

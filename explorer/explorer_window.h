@@ -78,6 +78,11 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
+    // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
+    void Add1Click();
+    void NewClick();
+    void DeleteClick();
+    void Addacomment1Click();
 
     // Commands that take entries out of the open archive (commands/extract.cpp).
     void ExtractClick();
@@ -121,6 +126,7 @@ private:
     // Extracts that row alone into the Temp folder for View, Print and the double click; answers
     // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
     QString ExtractRowToTemp(int row);
+    void WireArchiveDialogs();
     void WireViewCommands();
     int TreePercent() const;
     void SetTreePercent(int percent);
