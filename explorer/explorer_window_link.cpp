@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileSystemModel>
@@ -118,14 +119,25 @@ public:
             qApp->installEventFilter(dialogLog_.get());
         }
         if (!log_.isEmpty()) {
-            // "folder PATH<TAB>ROWS" once the folder list has read the folder it shows, so that
-            // scripts click its rows only when they are there.
+            // "folder PATH<TAB>ROWS" whenever the folder list's folder or its number of rows
+            // changed (looked at five times a second: the model adds rows in batches, some
+            // before the list is on the folder), so that scripts click its rows once they are
+            // there.
             auto* list = window_.findChild<QTreeView*>("PTShellList1");
-            if (auto* model = qobject_cast<QFileSystemModel*>(list->model()))
-                QObject::connect(model, &QFileSystemModel::directoryLoaded, &window_, [this, list, model](const QString& path) {
-                    if (QDir::cleanPath(path) == QDir::cleanPath(model->filePath(list->rootIndex())))
-                        Log("folder " + path + '\t' + QString::number(model->rowCount(list->rootIndex())));
-                });
+            auto* poll = new QTimer(&window_);
+            poll->setInterval(200);
+            QObject::connect(poll, &QTimer::timeout, &window_, [this, list] {
+                auto* model = qobject_cast<QFileSystemModel*>(list->model());
+                if (!model)
+                    return;
+                const QString line = "folder " + model->filePath(list->rootIndex()) + '\t' +
+                                     QString::number(model->rowCount(list->rootIndex()));
+                if (line != lastFolderLine_) {
+                    lastFolderLine_ = line;
+                    Log(line);
+                }
+            });
+            poll->start();
         }
         if (!log_.isEmpty())
             QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
@@ -208,6 +220,7 @@ private:
     TExplorer2 window_;
     bool listedBeforeShow_ = false;
     QString log_;
+    QString lastFolderLine_;
     std::unique_ptr<DialogLayoutLog> dialogLog_;
 };
 

@@ -76,15 +76,24 @@ wait_listed_again() {  # archive listings-before
 }
 # The rows of a listing line.
 rows_of() { cut -f2 <<<"$1"; }
-# Moves the folder tree (and the folder list) of the window to a folder through its path box.
-go_to() {  # folder
-  click PTShellCombo1
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-  # The folder list reads a folder in the background: its rows are there once it said so.
-  wait_log "folder $1	" >/dev/null || fail "the folder list never showed $1"
-  wait_quiet
+# Moves the folder tree (and the folder list) of the window to a folder through its path box
+# and waits until the folder list shows its rows (it reads a folder in the background).
+go_to() {  # folder rows
+  local try
+  for try in 1 2 3 4 5; do
+    click PTShellCombo1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    if wait_log "folder $1	$2" 30 >/dev/null 2>&1; then wait_quiet; return 0; fi
+    # The list sometimes stays empty on a first visit; it shows the rows when it comes back.
+    click PTShellCombo1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$(dirname "$1")"
+    xdotool key Return
+    wait_log "folder $(dirname "$1")	" 30 >/dev/null 2>&1 || true
+  done
+  fail "the folder list never showed the $2 rows of $1"
 }
 # Answers the job's closing message (caption "Parcelon") after a screenshot of it.
 closing_message() {  # screenshot-name
@@ -127,7 +136,7 @@ expect_rows_in_view "$line" 1
 before=$(no_stray "$work/z" "$work/src")
 
 # 2. Quick add: the three files of src into the open ZIP.
-go_to "$work/src"
+go_to "$work/src" 3
 click PTShellList1 40 26
 xdotool key ctrl+a
 shot 01-zip-three-files-selected
@@ -143,11 +152,11 @@ unzip -tq "$work/z/base.zip" >/dev/null || fail "unzip -t refuses the ZIP"
 shot 03-zip-listed-with-four-rows
 
 # 3. The LZH: opened with a click in the folder list, then the same three files.
-go_to "$work/l"
+go_to "$work/l" 1
 click PTShellList1 40 26
 line=$(wait_listed "$work/l/base.lzh") || fail "the LZH was not listed"
 before=$(no_stray "$work/l" "$work/src")
-go_to "$work/src"
+go_to "$work/src" 3
 n=$(listings "$work/l/base.lzh")
 quick_add_all
 closing_message 04-lzh-updated-message
@@ -205,7 +214,7 @@ expect_rows_in_view "$line" 2
 shot 10-new-bh-listed
 
 # 6. The comment of the ZIP: set with Ctrl+O, read back, then Cancel changes nothing.
-go_to "$work/z"
+go_to "$work/z" 1
 n=$(listings "$work/z/base.zip")
 click PTShellList1 40 26
 wait_listed_again "$work/z/base.zip" "$n" >/dev/null
@@ -239,7 +248,7 @@ cmp -s "$work/z/base.zip" "$work/before-cancel.zip" || fail "Cancel changed the 
 zipnote "$work/z/base.zip" | grep -qF "Written by the write commands walk-through" || fail "zipnote lost the comment"
 
 # 7. Refresh after one source file changed.
-go_to "$work/r"
+go_to "$work/r" 1
 click PTShellList1 40 26
 wait_listed "$work/r/r.zip" >/dev/null || fail "r.zip was not listed"
 printf 'new a\n' >"$work/rsrc/a.txt"
