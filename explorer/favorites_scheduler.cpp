@@ -77,6 +77,53 @@ bool DriveLetterPresent(const QString& letter, const QString& mountTable) {
 
 TFavoritesScheduler::TFavoritesScheduler(TForm1& host) : QObject(&host), host_(host) {
   setObjectName("Scheduler");
+  scriptLog_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
+  if (!scriptLog_.isEmpty()) {
+    connect(this, &TFavoritesScheduler::Rebuilt, this, [this](const QString& archive, int result) {
+      ScriptLog("scheduled " + archive + "\t" + QString::number(result));
+    });
+    connect(this, &TFavoritesScheduler::RunEnded, this,
+            [this](int kind) { ScriptLog("scheduler run " + QString::number(kind) + " ended"); });
+  }
+}
+
+void TFavoritesScheduler::ScriptLog(const QString& line) const {
+  if (scriptLog_.isEmpty()) return;
+  QFile file(scriptLog_);
+  if (file.open(QIODevice::Append | QIODevice::Text)) file.write((line + "\n").toUtf8());
+}
+
+void TFavoritesScheduler::FollowExplorerWindow(QWidget* window) {
+  if (window_) window_->removeEventFilter(this);
+  window_ = window;
+  if (window_) window_->installEventFilter(this);
+}
+
+bool TFavoritesScheduler::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_) return false;
+  const bool wasActive = host_.Timer1->isActive();
+  switch (event->type()) {
+    case QEvent::Show:
+      if (!window_->isMinimized()) host_.Stop();
+      ScriptLog("explorer shown");
+      break;
+    case QEvent::Hide:
+      ScriptLog("explorer hidden");
+      break;
+    case QEvent::WindowStateChange:
+      if (window_->isMinimized()) {
+        host_.Start();
+        ScriptLog("explorer minimised");
+      } else if (window_->isVisible()) {
+        host_.Stop();
+        ScriptLog("explorer shown");
+      }
+      break;
+    default:
+      return false;
+  }
+  if (host_.Timer1->isActive() != wasActive) ScriptLog(host_.Timer1->isActive() ? "scheduler timer on" : "scheduler timer off");
+  return false;
 }
 
 QString TFavoritesScheduler::PnqFolder() const { return host_.FavoritesFolder + "/Pnq"; }

@@ -11,6 +11,7 @@
 // after a stop.
 #include <QDate>
 #include <QDateTime>
+#include <QEvent>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,7 @@
 class TForm1;
 class TUnzipper;
 class TZipper;
+class QWidget;
 
 class TFavoritesScheduler : public QObject {
   Q_OBJECT
@@ -51,6 +53,9 @@ class TFavoritesScheduler : public QObject {
   // True when the archive exists; otherwise its log entry is written.
   bool TestFile(const QString& archive);
 
+  // The timer follows the explorer window: shown, it stops; minimised, it starts again.
+  void FollowExplorerWindow(QWidget* window);
+
   QString PnqFolder() const;
   QString LogPath() const;
   bool Running() const { return running_; }
@@ -63,7 +68,9 @@ class TFavoritesScheduler : public QObject {
   void RunEnded(int kind);
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void RunSlots();
+  void ScriptLog(const QString& line) const;
   void Log(const QString& section, const QString& error);
   TZipper& ZipperInUse();
   TUnzipper& UnzipperInUse();
@@ -77,6 +84,8 @@ class TFavoritesScheduler : public QObject {
   bool cancelled_ = false;
   TZipper* ownZipper_ = nullptr;
   TUnzipper* ownUnzipper_ = nullptr;
+  QWidget* window_ = nullptr;
+  QString scriptLog_;  // $PARCELON_LISTING_LOG: what scripts driving the program wait for
 };
 
 // The drive letter of a path ("C:" for a path on the root volume, "D:" ... for volumes the drive

@@ -92,6 +92,7 @@ void TForm1::FormCreate() {
   StartIt();
   InstallHotKeys();
   reinit(0);
+  if (explorer_) Scheduler->FollowExplorerWindow(explorer_->Window());
   if (explorer_) {
     tray_ = explorer_->TrayIcon();
     if (!tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -365,6 +365,26 @@ TEST_F(Scheduler, TheWindowIsLeftAsTheRunFoundIt) {
   w->hide();
 }
 
+TEST_F(Scheduler, TheTimerStopsWhileTheExplorerShowsAndRunsWhenItIsMinimised) {
+  QMainWindow* w = explorer.Window();
+  s()->FollowExplorerWindow(w);
+  host.Timer1->start();
+  now = At("08:55:00");
+  w->show();
+  EXPECT_FALSE(host.Timer1->isActive());
+  EXPECT_EQ(host.StopTime, "08:55:00");
+  now = At("09:10:00");
+  w->showMinimized();
+  EXPECT_TRUE(host.Timer1->isActive());
+  TickAt(At("09:11:00"));
+  EXPECT_EQ(runs, std::vector<int>{0});  // the morning slot missed while shown
+  w->showNormal();
+  EXPECT_FALSE(host.Timer1->isActive());
+  w->hide();  // hidden without being minimised: stays stopped
+  EXPECT_FALSE(host.Timer1->isActive());
+  s()->FollowExplorerWindow(nullptr);
+}
+
 // Favourites made by the job controller, rebuilt by the scheduler, judged by the peer tools.
 class Rebuilds : public Scheduler {
  protected:
