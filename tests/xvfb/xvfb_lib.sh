@@ -109,3 +109,13 @@ keys_to() {  # window-id keys...
   local w=$1; shift
   xdotool windowfocus --sync "$w" key "$@"
 }
+
+# Drags from the drag-source window (tests/xvfb/drag_source, started with the files) to a point
+# of a window, as a user's mouse would.
+drag_to() {  # source-window-id target-window-id x y
+  local src=$1 dst=$2 x=$3 y=$4 i
+  xdotool mousemove --window "$src" 110 60 mousedown 1
+  for i in 1 2 3 4 5; do xdotool mousemove --window "$src" $((110 + i * 4)) $((60 + i * 4)); done
+  for i in 1 2 3 4 5 6; do xdotool mousemove --window "$dst" "$x" "$y"; done
+  xdotool mouseup 1
+}

@@ -1,0 +1,75 @@
+// The viewer's writing commands: files dropped on the window, the comment of a ZIP archive and a
+// new archive, each through the job controller and the shared dialogs.
+#include <QFileInfo>
+
+#include "operations/comment_command.h"
+#include "operations/unzipper.h"
+#include "operations/zipper.h"
+#include "viewer/viewer_busy_cursor.h"
+#include "viewer/viewer_window.h"
+
+namespace Peekwindow {
+
+namespace {
+
+// The job's format is the open archive's own, never the default one: a drop on a ZIP (also a
+// self-extracting one) adds to that ZIP.
+std::string FormatOf(const TUnzipper& u)
+{
+    if (u.IsLha())
+        return "Lha";
+    if (u.IsBh())
+        return "Bh";
+    return "Zip";
+}
+
+}  // namespace
+
+void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    TUnzipper& u = *unzipper_;
+    const bool folder = names.size() == 1 && QFileInfo(names.first()).isDir();
+    if (names.size() == 1 && !folder) {
+        try {
+            u.control.SetArchiveFile(names.first().toStdString());
+        } catch (const std::exception&) {
+        }
+        if (u.CandidateIsArchive()) {
+            u.ResetListing();
+            Clearstatus();
+            u.ListArchive(names.first().toStdString(), ExtListView1_);
+            SetStatus();
+            return;
+        }
+    }
+    if (ShownArchive().isEmpty() || !u.IsWritableFormat())
+        return;
+    const bool several = names.size() > 1 || folder;
+    TZipper& zipper = *Zipper;
+    zipper.LoadDefaultFormat();
+    zipper.ResetJob();
+    zipper.SetFormat(FormatOf(u));
+    zipper.SetArchive(u.ArchiveName);
+    if (several)
+        zipper.SetRecurse(true);
+    for (const QString& name : names)
+        zipper.AddPath(name.toStdString());
+    if (several)
+        zipper.LoadDefaultExclude();
+    {
+        BusyCursor busy;
+        zipper.Execute(2);
+    }
+    ListArchive(QString::fromStdString(zipper.ArchiveName));
+}
+
+void TExplorer2::CommentClick()
+{
+    if (ShownArchive().isEmpty())
+        return;
+    EditArchiveComment(this, *Zipper, unzipper_->ArchiveName);
+}
+
+}  // namespace Peekwindow
