@@ -95,7 +95,7 @@ TExplorer2::TExplorer2(QWidget* parent)
 {
     setObjectName("Explorer2");
     setWindowTitle("Parcelon  viewer 2.1");
-    setWindowIcon(ThemeIcon("parcelpeek"));
+    setWindowIcon(ThemeIcon("parcelon"));
     setGeometry(193, 106, 696, 480);
     setAcceptDrops(true);
     rows_ = new TArchiveContentsModel(this);
@@ -156,7 +156,7 @@ void TExplorer2::BuildToolbar()
     }
     bar->addSeparator();
     button("Extract", "Extract", "archive-extract", false, &TExplorer2::ExtractClick);
-    button("View", "View file in archive with Notepad", "document-preview", false, &TExplorer2::ViewClick);
+    button("View", "View file in archive with Notepad", "text-x-generic", false, &TExplorer2::ViewClick);
     button("Comment", "Add or view comment  to archive file", "document-edit", false, &TExplorer2::CommentClick);
     button("print", "print selected item", "document-print", false, &TExplorer2::printClick);
     for (const char* name : {"New", "Open", "Extract", "View", "Comment"})

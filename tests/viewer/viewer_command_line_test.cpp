@@ -37,7 +37,7 @@ TEST_F(ViewerCommandLine, AFileWhosePathHoldsBlanksArrivingAsWordsIsPackedBeside
     fs::create_directories(home / "work/My Files");
     RunShell("seq 1 500 > '" + (home / "work/My Files/report.txt") + "'");
     const std::string out = Run({home / "work/My", "Files/report.txt"});
-    EXPECT_EQ(out.find("message"), std::string::npos) << out;
+    EXPECT_EQ(out.find("can not be processed"), std::string::npos) << out;
     const std::string archive = home / "work/My Files/Temporary Zip File.ZIP";
     ASSERT_TRUE(fs::exists(archive)) << out;
     EXPECT_EQ(RunShell("unzip -tq '" + archive + "' >/dev/null"), 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "operations/archive_contents_model.h"
@@ -54,12 +55,18 @@ protected:
     {
         ASSERT_EQ(RunShell("cd " + Quote(home.path().string()) + " && { " + cmd + "; } >/dev/null 2>&1"), 0) << cmd;
     }
-    int RowOf(const std::string& path, const std::string& name) const
+    // The row of an entry by its stored name, "/" or "\\" between folders (the shown name may
+    // be spelled for display).
+    int RowOf(std::string stored) const
     {
+        std::replace(stored.begin(), stored.end(), '\\', '/');
         const auto& rows = window->Rows().Rows();
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].Name == name && rows[r].Path == path)
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::string name = rows[r].StoredName;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (name == stored)
                 return static_cast<int>(r);
+        }
         return -1;
     }
     void Select(int row)

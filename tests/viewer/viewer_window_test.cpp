@@ -96,7 +96,7 @@ TEST_F(ViewerTest, ViewShowsTheSelectedEntryNotItsNamesakeInAnotherFolder)
     window->ListArchive(QString::fromStdString(home / "two.zip"));
     for (const char* folder : {"src/", "docs/"}) {
         launcher.calls.clear();
-        const int row = RowOf(folder, "readme.txt");
+        const int row = RowOf(std::string(folder) + "readme.txt");
         ASSERT_GE(row, 0) << folder;
         Select(row);
         window->ViewClick();
@@ -135,7 +135,7 @@ TEST_F(ViewerTest, AStaleCopyIsNeverShownAndNothingSelectedBeeps)
     EXPECT_FALSE(QFileInfo::exists(stale));
     const auto messages = Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().text.toStdString(), "s.txt not found");
+    EXPECT_EQ(messages.back().text.toStdString(), window->Rows().Row(0).Name + " not found");
 }
 
 TEST_F(ViewerTest, DoubleClickListsANestedArchiveAndAsksBeforeRunningAProgram)
@@ -143,13 +143,13 @@ TEST_F(ViewerTest, DoubleClickListsANestedArchiveAndAsksBeforeRunningAProgram)
     Make("echo inner > in.txt && zip -q inner.zip in.txt && printf '#!/bin/sh\\necho run\\n' > tool.sh && "
          "chmod +x tool.sh && zip -q outer.zip inner.zip tool.sh");
     window->ListArchive(QString::fromStdString(home / "outer.zip"));
-    Select(RowOf("", "inner.zip"));
+    Select(RowOf("inner.zip"));
     window->ExtListView1DblClick();
     EXPECT_EQ(window->ShownArchive(), QDir(window->TempFolder).filePath("inner.zip"));
     EXPECT_EQ(window->Rows().rowCount(), 1);
 
     window->ListArchive(QString::fromStdString(home / "outer.zip"));
-    Select(RowOf("", "tool.sh"));
+    Select(RowOf("tool.sh"));
     ui.AnswerMessage(platform::mrNo);
     window->ExtListView1DblClick();
     EXPECT_TRUE(launcher.calls.empty());

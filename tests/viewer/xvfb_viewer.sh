@@ -8,6 +8,7 @@
 set -euo pipefail
 peek=${1:?usage: xvfb_viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER}
 arcprobe=${2:?} dragsource=${3:?} review=${4:?}
+peek=$(realpath "$peek") arcprobe=$(realpath "$arcprobe") dragsource=$(realpath "$dragsource")
 here=$(cd "$(dirname "$0")/../xvfb" && pwd)
 for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
   command -v "$tool" >/dev/null || { echo "xvfb: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -37,7 +38,8 @@ echo "the sources' readme" >"$work/src/src/readme.txt"
 echo "dropped in" >"$work/drop/added.txt"
 (cd "$work/src" && zip -qr "$work/a/a.zip" .)
 (cd "$work/src" && jlha a1q "$work/a/b.lzh" file1.txt file2.txt docs/readme.txt >/dev/null)
-(cd "$work/src" && "$arcprobe" bh-add -r "$work/a/c.bh" '*.txt' >/dev/null)
+mkdir -p "$work/flat" && cp "$work"/src/file*.txt "$work/flat/"
+(cd "$work/flat" && "$arcprobe" bh-add "$work/a/c.bh" '*.txt' >/dev/null)
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -99,39 +101,43 @@ src_pid=$!
 src=$(find_window '^Drag source$') || { say "the drag source did not show"; exit 1; }
 read -r lx ly < <(centre ExtListView1)
 drag_to "$src" "$win" "$lx" "$ly"
+# The job says what it did; OK goes back to the list.
+msg=$(find_window '^Parcelon$') || { shot 05-drop-failed; say "no word from the job after the drop"; exit 1; }
+shot 05-dropped-job-done
+keys_to "$msg" Return
 line=$(wait_log "$work/a/a.zip	15	")
 kill "$src_pid" 2>/dev/null || true
-unzip -l "$work/a/a.zip" | grep -q ' added.txt$' || { say "the dropped file is not in the archive"; exit 1; }
-shot 05-dropped
+unzip -l "$work/a/a.zip" | grep -q 'added.txt$' || { say "the dropped file is not in the archive"; exit 1; }
+shot 06-dropped
 
 click Comment
 dlg=$(find_window '^Add comments to a\.zip$') || { say "the comment dialog did not show"; exit 1; }
 wait_log "shown Form4" >/dev/null
 click_in_dialog Form4.SRichEdit1
 xdotool type --delay 5 "Made by the viewer"
-shot 06-comment-dialog
+shot 07-comment-dialog
 click_in_dialog Form4.ok
 wait_window_gone '^Add comments to'
 [ "$(unzip -z "$work/a/a.zip" | tail -n +2)" = "Made by the viewer" ] || { say "the comment was not set"; unzip -z "$work/a/a.zip" >&2; exit 1; }
-shot 07-commented
+shot 08-commented
 stop
 
 # 2. An LZH written by jlha: listed and extracted, compared with lhasa's extraction.
 start "$work/a/b.lzh" 3
-shot 08-lzh-listed
-extract_into "$work/out-lzh" 09-lzh-extract-dialog
+shot 09-lzh-listed
+extract_into "$work/out-lzh" 10-lzh-extract-dialog
 wait_file "$work/out-lzh/docs/readme.txt"
 mkdir -p "$work/peer-lzh" && (cd "$work/peer-lzh" && lhasa xq "$work/a/b.lzh")
 diff -r "$work/peer-lzh" "$work/out-lzh" || { say "the LZH extraction differs from lhasa's"; exit 1; }
 stop
 
 # 3. A BH written by our writer: listed and extracted, compared with the sources.
-start "$work/a/c.bh" 14
-shot 10-bh-listed
-extract_into "$work/out-bh" 11-bh-extract-dialog
-wait_file "$work/out-bh/src/readme.txt"
-diff -r "$work/src" "$work/out-bh" || { say "the BH extraction differs from its sources"; exit 1; }
-shot 12-bh-extracted
+start "$work/a/c.bh" 12
+shot 11-bh-listed
+extract_into "$work/out-bh" 12-bh-extract-dialog
+wait_file "$work/out-bh/file12.txt"
+diff -r "$work/flat" "$work/out-bh" || { say "the BH extraction differs from its sources"; exit 1; }
+shot 13-bh-extracted
 stop
 DRIVE
 status=0

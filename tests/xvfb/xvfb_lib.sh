@@ -111,11 +111,16 @@ keys_to() {  # window-id keys...
 }
 
 # Drags from the drag-source window (tests/xvfb/drag_source, started with the files) to a point
-# of a window, as a user's mouse would.
+# of a window, as a user's hand would: press, a short move to start the drag, then a path of small
+# steps to the target (a drop needs motion over the target window), and release.
 drag_to() {  # source-window-id target-window-id x y
-  local src=$1 dst=$2 x=$3 y=$4 i
-  xdotool mousemove --window "$src" 110 60 mousedown 1
-  for i in 1 2 3 4 5; do xdotool mousemove --window "$src" $((110 + i * 4)) $((60 + i * 4)); done
-  for i in 1 2 3 4 5 6; do xdotool mousemove --window "$dst" "$x" "$y"; done
+  local src=$1 dst=$2 x=$3 y=$4 i sx sy tx ty
+  eval "$(xdotool getwindowgeometry --shell "$src")"; sx=$((X + 110)) sy=$((Y + 60))
+  eval "$(xdotool getwindowgeometry --shell "$dst")"; tx=$((X + x)) ty=$((Y + y))
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+  done
+  xdotool mousemove "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove "$tx" "$ty" sleep 0.1
   xdotool mouseup 1
 }
