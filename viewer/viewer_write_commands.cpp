@@ -2,7 +2,8 @@
 // new archive, each through the job controller and the shared dialogs.
 #include <QFileInfo>
 
-#include "operations/comment_command.h"
+#include "operations/archive_comment.h"
+#include "operations/comment_dialog.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "viewer/viewer_busy_cursor.h"
@@ -69,7 +70,8 @@ void TExplorer2::CommentClick()
 {
     if (ShownArchive().isEmpty())
         return;
-    EditArchiveComment(this, *Zipper, unzipper_->ArchiveName);
+    TForm4 dialog(this);
+    EditArchiveComment(dialog, unzipper_->ArchiveName);
 }
 
 }  // namespace Peekwindow
