@@ -1,6 +1,7 @@
 // The viewer's commands on the entries of the open archive: View, Print and the double click,
 // each through a copy of the entry in the Temp folder.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>

@@ -1,11 +1,16 @@
 // The viewer's writing commands: files dropped on the window, the comment of a ZIP archive and a
 // new archive, each through the job controller and the shared dialogs.
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTreeView>
 
 #include "operations/archive_comment.h"
 #include "operations/comment_dialog.h"
+#include "operations/new_archive_dialog.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
+#include "platform/mru_file_list.h"
+#include "platform/ui_service.h"
 #include "viewer/viewer_busy_cursor.h"
 #include "viewer/viewer_window.h"
 
@@ -64,6 +69,23 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
         zipper.Execute(2);
     }
     ListArchive(QString::fromStdString(zipper.ArchiveName));
+}
+
+void TExplorer2::NewClick()
+{
+    TNewForm dialog(this);
+    dialog.Lister = unzipper_.get();
+    dialog.FavoritesFolder = FavoritesFolder;
+    dialog.SetMode(1);
+    if (!PendingName.isEmpty())
+        dialog.Edit1->setText(PendingName);
+    // A new archive joins the recent list and is listed.
+    dialog.OnArchiveCreated = [this](const QString& archive) {
+        MRUFileList2_->AddItem(archive);
+        MRUFileList2MRUItemClick(archive);
+    };
+    platform::Ui().ExecDialog(dialog);
+    PendingName.clear();
 }
 
 void TExplorer2::CommentClick()

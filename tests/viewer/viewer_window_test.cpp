@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "operations/new_archive_dialog.h"
 #include "platform/mru_file_list.h"
 #include "viewer_test_support.h"
 
@@ -182,3 +185,24 @@ TEST_F(ViewerTest, DropsOnAReadOnlyFormatChangeNothingAndADroppedArchiveIsListed
 }
 
 }  // namespace
+
+TEST_F(ViewerTest, NewMakesAnArchiveOfTheDroppedFilesAndListsIt)
+{
+    Make("mkdir -p src out && echo one > src/one.txt && echo two > src/two.txt");
+    const QString target = QString::fromStdString(home / "out/Made");
+    ui.AnswerDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TNewForm&>(d);
+        EXPECT_EQ(form.windowTitle(), "New Archive file");
+        form.Edit1->setText(target);
+        form.LMDForm1FMDragDrop({QString::fromStdString(home / "src/one.txt"), QString::fromStdString(home / "src/two.txt")});
+        form.Createit->click();
+        return form.result();
+    });
+    window->NewClick();
+    // The archive is written, joins the recent list and is the one listed.
+    const std::string made = home / "out/Made.ZIP";
+    EXPECT_EQ(RunShell("unzip -tq " + Quote(made) + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(window->Rows().rowCount(), 2);
+    EXPECT_EQ(window->ShownArchive(), QString::fromStdString(made));
+    EXPECT_EQ(window->MRUFileList2()->Items().value(0), QString::fromStdString(made));
+}
