@@ -28,9 +28,16 @@ wait_quiet() {
   return 0
 }
 
-# The id of the first visible window whose title matches the regular expression.
-find_window() {  # title-regex [seconds, default 30]
-  timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" | head -1
+# The id of the first visible window whose title matches the regular expression. Each look is a
+# fresh search: `search --sync` gives up with BadWindow when another window closes meanwhile.
+find_window() {  # title-regex [seconds, default 60]
+  local deadline=$((SECONDS + ${2:-60})) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits until no visible window matches the title.
