@@ -1,7 +1,7 @@
 #include "explorer/explorer_job_host.h"
 
 #include "explorer/explorer_window.h"
-#include "explorer/fallback_icons.h"
+#include "operations/fallback_icons.h"
 #include "explorer/host_form.h"
 #include "operations/unzipper.h"
 #include "platform/mru_file_list.h"

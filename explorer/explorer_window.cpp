@@ -3,7 +3,7 @@
 #include "explorer/busy_cursor.h"
 #include "explorer/column_fit.h"
 #include "explorer/explorer_job_host.h"
-#include "explorer/fallback_icons.h"
+#include "operations/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
 #include "explorer/temporary_pack.h"

@@ -51,13 +51,12 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
     form.SRichEdit1->clear();
     form.Url->setText(QString());
     std::string stored;
-    Zipper->GetComment(stored);
-    if (Zipper->JobResult != 0) {
-        // What came back is the library's error text, not a comment: say so and write nothing.
+    if (const int read = Zipper->GetComment(stored); read != 0) {
+        // The comment could not be read: say so, and neither show nor write anything.
         form.setWindowTitle(caption);
-        const auto text = ZipResultText(Zipper->JobResult, archive);
+        const auto text = ZipResultText(read, archive);
         platform::Ui().MessageBox(nullptr, "Parcelon",
-                                  QString::fromStdString(text ? *text : archive + "\n" + stored),
+                                  QString::fromStdString(text ? *text : archive + "\nError #" + std::to_string(read)),
                                   platform::MsgIcon::Error, platform::mbOK);
         return false;
     }

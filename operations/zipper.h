@@ -115,9 +115,9 @@ public:
     void CancelJob();
     // True while a job runs: a second Execute, DeleteEntries or Rebuild is refused.
     bool Busy() const { return busy_; }
-    // Zip only. GetComment sets JobResult: 0 when `text` is the archive's comment, else the zip
-    // result code (the text is then the library's "Error #n").
-    void GetComment(std::string& text);
+    // Zip only.
+    // The comment, and the zip result of reading it (0: read; text is then the comment).
+    int GetComment(std::string& text);
     void SetComment(const std::string& text);
 
     // Definition files and favourites.
