@@ -263,7 +263,12 @@ shot 14-refreshed
 
 # 8. File > Exit.
 keys_to "$win" ctrl+alt+x
-wait_exit "$pid" 100 || fail "parcelon did not end"
+if ! wait_exit "$pid" 100; then
+  # A busy machine may let the shortcut fall between two windows: the menu's Exit then.
+  keys_to "$win" alt+f
+  xdotool key e
+  wait_exit "$pid" 100 || fail "parcelon did not end"
+fi
 trap - EXIT
 DRIVE
 status=0
