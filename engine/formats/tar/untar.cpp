@@ -22,6 +22,7 @@ void TUnTAR::ExtractEntries() {
   Run run(*this);  // no archive, a wrong type or an archive that does not open leave here
   try {
     Walk();
+    ReportQueuedOutcomes();
   } catch (const E_RAISE&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -117,8 +118,8 @@ bool TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
   }
   ++ExtractedCount;
   // TAR keeps no checksum of the data: the copy is good when every byte came, which CopyData
-  // has made sure of.
-  FinishEntry(sink, true);
+  // has made sure of. Small files are finished on helper threads while the walk goes on.
+  FinishEntryLater(sink, true);
   return true;
 }
 
