@@ -101,6 +101,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireViewCommands();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)
