@@ -8,9 +8,10 @@ set -eu
 tool=$1 src=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
-# A fixed set of sources: whether unzip takes the partial-clear variants depends on the text, so
-# new files in the tree must not change it.
-cat "$src"/engine/core/*.cpp "$src"/engine/codec/inflate.cpp "$src"/engine/codec/explode.cpp | head -c 200000 > text.txt
+# Fixed text, the same in every run: whether unzip takes the partial-clear variants depends on
+# the text, so it must not change with the tree.
+awk 'BEGIN { srand(7); split("archive entry header folder the of and to a in is that for it with as was on file name size date method", w, " ")
+  while (n < 200000) { s = w[1 + int(rand() * 22)] (rand() < 0.1 ? ".\n" : " "); printf "%s", s; n += length(s) } }' | head -c 200000 > text.txt
 yes abcabcabcabcab | head -c 50000 > runs.txt || true
 head -c 20000 /dev/zero > zeros.bin
 seq 1 40000 | gzip -n -9 > noise.bin
