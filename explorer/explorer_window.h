@@ -124,6 +124,7 @@ private:
     void ApplyFilter(const QString& spec, bool permanent);
     void ScanDownloads();
     void ShowContentsPopup(const QPoint& at);
+    bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
 
     TUnzipper* unzipper_;
