@@ -1,7 +1,7 @@
 #include "explorer/explorer_window.h"
 
 #include "explorer/column_fit.h"
-#include "explorer/fallback_icons.h"
+#include "operations/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
 #include "explorer/temporary_pack.h"
@@ -105,6 +105,8 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    BuildExtractCommands();
+    WireArchiveDialogs();
     WireViewCommands();
     WireCommandsNotBuilt();
     FormCreate();
@@ -827,13 +829,8 @@ void TExplorer2::FormClose()
 
 void TExplorer2::EmptyTempFolder()
 {
-    // Only the work folder's own Temp, and only its top-level files.
-    const QString temp = platform::WorkFolderPaths().temp;
-    if (TempFolder.isEmpty() || QDir(TempFolder).canonicalPath() != QDir(temp).canonicalPath())
-        return;
-    QDir dir(temp);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+    // Only the work folder's own Temp; its subfolders go too, links are never followed.
+    platform::EmptyTempFolderTree(TempFolder);
 }
 
 void TExplorer2::resizeEvent(QResizeEvent* event)

@@ -275,6 +275,7 @@ void TZipper::ResetJob()
 
     Bh.SetArchiveFile("");
     Bh.FileSpec.clear();
+    Bh.ExactNames = false;
     Bh.Switch = engine::TSwitch::swAdd;
     Bh.StoreDirs = usePaths;
     Bh.RecurseDirs = recurse;
@@ -557,6 +558,8 @@ void TZipper::AddDeleteNames(const std::vector<std::string>& storedNames)
     }
     if (ZipJob)
         ZipLibrary1.ExactNames = true;
+    if (BhJob)
+        Bh.ExactNames = true;
 }
 
 void TZipper::ClearZipFileList()
@@ -611,10 +614,14 @@ void TZipper::CancelJob()
         Bh.Cancel = true;
 }
 
-void TZipper::GetComment(std::string& text)
+int TZipper::GetComment(std::string& text)
 {
-    if (ZipJob)
-        ZipLibrary1.GetZipComment(text);
+    text.clear();
+    // A read that failed leaves no text: its "Error #n" is no comment to show or write back.
+    JobResult = ZipJob ? ZipLibrary1.GetZipComment(text) : -1;
+    if (JobResult != 0)
+        text.clear();
+    return JobResult;
 }
 
 void TZipper::SetComment(const std::string& text)

@@ -381,19 +381,25 @@ TEST_F(ExplorerTest, GeometryAndToolbarLayoutSurviveARestart)
     EXPECT_TRUE(window->isMaximized() || (window->windowState() & Qt::WindowMaximized));
 }
 
-TEST_F(ExplorerTest, ClosingEmptiesOnlyTheTopOfTheWorkTempFolder)
+TEST_F(ExplorerTest, ClosingEmptiesTheWorkTempFolderAndNothingOutsideIt)
 {
     Open();
     const fs::path temp = platform::WorkFolderPaths().temp.toStdString();
     std::ofstream(temp / "a.tmp") << "x";
     std::ofstream(temp / ".hidden.tmp") << "x";
-    fs::create_directories(temp / "keep");
-    std::ofstream(temp / "keep" / "inner.txt") << "x";
+    fs::create_directories(temp / "Install-1");
+    std::ofstream(temp / "Install-1" / "inner.txt") << "x";
     std::ofstream(root / "outside.txt") << "x";
+    // A link in Temp goes itself; what it points at stays.
+    fs::create_directories(root / "elsewhere");
+    std::ofstream(root / "elsewhere" / "kept.txt") << "x";
+    fs::create_directory_symlink(root / "elsewhere", temp / "link");
     window->close();
     EXPECT_FALSE(fs::exists(temp / "a.tmp"));
     EXPECT_FALSE(fs::exists(temp / ".hidden.tmp"));
-    EXPECT_TRUE(fs::exists(temp / "keep" / "inner.txt"));
+    EXPECT_FALSE(fs::exists(temp / "Install-1")) << "subfolders go too";
+    EXPECT_FALSE(fs::is_symlink(temp / "link"));
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "kept.txt"));
     EXPECT_TRUE(fs::exists(root / "outside.txt"));
 
     // A Temp folder that is not the work folder's is never emptied.
@@ -533,9 +539,9 @@ TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
 TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
 {
     Open();
-    window->findChild<QAction*>("New1")->trigger();
+    window->findChild<QAction*>("GotoWeb1")->trigger();
     ASSERT_EQ(ui.calls.size(), 1u);
-    EXPECT_EQ(ui.calls[0].text, "\"New\" is not available in this version.");
+    EXPECT_EQ(ui.calls[0].text, "\"Go to Web\" is not available in this version.");
     EXPECT_EQ(ui.calls[0].caption, "Parcelon");
     EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
     auto* showFolders = window->findChild<QAction*>("Showfolder1");
@@ -545,6 +551,41 @@ TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
     ui.calls.clear();
     window->findChild<QAction*>("Open1")->trigger();  // a command of the window: the Open dialog
     EXPECT_TRUE(ui.CallsOf(platform::ScriptedUiService::Kind::Message).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExplorerTest, ArchiveDialogCommandsOpenTheirDialogs)
+{
+    using Kind = platform::ScriptedUiService::Kind;
+    Open();
+    window->findChild<QAction*>("New1")->trigger();
+    auto dialogs = ui.CallsOf(Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "NewForm");
+    EXPECT_EQ(dialogs[0].caption, "New Archive file");
+    // With no archive open, Add, Delete and the comment do nothing.
+    window->Add1Click();
+    window->DeleteClick();
+    window->Addacomment1Click();
+    EXPECT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+
+    const QString archive = Fixture("zip/normal.zip");
+    window->OpenFolderListItem(archive);
+    window->findChild<QAction*>("AddcommenttoZip1")->trigger();
+    window->findChild<QAction*>("Delete")->trigger();
+    window->findChild<QAction*>("Add")->trigger();
+    dialogs = ui.CallsOf(Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[1].text, "Form4");
+    EXPECT_EQ(dialogs[1].caption, "Add comments to normal.zip");
+    EXPECT_EQ(dialogs[2].text, "Deleteform");
+    EXPECT_EQ(dialogs[2].caption, "Delete  " + archive);
+    EXPECT_EQ(dialogs[3].text, "NewForm");
+    EXPECT_EQ(dialogs[3].caption, "Add to");
+    EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
 }
 
 }  // namespace
