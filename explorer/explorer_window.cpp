@@ -97,6 +97,9 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireSfxCommands();
+    WireEncodeCommands();
+    WireFindCommands();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QComboBox;
 class QFileSystemModel;
@@ -21,7 +22,9 @@ class QTreeView;
 class TArchiveContentsModel;
 class TUnzipper;
 class TEllipsisPanel;
+class Tfindfile;
 namespace platform { class TMRUFileList; }
+namespace encoder { class TNetCode; }
 
 class TExplorer2 : public QMainWindow {
     Q_OBJECT
@@ -78,6 +81,21 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
+    void RefreshFolderList();
+
+    // Self-extracting archives (commands/sfx.cpp). The stubs lie in SfxStubFolder, else in the
+    // program's folder.
+    QString SfxStubFolder;
+    void MakesfxClick();
+    void UnsfxClick();
+    // Encoding and decoding a file of the folder list (commands/encode.cpp).
+    encoder::TNetCode& NetCode1();
+    void EncodeClick();
+    void DecodeClick();
+    // Find file in the found archives, and Continue (commands/find.cpp).
+    void Findfile1Click();
+    void nextfileClick();
+    Tfindfile& FindFileDialog();
 
 signals:
     // After every listing shown: the archive and its number of rows.
@@ -111,6 +129,14 @@ private:
     void ScanDownloads();
     void ShowContentsPopup(const QPoint& at);
     void AdjustContentsColumns();
+    void WireSfxCommands();
+    void WireEncodeCommands();
+    void WireFindCommands();
+    bool FindInFoundArchive(int row);
+    int FindFrom(int first);  // the first found archive from `first` on that matches, or -1
+    QString SelectedFolderListFile() const;
+    // `existing` is a copy: the encoder's FileName, which the second decode changes.
+    std::string DecodeOverExisting(const std::string& encoded, std::string existing);
 
     TUnzipper* unzipper_;
     TArchiveContentsModel* rows_;
@@ -140,6 +166,8 @@ private:
     bool closing_ = false;
     bool treeRowsMoving_ = false;
     QSet<QString> wired_;  // actions bound to a command of this window
+    std::shared_ptr<encoder::TNetCode> netCode1_;
+    Tfindfile* findfile_ = nullptr;
 };
 
 extern QPointer<TExplorer2> Explorer2;

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Drives the real parcelon under Xvfb with keys and clicks only: makes a self-extracting program
+# of a ZIP and of an LZH with the Archive toolbar, runs each in an empty folder and compares
+# what it wrote with the sources (diff -r; unzip and jlha test the programs), converts the ZIP
+# program back to a plain archive (cmp with the original), encodes a file from the folder list
+# (uudecode agrees) and decodes it again. A screenshot of each step is kept.
+# Usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER
+set -euo pipefail
+parcelon=${1:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xdotool import zip unzip jlha lhasa uudecode cmp diff; do
+  command -v "$tool" >/dev/null || { echo "archive commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+done
+[ -x "$parcelon" ] || { echo "archive commands: $parcelon is not built" >&2; exit 1; }
+for stub in ZipSfx.exe LhaSfx.exe; do
+  [ -x "$(dirname "$parcelon")/$stub" ] || { echo "archive commands: $stub is not beside parcelon" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
+export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+export XDG_DATA_DIRS=$work/no-theme
+export PARCELON_LISTING_LOG=$work/listed.log
+unset QT_QPA_PLATFORM
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/zip" "$work/lzh" \
+         "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh"
+chmod 700 "$XDG_RUNTIME_DIR"
+for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/file$i.txt"; done
+printf 'notes\n' >"$work/src/docs/notes.txt"
+head -c 30000 /dev/urandom >"$work/src/docs/random.bin"
+(cd "$work/src" && zip -qr "$work/zip/docs.zip" .)
+(cd "$work/src" && jlha a "$work/lzh/tools.lzh" file1.txt file2.txt docs/notes.txt docs/random.bin >/dev/null)
+cp "$work/src/docs/random.bin" "$work/enc/report.bin"
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 parcelon=$2 here=$3
+shots=$work/shots log=$work/listed.log
+source "$here/../xvfb/xvfb_lib.sh"
+
+# Answers the message box "Parcelon" that the last command showed, after its screenshot.
+answer_message() {  # screenshot-name [key, default Return]
+  local box
+  box=$(find_window '^Parcelon$') || { say "no message box"; return 1; }
+  shot "$1"
+  xdotool windowfocus --sync "$box" key "${2:-Return}"
+  wait_window_gone '^Parcelon$'
+}
+# Lists an archive through the Open button and its dialog.
+open_archive() {  # path
+  click Open
+  local dlg
+  dlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
+  xdotool windowfocus --sync "$dlg" type --delay 5 "$1"
+  xdotool key Return
+  wait_listed "$1" >/dev/null
+}
+# Moves the tree to a folder with the path box and selects the folder list's first row.
+select_first_file() {  # folder
+  click PTShellCombo1
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  click PTShellList1 40 26
+}
+
+# 1. Started with the ZIP archive: the association question (No), then the window.
+"$parcelon" "$work/zip/docs.zip" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
+xdotool windowfocus --sync "$dlg" key alt+n
+win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+xdotool windowmove "$win" 0 0
+wait_listed "$work/zip/docs.zip" >/dev/null
+shot 01-zip-listed
+
+# 2. Make Self Exe on the ZIP: the program is written beside it and says so.
+click Makesfx
+answer_message 02-zip-program-created
+wait_file "$work/zip/docs.exe"
+
+# 3. The same for the LZH archive, opened through the Open dialog.
+open_archive "$work/lzh/tools.lzh"
+shot 03-lzh-listed
+click Makesfx
+answer_message 04-lzh-program-created
+wait_file "$work/lzh/tools.exe"
+
+# 4. The ZIP program listed as a self-extracting archive and turned back into a plain one.
+open_archive "$work/zip/docs.exe"
+shot 05-zip-program-listed
+click Unsfx
+answer_message 06-converted-back
+wait_file "$work/zip/docs.ZIP"
+
+# 5. Encode a file of the folder list; then decode what was encoded, in a folder of its own.
+select_first_file "$work/enc"
+shot 07-file-selected
+click Encode
+wait_file "$work/enc/report0.UUE"
+mv "$work/enc/report0.UUE" "$work/dec/mail.uue"
+select_first_file "$work/dec"
+click Decode
+wait_file "$work/dec/report.bin"
+shot 08-decoded
+
+# 6. File > Exit.
+xdotool windowfocus --sync "$win" key ctrl+alt+x
+wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
+trap - EXIT
+DRIVE
+status=0
+timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+mkdir -p "$review"
+cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
+[ "$status" -eq 0 ] || { echo "archive commands: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }
+
+fail() { echo "archive commands: $*" >&2; exit 1; }
+# The programs extract by themselves into empty folders, and the peers read them.
+(cd "$work/run-zip" && "$work/zip/docs.exe" >/dev/null) || fail "docs.exe failed"
+diff -r "$work/src" "$work/run-zip" || fail "docs.exe did not write the sources"
+(cd "$work/run-lzh" && "$work/lzh/tools.exe" >/dev/null) || fail "tools.exe failed"
+for f in file1.txt file2.txt docs/notes.txt docs/random.bin; do
+  cmp "$work/src/$f" "$work/run-lzh/$f" || fail "tools.exe wrote $f wrong"
+done
+[ "$(find "$work/run-lzh" -type f | wc -l)" = 4 ] || fail "tools.exe wrote other files"
+# unzip warns about the program in front of the archive (status 1) and tests every entry.
+tested=$(unzip -t "$work/zip/docs.exe" 2>&1 || true)
+grep -q '^No errors detected' <<<"$tested" || fail "unzip does not accept docs.exe: $tested"
+jlha t "$work/lzh/tools.exe" >/dev/null || fail "jlha does not accept tools.exe"
+# Back to native format gave the archive that was joined.
+cmp "$work/zip/docs.zip" "$work/zip/docs.ZIP" || fail "docs.ZIP differs from docs.zip"
+unzip -tq "$work/zip/docs.ZIP" >/dev/null || fail "unzip does not accept docs.ZIP"
+# The encoded file decodes with the peer, and Decode gave the same bytes.
+uudecode -o "$work/peer.bin" "$work/dec/mail.uue" || fail "uudecode refused the encoded file"
+cmp "$work/peer.bin" "$work/enc/report.bin" || fail "uudecode disagrees"
+cmp "$work/dec/report.bin" "$work/enc/report.bin" || fail "Decode wrote other bytes"
+echo "archive commands: passed; screenshots in $review"
