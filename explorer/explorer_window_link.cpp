@@ -5,6 +5,9 @@
 #include "platform/work_folders.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -12,7 +15,49 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <functional>
+#include <memory>
+
 namespace {
+
+// For the scripts that drive the program: where the named controls of every dialog lie, once it
+// is shown, as "geometry DIALOG.CONTROL X Y WIDTH HEIGHT" in the dialog's coordinates.
+class DialogLayoutLog : public QObject {
+public:
+    explicit DialogLayoutLog(std::function<void(const QString&)> log) : log_(std::move(log)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show && dialog->isWindow() && !dialog->objectName().isEmpty()) {
+            QPointer<QDialog> shown(dialog);
+            QTimer::singleShot(300, dialog, [this, shown] {
+                if (shown && shown->isVisible())
+                    Log(shown);
+            });
+        }
+        return false;
+    }
+
+private:
+    void Log(QDialog* dialog)
+    {
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisible() || w->objectName().startsWith("qt_"))
+                continue;
+            const QPoint at = w->mapTo(dialog, QPoint(0, 0));
+            log_(QString("geometry %1.%2 %3 %4 %5 %6")
+                     .arg(dialog->objectName(), w->objectName())
+                     .arg(at.x())
+                     .arg(at.y())
+                     .arg(w->width())
+                     .arg(w->height()));
+        }
+        log_("shown " + dialog->objectName());
+    }
+    std::function<void(const QString&)> log_;
+};
 
 class ExplorerWindowLink : public ExplorerLink {
 public:
@@ -24,6 +69,10 @@ public:
         // Scripts that drive the program check what it listed, and how much of it shows, through
         // this log; it also says where the controls they click are.
         log_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
+        if (!log_.isEmpty()) {
+            dialogLog_ = std::make_unique<DialogLayoutLog>([this](const QString& line) { Log(line); });
+            qApp->installEventFilter(dialogLog_.get());
+        }
         if (!log_.isEmpty())
             QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
                 // Once the pane is laid out: the rows that fit in the contents list's view.
@@ -105,6 +154,7 @@ private:
     TExplorer2 window_;
     bool listedBeforeShow_ = false;
     QString log_;
+    std::unique_ptr<DialogLayoutLog> dialogLog_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ struct TArchiveRow {
     std::int64_t Packed = 0;
     std::string Path;     // the stored folder
     std::string Comment;
+    std::string StoredName;  // the entry's name exactly as the archive stores it (not shown)
 };
 
 class TArchiveContentsModel : public QAbstractTableModel {

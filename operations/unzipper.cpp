@@ -269,6 +269,7 @@ void TUnzipper::ArcLister1Read()
     row.Packed = l.PackedSize;
     row.Path = ForwardSlashes(Proper(folder));
     row.Comment = l.FileComment.value_or("");
+    row.StoredName = l.FileName;
     if (InstallerName(row.Name))
         Installable = true;
     TotalSize += l.UnpackedSize;
@@ -293,6 +294,7 @@ void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
     row.Packed = static_cast<std::int64_t>(record.CompressedSize);
     row.Path = folder;
     row.Comment = record.Comment;
+    row.StoredName = record.FileName;
     if (InstallerName(row.Name))
         Installable = true;
     TotalSize += row.Size;

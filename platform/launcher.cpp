@@ -189,6 +189,20 @@ bool ProcessLauncher::OpenAsText(const QString& path) {
 
 bool ProcessLauncher::Print(const QString& path) { return StartDetached("lp", {"--", Absolute(path)}); }
 
+bool IsWebAddress(const QString& url) {
+  for (const char* scheme : {"http://", "https://", "ftp://"}) {
+    const QString prefix = QString::fromLatin1(scheme);
+    if (url.startsWith(prefix, Qt::CaseInsensitive) && url.size() > prefix.size()) return true;
+  }
+  return false;
+}
+
+bool ProcessLauncher::OpenUrl(const QString& url) {
+  // The address goes to xdg-open as one argument; being a URL with a web scheme, it can never
+  // be taken for an option or a local file.
+  return IsWebAddress(url) && StartDetached("xdg-open", {url});
+}
+
 bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
   return StartDetached(program, args, workingDir);
 }
@@ -206,6 +220,11 @@ bool RecordingLauncher::OpenAsText(const QString& path) {
 bool RecordingLauncher::Print(const QString& path) {
   calls.push_back({Kind::Print, path, {}, {}});
   return Result;
+}
+
+bool RecordingLauncher::OpenUrl(const QString& url) {
+  calls.push_back({Kind::OpenUrl, url, {}, {}});
+  return IsWebAddress(url) && Result;
 }
 
 bool RecordingLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {

@@ -14,6 +14,9 @@ class Launcher {
   virtual bool Open(const QString& path) = 0;            // xdg-open
   virtual bool OpenAsText(const QString& path) = 0;      // the default text/plain application
   virtual bool Print(const QString& path) = 0;           // lp
+  // A web address in the user's browser (xdg-open). Only http://, https:// and ftp://
+  // addresses are opened; anything else (a file, another scheme) is refused with false.
+  virtual bool OpenUrl(const QString& url) = 0;
   virtual bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) = 0;
 };
 
@@ -37,13 +40,18 @@ class ProcessLauncher : public Launcher {
   bool Open(const QString& path) override;
   bool OpenAsText(const QString& path) override;
   bool Print(const QString& path) override;
+  bool OpenUrl(const QString& url) override;
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
 };
+
+// True for an address the launcher opens as a URL: http://, https:// or ftp:// (any letter case)
+// followed by a host.
+bool IsWebAddress(const QString& url);
 
 // Records every request and answers Result.
 class RecordingLauncher : public Launcher {
  public:
-  enum class Kind { Open, OpenAsText, Print, Run };
+  enum class Kind { Open, OpenAsText, Print, OpenUrl, Run };
   struct Call {
     Kind kind;
     QString target;  // the file, or the program for Run
@@ -56,6 +64,7 @@ class RecordingLauncher : public Launcher {
   bool Open(const QString& path) override;
   bool OpenAsText(const QString& path) override;
   bool Print(const QString& path) override;
+  bool OpenUrl(const QString& url) override;  // recorded even when refused
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
 };
 

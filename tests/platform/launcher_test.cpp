@@ -96,4 +96,26 @@ TEST(RecordingLauncher, RecordsInsteadOfStarting) {
   EXPECT_EQ(rec.calls[2].workingDir, "/x");
 }
 
+TEST(Launcher, OpensOnlyWebAddressesAsUrls) {
+  const struct {
+    const char* url;
+    bool web;
+  } cases[] = {
+      {"http://example.com", true},       {"HTTPS://Example.com/a", true}, {"ftp://host/file", true},
+      {"http://", false},                 {"file:///tmp/http.desktop", false}, {"/usr/share/http", false},
+      {"javascript:http://x", false},     {"www.example.com", false},      {"", false},
+  };
+  RecordingLauncher rec;
+  ScopedLauncher use(rec);
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+    EXPECT_EQ(Launch().OpenUrl(c.url), c.web) << c.url;
+    // The real launcher refuses the same addresses before it starts anything.
+    if (!c.web) EXPECT_FALSE(ProcessLauncher().OpenUrl(c.url)) << c.url;
+  }
+  ASSERT_EQ(rec.calls.size(), std::size(cases));
+  EXPECT_EQ(rec.calls[0].kind, RecordingLauncher::Kind::OpenUrl);
+  EXPECT_EQ(rec.calls[0].target, "http://example.com");
+}
+
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// The archive comment layout of a ZIP archive: an optional "{", a web address and "}", then the
+// lines of the comment text joined with no separator. Both programs split a stored comment into
+// the comment dialog's two fields and join them again after OK.
+#include <string>
+#include <vector>
+
+// The most a ZIP archive comment holds here, in bytes.
+inline constexpr std::size_t kArchiveCommentLimit = 255;
+
+struct ArchiveCommentParts {
+    std::string Url;
+    std::string Text;
+};
+
+// A comment that begins with "{" and has a "}" gives the address between them and the text
+// after the "}"; any other comment (also "{" without "}") is all text.
+ArchiveCommentParts SplitArchiveComment(const std::string& comment);
+
+// "{" + url + "}" when url is not empty, then every line with no separator; cut to the limit.
+std::string ComposeArchiveComment(const std::string& url, const std::vector<std::string>& lines);
+
+// At most `limit` bytes, cut before a UTF-8 character that would not fit whole.
+std::string CutOnCharacter(const std::string& text, std::size_t limit);
