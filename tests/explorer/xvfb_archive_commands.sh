@@ -57,13 +57,22 @@ open_archive() {  # path
   xdotool key Return
   wait_listed "$1" >/dev/null
 }
-# Moves the tree to a folder with the path box and selects the folder list's first row.
-select_first_file() {  # folder
+# Moves the tree to a folder with the path box, then selects the folder list's first row and
+# runs a command on it until the file it writes appears: the list fills in the background, so
+# on a busy machine the first click can come before the row is there.
+on_first_file() {  # folder command file-written [shot-name]
   click PTShellCombo1
   xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   xdotool key Return
-  click PTShellList1 40 26
+  local i
+  for i in $(seq 1 10); do
+    click PTShellList1 40 26
+    [ $i = 1 ] && [ -n "${4:-}" ] && shot "$4"
+    click "$2"
+    wait_file "$3" 20 2>/dev/null && return 0
+  done
+  say "$3 never appeared"; return 1
 }
 
 # 1. Started with the ZIP archive: the association question (No), then the window.
@@ -97,14 +106,9 @@ answer_message 06-converted-back
 wait_file "$work/zip/docs.ZIP"
 
 # 5. Encode a file of the folder list; then decode what was encoded, in a folder of its own.
-select_first_file "$work/enc"
-shot 07-file-selected
-click Encode
-wait_file "$work/enc/report0.UUE"
+on_first_file "$work/enc" Encode "$work/enc/report0.UUE" 07-file-selected
 mv "$work/enc/report0.UUE" "$work/dec/mail.uue"
-select_first_file "$work/dec"
-click Decode
-wait_file "$work/dec/report.bin"
+on_first_file "$work/dec" Decode "$work/dec/report.bin"
 shot 08-decoded
 
 # 6. File > Exit.
