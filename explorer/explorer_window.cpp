@@ -9,6 +9,7 @@
 #include "operations/ellipsis_panel.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
+#include "operations/zipper.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
@@ -83,6 +84,9 @@ TExplorer2::TExplorer2(QWidget* parent)
     : QMainWindow(parent), unzipper_(new TUnzipper(nullptr, this)), rows_(new TArchiveContentsModel(this))
 {
     setObjectName("Explorer2");
+    // The program's job controller lives as long as the window (it becomes the global Zipper).
+    if (!Zipper)
+        new TZipper(nullptr, this);
     setWindowTitle("Parcelnav ");
     setWindowIcon(ThemeIcon("parcelon"));
     // A first start opens at a size where the seven columns and the tree fit; FormCreate puts
@@ -1025,12 +1029,11 @@ void TExplorer2::OpenFolderListItem(const QString& path)
         if (!target.isEmpty())
             name = target;
         if (!QFileInfo::exists(name) && !FavoritesFolder.isEmpty() && TreeFolder() == FavoritesFolder) {
-            name = FavoritesFolder + "/Pnq/" + QFileInfo(QString::fromStdString(BaseNameWithDot(name.toStdString())))
-                                                   .fileName() + "PNQ";
+            // A favourite's definition is named after its shortcut ("Docs(2).LNK": "Docs(2).Pnq").
+            name = QString::fromStdString(FavoriteDefinitionName(FavoritesFolder.toStdString(), path.toStdString()));
             favourite = true;
         }
     }
-    Q_UNUSED(favourite);
     if (IsDefinitionFile(name.toStdString())) {
         const std::string base = BaseNameWithDot(name.toStdString());
         QString found;
@@ -1042,10 +1045,18 @@ void TExplorer2::OpenFolderListItem(const QString& path)
             }
         }
         if (found.isEmpty()) {
-            // Rebuilding from the definition belongs to the job controller; without it, No.
-            platform::Ui().MessageBox(this, "Parcelon", "File not found\rdo you want to rebuild it ?",
-                                      platform::MsgIcon::Error, platform::mbYesNo);
+            const int answer = platform::Ui().MessageBox(this, "Parcelon", "File not found\rdo you want to rebuild it ?",
+                                                         platform::MsgIcon::Error, platform::mbYesNo);
+            const std::string definition = favourite ? name.toStdString() : base + "BH";
             name.clear();
+            // The job controller finds the definition from either name and rebuilds its archive.
+            if (answer == platform::mrYes && Zipper) {
+                Zipper->Rebuild(definition, 0);
+                if (Zipper->JobResult == 0 && QFileInfo::exists(QString::fromStdString(Zipper->ArchiveName))) {
+                    name = QString::fromStdString(Zipper->ArchiveName);
+                    unzipper_->ArchiveName.clear();  // listed again below
+                }
+            }
         } else {
             name = found;
         }

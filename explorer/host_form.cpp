@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "explorer/association_form.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
 #include "platform/file_scan.h"
 #include "platform/launcher.h"

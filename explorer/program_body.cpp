@@ -11,7 +11,7 @@
 
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/ui_service.h"

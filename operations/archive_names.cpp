@@ -86,7 +86,36 @@ bool IsDefinitionFile(const std::string& path)
     return ext == ".QDX" || ext == ".PNQ";
 }
 
-bool HasDefinitionFile(const std::string& archive) { return Exists(DefinitionFileBeside(archive)); }
+std::string FindDefinitionBeside(const std::string& archive)
+{
+    const std::string found = FindDerivedName(DefinitionFileBeside(archive));
+    if (!found.empty())
+        return found;
+    // Definitions from before names were cut at the last dot.
+    const auto slash = archive.rfind('/');
+    const auto firstDot = archive.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (firstDot == std::string::npos || firstDot == archive.rfind('.'))
+        return {};
+    return FindDerivedName(archive.substr(0, firstDot + 1) + "Qdx");
+}
+
+bool HasDefinitionFile(const std::string& archive) { return !FindDefinitionBeside(archive).empty(); }
+
+std::string FavoriteShortcutName(const std::string& favoritesFolder, const std::string& archive)
+{
+    const std::string base = BaseNameWithDot(archive);
+    const auto slash = base.rfind('/');
+    return WithoutTrailingSlash(favoritesFolder) + "/" + (slash == std::string::npos ? base : base.substr(slash + 1)) +
+           "LNK";
+}
+
+std::string FavoriteDefinitionName(const std::string& favoritesFolder, const std::string& shortcut)
+{
+    const std::string stem = ShortcutStem(shortcut);
+    const auto slash = stem.rfind('/');
+    return WithoutTrailingSlash(favoritesFolder) + "/Pnq/" + (slash == std::string::npos ? stem : stem.substr(slash + 1)) +
+           ".Pnq";
+}
 
 std::string UniqueShortcutName(const std::string& file)
 {

@@ -12,6 +12,15 @@ std::string SlashesToBackslashes(const std::string& path);
 // ("Docs.zip" -> "Docs."); a name without "." gets one added ("Docs" -> "Docs.").
 std::string BaseNameWithDot(const std::string& path);
 std::string DefinitionFileBeside(const std::string& archive);
+// The definition beside an archive as it exists on disk: the name above (any letter case), else
+// one written under the name cut at the first "." ("Data.Qdx" for "Data.2001.zip"); empty when
+// there is none.
+std::string FindDefinitionBeside(const std::string& archive);
+// A favourite's names: its shortcut in the favourites folder ("Docs.LNK", before any numbering)
+// and the definition file named after the shortcut actually written ("Docs(2).LNK" keeps its
+// definition in "Pnq/Docs(2).Pnq"), so that two favourites never share one.
+std::string FavoriteShortcutName(const std::string& favoritesFolder, const std::string& archive);
+std::string FavoriteDefinitionName(const std::string& favoritesFolder, const std::string& shortcut);
 
 std::string UniqueArchiveBaseName(const std::string& folder, const std::string& name);
 std::string TemporaryZipName(const std::string& folder);

@@ -19,6 +19,7 @@
 #include "operations/archive_contents_model.h"
 #include "operations/unzipper_host.h"
 #include "operations/word_parser.h"
+#include "platform/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
 class QAbstractItemView;
@@ -91,6 +92,12 @@ public:
     void CancelExtraction() { CancelRequested = true; }
     // Turns the open self-extracting archive into a plain one beside it.
     void ConvertSfx();
+
+    // Favourites: true when a shortcut in the favourites folder targets ArchiveName (that
+    // shortcut is then loaded in PBShellLink1); MakeFavoriteLink writes one.
+    platform::TPBShellLink PBShellLink1;
+    bool IsFavorite();
+    void MakeFavoriteLink();
 
     // Handlers bound to the components.
     void ArcLister1Read();

@@ -160,7 +160,16 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident) {
   if (s->lines.size() != before) Save();
 }
 
+void TIniFile::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && dirty_) Save();
+}
+
 void TIniFile::Save() {
+  if (updating_ > 0) {
+    dirty_ = true;
+    return;
+  }
+  dirty_ = false;
   const QByteArray eol = crlf_ ? "\r\n" : "\n";
   QByteArray data;
   for (const Section& s : sections_) {

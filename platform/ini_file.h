@@ -31,6 +31,11 @@ class TIniFile {
   void EraseSection(const QString& section);
   void DeleteKey(const QString& section, const QString& ident);
 
+  // Between BeginUpdate and EndUpdate the writes are kept in memory and saved once at the end
+  // (a definition with thousands of File keys is then written once, not once per key).
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
   // False when the last write could not be saved.
   bool LastWriteOk() const { return lastWriteOk_; }
 
@@ -47,6 +52,8 @@ class TIniFile {
   std::vector<Section> sections_;
   bool crlf_ = false;  // the file's own line ends are kept
   bool lastWriteOk_ = true;
+  int updating_ = 0;
+  bool dirty_ = false;
 };
 
 }  // namespace platform

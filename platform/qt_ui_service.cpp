@@ -55,7 +55,11 @@ void Configure(QFileDialog& dlg, const FileDialogOptions& o) {
 
 int QtUiService::MessageBox(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
                             MsgButtons buttons, MsgButton defaultButton) {
-  QMessageBox box(QtIcon(icon), caption, text, QMessageBox::NoButton, owner);
+  // The system's texts break lines with a lone CR, as Windows message boxes do.
+  QString shown = text;
+  shown.replace("\r\n", "\n");
+  shown.replace('\r', '\n');
+  QMessageBox box(QtIcon(icon), caption, shown, QMessageBox::NoButton, owner);
   for (const auto& [ours, qt] : kButtons) {
     if (buttons & ours) {
       QPushButton* b = box.addButton(qt);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/safe_path.h"
@@ -205,7 +206,9 @@ int TZipLibrary::Delete() {
   zip_int64_t n = zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     std::string name = EntryName(za, i);
-    if (!specs.SelectsEntry(name)) continue;
+    if (ExactNames ? std::find(specs.names.begin(), specs.names.end(), name) == specs.names.end()
+                   : !specs.SelectsEntry(name))
+      continue;
     TZipLibFileStats stats = StatsOf(za, i);
     stats.FileName = name;
     if (!Fire(*this, OnDeleting, stats)) return zrAborted;

@@ -90,6 +90,12 @@ class TZipLibrary {
   TZipOverwrite Overwrite = xowAlways;
   std::string StoredExtensions = ".ZIP;.LZH;.ARC;.ARJ;.ZOO";  // ";"-separated, any case
   std::time_t FilesNewerThan = 0;  // adds take files modified at or after it; 0: no limit
+  // Files an add never takes, like the archive itself (compared by device and inode): a job
+  // that writes its new archive under another name leaves the old one out this way.
+  std::vector<std::string> SkipFiles;
+  // Delete: the plain names are stored names, each deleting exactly the entry of that name
+  // (no wildcards, no match in other folders).
+  bool ExactNames = false;
   // Set by a handler (or from another window's Esc) to stop the running operation; every
   // operation clears it when it starts.
   bool AbortRequested = false;

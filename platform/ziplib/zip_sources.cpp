@@ -20,11 +20,10 @@ class Collector {
   Collector(const TZipLibrary& lib, const SpecSet& specs, std::vector<SourceFile>& out)
       : lib_(lib), specs_(specs), out_(out) {
     struct stat st;
-    if (!lib.ZipFileName.empty() && ::stat(lib.ZipFileName.c_str(), &st) == 0) {
-      archiveDev_ = st.st_dev;
-      archiveIno_ = st.st_ino;
-      haveArchive_ = true;
-    }
+    if (!lib.ZipFileName.empty() && ::stat(lib.ZipFileName.c_str(), &st) == 0)
+      own_.emplace_back(st.st_dev, st.st_ino);
+    for (const std::string& skip : lib.SkipFiles)
+      if (::stat(skip.c_str(), &st) == 0) own_.emplace_back(st.st_dev, st.st_ino);
   }
 
   void Spec(const std::string& spec) {
@@ -84,7 +83,8 @@ class Collector {
 
   void File(const std::string& path, const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return;
-    if (haveArchive_ && st.st_dev == archiveDev_ && st.st_ino == archiveIno_) return;
+    for (const auto& [dev, ino] : own_)
+      if (st.st_dev == dev && st.st_ino == ino) return;
     if (lib_.FilesNewerThan != 0 && st.st_mtime < lib_.FilesNewerThan) return;
     if (!specs_.Passes(path)) return;
     std::string stored = StoredNameFor(path, lib_.UsePaths);
@@ -114,9 +114,7 @@ class Collector {
   const SpecSet& specs_;
   std::vector<SourceFile>& out_;
   std::map<std::string, std::pair<dev_t, ino_t>> byName_;
-  dev_t archiveDev_ = 0;
-  ino_t archiveIno_ = 0;
-  bool haveArchive_ = false;
+  std::vector<std::pair<dev_t, ino_t>> own_;  // the archive and SkipFiles
 };
 
 }  // namespace

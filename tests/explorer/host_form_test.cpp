@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 
 #include "explorer/program_body.h"
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"

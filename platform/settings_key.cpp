@@ -1,4 +1,4 @@
-#include "explorer/settings_key.h"
+#include "platform/settings_key.h"
 
 #include "platform/settings_file.h"
 #include "platform/settings_store.h"

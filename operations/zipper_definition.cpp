@@ -1,0 +1,355 @@
+// Definition files and favourites of TZipper: the definition found by SetArchive, writing a
+// definition, favourites shortcuts, rebuilding an archive from its definition, and keeping the
+// definition in step after jobs and deletes.
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/arc_type.h"
+#include "engine/core/shared_routines.h"
+#include "engine/detect/detect.h"
+#include "operations/archive_names.h"
+#include "operations/password_scramble.h"
+#include "operations/xb_string.h"
+#include "operations/zipper.h"
+#include "platform/atomic_file.h"
+#include "platform/ini_file.h"
+#include "platform/ui_service.h"
+#include "platform/work_folders.h"
+
+namespace {
+
+using platform::TIniFile;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// The text of a new INI file, exactly as the INI class writes keys into an empty file one by
+// one (sections apart by a blank line), composed at once: a definition may hold thousands of
+// File keys.
+class IniText {
+public:
+    void Section(const std::string& name)
+    {
+        if (!text_.empty())
+            text_ += "\n";
+        text_ += "[" + name + "]\n";
+    }
+    void Key(const std::string& key, const std::string& value) { text_ += key + "=" + value + "\n"; }
+    void Key(const std::string& key, int value) { Key(key, std::to_string(value)); }
+    void Bool(const std::string& key, bool value) { Key(key, value ? "1" : "0"); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Upper-cased, with "/" for every separator: stored names and paths compared as the system did.
+std::string Key(const std::string& s) { return Upper(engine::ConvertSlashes(s)); }
+
+}  // namespace
+
+// ---- the definition of the job's archive ----
+
+std::string TZipper::ShortcutNameOf(const std::string& archive) const
+{
+    return FavoriteShortcutName(FavoritesFolder(), archive);
+}
+
+std::string TZipper::FavoriteDefinitionOf(const std::string& archive) const
+{
+    std::string loaded;
+    if (!ShortcutPointsTo(Absolute(archive), loaded, ShortcutNameOf(archive)))
+        return {};
+    return FavoriteDefinitionName(FavoritesFolder(), loaded);
+}
+
+void TZipper::DetectDefinition()
+{
+    const std::string beside = FindDefinitionBeside(ArchiveName);
+    DefinitionBeside = !beside.empty();
+    FavoriteJob = false;
+    if (DefinitionBeside) {
+        DefinitionPath = beside;
+        return;
+    }
+    const std::string favourite = FavoriteDefinitionOf(ArchiveName);
+    if (!favourite.empty()) {
+        FavoriteJob = true;
+        DefinitionPath = favourite;
+    }
+}
+
+void TZipper::WriteDefinition(bool favourite)
+{
+    if (!Exists(ArchiveName))
+        return;
+    std::string name = Absolute(ArchiveName);
+    if (engine::ExtractFileName(name).find('.') == std::string::npos)
+        name += ZipJob ? ".ZIP" : LhaJob ? ".LZH" : ".BH";
+    std::string definition;
+    if (favourite) {
+        definition = FavoriteDefinitionOf(name);
+        if (definition.empty())
+            definition = FavoriteDefinitionName(FavoritesFolder(), ShortcutNameOf(name));
+        platform::MakePrivateFolder(Q(engine::ExtractFilePath(definition)));
+    } else {
+        definition = DefinitionFileBeside(name);
+    }
+    // A value with a line break would add keys of its own: such a definition is not written.
+    if (HasLineBreak(name) || HasLineBreak(IncludeText) || HasLineBreak(ExcludeText) || HasLineBreak(ModifiedSince) ||
+        std::any_of(AddedPaths.begin(), AddedPaths.end(), HasLineBreak))
+        return;
+
+    IniText ini;
+    ini.Section("Location");
+    ini.Key("File", SlashesToBackslashes(name));
+    ini.Key("Type", ZipJob ? "Zip" : LhaJob ? "Lha" : "Bh");
+    ini.Section("Contents");
+    ini.Key("Count", static_cast<int>(AddedPaths.size()));
+    for (size_t i = 0; i < AddedPaths.size(); ++i)
+        ini.Key("File" + std::to_string(i), SlashesToBackslashes(AddedPaths[i]));
+    ini.Key("Include", IncludeText);
+    ini.Key("Exclude", ExcludeText);
+    ini.Key("Modified", ModifiedSince);
+    ini.Section("HowTo");
+    if (!Password.empty())
+        ini.Key("Pwd", ScramblePassword(Password));
+    if (ZipJob) {
+        ini.Key("Rate", ZipLibrary1.Compression);
+        ini.Bool("FullName", ZipLibrary1.UsePaths);
+        ini.Bool("Folder", ZipLibrary1.IncludeDirectoryEntries);
+        ini.Bool("Recurse", ZipLibrary1.Recurse);
+        ini.Bool("Hidden", ZipLibrary1.IncludeHiddenFiles);
+        ini.Bool("Move", ZipLibrary1.MoveFiles);
+    } else {
+        ini.Key("Rate", "0");
+        ini.Bool("FullName", LhaJob ? LHA.StorePath : Bh.StoreDirs);
+        ini.Bool("Folder", false);
+        ini.Bool("Recurse", Recurse);
+        ini.Bool("Hidden", false);
+        ini.Bool("Move", false);
+    }
+    ini.Section("Update");
+    ini.Key("Mode", UpdateMode);
+    ini.Key("Frequency", UpdateFrequency);
+
+    // The definition is replaced as a whole; it may hold a password, so it is private.
+    QFile::remove(Q(definition));
+    platform::WriteFileAtomically(Q(definition), QByteArray::fromStdString(ini.Text()), 0600);
+    MakeFilePrivate(definition);
+}
+
+void TZipper::AddToFavorites()
+{
+    std::string name = Absolute(ArchiveName);
+    if (engine::ExtractFileName(name).find('.') == std::string::npos)
+        name += ZipJob ? ".ZIP" : LhaJob ? ".LHA" : ".BH";
+    const std::string shortcut = ShortcutNameOf(name);
+    std::string loaded;
+    // An archive that already has a shortcut (plain or numbered) gets no second one.
+    if (!ShortcutPointsTo(name, loaded, shortcut)) {
+        platform::MakePrivateFolder(Q(FavoritesFolder()));
+        PBShellLink1.Clear();
+        PBShellLink1.FileName = Q(UniqueShortcutName(shortcut));
+        PBShellLink1.Target = Q(SlashesToBackslashes(name));
+        PBShellLink1.WorkingDir = Q(engine::AddBackslash(FavoritesFolder()));
+        PBShellLink1.Save();
+    }
+    WriteDefinition(true);
+}
+
+// ---- rebuilding ----
+
+int TZipper::Rebuild(const std::string& name, int kind)
+{
+    if (RefuseNested())
+        return -1;
+    auto refuse = [] {
+        platform::Ui().MessageBox(nullptr, "Parcelon", "File log not available\rfile can not be rebuild",
+                                  platform::MsgIcon::Error, platform::mbOK);
+    };
+    const bool given = IsDefinitionFile(name);
+    const std::string definition = given ? FindDerivedName(name) : FindDefinitionBeside(name);
+    if (definition.empty() || !Exists(definition)) {
+        refuse();
+        return 102;
+    }
+    TIniFile ini(Q(definition));
+    const std::string archive = ini.ReadString("Location", "File", "").toStdString();
+    const std::string type = ini.ReadString("Location", "Type", "Zip").toStdString();
+
+    // A definition rebuilds its own archive only: the one beside it under its base name. Only the
+    // definitions of our own favourites folder may name an archive elsewhere.
+    const bool ours = engine::AddBackslash(Absolute(engine::ExtractFilePath(Absolute(definition)))) ==
+                      engine::AddBackslash(Absolute(FavoritesFolder() + "/Pnq"));
+    const std::string defBase = BaseNameWithDot(Absolute(definition));
+    const std::string arcBase = BaseNameWithDot(Absolute(archive));
+    const bool beside = !archive.empty() && Upper(defBase) == Upper(arcBase) &&
+                        engine::ExtractFilePath(defBase) == engine::ExtractFilePath(arcBase);
+    if (archive.empty() || (!beside && !ours) || (type != "Zip" && type != "Lha" && type != "Bh")) {
+        refuse();
+        return -1;
+    }
+    // An existing file that is not an archive of that kind is never replaced.
+    if (Exists(archive)) {
+        const engine::TArcType found = engine::DetectArchive(archive).type;
+        const bool fits = type == "Zip"   ? (found == engine::TArcType::ZIP || found == engine::TArcType::Zip250)
+                          : type == "Lha" ? (found == engine::TArcType::LHA || found == engine::TArcType::LZH)
+                                          : (found == engine::TArcType::BH);
+        if (!fits) {
+            refuse();
+            return -1;
+        }
+    }
+
+    const bool quietBefore = Quiet;
+    if (given)
+        Quiet = true;
+    SetFormat(type);
+    ResetJob();
+    SetUsePaths(ini.ReadBool("HowTo", "FullName", false));
+    SetRecurse(ini.ReadBool("HowTo", "Recurse", false));
+    SetCompression(ini.ReadInteger("HowTo", "Rate", 6));
+    bool move = ini.ReadBool("HowTo", "Move", false);
+    if (move)
+        move = platform::Ui().MessageBox(nullptr, "Parcelon",
+                                         "Delete the files after adding them to " + Q(archive) + " ?",
+                                         platform::MsgIcon::Question, platform::mbYesNo, platform::mbNo) == platform::mrYes;
+    SetMoveFiles(move);
+    SetIncludeHidden(ini.ReadBool("HowTo", "Hidden", false));
+    SetModifiedSince(ini.ReadString("Contents", "Modified", "01/01/80").toStdString());
+    SetIncludeFolders(ini.ReadBool("HowTo", "Folder", false));
+    SetInclude(ini.ReadString("Contents", "Include", "*.*").toStdString());
+    SetExclude(ini.ReadString("Contents", "Exclude", "").toStdString());
+    const int count = ini.ReadInteger("Contents", "Count", 0);
+    for (int i = 0; i < count; ++i) {
+        const std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
+        if (!path.empty())
+            AddPath(path);
+    }
+    const std::string pwd = ini.ReadString("HowTo", "Pwd", "").toStdString();
+    if (!pwd.empty())
+        SetPassword(UnscramblePassword(pwd));
+    SetArchive(archive);
+    Execute(kind);
+    Quiet = quietBefore;
+    return JobResult;
+}
+
+// ---- keeping the definition in step ----
+
+void TZipper::UpdateDefinitionAfterJob()
+{
+    if (!DefinitionBeside && !FavoriteJob)
+        return;
+    if (DefinitionPath.empty() || !Exists(DefinitionPath))
+        return;
+    TIniFile ini(Q(DefinitionPath));
+    ini.BeginUpdate();
+    int count = ini.ReadInteger("Contents", "Count", 0);
+    std::vector<std::string> stored;
+    for (int i = 0; i < count; ++i) {
+        const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
+        if (!v.empty())
+            stored.push_back(Key(v));
+    }
+    // Entries taken from the Temp folder (a paste) are no part of how the archive is made.
+    const std::string temp = engine::AddBackslash(Absolute(TempFolder()));
+    for (const std::string& path : AddedPaths) {
+        if (HasLineBreak(path) || std::find(stored.begin(), stored.end(), Key(path)) != stored.end())
+            continue;
+        const std::string full = Absolute(path);
+        if (Upper(full).rfind(Upper(temp), 0) == 0)
+            continue;
+        ini.WriteInteger("Contents", "Count", count + 1);
+        ini.WriteString("Contents", "File" + QString::number(count), Q(SlashesToBackslashes(path)));
+        ++count;
+        stored.push_back(Key(path));
+        if (IsDirectory(path))
+            ini.WriteBool("HowTo", "Recurse", true);
+    }
+    ini.EndUpdate();
+    if (ini.ValueExists("HowTo", "Pwd"))
+        MakeFilePrivate(DefinitionPath);
+}
+
+void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& deleted)
+{
+    if (DefinitionPath.empty() || !Exists(DefinitionPath))
+        return;
+    TIniFile ini(Q(DefinitionPath));
+    ini.BeginUpdate();
+    const int count = ini.ReadInteger("Contents", "Count", 0);
+    std::vector<std::string> stored;
+    for (int i = 0; i < count; ++i) {
+        const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
+        if (!v.empty())
+            stored.push_back(v);
+    }
+    const size_t before = stored.size();
+    std::string exclude = ini.ReadString("Contents", "Exclude", "").toStdString();
+    const std::string modified = ini.ReadString("Contents", "Modified", "01/01/80").toStdString();
+    std::vector<std::string> includeWords;
+    {
+        const QStringList words = ini.ReadString("Contents", "Include", "*.*").split(' ', Qt::SkipEmptyParts);
+        for (const QString& w : words)
+            includeWords.push_back(w.toStdString());
+    }
+    for (const std::string& name : deleted) {
+        const std::string d = Key(name);
+        // The stored path that the entry came from: the path without its leading separator.
+        int at = -1;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            std::string k = Key(stored[i]);
+            while (!k.empty() && k.front() == '/')
+                k.erase(0, 1);
+            if (k == d)
+                at = static_cast<int>(i);
+        }
+        if (at >= 0) {
+            stored.erase(stored.begin() + at);
+            continue;
+        }
+        // Any other entry is kept out of later runs by name, and leaves the include words.
+        exclude += " " + engine::ConvertSlashes(name);
+        std::erase_if(includeWords, [&](const std::string& w) {
+            const std::string k = Key(w);
+            return k == d || (k.size() > d.size() && k.compare(k.size() - d.size() - 1, std::string::npos, "/" + d) == 0);
+        });
+    }
+    std::string include;
+    for (const std::string& w : includeWords)
+        include += (include.empty() ? "" : " ") + w;
+    if (stored.size() != before) {
+        ini.EraseSection("Contents");
+        ini.WriteInteger("Contents", "Count", static_cast<int>(stored.size()));
+        for (size_t i = 0; i < stored.size(); ++i)
+            ini.WriteString("Contents", "File" + QString::number(i), Q(stored[i]));
+    }
+    if (!HasLineBreak(exclude)) {
+        ini.WriteString("Contents", "Include", Q(include));
+        ini.WriteString("Contents", "Exclude", Q(exclude));
+        ini.WriteString("Contents", "Modified", Q(modified));
+    }
+    ini.EndUpdate();
+    if (ini.ValueExists("HowTo", "Pwd"))
+        MakeFilePrivate(DefinitionPath);
+}

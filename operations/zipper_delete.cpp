@@ -1,0 +1,152 @@
+// TZipper.DeleteEntries: copies of the entries first (to the trash, or kept in the Temp folder
+// for a cut's paste), then the engine's delete, then the definition file.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <filesystem>
+
+#include "engine/core/replace_file.h"
+#include "engine/core/shared_routines.h"
+#include "operations/unzipper.h"
+#include "operations/xb_string.h"
+#include "operations/zip_result.h"
+#include "operations/zipper.h"
+#include "platform/ui_service.h"
+#include "platform/work_folders.h"
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A new folder of our own inside `parent`, so that copies never land on the user's files.
+std::string PrivateFolderIn(const std::string& parent)
+{
+    if (!platform::MakePrivateFolder(QString::fromStdString(parent)))
+        return {};
+    std::string pattern = parent + "/.delete-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+}  // namespace
+
+std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& names)
+{
+    std::vector<std::string> copied;
+    TUnzipper* u = host_ ? host_->ListingController() : nullptr;
+    if (!u)
+        u = Unzipper;
+    if (!u || u->ArchiveName.empty() || !engine::SameFile(u->ArchiveName, ArchiveName))
+        return copied;
+    const std::string temp = TempFolder();
+    const std::string folder = PrivateFolderIn(temp);
+    if (folder.empty())
+        return copied;
+
+    // The copies go without folders into a folder of their own, overwriting nothing of the user's.
+    std::vector<std::string> selection;
+    for (const std::string& name : names)
+        selection.push_back(Upper(engine::ExtractFileName(name)));
+    const int overwrite = u->OverwriteMode;
+    const int mode = u->SelectionMode;
+    const std::vector<std::string> specs = u->ExtractSpecs;
+    u->SetOverwriteMode(0);
+    u->SelectionMode = 1;
+    u->SetSelection(selection);
+    u->Silent = true;
+    u->ExtractTo(false, folder);
+    u->Silent = false;
+    u->SetOverwriteMode(overwrite);
+    u->SelectionMode = mode;
+    u->SetSelection(specs);
+
+    std::vector<std::string> files;
+    for (const std::string& name : names) {
+        const std::string copy = folder + "/" + engine::ExtractFileName(engine::ConvertSlashes(name));
+        if (!Exists(copy))
+            continue;
+        copied.push_back(name);
+        if (SkipRecycleCopies) {
+            // A cut: the copy waits in the Temp folder for the paste.
+            std::rename(copy.c_str(), (temp + "/" + engine::ExtractFileName(copy)).c_str());
+        } else if (std::find(files.begin(), files.end(), copy) == files.end()) {
+            files.push_back(copy);
+        }
+    }
+    if (!files.empty()) {
+        QStringList list;
+        for (const std::string& f : files)
+            list << QString::fromStdString(f);
+        FileOperator1.SetFromFiles(list.join(';'));
+        FileOperator1.Execute();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return copied;
+}
+
+void TZipper::DeleteEntries()
+{
+    if (RefuseNested()) {
+        JobResult = -1;
+        return;
+    }
+    if (Viewer() || archiveRefused_ || ArchiveName.empty() || (!ZipJob && !LhaJob && !BhJob)) {
+        JobResult = -1;
+        return;
+    }
+    busy_ = true;
+    cancelled_ = false;
+    struct Unbusy {
+        bool& busy;
+        ~Unbusy() { busy = false; }
+    } unbusy{busy_};
+
+    std::vector<std::string>& list = EngineNames();
+    const std::vector<std::string> names = list;
+    const std::vector<std::string> copied = DeleteCopies(names);
+    if (SkipRecycleCopies) {
+        // A cut takes out only what it could keep a copy of.
+        list = copied;
+        if (exactDelete_)
+            exactNames_ = copied;
+    }
+
+    if (ZipJob) {
+        JobResult = SkipRecycleCopies && copied.empty() ? ziplib::zrNothingToDo : ZipLibrary1.Delete();
+        if (JobResult != 0)
+            ShowZipResult(JobResult, ArchiveName);
+    } else if (LhaJob) {
+        try {
+            if (!list.empty())
+                LHA.DeleteFiles();
+            JobResult = 0;
+        } catch (const std::exception& e) {
+            JobResult = -1;
+            platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
+                                      platform::mbOK);
+        }
+    } else {
+        bhFailures_ = 0;
+        if (!list.empty()) {
+            Bh.Switch = engine::TSwitch::swDelete;
+            Bh.ProcessArchive();
+            Bh.Switch = engine::TSwitch::swAdd;
+        }
+        JobResult = bhFailures_ == 0 ? 0 : -1;
+    }
+    if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
+        std::vector<std::string> upper;
+        for (const std::string& n : SkipRecycleCopies ? copied : names)
+            upper.push_back(Upper(n));
+        UpdateDefinitionAfterDelete(upper);
+    }
+}

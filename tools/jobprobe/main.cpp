@@ -1,0 +1,188 @@
+// jobprobe: drives the job controller TZipper from the command line, as the dialogs do.
+//
+//   jobprobe add|refresh|update ARCHIVE [--format Zip|Lha|Bh] [--paths] [--recurse] [--level N]
+//            [--password P] [--move] [--definition] [--yes] FILES...
+//   jobprobe delete ARCHIVE [--yes] NAMES...      (exact stored names)
+//   jobprobe comment ARCHIVE [TEXT]               (prints the comment without TEXT)
+//   jobprobe rebuild DEFINITION [--yes]
+//
+// Message boxes are printed to stderr; questions are answered No unless --yes. The exit status
+// is 0 when the job's result is 0, 1 for any other result, 2 for a usage error.
+#include <QApplication>
+#include <QDialog>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/detect/detect.h"
+#include "operations/unzipper.h"
+#include "operations/zipper.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+class ConsoleUi : public platform::UiService {
+public:
+    bool yes = false;
+    int MessageBox(QWidget*, const QString& caption, const QString& text, platform::MsgIcon icon,
+                   platform::MsgButtons buttons, platform::MsgButton) override
+    {
+        static const char* const kinds[] = {"", "error", "warning", "information", "question"};
+        QString shown = text;
+        shown.replace('\r', ' ');
+        std::fprintf(stderr, "%s [%s] %s\n", caption.toLocal8Bit().constData(), kinds[static_cast<int>(icon)],
+                     shown.toLocal8Bit().constData());
+        if (buttons & platform::mbYes)
+            return yes ? platform::mrYes : platform::mrNo;
+        if (buttons & platform::mbCancel)
+            return platform::mrCancel;
+        return platform::mrOk;
+    }
+    std::optional<QString> AskPassword(QWidget*, const QString&, const QString&, int) override { return std::nullopt; }
+    std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString OpenFile(QWidget*, const platform::FileDialogOptions&) override { return {}; }
+    QStringList OpenFiles(QWidget*, const platform::FileDialogOptions&) override { return {}; }
+    QString SaveFile(QWidget*, const platform::FileDialogOptions&) override { return {}; }
+    QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+    void Beep() override {}
+};
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: jobprobe add|refresh|update ARCHIVE [--format Zip|Lha|Bh] [--paths] [--recurse] [--level N]\n"
+                 "                [--password P] [--move] [--definition] [--yes] FILES...\n"
+                 "       jobprobe delete ARCHIVE [--yes] NAMES...\n"
+                 "       jobprobe comment ARCHIVE [TEXT]\n"
+                 "       jobprobe rebuild DEFINITION [--yes]\n");
+    return 2;
+}
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// The writable format of an existing archive, by its contents; "Zip" when it is none of them.
+std::string FormatOf(const std::string& archive)
+{
+    switch (engine::DetectArchive(archive).type) {
+    case engine::TArcType::LHA:
+    case engine::TArcType::LZH:
+        return "Lha";
+    case engine::TArcType::BH:
+        return "Bh";
+    default:
+        return "Zip";
+    }
+}
+
+int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std::string>& args)
+{
+    std::string format;
+    bool paths = false, recurse = false, move = false, definition = false;
+    int level = -1;
+    std::string password;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        if (a == "--format" && more) format = args[++i];
+        else if (a == "--level" && more) level = std::atoi(args[++i].c_str());
+        else if (a == "--password" && more) password = args[++i];
+        else if (a == "--paths") paths = true;
+        else if (a == "--recurse") recurse = true;
+        else if (a == "--move") move = true;
+        else if (a == "--definition") definition = true;
+        else if (a == "--yes") continue;
+        else if (a.rfind("--", 0) == 0) return Usage();
+        else files.push_back(Absolute(a));
+    }
+    if (format.empty())
+        z.LoadDefaultFormat();
+    else
+        z.SetFormat(format);
+    if (z.FormatName().empty())
+        return Usage();
+    z.ResetJob();
+    z.SetUsePaths(paths);
+    z.SetRecurse(recurse);
+    if (level >= 0)
+        z.SetCompression(level);
+    z.SetMoveFiles(move);
+    z.LoadDefaultExclude();
+    for (const std::string& f : files)
+        z.AddPath(f);
+    z.SetPassword(password);
+    z.SetArchive(Absolute(archive));
+    z.Execute(kind);
+    if (definition && z.JobResult == 0)
+        z.WriteDefinition(false);
+    return z.JobResult == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2)
+        return Usage();
+    ConsoleUi ui;
+    for (const std::string& a : args)
+        ui.yes = ui.yes || a == "--yes";
+    platform::ScopedUiService scoped(ui);
+    TUnzipper unzipper;
+    TZipper z;
+    const std::string verb = args[0];
+    const std::string archive = args[1];
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+
+    if (verb == "add" || verb == "refresh" || verb == "update")
+        return Job(z, verb == "add" ? 0 : verb == "refresh" ? 1 : 2, archive, rest);
+    if (verb == "delete") {
+        std::vector<std::string> names;
+        for (const std::string& a : rest)
+            if (a != "--yes")
+                names.push_back(a);
+        const std::string full = Absolute(archive);
+        // The copies of the entries come from the archive the listing controller has open.
+        unzipper.SetArchive(full);
+        z.SetFormat(FormatOf(full));
+        z.ResetJob();
+        z.SetArchive(full);
+        z.AddDeleteNames(names);
+        z.DeleteEntries();
+        return z.JobResult == 0 ? 0 : 1;
+    }
+    if (verb == "comment") {
+        z.SetFormat("Zip");
+        z.ResetJob();
+        z.SetArchive(Absolute(archive));
+        if (rest.empty()) {
+            std::string text;
+            z.GetComment(text);
+            std::printf("%s\n", text.c_str());
+            return text.rfind("Error #", 0) == 0 ? 1 : 0;
+        }
+        z.SetComment(rest[0]);
+        return z.JobResult == 0 ? 0 : 1;
+    }
+    if (verb == "rebuild") {
+        const int result = z.Rebuild(Absolute(archive), 0);
+        return result == 0 ? 0 : 1;
+    }
+    return Usage();
+}
