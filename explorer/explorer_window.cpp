@@ -104,13 +104,17 @@ TExplorer2::TExplorer2(QWidget* parent)
     WireSfxCommands();
     WireEncodeCommands();
     WireFindCommands();
+    WireClipCommands();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)
         Explorer2 = this;
 }
 
-TExplorer2::~TExplorer2() = default;
+TExplorer2::~TExplorer2()
+{
+    DropClip(true);
+}
 
 QAction* TExplorer2::Act(const char* name, const QString& caption, const QString& shortcut, const char* icon,
                          bool enabled)
@@ -798,7 +802,7 @@ void TExplorer2::FormClose()
         BusyCursor busy;
         SaveLayout();
     }
-    ClipEntries.clear();
+    DropClip(true);
     ClipEntriesExist = false;
     Close1Click();
     MRUFileList1_->Save();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QFileSystemModel;
@@ -92,6 +93,12 @@ public:
     encoder::TNetCode& NetCode1();
     void EncodeClick();
     void DecodeClick();
+    // Cut, copy and paste of entries between archives (commands/clip.cpp). Dropping the clip
+    // sends entries cut and never pasted to the trash when asked.
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void DropClip(bool trashCuts);
     // Find file in the found archives, and Continue (commands/find.cpp).
     void Findfile1Click();
     void nextfileClick();
@@ -132,6 +139,17 @@ private:
     void WireSfxCommands();
     void WireEncodeCommands();
     void WireFindCommands();
+    void WireClipCommands();
+    struct ClipEntry {
+        QString shown;   // the row's "Path" column and caption
+        QString stored;  // the name as the archive stores it
+    };
+    std::vector<ClipEntry> SelectedEntries() const;
+    QString ClipFolderPath();
+    bool ClipTakes(const std::vector<ClipEntry>& entries);
+    std::vector<ClipEntry> CopySelectedToClip(const std::vector<ClipEntry>& entries);
+    void AddToClip(const ClipEntry& entry, bool cut);
+    void ClipChanged();
     bool FindInFoundArchive(int row);
     int FindFrom(int first);  // the first found archive from `first` on that matches, or -1
     QString SelectedFolderListFile() const;
@@ -168,6 +186,9 @@ private:
     QSet<QString> wired_;  // actions bound to a command of this window
     std::shared_ptr<encoder::TNetCode> netCode1_;
     Tfindfile* findfile_ = nullptr;
+    QString clipFolder_;     // the clip's own folder in the Temp folder
+    QStringList clipFiles_;  // the files in it, one per entry of ClipEntries
+    QSet<QString> clipCut_;  // those whose entries were cut
 };
 
 extern QPointer<TExplorer2> Explorer2;

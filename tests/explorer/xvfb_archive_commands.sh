@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Drives the real parcelon under Xvfb with keys and clicks only: makes a self-extracting program
+# Drives the real parcelon under Xvfb with keys and clicks only: cuts two entries from a ZIP and
+# pastes them into an LZH (unzip, lhasa and cmp check both archives), makes a self-extracting program
 # of a ZIP and of an LZH with the Archive toolbar, runs each in an empty folder and compares
 # what it wrote with the sources (diff -r; unzip and jlha test the programs), converts the ZIP
 # program back to a plain archive (cmp with the original), encodes a file from the folder list
@@ -9,7 +10,7 @@ set -euo pipefail
 parcelon=${1:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa uudecode cmp diff; do
+for tool in xvfb-run xdotool import zip zipinfo unzip jlha lhasa uudecode cmp diff; do
   command -v "$tool" >/dev/null || { echo "archive commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] || { echo "archive commands: $parcelon is not built" >&2; exit 1; }
@@ -24,7 +25,8 @@ export XDG_DATA_DIRS=$work/no-theme
 export PARCELON_LISTING_LOG=$work/listed.log
 unset QT_QPA_PLATFORM
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/zip" "$work/lzh" \
-         "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh"
+         "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh" \
+         "$work/clip" "$work/pasted"
 chmod 700 "$XDG_RUNTIME_DIR"
 for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/file$i.txt"; done
 printf 'notes\n' >"$work/src/docs/notes.txt"
@@ -32,6 +34,8 @@ head -c 30000 /dev/urandom >"$work/src/docs/random.bin"
 (cd "$work/src" && zip -qr "$work/zip/docs.zip" .)
 (cd "$work/src" && jlha a "$work/lzh/tools.lzh" file1.txt file2.txt docs/notes.txt docs/random.bin >/dev/null)
 cp "$work/src/docs/random.bin" "$work/enc/report.bin"
+(cd "$work/src" && zip -q "$work/clip/from.zip" file1.txt file2.txt file3.txt file4.txt)
+(cd "$work/src" && jlha a1q "$work/clip/to.lzh" file5.txt >/dev/null)
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -111,7 +115,24 @@ mv "$work/enc/report0.UUE" "$work/dec/mail.uue"
 on_first_file "$work/dec" Decode "$work/dec/report.bin"
 shot 08-decoded
 
-# 6. File > Exit.
+# 6. Cut the first two rows of a ZIP (a click, a Ctrl+click, Ctrl+X) and paste them into an LZH
+#    (Ctrl+V); each archive is listed again with its new rows.
+open_archive "$work/clip/from.zip"
+click ExtListView1 60 32
+xdotool keydown ctrl
+click ExtListView1 60 46
+xdotool keyup ctrl
+shot 09-two-rows-selected
+xdotool key ctrl+x
+wait_log "$work/clip/from.zip	2	" >/dev/null
+shot 10-cut
+open_archive "$work/clip/to.lzh"
+xdotool windowfocus --sync "$win" key ctrl+v
+answer_message 11-pasted
+wait_log "$work/clip/to.lzh	3	" >/dev/null
+shot 12-lzh-with-pasted-rows
+
+# 7. File > Exit.
 xdotool windowfocus --sync "$win" key ctrl+alt+x
 wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
 trap - EXIT
@@ -142,4 +163,14 @@ unzip -tq "$work/zip/docs.ZIP" >/dev/null || fail "unzip does not accept docs.ZI
 uudecode -o "$work/peer.bin" "$work/dec/mail.uue" || fail "uudecode refused the encoded file"
 cmp "$work/peer.bin" "$work/enc/report.bin" || fail "uudecode disagrees"
 cmp "$work/dec/report.bin" "$work/enc/report.bin" || fail "Decode wrote other bytes"
+# The two entries cut are gone from the ZIP and in the LZH with their bytes.
+left=$(zipinfo -1 "$work/clip/from.zip" | sort | tr '\n' ' ')
+pasted=$(lhasa l "$work/clip/to.lzh" | awk 'NR>2 && !/^--/ && !/ Total / {print $NF}' | sort | tr '\n' ' ')
+[ "$(wc -w <<<"$left")" = 2 ] || fail "the ZIP holds $left after the cut"
+[ "$(wc -w <<<"$pasted")" = 3 ] || fail "the LZH holds $pasted after the paste"
+(cd "$work/pasted" && lhasa xq "$work/clip/to.lzh") || fail "lhasa cannot extract the LZH"
+for name in $pasted; do
+  grep -qw "$name" <<<"$left" && fail "$name is in both archives"
+  cmp "$work/src/$name" "$work/pasted/$name" || fail "$name was pasted with other bytes"
+done
 echo "archive commands: passed; screenshots in $review"

@@ -4,6 +4,7 @@
 #include "explorer/find_file_dialog.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/archive_contents_model.h"
+#include "operations/zipper.h"
 #include "operations/unzipper.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
@@ -72,6 +73,8 @@ protected:
         fs::create_directories(config_);
         ::setenv("PARCELON_HOME", home_.c_str(), 1);
         ::setenv("PARCELON_CONFIG", config_.c_str(), 1);
+        fs::create_directories(home_ / "share");
+        ::setenv("XDG_DATA_HOME", (home_ / "share").c_str(), 1);  // the trash of cuts never pasted
         platform::EnsureWorkFolders();
         installed_ = std::make_unique<platform::ScopedUiService>(ui_);
         window_ = std::make_unique<TExplorer2>();
@@ -103,6 +106,35 @@ protected:
         const QModelIndex index = model->index(QString::fromStdString(file.string()));
         ASSERT_TRUE(index.isValid()) << file;
         view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // Selects the rows whose entry (stored folder and name) is one of `entries`; letter case aside.
+    void SelectRows(const QStringList& entries)
+    {
+        auto* view = window_->findChild<QTreeView*>("ExtListView1");
+        view->clearSelection();
+        for (int r = 0; r < window_->Rows().rowCount(); ++r) {
+            const TArchiveRow& row = window_->Rows().Row(r);
+            if (entries.contains(QString::fromStdString(row.Path + row.Name), Qt::CaseInsensitive))
+                view->selectionModel()->select(window_->Rows().index(r, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ASSERT_EQ(view->selectionModel()->selectedRows().size(), entries.size());
+    }
+    // The names a peer lists in an archive, sorted.
+    std::string PeerList(const std::string& command)
+    {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
+            out.append(buf, n);
+        ::pclose(pipe);
+        return out;
+    }
+    std::string ZipNames(const fs::path& zip) { return PeerList("zipinfo -1 " + Quote(zip.string()) + " | sort"); }
+    std::string LzhNames(const fs::path& lzh)
+    {
+        return PeerList("lhasa l " + Quote(lzh.string()) + " | awk 'NR>2 && !/^--/ && !/ Total / {print $NF}' | sort");
     }
     QStringList Messages() const
     {
@@ -373,6 +405,106 @@ TEST_F(ArchiveCommands, FindFileAndContinueOverTheFoundArchives)
     EXPECT_TRUE(window_->Unzipper().FilterSpecs.empty());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
     window_->findChild<QTreeView*>("ExtListView2")->setModel(nullptr);
+}
+
+// Two entries cut from a ZIP go into an LZH: gone from the one, in the other with their bytes.
+TEST_F(ArchiveCommands, CutFromAZipAndPasteIntoAnLzh)
+{
+    fs::create_directories(work_);
+    Spill(src_ / "data.bin", std::string(4000, 'b'));
+    ASSERT_EQ(Sh(src_, "zip -q -r ../work/from.zip readme.txt docs data.bin && jlha a1q ../work/to.lzh data.bin"), 0);
+    OpenArchive(work_ / "from.zip");
+    SelectRows({"readme.txt", "docs/notes.txt"});
+    window_->Cut1Click();
+    EXPECT_EQ(ZipNames(work_ / "from.zip"), "data.bin\ndocs/\n");
+    EXPECT_EQ(window_->Rows().rowCount(), 1);
+    EXPECT_EQ(window_->ClipEntries.size(), 2);
+    // Nothing waits in the Temp folder's top, where a View would write.
+    for (const char* name : {"readme.txt", "notes.txt"})
+        EXPECT_FALSE(fs::exists(fs::path(window_->TempFolder.toStdString()) / name));
+
+    OpenArchive(work_ / "to.lzh");
+    EXPECT_TRUE(window_->findChild<QAction*>("Paste3")->isEnabled());
+    ui_.calls.clear();
+    window_->Paste1Click();
+    EXPECT_EQ(Messages(), QStringList{"File " + QString::fromStdString((work_ / "to.lzh").string()) + " has been updated"});
+    EXPECT_EQ(LzhNames(work_ / "to.lzh"), "data.bin\nnotes.txt\nreadme.txt\n");
+    EXPECT_EQ(window_->Rows().rowCount(), 3);
+    EXPECT_TRUE(window_->ClipEntries.isEmpty());
+    EXPECT_FALSE(window_->findChild<QAction*>("Paste3")->isEnabled());
+    const fs::path out = tmp_.path() / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(Sh(out, "lhasa xq " + Quote((work_ / "to.lzh").string())), 0);
+    EXPECT_EQ(Slurp(out / "readme.txt"), Slurp(src_ / "readme.txt"));
+    EXPECT_EQ(Slurp(out / "notes.txt"), Slurp(src_ / "docs/notes.txt"));
+    // The clip's folder is gone with the clip.
+    for (const auto& e : fs::directory_iterator(window_->TempFolder.toStdString()))
+        EXPECT_EQ(e.path().filename().string().rfind(".clip", 0), std::string::npos) << e.path();
+}
+
+// Copies from two archives add up until one paste; a View's file of the same name in the Temp
+// folder changes nothing; the sources stay as they were.
+TEST_F(ArchiveCommands, CopiesFromTwoArchivesGoInOnePaste)
+{
+    fs::create_directories(work_);
+    Spill(src_ / "other.txt", "other\n");
+    ASSERT_EQ(Sh(src_, "zip -q ../work/a.zip readme.txt && jlha a1q ../work/b.lzh other.txt && zip -q ../work/c.zip docs/notes.txt"),
+              0);
+    const std::string a = Slurp(work_ / "a.zip"), b = Slurp(work_ / "b.lzh");
+    OpenArchive(work_ / "a.zip");
+    SelectRows({"readme.txt"});
+    window_->Copy1Click();
+    OpenArchive(work_ / "b.lzh");
+    SelectRows({"other.txt"});
+    window_->Copy1Click();
+    EXPECT_EQ(window_->ClipEntries.join('|').toLower(), "readme.txt|other.txt");
+    Spill(fs::path(window_->TempFolder.toStdString()) / "readme.txt", "a viewed file");
+
+    OpenArchive(work_ / "c.zip");
+    window_->Paste1Click();
+    EXPECT_EQ(ZipNames(work_ / "c.zip"), "docs/notes.txt\nother.txt\nreadme.txt\n");
+    EXPECT_EQ(PeerList("unzip -p " + Quote((work_ / "c.zip").string()) + " readme.txt"), Slurp(src_ / "readme.txt"));
+    EXPECT_EQ(Slurp(work_ / "a.zip"), a);
+    EXPECT_EQ(Slurp(work_ / "b.lzh"), b);
+}
+
+// Two entries of one file name cannot share the clip; an entry whose copy fails stays in its
+// archive; a paste that fails keeps the clip for another try.
+TEST_F(ArchiveCommands, CutNeverLosesAnEntry)
+{
+    fs::create_directories(work_);
+    fs::create_directories(src_ / "more");
+    Spill(src_ / "more/readme.txt", "another readme\n");
+    Spill(src_ / "good.txt", "good\n");
+    Spill(src_ / "bad.txt", "BADBADBAD payload\n");
+    ASSERT_EQ(Sh(src_, "zip -q -0 ../work/a.zip readme.txt more/readme.txt good.txt bad.txt"), 0);
+    std::string zip = Slurp(work_ / "a.zip");
+    zip.replace(zip.find("BADBADBAD"), 9, "DAMAGED!!");  // its CRC no longer fits
+    Spill(work_ / "a.zip", zip);
+    OpenArchive(work_ / "a.zip");
+
+    SelectRows({"readme.txt", "more/readme.txt"});
+    ui_.calls.clear();
+    window_->Cut1Click();
+    EXPECT_EQ(Messages(), QStringList{"Two or more files have the same filename"});
+    EXPECT_EQ(Slurp(work_ / "a.zip"), zip);
+    EXPECT_TRUE(window_->ClipEntries.isEmpty());
+
+    SelectRows({"good.txt", "bad.txt"});
+    window_->Cut1Click();
+    EXPECT_EQ(ZipNames(work_ / "a.zip"), "bad.txt\nmore/readme.txt\nreadme.txt\n");
+    EXPECT_EQ(window_->ClipEntries.join('|').toLower(), "good.txt");
+
+    // The target archive is damaged before the paste: the job fails and the clip stays.
+    ASSERT_EQ(Sh(src_, "zip -q ../work/t.zip readme.txt"), 0);
+    OpenArchive(work_ / "t.zip");
+    Spill(work_ / "t.zip", "PK\3\4 no longer an archive");
+    ui_.calls.clear();
+    window_->Paste1Click();
+    EXPECT_EQ(window_->ClipEntries.join('|').toLower(), "good.txt");
+    // A cut never pasted goes to the trash when the window closes.
+    window_->close();
+    EXPECT_EQ(Slurp(home_ / "share/Trash/files/good.txt"), "good\n");
 }
 
 }  // namespace
