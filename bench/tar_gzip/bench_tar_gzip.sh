@@ -6,6 +6,7 @@
 #                                                 (all three decode and check the CRC; output discarded)
 #   TAR, many small files (/usr/include):         arcprobe extract vs tar -xf
 #   TAR, one big file (the GZIP data):            arcprobe extract vs tar -xf
+#   TAR, 60,000 tiny files (5-25 bytes, 60 folders): arcprobe extract vs tar -xf
 #   bench_tar_gzip.sh ARCPROBE WORKDIR [ROUNDS] [gzip|tar]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,6 +28,14 @@ fi
 # Regular files only: links would be passed over with a warning, which fails the run.
 [ -s many.tar ] || { find /usr/include -xdev -type f -readable | LC_ALL=C sort >many.list; tar -cf many.tar -T many.list 2>/dev/null; }
 [ -s big.tar ] || tar -cf big.tar data.bin
+if [ ! -s tiny.tar ]; then
+  # The same names and contents in every run.
+  rm -rf tiny && mkdir tiny
+  (cd tiny && awk 'BEGIN { for (i = 0; i < 60000; i++) { d = sprintf("d%02d", int(i / 1000)); if (i % 1000 == 0) system("mkdir " d)
+     f = sprintf("%s/f%05d.txt", d, i); printf "%s", substr("line " i " of the tiny files set ....", 1, 5 + i % 21) > f; close(f) } }')
+  (cd tiny && find . -type f | LC_ALL=C sort | tar -cf ../tiny.tar -T -)
+  rm -rf tiny
+fi
 
 . "$here/../timing.sh"
 report() {  # report OURS PEER...
@@ -56,7 +65,7 @@ if [ "$only" != tar ]; then
   report "arcprobe test" "gzip -dc" "libdeflate-gunzip -c"
 fi
 if [ "$only" != gzip ]; then
-  for archive in many.tar big.tar; do
+  for archive in many.tar big.tar tiny.tar; do
     for ((r = 0; r < rounds; r++)); do
       fresh
       run "arcprobe extract $archive" tar_ours $archive

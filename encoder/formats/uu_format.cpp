@@ -123,8 +123,17 @@ bool LooksLikeDataLine(const char* text, size_t n, int firstL, bool shortSeen) {
 
 // Decodes the groups after the count character; returns the bytes written to `bytes`.
 size_t DecodeUULine(const char* text, size_t n, unsigned char* bytes) {
-  size_t L = UUDecodeChar(text[0]), got = 0;
-  for (size_t i = 1; i < n && got < L; i += 4) {
+  size_t L = UUDecodeChar(text[0]), got = 0, i = 1;
+  // Whole groups while the line and the count both have room for one: no checks per byte.
+  for (; i + 4 <= n && got + 3 <= L; i += 4, got += 3) {
+    const unsigned a = UUDecodeChar(text[i]), b = UUDecodeChar(text[i + 1]);
+    const unsigned c = UUDecodeChar(text[i + 2]), d = UUDecodeChar(text[i + 3]);
+    bytes[got] = static_cast<unsigned char>((a << 2) | (b >> 4));
+    bytes[got + 1] = static_cast<unsigned char>((b << 4) | (c >> 2));
+    bytes[got + 2] = static_cast<unsigned char>((c << 6) | d);
+  }
+  // The last group, cut by the line or the count.
+  for (; i < n && got < L; i += 4) {
     unsigned a = UUDecodeChar(text[i]);
     unsigned b = i + 1 < n ? UUDecodeChar(text[i + 1]) : 0;
     unsigned c = i + 2 < n ? UUDecodeChar(text[i + 2]) : 0;

@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -38,82 +39,254 @@ bool HasWildcard(std::string_view s) {
   return false;
 }
 
-// The matcher restarts its normalisation on every remainder after a "*", so the states are
-// pairs of (normalised) strings; remembering them keeps many stars from going exponential.
-class FileSpecMatcher {
+// MatchFileSpec's walk. The rule restarts on the rest of both names after every "*": each rest
+// is cut to its name part again and gets the dot treatment again (a last "." dropped, ".*" appended to a name
+// without a dot when the other side has ".*"). Every text that can come up that way is a piece
+// of one of the two names, base[s, e), followed by one of four tails ("", "*", ".*", "*.*"), so
+// a side's state is (s, e, tail) and the whole match is a walk over pairs of states. The search
+// after a star decides each pair of states once (the answers are remembered in a table kept by
+// the thread), which bounds the work by the product of the two lengths however many stars
+// there are.
+constexpr std::string_view kTails[] = {"", "*", ".*", "*.*"};
+// The tail left when its first character is taken.
+constexpr uint8_t kTailRest[] = {0, 0, 1, 2};
+
+// One name part with running counts, so that a state answers its questions at once.
+struct Text {
+  std::string_view base;
+  std::vector<uint32_t> dots, dotStars, stars;  // counts before each position
+
+  void Set(std::string_view s) {
+    base = s;
+    const size_t n = s.size();
+    dots.assign(n + 1, 0);
+    dotStars.assign(n + 1, 0);
+    stars.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+      dots[i + 1] = dots[i] + (s[i] == '.');
+      dotStars[i + 1] = dotStars[i] + (s[i] == '.' && i + 1 < n && s[i + 1] == '*');
+      stars[i + 1] = stars[i] + (s[i] == '*');
+    }
+  }
+};
+
+// base[s, e) followed by kTails[t]. Tails "*" and "*.*" only follow an empty piece.
+struct State {
+  uint32_t s, e;
+  uint8_t t;
+};
+
+bool Empty(const State& x) { return x.s == x.e && x.t == 0; }
+size_t Length(const State& x) { return x.e - x.s + kTails[x.t].size(); }
+char First(const Text& T, const State& x) { return x.s < x.e ? T.base[x.s] : kTails[x.t][0]; }
+char Last(const Text& T, const State& x) { return x.t ? kTails[x.t].back() : T.base[x.e - 1]; }
+State Next(const State& x) {
+  return x.s < x.e ? State{x.s + 1, x.e, x.t} : State{x.s, x.e, kTailRest[x.t]};
+}
+bool HasDot(const Text& T, const State& x) { return x.t >= 2 || T.dots[x.e] > T.dots[x.s]; }
+bool HasDotStar(const Text& T, const State& x) {
+  return x.t >= 2 || (x.e - x.s >= 2 && T.dotStars[x.e - 1] > T.dotStars[x.s]);
+}
+bool AllStars(const Text& T, const State& x) {
+  return x.t <= 1 && T.stars[x.e] - T.stars[x.s] == x.e - x.s;
+}
+
+// Decided pairs of states, per thread, forgotten between matches by a generation count.
+class Memo {
  public:
-  bool Match(std::string a, std::string b) {
-    for (char& c : a)
-      if (c == '/') c = '\\';
-    for (char& c : b)
-      if (c == '/') c = '\\';
-    std::string na = NamePart(a), nb = NamePart(b);
-    if ((!a.empty() && na.empty()) || (!b.empty() && nb.empty())) return false;
-    if (!na.empty() && na.back() == '.')
-      na.pop_back();
-    else if (na.find('.') == std::string::npos && nb.find(".*") != std::string::npos)
-      na += ".*";
-    if (!nb.empty() && nb.back() == '.')
-      nb.pop_back();
-    else if (nb.find('.') == std::string::npos && na.find(".*") != std::string::npos)
-      nb += ".*";
-    auto key = std::make_pair(na, nb);
-    auto it = memo_.find(key);
-    if (it != memo_.end()) return it->second;
-    bool r = Walk(na, nb);
-    memo_.emplace(std::move(key), r);
-    return r;
+  enum Kind : uint8_t { kStarInA, kStarInB };
+
+  void Start() {
+    if (++generation_ == 0) {  // wrapped: forget everything for real
+      for (Slot& slot : slots_) slot.generation = 0;
+      generation_ = 1;
+    }
+    used_ = 0;
+  }
+  // The remembered answer: 0 false, 1 true, -1 not decided yet.
+  int Find(Kind kind, const State& a, const State& b) const {
+    if (slots_.empty()) return -1;
+    const auto [k1, k2, k3] = Key(kind, a, b);
+    for (size_t i = Hash(k1, k2, k3) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.generation != generation_) return -1;
+      if (slot.k1 == k1 && slot.k2 == k2 && slot.k3 == k3) return slot.value;
+    }
+  }
+  void Keep(Kind kind, const State& a, const State& b, bool value) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    const auto [k1, k2, k3] = Key(kind, a, b);
+    for (size_t i = Hash(k1, k2, k3) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.generation != generation_) {
+        slot = {k1, k2, k3, generation_, value};
+        ++used_;
+        return;
+      }
+      if (slot.k1 == k1 && slot.k2 == k2 && slot.k3 == k3) {
+        slot.value = value;
+        return;
+      }
+    }
   }
 
  private:
-  bool Walk(const std::string& a, const std::string& b) {
-    bool start;
-    if (!a.empty() && !b.empty())
-      start = true;
-    else if (a.empty() && b.empty())
-      start = false;
-    else
-      start = a.empty() ? b[0] == '*' : a[0] == '*';
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-      if (a[i] == '?' || b[j] == '?') {
-        ++i, ++j;
-      } else if (a[i] == '*') {
-        if (i + 1 == a.size()) return start;
-        for (size_t k = j; k < b.size(); ++k)
-          if (Match(a.substr(i + 1), b.substr(k))) return start;
-        return false;
-      } else if (b[j] == '*') {
-        if (j + 1 == b.size()) return start;
-        for (size_t k = i; k < a.size(); ++k)
-          if (Match(a.substr(k), b.substr(j + 1))) return start;
-        return false;
-      } else if (Upper(a[i]) != Upper(b[j])) {
-        return false;
-      } else {
-        ++i, ++j;
+  struct Slot {
+    uint64_t k1 = 0, k2 = 0;
+    uint8_t k3 = 0;
+    uint32_t generation = 0;
+    bool value = false;
+  };
+  struct Keys {
+    uint64_t k1, k2;
+    uint8_t k3;
+  };
+  static Keys Key(Kind kind, const State& a, const State& b) {
+    return {uint64_t{a.s} | uint64_t{a.e} << 32, uint64_t{b.s} | uint64_t{b.e} << 32,
+            static_cast<uint8_t>(a.t << 4 | b.t << 2 | kind)};
+  }
+  static size_t Hash(uint64_t k1, uint64_t k2, uint8_t k3) {
+    uint64_t h = (k1 ^ (k2 * 0x9E3779B97F4A7C15ull) ^ k3) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.generation == generation_) {
+        for (size_t i = Hash(slot.k1, slot.k2, slot.k3) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+          if (slots_[i].generation != generation_) {
+            slots_[i] = slot;
+            ++used_;
+            break;
+          }
       }
-    }
-    for (; j < b.size(); ++j)
-      if (b[j] != '*') return false;
-    for (; i < a.size(); ++i)
-      if (a[i] != '*') return false;
-    return start;
   }
 
-  std::map<std::pair<std::string, std::string>, bool> memo_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  uint32_t generation_ = 0;
+};
+
+class FileSpecMatcher {
+ public:
+  FileSpecMatcher(Text& a, Text& b, Memo& memo) : A_(a), B_(b), memo_(memo) {}
+
+  // Steps 2 to 6 of the rule on the two states: the dot treatment, the start value, the walk.
+  bool Match(State a, State b) {
+    if (!Empty(a) && Last(A_, a) == '.')
+      a = {a.s, a.e - 1, 0};  // a last "." is always in the piece: the tails end in "*"
+    else if (!HasDot(A_, a) && HasDotStar(B_, b))
+      a = Append(a);
+    if (!Empty(b) && Last(B_, b) == '.')
+      b = {b.s, b.e - 1, 0};
+    else if (!HasDot(B_, b) && HasDotStar(A_, a))
+      b = Append(b);
+    bool start;
+    if (!Empty(a) && !Empty(b))
+      start = true;
+    else if (Empty(a) && Empty(b))
+      start = false;
+    else
+      start = Empty(a) ? First(B_, b) == '*' : First(A_, a) == '*';
+    return start && Walk(a, b);
+  }
+
+ private:
+  static State Append(const State& x) { return {x.s, x.e, static_cast<uint8_t>(x.t == 0 ? 2 : 3)}; }
+
+  // The walk from the left, without the dot treatment, until a "*" hands the rest on.
+  bool Walk(State a, State b) {
+    while (!Empty(a) && !Empty(b)) {
+      const char ca = First(A_, a), cb = First(B_, b);
+      if (ca == '?' || cb == '?') {
+        a = Next(a), b = Next(b);
+      } else if (ca == '*') {
+        if (Length(a) == 1) return true;
+        return StarInA(Next(a), b);
+      } else if (cb == '*') {
+        if (Length(b) == 1) return true;
+        return StarInB(a, Next(b));
+      } else if (Upper(ca) != Upper(cb)) {
+        return false;
+      } else {
+        a = Next(a), b = Next(b);
+      }
+    }
+    return AllStars(B_, b) && AllStars(A_, a);
+  }
+
+  // The rest of A against B's rest from each of its positions in turn (B not empty).
+  // Every position tried gets the answer too (a success further on holds for the earlier
+  // ones, a failure to the end for all), so no later search walks the same stretch again.
+  bool StarInA(const State& a, const State& b) {
+    State k = b;
+    bool found = false;
+    for (;;) {
+      const int known = memo_.Find(Memo::kStarInA, a, k);
+      if (known >= 0) {
+        found = known;
+        break;
+      }
+      if (Match(a, k)) {
+        found = true;
+        break;
+      }
+      if (Length(k) == 1) break;
+      k = Next(k);
+    }
+    for (State i = b;; i = Next(i)) {
+      memo_.Keep(Memo::kStarInA, a, i, found);
+      if (i.s == k.s && i.t == k.t) break;
+    }
+    return found;
+  }
+
+  bool StarInB(const State& a, const State& b) {
+    State k = a;
+    bool found = false;
+    for (;;) {
+      const int known = memo_.Find(Memo::kStarInB, k, b);
+      if (known >= 0) {
+        found = known;
+        break;
+      }
+      if (Match(k, b)) {
+        found = true;
+        break;
+      }
+      if (Length(k) == 1) break;
+      k = Next(k);
+    }
+    for (State i = a;; i = Next(i)) {
+      memo_.Keep(Memo::kStarInB, i, b, found);
+      if (i.s == k.s && i.t == k.t) break;
+    }
+    return found;
+  }
+
+  const Text& A_;
+  const Text& B_;
+  Memo& memo_;
 };
 
 }  // namespace
 
 bool MatchFileSpec(std::string_view a, std::string_view b) {
-  if (b == "*.*" && !a.empty()) {
-    const std::string_view name = a.substr(NameStart(a));
-    if (name.empty()) return false;
-    if (!HasWildcard(name)) return MatchesAllMask(name);
-  }
-  FileSpecMatcher m;
-  return m.Match(std::string(a), std::string(b));
+  // Step 1: the name parts ("/" counts as "\"); a name that ends in a separator matches nothing.
+  const std::string_view na = a.substr(NameStart(a)), nb = b.substr(NameStart(b));
+  if ((!a.empty() && na.empty()) || (!b.empty() && nb.empty())) return false;
+  if (nb == "*.*" && !na.empty() && !HasWildcard(na)) return MatchesAllMask(na);
+  if (na == "*.*" && !nb.empty() && !HasWildcard(nb)) return MatchesAllMask(nb);
+  thread_local Text ta, tb;
+  thread_local Memo memo;
+  ta.Set(na);
+  tb.Set(nb);
+  memo.Start();
+  FileSpecMatcher m(ta, tb, memo);
+  return m.Match(State{0, static_cast<uint32_t>(na.size()), 0}, State{0, static_cast<uint32_t>(nb.size()), 0});
 }
 
 std::string ConvertSlashes(std::string_view text) {

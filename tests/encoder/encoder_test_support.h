@@ -15,6 +15,9 @@
 
 #include "encoder/net_code.h"
 #include "tests/builders/shell_quote.h"
+#include "tests/builders/temp_folder.h"
+#include "tests/builders/shell.h"
+#include "tests/builders/file_bytes.h"
 
 namespace encoder::test {
 
@@ -22,25 +25,11 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "enc-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    char* made = ::mkdtemp(buf.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
-    path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
+  const fs::path& Path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  test_support::TempFolder folder_{"enc-test"};
 };
 
 inline void WriteFile(const std::string& name, const std::string& data) {
@@ -49,12 +38,7 @@ inline void WriteFile(const std::string& name, const std::string& data) {
   if (!f) throw std::runtime_error("cannot write " + name);
 }
 
-inline std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+inline std::string ReadFile(const std::string& name) { return test_support::ReadText(name); }
 
 inline std::string RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 gen(seed);
@@ -65,8 +49,7 @@ inline std::string RandomBytes(size_t n, uint32_t seed) {
 
 // Runs a shell command; its exit status must be 0 (a missing peer tool fails the test).
 inline void Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  ASSERT_EQ(status, 0) << "failed: " << command;
+  ASSERT_EQ(test_support::RunShell(command), 0) << "failed: " << command;
 }
 
 using test_support::Quote;

@@ -145,25 +145,30 @@ TEST(PartFiles, UUPartsCarryMarkerLines) {
 }
 
 TEST(PartFiles, PartCounterGoesPast65535) {
-  // One Base64 line per part: 65,537 parts must not wrap over part 0.
+  // A series that starts just below 65,536 parts: the counter must not wrap over part 0, on
+  // the way out and on the way back in (a whole run would write 65,537 files to get there).
   TempDir dir;
-  std::string data = RandomBytes(54 * 65537, 31);
-  WriteFile(dir / "in", data);
-  TNetCode code;
-  code.Overwrite = true;
-  code.SetFormat(fmtBASE64);
-  code.MaxFileSize = 1;
-  code.EncodedData = {dir / "p?"};
-  code.SetDecodedData(dir / "in");
-  code.SetAction(ntcEncodeToFile);
-  ASSERT_EQ(code.EncodedData.size(), 65537u);
-  EXPECT_EQ(code.EncodedData.back(), dir / "p65536.B64");
-  TNetCode back;
-  back.SetFormat(fmtBASE64);
-  back.EncodedData = {dir / "p?"};
-  back.FileName = dir / "out";
-  back.SetAction(ntcDecodeToFile);
-  EXPECT_TRUE(ReadFile(dir / "out") == data);
+  std::vector<std::string> list = {dir / "p?"};
+  uint32_t counter = 65533;
+  {
+    MyFileStream out(&list, &counter, false, fmtBASE64, nullptr, 0);
+    ASSERT_EQ(out.Open(list.front(), false, true, 0), 0);
+    for (int part = 0; part < 4; ++part) {
+      if (part > 0) ASSERT_EQ(out.NextFile(), 0);
+      out.Write(std::to_string(counter));
+    }
+    EXPECT_EQ(out.Finish(), 0);
+  }
+  EXPECT_EQ(list, Names(dir, {"p65533.B64", "p65534.B64", "p65535.B64", "p65536.B64"}));
+  EXPECT_FALSE(fs::exists(dir / "p0.B64"));
+  EXPECT_EQ(ReadFile(dir / "p65536.B64"), "65536");
+  uint32_t back = 65533;
+  MyFileStream in(nullptr, &back, false, fmtBASE64, nullptr, 0);
+  ASSERT_EQ(in.Open(dir / "p?", true, true, 0), 0);
+  EXPECT_EQ(in.Size(), 20);
+  std::string text(32, '\0');
+  text.resize(in.ReadLine(text.data(), text.size()));  // lines run on across the parts
+  EXPECT_EQ(text, "65533655346553565536");
 }
 
 TEST(TextMode, LineEndsAndTheEndOfTextMark) {

@@ -11,7 +11,7 @@
 #include "engine/messages.h"
 #include "tests/builders/bh_builder.h"
 #include "tests/builders/traditional_cipher.h"
-#include "tests/encoders/lha_stream.h"
+#include "tests/builders/lha_stream.h"
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 
 #include "engine/core/date_time.h"
@@ -52,12 +53,79 @@ TEST(MatchFileSpec, UsualMasks) {
 
 TEST(MatchFileSpec, ManyStarsFinish) {
   // Exponential backtracking would never finish on this.
-  std::string name(200, 'a');
+  std::string name(400, 'a');
   std::string spec;
-  for (int i = 0; i < 30; ++i) spec += "*a";
+  for (int i = 0; i < 60; ++i) spec += "*a";
   spec += "*b";
   EXPECT_FALSE(MatchFileSpec(name, spec));
   EXPECT_TRUE(MatchFileSpec(name + "b", spec));
+}
+
+namespace {
+// The matching rule step by step, as plainly as it reads: name parts, the dot treatment, the
+// start value and a walk that starts the whole rule again on the rests after a "*". Exponential
+// on many stars, so only for short names.
+bool RuleMatch(std::string a, std::string b) {
+  for (std::string* s : {&a, &b}) {
+    for (char& c : *s)
+      if (c == '/') c = '\\';
+  }
+  const std::string na = a.substr(a.rfind('\\') == std::string::npos ? 0 : a.rfind('\\') + 1);
+  const std::string nb0 = b.substr(b.rfind('\\') == std::string::npos ? 0 : b.rfind('\\') + 1);
+  if ((!a.empty() && na.empty()) || (!b.empty() && nb0.empty())) return false;
+  std::string x = na, y = nb0;
+  if (!x.empty() && x.back() == '.') x.pop_back();
+  else if (x.find('.') == std::string::npos && y.find(".*") != std::string::npos) x += ".*";
+  if (!y.empty() && y.back() == '.') y.pop_back();
+  else if (y.find('.') == std::string::npos && x.find(".*") != std::string::npos) y += ".*";
+  const bool start = !x.empty() && !y.empty() ? true
+                     : x.empty() && y.empty() ? false
+                     : x.empty()              ? y[0] == '*'
+                                              : x[0] == '*';
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  size_t i = 0, j = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i] == '?' || y[j] == '?') {
+      ++i, ++j;
+    } else if (x[i] == '*') {
+      if (i + 1 == x.size()) return start;
+      for (size_t k = j; k < y.size(); ++k)
+        if (RuleMatch(x.substr(i + 1), y.substr(k))) return start;
+      return false;
+    } else if (y[j] == '*') {
+      if (j + 1 == y.size()) return start;
+      for (size_t k = i; k < x.size(); ++k)
+        if (RuleMatch(x.substr(k), y.substr(j + 1))) return start;
+      return false;
+    } else if (upper(x[i]) != upper(y[j])) {
+      return false;
+    } else {
+      ++i, ++j;
+    }
+  }
+  for (; j < y.size(); ++j)
+    if (y[j] != '*') return false;
+  for (; i < x.size(); ++i)
+    if (x[i] != '*') return false;
+  return start;
+}
+}  // namespace
+
+// Random short names and masks over the characters that matter (stars, marks, dots, case,
+// separators), both ways round, against the rule itself.
+TEST(MatchFileSpec, AgreesWithTheRuleOnRandomNames) {
+  std::mt19937 gen(27);
+  const char alphabet[] = "ab.*?A\\/";
+  auto word = [&](size_t letters) {
+    std::string s(gen() % 9, ' ');
+    for (char& c : s) c = alphabet[gen() % letters];
+    return s;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    const size_t letters = n % 3 == 0 ? 8 : 6;  // with separators now and then
+    const std::string a = word(letters), b = n % 5 == 0 ? std::string("*.*") : word(letters);
+    ASSERT_EQ(MatchFileSpec(a, b), RuleMatch(a, b)) << "'" << a << "' vs '" << b << "'";
+  }
 }
 
 // "*.*" is every extractor's default mask and is answered without the general walk; names of

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ uint32_t Crc16Bitwise(const uint8_t* p, size_t n, uint32_t c) {
   }
   return c;
 }
+
+// The same a byte at a time: the register's low byte with the next data byte picks the bitwise
+// definition's result for that byte (a table made from Crc16Bitwise), eight times faster.
+uint32_t Crc16ByBytes(const uint8_t* p, size_t n, uint32_t c) {
+  static const auto table = [] {
+    std::array<uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+      const uint8_t zero = 0;
+      t[i] = static_cast<uint16_t>(Crc16Bitwise(&zero, 1, i));
+    }
+    return t;
+  }();
+  while (n--) c = (c >> 8) ^ table[(c ^ *p++) & 0xFF];
+  return c;
+}
 }  // namespace
 
 // Every routine this processor runs (the table one always, the carry-less multiplication ones
@@ -72,7 +88,8 @@ TEST(Crc, EveryVariantAgreesWithZlibAndTheDefinition) {
       const uint8_t* p = data.data() + off;
       const uint32_t zlib = static_cast<uint32_t>(crc32(start, p, static_cast<uInt>(n)));
       ASSERT_EQ(~v.crc32(p, n, ~start), zlib) << "length " << n << " offset " << off;
-      ASSERT_EQ(v.crc16(p, n, start & 0xFFFF), Crc16Bitwise(p, n, start & 0xFFFF)) << "length " << n;
+      const uint32_t want = n <= 4096 ? Crc16Bitwise(p, n, start & 0xFFFF) : Crc16ByBytes(p, n, start & 0xFFFF);
+      ASSERT_EQ(v.crc16(p, n, start & 0xFFFF), want) << "length " << n;
     }
   }
   EXPECT_GE(ran, 1);
@@ -84,7 +101,7 @@ TEST(Crc, EveryVariantAgreesWithZlibAndTheDefinition) {
     Crc16Buffer(data.data() + off, static_cast<ptrdiff_t>(n), c16);
   }
   EXPECT_EQ(~c32, static_cast<uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))));
-  EXPECT_EQ(c16, Crc16Bitwise(data.data(), data.size(), 0));
+  EXPECT_EQ(c16, Crc16ByBytes(data.data(), data.size(), 0));
 }
 
 TEST(ZipCrypt, HeaderRoundTripAndChecks) {

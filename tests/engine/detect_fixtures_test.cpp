@@ -37,7 +37,7 @@ bool ExpectedType(const std::string& path, const std::string& format, TArcType& 
 TEST(DetectFixtures, EveryFixtureGetsItsType) {
   const std::string dir = PARCELON_FIXTURES_DIR;
   std::ifstream index(dir + "/index.txt");
-  if (!index) GTEST_SKIP() << "no fixture index in " << dir;
+  ASSERT_TRUE(index) << "no fixture index in " << dir << " (the make_fixtures test writes it)";
   int checked = 0;
   std::string line;
   while (std::getline(index, line)) {
@@ -59,7 +59,7 @@ TEST(DetectFixtures, EveryFixtureGetsItsType) {
     }
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "the fixture index lists no archives";
+  EXPECT_GT(checked, 0) << "the fixture index lists no archives";
 }
 
 // Each sample plain, then behind a DOS program whose image ends where the archive begins.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 
 #include <cstdio>
@@ -155,27 +156,44 @@ TEST_F(DetectFiles, NamesThatAreNoReadableFile) {
   EXPECT_EQ(engine::DetectArchive(dir_.string()).type, TArcType::FileError);  // a folder
 }
 
+// The leading bytes of each format as its files begin (written from the formats' own
+// descriptions, not from the classifier), read as the little-endian word detection reads.
 TEST(Classify, InsideAProgramOnlyTheSelfExtractingFormatsCount) {
   struct Case {
-    uint32_t v;
+    std::string lead;
     TArcType plain, inProgram;
   };
+  using std::string_literals::operator""s;
   const Case cases[] = {
-      {0x04034B50, TArcType::ZIP, TArcType::ZipExe},     {0x4643534D, TArcType::CAB, TArcType::NA},
-      {0x50000000, TArcType::Zip250, TArcType::Zip250Exe}, {0x07054842, TArcType::BH, TArcType::BHExe},
-      {0x00004148, TArcType::HA, TArcType::NA},          {0x00088B1F, TArcType::GZip, TArcType::NA},
-      {0x0000EA60, TArcType::ARJ, TArcType::ArjExe},     {0x204F4F5A, TArcType::ZOO, TArcType::NA},
-      {0x6C2D5C22, TArcType::LZH, TArcType::LzhExe},     {0x21726152, TArcType::RAR, TArcType::RarExe},
-      {0x00000A1A, TArcType::PAK, TArcType::PakExe},     {0x0000081A, TArcType::ARC, TArcType::ArcExe},
-      {0x000092B7, TArcType::ArcExe, TArcType::ArcExe},  {0x12345678, TArcType::Unknown, TArcType::Unknown},
-      // The first test that holds decides: ZIP beats the LZH word in bytes 3 and 4.
-      {0x6C2DEA60, TArcType::ARJ, TArcType::ArjExe},
+      {"PK\3\4"s, TArcType::ZIP, TArcType::ZipExe},
+      {"MSCF"s, TArcType::CAB, TArcType::NA},
+      {"\0\0\0P"s, TArcType::Zip250, TArcType::Zip250Exe},
+      {"BH\5\7"s, TArcType::BH, TArcType::BHExe},
+      {"HA\2\0"s, TArcType::HA, TArcType::NA},
+      {"\x1f\x8b\x08\0"s, TArcType::GZip, TArcType::NA},   // gzip
+      {"\x1f\x9d\x90\0"s, TArcType::GZip, TArcType::NA},   // compress
+      {"\x1f\x1e\0\0"s, TArcType::GZip, TArcType::NA},     // pack
+      {"\x60\xea\x2c\0"s, TArcType::ARJ, TArcType::ArjExe},
+      {"ZOO "s, TArcType::ZOO, TArcType::NA},
+      {"\x22\x5c-lh5-"s, TArcType::LZH, TArcType::LzhExe},  // header size, sum, method
+      {"Rar!"s, TArcType::RAR, TArcType::RarExe},
+      {"\x1a\x0a\0\0"s, TArcType::PAK, TArcType::PakExe},
+      {"\x1a\x0b\0\0"s, TArcType::PAK, TArcType::PakExe},
+      {"\x1a\x08\0\0"s, TArcType::ARC, TArcType::ArcExe},
+      {"\x1a\x09\0\0"s, TArcType::ARC, TArcType::ArcExe},
+      {"\xb7\x92\0\0"s, TArcType::ArcExe, TArcType::ArcExe},
+      {"xV4\x12"s, TArcType::Unknown, TArcType::Unknown},
+      // The first test that holds decides: ARJ's mark in bytes 1 and 2 beats LZH's in 3 and 4.
+      {"\x60\xea-l"s, TArcType::ARJ, TArcType::ArjExe},
   };
   for (const auto& c : cases) {
+    const auto* b = reinterpret_cast<const uint8_t*>(c.lead.data());
+    const uint32_t v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
     int64_t start = 99;
-    EXPECT_EQ(engine::ClassifySignature(1, c.v, start), c.plain) << std::hex << c.v;
-    EXPECT_EQ(engine::ClassifySignature(0, c.v, start), c.inProgram) << std::hex << c.v;
-    EXPECT_EQ(start, c.v == 0x000092B7 ? 7717 : 99) << std::hex << c.v;
+    EXPECT_EQ(engine::ClassifySignature(1, v, start), c.plain) << std::hex << v;
+    EXPECT_EQ(engine::ClassifySignature(0, v, start), c.inProgram) << std::hex << v;
+    // That one self-extracting ARC program keeps its archive at a fixed place.
+    EXPECT_EQ(start, c.lead[0] == '\xb7' ? 7717 : 99) << std::hex << v;
   }
 }
 
@@ -414,12 +432,7 @@ TEST_F(DetectFiles, ArcprobePrintsTypeAndStart) {
   std::string sfx = Write("probe.exe", file);
   std::string text = Write("probe.txt", Padded(B({'h', 'i'}), 40));
   auto run = [](const std::string& args, std::string& out) {
-    FILE* p = ::popen((std::string(PARCELON_ARCPROBE) + " " + args + " 2>/dev/null").c_str(), "r");
-    char buf[256];
-    out.clear();
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_support::RunShell(std::string(PARCELON_ARCPROBE) + " " + args + " 2>/dev/null", &out);
   };
   std::string out;
   EXPECT_EQ(run("detect " + sfx, out), 0);

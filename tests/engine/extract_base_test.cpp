@@ -7,6 +7,7 @@
 #include "engine/core/components.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 using namespace engine;
@@ -18,10 +19,7 @@ struct Probe : TUnBase {
   void SetArchiveNameForTest(const std::string& n) { ArchiveFile = n; }
 };
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+std::string ReadAll(const fs::path& p) { return test_support::ReadText(p); }
 }  // namespace
 
 TEST(BuildOutputName, TargetsAndConfinement) {

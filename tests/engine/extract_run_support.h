@@ -13,7 +13,7 @@
 
 #include "engine/core/components.h"
 #include "tests/builders/file_bytes.h"
-#include "tests/builders/shell_quote.h"
+#include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 
 namespace extract_support {
@@ -32,8 +32,7 @@ using test_support::Quote;
 inline int Shell(const fs::path& dir, const std::string& cmd) {
   const std::string log = (dir.parent_path() / ".tool.log").string();
   std::string full = "cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null >>" + Quote(log) + " 2>&1";
-  int rc = std::system(full.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return test_support::RunShell(full);
 }
 
 // Reproducible file contents: text-like, random-like and run-heavy.

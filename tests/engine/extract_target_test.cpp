@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/formats/zip/unzip.h"
+#include "tests/builders/bound_by_permissions.h"
+#include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 #include "tests/engine/zip_test_support.h"
 
@@ -129,14 +131,18 @@ TEST_F(ExtractTarget, AnEntryThatCannotBeCreatedDoesNotEndTheRun) {
   const fs::path out = tmp.path() / "out";
   fs::create_directories(out / "ro");
   fs::permissions(out / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-  Recorder r = Extract((tmp.path() / "a.zip").string(), out.string());
+  // In a child bound by the permission bits, so the read-only folder refuses also under root.
+  const int result = test_support::RunBoundByPermissions([&] {
+    if (std::ofstream(out / "ro" / "probe")) return 1;  // the refusal this case needs
+    Recorder r = Extract((tmp.path() / "a.zip").string(), out.string());
+    if (r.Codes() != std::vector<int>{msg::OpenError, msg::OpenError}) return 2;
+    if (ReadText(out / "a") == "a file" && ReadText(out / "c.txt") == "last") return 0;
+    return 3;
+  });
   fs::permissions(out / "ro", fs::perms::owner_all);
-  std::vector<int> codes = r.Codes();
-  // root may write into a read-only folder; an ordinary user gets a second refusal.
-  EXPECT_GE(codes.size(), 1u);
-  for (int c : codes) EXPECT_EQ(c, msg::OpenError);
-  EXPECT_EQ(ReadText(out / "a"), "a file");
-  EXPECT_EQ(ReadText(out / "c.txt"), "last");
+  EXPECT_EQ(result, 0) << "1: the read-only folder took a file; 2: not exactly the two entries refused "
+                          "(a/b under the file a, ro/f.txt); 3: the other entries were not extracted";
+  EXPECT_FALSE(fs::exists(out / "ro" / "f.txt"));
 }
 
 // Folder entries make folders (also empty ones), and an archive of folders only is not
@@ -230,15 +236,7 @@ TEST_F(ExtractTarget, DriverEscapesControlCharactersInNames) {
   std::ofstream(src / name) << "x";
   Sh(src, "zip -q ../ctl.zip *");
   const std::string arcprobe = PARCELON_ARCPROBE;
-  auto run = [&](const std::string& args) {
-    std::string text;
-    FILE* p = popen((arcprobe + " " + args + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    if (p) pclose(p);
-    return text;
-  };
+  auto run = [&](const std::string& args) { return test_support::ShellOutput(arcprobe + " " + args + " 2>&1"); };
   const std::string listed = run("list '" + (tmp.path() / "ctl.zip").string() + "'");
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
   EXPECT_EQ(listed.rfind("a\\tb\\nc\\x1b[31m.txt\t1\t", 0), 0u) << listed;

@@ -4,7 +4,7 @@
 
 #include "engine/formats/lha/unlha.h"
 #include "tests/builders/lha_builder.h"
-#include "tests/encoders/lh1_encoder.h"
+#include "tests/builders/lh1_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
 using namespace engine;

@@ -13,23 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/builders/shell_quote.h"
+#include "tests/builders/shell.h"
+#include "tests/builders/temp_folder.h"
+#include "tests/builders/file_bytes.h"
 
 namespace lha_test {
 
 namespace fs = std::filesystem;
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "lhaw_XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+  test_support::TempFolder folder{"lhaw"};
+  fs::path path = folder.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
@@ -38,10 +32,7 @@ inline void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+inline std::string ReadFile(const std::string& path) { return test_support::ReadText(path); }
 
 struct CommandResult {
   int status = -1;
@@ -50,12 +41,7 @@ struct CommandResult {
 
 inline CommandResult RunCommand(const std::string& cmd) {
   CommandResult r;
-  FILE* p = popen(("(" + cmd + ") 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = test_support::RunShell("(" + cmd + ") 2>&1", &r.output);
   return r;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "engine/messages.h"
@@ -122,8 +123,13 @@ struct ArjVolumes {
   TempDir dir;
   std::string first = dir / "set.arj";
   ArjVolumes() {
+    // Bytes that do not compress, the same in every run, so the set spans its volumes.
+    std::mt19937 noise(60000);
+    std::vector<char> bytes(60000);
+    for (char& b : bytes) b = static_cast<char>(noise());
+    WriteFile(dir / "r.bin", bytes);
     Shell("cd " + Quote(dir.path.string()) +
-        " && head -c 60000 /dev/urandom > r.bin && seq 1 20000 > s.txt && printf hi > h.txt"
+        " && seq 1 20000 > s.txt && printf hi > h.txt"
         " && arj a -v30K -y -i set.arj r.bin s.txt h.txt >/dev/null 2>&1 && rm r.bin s.txt h.txt");
   }
 };

@@ -1,5 +1,6 @@
 #pragma once
-#include "tests/builders/shell_quote.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 // Helpers shared by the lister tests: run a listing and keep what it reported.
 #include <cstdio>
@@ -80,16 +81,7 @@ inline Listing List(const std::string& path, const std::string& spec = "*.*",
 }
 
 // Output of a shell command (the peer tools).
-inline std::string Shell(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+inline std::string Shell(const std::string& cmd) { return test_support::ShellOutput(cmd); }
 
 // Same name as before (inside TEST bodies write lister_test::Run or Shell: gtest has a Run too).
 inline std::string Run(const std::string& cmd) { return Shell(cmd); }
@@ -97,8 +89,8 @@ inline std::string Run(const std::string& cmd) { return Shell(cmd); }
 using test_support::Quote;
 
 inline std::vector<char> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
+  const std::string text = test_support::ReadText(path);
+  return {text.begin(), text.end()};
 }
 
 inline void WriteFile(const std::string& path, const std::vector<char>& bytes) {

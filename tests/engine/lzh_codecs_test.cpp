@@ -7,10 +7,10 @@
 #include "engine/codec/lzhuf_decode.h"
 #include "engine/codec/zoo_lzw.h"
 #include "engine/messages.h"
-#include "tests/encoders/bit_writer.h"
-#include "tests/encoders/lh1_encoder.h"
-#include "tests/encoders/lha_stream.h"
-#include "tests/encoders/zoo_lzw_encoder.h"
+#include "tests/builders/bit_writer.h"
+#include "tests/builders/lh1_encoder.h"
+#include "tests/builders/lha_stream.h"
+#include "tests/builders/zoo_lzw_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
 using namespace engine;

@@ -15,6 +15,8 @@
 #include "engine/codec/entry_io.h"
 #include "engine/core/components.h"
 #include "engine/crc.h"
+#include "tests/builders/temp_folder.h"
+#include "tests/builders/shell.h"
 
 namespace lzh_test {
 
@@ -22,16 +24,8 @@ namespace fs = std::filesystem;
 
 // A fresh folder of our own (mkdtemp, checked), removed with the object.
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "parcelon_lzh_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+  test_support::TempFolder folder{"parcelon_lzh"};
+  fs::path path = folder.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
@@ -39,7 +33,7 @@ struct TempDir {
 inline bool Sh(const fs::path& dir, const std::string& cmd) {
   // Grouped, so the command's own output redirections stay its own.
   const std::string full = "cd '" + dir.string() + "' && export TZ=UTC && { " + cmd + "\n} >/dev/null 2>&1";
-  return std::system(full.c_str()) == 0;
+  return test_support::RunShell(full) == 0;
 }
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& path) {

@@ -15,6 +15,7 @@
 #include "engine/formats/zip/zip_records.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/little_endian.h"
+#include "tests/builders/shell.h"
 
 namespace zip_test {
 
@@ -92,7 +93,7 @@ inline std::vector<std::string> RefusedPasswords(const Bytes& z, size_t count) {
 // Runs the peer tool in a folder; TZ=UTC so DOS times are predictable.
 inline void Sh(const fs::path& dir, const std::string& cmd) {
   std::string full = "cd '" + dir.string() + "' && TZ=UTC " + cmd + " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(full.c_str()), 0) << cmd;
+  ASSERT_EQ(test_support::RunShell(full), 0) << cmd;
 }
 
 // Everything a run reported.

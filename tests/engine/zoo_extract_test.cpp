@@ -8,8 +8,8 @@
 
 #include "engine/formats/zoo/unzoo.h"
 #include "tests/builders/zoo_builder.h"
-#include "tests/encoders/lha_stream.h"
-#include "tests/encoders/zoo_lzw_encoder.h"
+#include "tests/builders/lha_stream.h"
+#include "tests/builders/zoo_lzw_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
 using namespace engine;

@@ -13,6 +13,7 @@ for tool in xvfb-run xdotool import zip zipinfo jlha arj desktop-file-validate; 
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] || { echo "screenshots: $parcelon is not built" >&2; exit 1; }
+lib=$(cd "$(dirname "${BASH_SOURCE[0]}")/../xvfb" && pwd)/xvfb_lib.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
@@ -34,37 +35,8 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1 parcelon=$2
 shots=$work/shots log=$work/listed.log
-say() { echo "screenshots: $*" >&2; }
-shot() { sleep 0.7; import -window root "$shots/$1.png"; }
-find_window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-# Waits until the log has a listing of $1 and answers its line: archive, rows, rows in view.
-wait_listed() {  # archive [tries of 0.2 s, default 150]
-  for _ in $(seq 1 "${2:-150}"); do
-    line=$(grep -F "$1	" "$log" 2>/dev/null | tail -1 || true)
-    [ -n "$line" ] && { echo "$line"; return 0; }
-    sleep 0.2
-  done
-  say "$1 was never listed"; return 1
-}
-# The centre of a control from the window's last layout line.
-centre() {
-  grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }'
-}
-click() {  # control [dx dy from its top left instead of its centre]
-  local x y
-  if [ $# -eq 3 ]; then
-    read -r x y < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
-  else
-    read -r x y < <(centre "$1")
-  fi
-  [ -n "${x:-}" ] || { say "no position known for $1"; return 1; }
-  xdotool mousemove --window "$win" "$x" "$y" click 1
-}
-expect_rows_in_view() {  # line from wait_listed, rows expected
-  IFS=$'\t' read -r archive rows shown <<<"$1"
-  [ "$rows" = "$2" ] || { say "$archive: $rows rows listed, $2 expected"; return 1; }
-  [ "$shown" -ge $(( $2 < 3 ? $2 : 3 )) ] || { say "$archive: the contents list shows $shown of its $rows rows"; return 1; }
-}
+# Waits on windows, log lines and files, never on fixed sleeps.
+source "$3"
 
 # 1. First start, with an archive: the association question, then the window with its rows.
 "$parcelon" "$work/first/first.zip" &
@@ -94,14 +66,13 @@ click PTShellCombo1
 xdotool key ctrl+a
 xdotool type --delay 5 "$work/second"
 xdotool key Return
-sleep 1.5
 shot 04-tree-moved
 # The folder list fills in the background; on a busy machine the first click can come before
 # the archive's row is there, so click again until it is listed.
 line=
 for _ in $(seq 1 10); do
   click PTShellList1 40 26
-  line=$(wait_listed "$work/second/second.lzh" 25 2>/dev/null) && break
+  line=$(wait_listed "$work/second/second.lzh" 50 2>/dev/null) && break
 done
 [ -n "$line" ] || { say "$work/second/second.lzh was never listed"; exit 1; }
 expect_rows_in_view "$line" 4
@@ -114,18 +85,23 @@ shot 06-filter-dialog
 xdotool windowfocus --sync "$fdlg" key ctrl+a
 xdotool type --delay 5 'file1*'
 xdotool key Return
-sleep 1.5
-grep -qF "$work/second/second.lzh	1	" "$log" || { say "the filter did not leave one row"; exit 1; }
+wait_log "$work/second/second.lzh	1	" >/dev/null || { say "the filter did not leave one row"; exit 1; }
 shot 07-filtered
 
 # 5. Help > About.
 xdotool windowfocus --sync "$win" key alt+h
-sleep 0.5
-xdotool key a
-sleep 1
+# The menu opens, then its "About" item is taken by its key; the box is the splash window.
+for _ in $(seq 1 20); do
+  wait_quiet
+  xdotool key a
+  about=$(find_window '^Splash$' 2) && break
+  xdotool key Escape
+  xdotool windowfocus --sync "$win" key alt+h
+done
+[ -n "${about:-}" ] || { say "the About box did not show"; exit 1; }
 shot 08-about
-xdotool key Return
-sleep 0.5
+xdotool windowfocus --sync "$about" key Return
+wait_window_gone '^Splash$' || exit 1
 
 # 6. File > Open through the toolbar's Open button, a name typed into the dialog.
 click Open
@@ -139,13 +115,14 @@ shot 10-opened-through-dialog
 
 # 7. File > Exit (Ctrl+Alt+X) ends the program.
 xdotool windowfocus --sync "$win" key ctrl+alt+x
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+status=0
+wait_exit "$pid" || status=$?
 kill -0 "$pid" 2>/dev/null && { say "File > Exit did not end the program"; exit 1; }
-wait "$pid" || { say "parcelon ended with status $?"; exit 1; }
+[ "$status" -eq 0 ] || { say "parcelon ended with status $status"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" || status=$?
+timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$lib" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "screenshots: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

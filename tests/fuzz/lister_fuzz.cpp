@@ -10,29 +10,15 @@
 #include <string>
 
 #include "engine/lister/arc_lister.h"
+#include "tests/builders/temp_folder.h"
 
 namespace {
 
 // A folder of its own: names of next volumes and cabinets are looked up beside the archive.
 // It is removed when the process ends.
-std::string g_dir;
-
-void RemoveFuzzFolder() {
-  if (g_dir.empty()) return;
-  std::remove((g_dir + "/fuzz.arc").c_str());
-  rmdir(g_dir.c_str());
-}
-
 const std::string& FuzzFile() {
-  static const std::string file = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lister_fuzz_XXXXXX";
-    const char* dir = mkdtemp(tmpl.data());
-    if (!dir) __builtin_trap();
-    g_dir = dir;
-    std::atexit(RemoveFuzzFolder);
-    return g_dir + "/fuzz.arc";
-  }();
+  static const test_support::TempFolder dir{"lister_fuzz"};
+  static const std::string file = dir / "fuzz.arc";
   return file;
 }
 

@@ -1,27 +1,16 @@
 #pragma once
-// A temporary folder of the test's own, removed with everything in it at the end.
+// The shared temporary folder of the tests, with its path as text and a one-line file writer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
+
 class TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parcelon-ops-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     std::string Write(const std::string& name, const std::string& bytes = "x") const
@@ -33,11 +22,8 @@ public:
     }
 
 private:
-    std::string path_;
+    test_support::TempFolder folder_{"parcelon-ops"};
+    std::string path_ = folder_.path().string();
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string ReadFile(const std::string& path) { return test_support::ReadText(path); }

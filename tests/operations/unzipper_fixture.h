@@ -17,14 +17,11 @@
 #include "platform/scripted_ui_service.h"
 #include "qt_test_app.h"
 #include "temp_folder.h"
+#include "tests/builders/shell.h"
 
 using platform::ScriptedUiService;
 
-inline int Shell(const std::string& cmd)
-{
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+inline int Shell(const std::string& cmd) { return test_support::RunShell(cmd); }
 
 inline void SetTime(const std::string& path, std::time_t t)
 {

@@ -58,7 +58,6 @@ std::string NormalFolder(const std::string& folder, const std::string& base) {
 
 using bh_writer::CurrentFolder;
 using bh_writer::NormalFolder;
-using bh_writer::SameEntryName;
 
 TBlakHole::TBlakHole() { Cancel = false; }
 
@@ -258,7 +257,7 @@ void TBlakHole::ScanOldArchive(Run& run) {
     }
     if (r == BhRead::NameCut) RaiseArchiveError(ArchiveFile, msg::ReadError);
     e.pos = pos;
-    run.old.push_back(e);
+    run.AddOld(e);
     pos += static_cast<int64_t>(e.header.NextOffset());
   }
 }
@@ -271,8 +270,8 @@ void TBlakHole::CopyOldEntries(Run& run) {
   // An old entry gives way to a new one of the same name and date-time.
   for (const OldEntry& e : run.old) {
     bool replaced = false;
-    for (const NewEntry& n : run.written)
-      if (n.dosDateTime == e.header.dosDateTime && SameEntryName(n.name, e.header.name)) replaced = true;
+    for (size_t i : Run::Named(run.writtenByName, e.header.name))
+      if (run.written[i].dosDateTime == e.header.dosDateTime) replaced = true;
     if (!replaced) CopyEntry(run, e);
   }
 }

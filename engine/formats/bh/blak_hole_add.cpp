@@ -71,19 +71,35 @@ struct SourceFile {
 }  // namespace
 
 namespace bh_writer {
-bool SameEntryName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+std::string EntryNameKey(const std::string& name) {
+  std::string key(name);
+  for (char& c : key) c = Lower(c);
+  return key;
 }
 }  // namespace bh_writer
 
 using bh_writer::CurrentFolder;
+using bh_writer::EntryNameKey;
 using bh_writer::NormalFolder;
-using bh_writer::SameEntryName;
 
 // ---- Run helpers ----
+
+void TBlakHole::Run::AddOld(OldEntry e) {
+  oldByName[EntryNameKey(e.header.name)].push_back(old.size());
+  old.push_back(std::move(e));
+}
+
+void TBlakHole::Run::AddWritten(NewEntry e) {
+  writtenByName[EntryNameKey(e.name)].push_back(written.size());
+  written.push_back(std::move(e));
+}
+
+const std::vector<size_t>& TBlakHole::Run::Named(const std::unordered_map<std::string, std::vector<size_t>>& index,
+                                                 const std::string& name) {
+  static const std::vector<size_t> none;
+  const auto it = index.find(EntryNameKey(name));
+  return it == index.end() ? none : it->second;
+}
 
 void TBlakHole::Run::NoteOwnFiles(const std::string& archive) {
   struct stat st;
@@ -150,8 +166,8 @@ bool TBlakHole::Excluded(const std::string& entryName) const {
 
 bool TBlakHole::FindOld(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const {
   const uint8_t method = Method == TMethod::mtFuse || !Password.empty() ? kBhMethodFuse : kBhMethodStored;
-  for (const OldEntry& e : run.old) {
-    if (!SameEntryName(e.header.name, name)) continue;
+  for (size_t i : Run::Named(run.oldByName, name)) {
+    const OldEntry& e = run.old[i];
     if (e.header.method != method) return false;
     if (e.header.dosDateTime == dosDateTime && e.header.originalSize == size) return true;
     if (!DupeFiles) return true;
@@ -163,8 +179,8 @@ bool TBlakHole::FindOld(const Run& run, const std::string& name, uint32_t size, 
 // not shrink is stored, and the same file found again (by a second line or mask) must not come
 // in a second time.
 bool TBlakHole::FindNew(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const {
-  for (const NewEntry& e : run.written) {
-    if (!SameEntryName(e.name, name)) continue;
+  for (size_t i : Run::Named(run.writtenByName, name)) {
+    const NewEntry& e = run.written[i];
     if (e.dosDateTime == dosDateTime && e.size == size) return true;
     if (!DupeFiles) return true;
   }
@@ -314,7 +330,7 @@ void TBlakHole::WriteBhEntry(Run& run, int fd, const std::string& path, uint32_t
     RaiseArchiveError(path, msg::ReadError);
   }
   CRC = h.crc32;
-  run.written.push_back({FileName, h.method, dosDateTime, static_cast<uint32_t>(size)});
+  run.AddWritten({FileName, h.method, dosDateTime, static_cast<uint32_t>(size)});
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,9 @@
 namespace engine {
 
 namespace bh_writer {
-// Entry names compare without regard to ASCII case, as the format's writers always did.
-bool SameEntryName(const std::string& a, const std::string& b);
+// Entry names compare without regard to ASCII case, as the format's writers always did: two
+// names are the same entry's when their keys (ASCII lower case) are equal.
+std::string EntryNameKey(const std::string& name);
 // The process's current folder (read, never changed), ending in "/".
 std::string CurrentFolder();
 // `folder` made absolute against `base` and lexically normalised, ending in "/".
@@ -50,10 +52,19 @@ struct TBlakHole::Run {
   std::unique_ptr<TTempFileStream> newEntries;  // the entries written in this run
   std::vector<OldEntry> old;
   std::vector<NewEntry> written;
+  // Positions in `old` and `written` by name without regard to case, in archive order: a
+  // look-up visits only the entries of its name, so a run stays linear in the number of files.
+  std::unordered_map<std::string, std::vector<size_t>> oldByName, writtenByName;
   std::vector<Written> moved;  // the sources a move deletes once the archive is in place
   int dropped = 0;             // entries a delete left out
   // The archive and the run's own files are never added to it.
   std::vector<std::pair<dev_t, ino_t>> ownFiles;
+
+  void AddOld(OldEntry e);
+  void AddWritten(NewEntry e);
+  // The positions of the entries named `name`, first first (none: an empty list).
+  static const std::vector<size_t>& Named(const std::unordered_map<std::string, std::vector<size_t>>& index,
+                                          const std::string& name);
 
   void NoteOwnFiles(const std::string& archive);
   bool IsOwnFile(const struct stat& st) const;

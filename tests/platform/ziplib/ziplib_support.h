@@ -14,45 +14,25 @@
 
 #include "platform/ziplib/zip_library.h"
 #include "tests/builders/shell_quote.h"
+#include "tests/builders/shell.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 
 namespace ziptest {
 
 // A fresh folder for one test, removed afterwards.
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/ziplib_test_XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path, ec);
-  }
+  test_support::TempFolder folder{"ziplib_test"};
+  std::filesystem::path path = folder.path();
   std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
 using test_support::Quote;
 
 // Runs a shell command; its exit status, with its standard output in `out` when asked.
-inline int Shell(const std::string& cmd, std::string* out = nullptr) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int status = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+inline int Shell(const std::string& cmd, std::string* out = nullptr) { return test_support::RunShell(cmd, out); }
 
-inline std::string ShellOut(const std::string& cmd) {
-  std::string out;
-  Shell(cmd, &out);
-  return out;
-}
+inline std::string ShellOut(const std::string& cmd) { return test_support::ShellOutput(cmd); }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -61,10 +41,7 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   f << text;
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+inline std::string ReadFile(const std::string& path) { return test_support::ReadText(path); }
 
 inline void SetTime(const std::string& path, std::time_t t) {
   struct utimbuf u{t, t};

@@ -32,13 +32,12 @@ pack common.zip shrink shrink-c3000 implode4k implode8k implode4k-lit implode8k-
 pack frequent.zip shrink-c100 shrink-c7
 
 status=0
-if command -v unzip >/dev/null; then
-  unzip -tqq common.zip || { echo "unzip refused common.zip"; status=1; }
-fi
-if command -v 7zz >/dev/null; then
-  for z in common.zip frequent.zip; do
-    7zz t "$z" >/dev/null || { echo "7zz refused $z"; status=1; }
-  done
-fi
+for t in unzip 7zz; do
+  command -v $t >/dev/null || { echo "missing peer tool: $t (scripts/setup-deps.sh installs it)"; exit 1; }
+done
+unzip -tqq common.zip || { echo "unzip refused common.zip"; status=1; }
+for z in common.zip frequent.zip; do
+  7zz t "$z" >/dev/null || { echo "7zz refused $z"; status=1; }
+done
 [ $status = 0 ] && echo "independent readers accept the test encoders' output"
 exit $status

@@ -1,8 +1,8 @@
-#include "tests/encoders/lh1_encoder.h"
+#include "tests/builders/lh1_encoder.h"
 
 #include "engine/codec/lzhuf_tree.h"
-#include "tests/encoders/bit_writer.h"
-#include "tests/encoders/lz_matcher.h"
+#include "tests/builders/bit_writer.h"
+#include "tests/builders/lz_matcher.h"
 
 namespace testenc {
 

@@ -1,9 +1,9 @@
-#include "tests/encoders/zoo_lzw_encoder.h"
+#include "tests/builders/zoo_lzw_encoder.h"
 
 #include <map>
 #include <utility>
 
-#include "tests/encoders/bit_writer.h"
+#include "tests/builders/bit_writer.h"
 
 namespace testenc {
 

@@ -13,9 +13,9 @@
 #include "engine/crc.h"
 #include "tests/builders/lha_builder.h"
 #include "tests/builders/zoo_builder.h"
-#include "tests/encoders/lh1_encoder.h"
-#include "tests/encoders/lha_stream.h"
-#include "tests/encoders/zoo_lzw_encoder.h"
+#include "tests/builders/lh1_encoder.h"
+#include "tests/builders/lha_stream.h"
+#include "tests/builders/zoo_lzw_encoder.h"
 
 namespace {
 
