@@ -65,16 +65,16 @@ open_archive() {  # path
 # runs a command on it until the file it writes appears: the list fills in the background, so
 # on a busy machine the first click can come before the row is there.
 on_first_file() {  # folder command file-written [shot-name]
-  click PTShellCombo1
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$1"
-  xdotool key Return
   local i
   for i in $(seq 1 10); do
+    click PTShellCombo1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
     click PTShellList1 40 26
     [ $i = 1 ] && [ -n "${4:-}" ] && shot "$4"
     click "$2"
-    wait_file "$3" 20 2>/dev/null && return 0
+    wait_file "$3" 30 2>/dev/null && return 0
   done
   say "$3 never appeared"; return 1
 }
