@@ -101,6 +101,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireViewCommands();
     WireSfxCommands();
     WireEncodeCommands();
     WireFindCommands();

@@ -104,6 +104,17 @@ public:
     void nextfileClick();
     Tfindfile& FindFileDialog();
 
+    // The found-archives view (explorer_found_view.cpp): File > "Last &Archive " opens the
+    // last-archives dialog, which shows what it found here; FoundArchives are the full paths of
+    // the view's rows, in order.
+    void LastZipentries1Click();
+    void SetDisplay();
+    void ShowFoundArchives(const QStringList& files);
+    QStringList FoundArchives() const;
+    void ExtListView2DblClick();
+    void BackClick();
+    void AssigndriveClick();  // File > "Assign drive"
+
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
@@ -122,6 +133,9 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
+    void WireViewCommands();
+    int TreePercent() const;
+    void SetTreePercent(int percent);
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "explorer/console_form.h"
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
 #include "platform/settings_key.h"
@@ -72,6 +73,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   std::unique_ptr<ExplorerLink> explorer(makeExplorer());
   auto host = std::make_unique<TForm1>(explorer.get());
   QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
+  host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
+  if (explorer) AddCommandConsoleShortcut(*host, explorer->Window());
   try {
     host->FormCreate();
     TipOfTheDayAtStart(*host);

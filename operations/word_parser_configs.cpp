@@ -17,8 +17,10 @@ void Configure(TFParse& parser, const char* normal, const char* significant, con
 
 void ConfigureForListing(TFParse& parser) { Configure(parser, "0-9A-Za-z*?", "./*:\\", ",;", true); }
 void ConfigureForJobs(TFParse& parser) { Configure(parser, "0-9A-Za-z*?-~-", "./*:\\~", ",;", true); }
+// Names keep their spelling (a typed Report.TXT is found on a case-sensitive disk), and the
+// bytes of UTF-8 letters belong to words.
 void ConfigureForConsole(TFParse& parser)
 {
-    Configure(parser, "0-9A-Za-z----*-?-:-\\-&-<->-_-", "./*?:\\&><_", ",", true);
+    Configure(parser, "0-9A-Za-z\x80-\xff----*-?-:-\\-&-<->-_-", "./*?:\\&><_", ",", false);
 }
 void ConfigureForCommentAddress(TFParse& parser) { Configure(parser, "0-9A-Za-z*?:/_", "./:\\_~", ",", false); }

@@ -120,6 +120,14 @@ int LastNotIn(std::string_view set, std::string_view s, int from)
 
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+std::string ProperIfCapitals(std::string_view s)
+{
+    for (const char c : s)
+        if (c >= 'a' && c <= 'z')
+            return std::string(s);
+    return Proper(s);
+}
+
 std::string Proper(std::string_view s)
 {
     std::string out(s);

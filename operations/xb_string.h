@@ -24,3 +24,6 @@ int FirstNotIn(std::string_view set, std::string_view s, int from);
 int LastNotIn(std::string_view set, std::string_view s, int from);
 char LowerChar(char c);
 std::string Proper(std::string_view s);
+// Proper for a name written wholly in capitals (a DOS name: "README.TXT" shows as
+// "Readme.txt"); a name with any lower-case letter is shown as stored.
+std::string ProperIfCapitals(std::string_view s);

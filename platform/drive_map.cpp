@@ -101,6 +101,7 @@ void DriveMap::Refresh() {
     }
   }
 
+  known_ = known;
   drives_.clear();
   drives_.push_back({"C:", "/", false});
   for (const Mount& m : mounts)
@@ -112,6 +113,14 @@ QString DriveMap::RootOf(const QString& letter) const {
   const QString l = NormalLetter(letter);
   for (const Drive& d : drives_)
     if (d.letter == l) return d.root;
+  return QString();
+}
+
+QString DriveMap::KnownRootOf(const QString& letter) const {
+  const QString l = NormalLetter(letter);
+  if (l == "C:") return "/";
+  for (const auto& [known, root] : known_)
+    if (known == l) return root;
   return QString();
 }
 

@@ -25,6 +25,9 @@ class DriveMap {
   const std::vector<Drive>& Drives() const { return drives_; }  // C: first, then by letter
   // The mount root of a letter ("D:", "d", "D:\" all work); "" when the letter is not mounted.
   QString RootOf(const QString& letter) const;
+  // The mount root a letter stands for, mounted now or only remembered; "/" for C:, "" for a
+  // letter never given out.
+  QString KnownRootOf(const QString& letter) const;
   bool IsOptical(const QString& letter) const;
   // The letter of the volume that holds path: the longest mount root that contains it.
   QString LetterOf(const QString& path) const;
@@ -35,6 +38,7 @@ class DriveMap {
  private:
   QString table_;
   std::vector<Drive> drives_;
+  std::vector<std::pair<QString, QString>> known_;  // letter, root: every letter given out
 };
 
 // Where work meant for a drive root goes (temporary archives, the current folder): the user's

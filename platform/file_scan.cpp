@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/match/wildcard.h"
-#include "platform/drive_map.h"
+#include "platform/mount_table.h"
 
 namespace platform {
 
@@ -29,11 +29,13 @@ int TFileScan::Execute() {
   QStringList specs = FileSpecs.split(';', Qt::SkipEmptyParts);
   if (specs.isEmpty()) specs << "*.*";
   if (AllDrives) {
-    const DriveMap drives;
-    for (const DriveMap::Drive& d : drives.Drives()) {
+    const MountTable table(MountInfo);
+    mounts_ = &table;
+    for (const QString& root : table.WalkRoots()) {
       if (stop_) break;
-      ScanFolder(d.root, specs);
+      ScanFolder(root, specs);
     }
+    mounts_ = nullptr;
   } else if (!Directory.isEmpty()) {
     ScanFolder(QDir::cleanPath(Directory), specs);
   }
@@ -66,6 +68,7 @@ void TFileScan::ScanFolder(const QString& folder, const QStringList& specs) {
   for (const QFileInfo& d : subs) {
     if (stop_) return;
     if (d.isSymLink()) continue;
+    if (mounts_ && mounts_->IsMountPoint(d.filePath())) continue;  // walked from its own root
     if (!IncludeHidden && d.fileName().startsWith('.')) continue;
     ScanFolder(d.filePath(), specs);
   }

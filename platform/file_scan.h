@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class MountTable;
+
 // The folder scanner: lists the files of a folder (and its subfolders when asked) whose names
 // match a Windows file mask, without regard to case ("*.*" is every file, also one
 // without a dot). Hidden files are those whose name starts with "."; read-only ones those the
@@ -21,7 +23,10 @@ class TFileScan {
   bool AppendItems = false;    // a scan adds to the list instead of replacing it
   bool IncludeHidden = true;
   bool IncludeReadOnly = true;
-  bool AllDrives = false;      // scan every drive root of the drive map instead of Directory
+  // Scan every real file system instead of Directory: each one once, from its mount point,
+  // without entering other mount points and without pseudo file systems (/proc, /sys, /dev).
+  bool AllDrives = false;
+  QString MountInfo = "/proc/self/mountinfo";  // where AllDrives finds the mounts
   int FileAge = -1;            // days; -1: no age test
   AgeComp FileAgeComp = AgeComp::LessOrEqual;
 
@@ -43,6 +48,7 @@ class TFileScan {
 
  private:
   void ScanFolder(const QString& folder, const QStringList& specs);
+  const MountTable* mounts_ = nullptr;  // during an AllDrives scan
   QStringList files_;
   bool stop_ = false;
 };

@@ -34,6 +34,8 @@ QByteArray ValueOf(const QByteArray& line) { return line.mid(line.indexOf('=') +
 
 bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+bool HasLineBreak(const QString& text) { return text.contains('\n') || text.contains('\r'); }
+
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {
@@ -81,7 +83,12 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) 
   return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+bool TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value)) {
+    lastWriteOk_ = false;
+    refusedInUpdate_ = updating_ > 0;  // the batch's save must not report success
+    return false;
+  }
   Section* s = Find(section);
   if (!s) {
     // A new section is set apart from the one before it by a blank line.
@@ -107,6 +114,7 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     s->lines.insert(pos, line);
   }
   Save();
+  return updating_ > 0 || lastWriteOk_;  // within an update the save comes at its end
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& ident, int value) {
@@ -178,7 +186,8 @@ void TIniFile::Save() {
     }
     for (const QByteArray& l : s.lines) data += l + eol;
   }
-  lastWriteOk_ = WriteFileAtomically(fileName_, data);
+  lastWriteOk_ = WriteFileAtomically(fileName_, data) && !refusedInUpdate_;
+  refusedInUpdate_ = false;
 }
 
 }  // namespace platform

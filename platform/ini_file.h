@@ -19,7 +19,9 @@ class TIniFile {
   QString ReadString(const QString& section, const QString& ident, const QString& def) const;
   int ReadInteger(const QString& section, const QString& ident, int def) const;  // def when not a number
   bool ReadBool(const QString& section, const QString& ident, bool def) const;     // non-zero integer
-  void WriteString(const QString& section, const QString& ident, const QString& value);
+  // A section, key or value holding a line break is refused: nothing is written, the answer
+  // and LastWriteOk() are false. (A name with a newline could add keys such as "Move=1".)
+  bool WriteString(const QString& section, const QString& ident, const QString& value);
   void WriteInteger(const QString& section, const QString& ident, int value);
   void WriteBool(const QString& section, const QString& ident, bool value);  // "1" or "0"
 
@@ -36,7 +38,7 @@ class TIniFile {
   void BeginUpdate() { ++updating_; }
   void EndUpdate();
 
-  // False when the last write could not be saved.
+  // False when the last write could not be saved or was refused.
   bool LastWriteOk() const { return lastWriteOk_; }
 
  private:
@@ -54,6 +56,7 @@ class TIniFile {
   bool lastWriteOk_ = true;
   int updating_ = 0;
   bool dirty_ = false;
+  bool refusedInUpdate_ = false;  // a write of the running update was refused
 };
 
 }  // namespace platform

@@ -177,6 +177,10 @@ void Put(HKEY root, const QString& path, bool readOnly, Value v) {
 }  // namespace
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
+  // Stored texts are single lines: a line break in a path would end up as extra keys where the
+  // value is copied into an INI file.
+  if (value.contains('\n') || value.contains('\r'))
+    throw ERegistryException(QString("Failed to set data for '%1'").arg(name));
   Value v;
   v.name = name;
   v.type = TRegDataType::rdString;

@@ -116,7 +116,8 @@ TEST(WordParser, FormConfigurations)
         {ConfigureForJobs, "old-style_{1}.txt ~tmp", {"old-style_{1}.txt", "~tmp"}},
         {ConfigureForJobs, "a.b. c", {"a.b", "c"}},
         // Console lines: '>' and '<' belong to words, blanks separate them.
-        {ConfigureForConsole, "ZIP c:\\data\\x.zip *.TXT", {"zip", "c:\\data\\x.zip", "*.txt"}},
+        {ConfigureForConsole, "ZIP c:\\data\\x.zip *.TXT", {"ZIP", "c:\\data\\x.zip", "*.TXT"}},
+        {ConfigureForConsole, "zip Café.zip Übersicht.TXT", {"zip", "Café.zip", "Übersicht.TXT"}},
         {ConfigureForConsole, "cd.. a>b @x [y]", {"cd..", "a>b", "@x", "[y]"}},
         {ConfigureForConsole, "my file", {"my", "file"}},
         // The comment dialog's address keeps its letter case.

@@ -92,4 +92,41 @@ TEST(IniFile, AFailedWriteIsReported) {
   EXPECT_FALSE(ini.LastWriteOk());
 }
 
+// A definition's path with a line break would add keys of its own ("Move=1"): such a value,
+// key or section is refused and the file stays as it was.
+TEST(IniFile, LineBreaksAreRefused) {
+  TempEnv env;
+  const QString name = env.Path("Docs.Qdx");
+  TIniFile ini(name);
+  ASSERT_TRUE(ini.WriteString("Location", "File", "/data/docs.zip"));
+  const QByteArray before = ReadAll(name);
+  const struct {
+    const char* section;
+    const char* ident;
+    const char* value;
+  } refused[] = {
+      {"Location", "File", "/data/x.zip\n[HowTo]\nMove=1"},
+      {"Location", "File", "/data/x.zip\rMove=1"},
+      {"Location", "File\nMove", "1"},
+      {"HowTo]\n[Update", "Mode", "1"},
+  };
+  for (const auto& row : refused) {
+    EXPECT_FALSE(ini.WriteString(row.section, row.ident, row.value)) << row.value;
+    EXPECT_FALSE(ini.LastWriteOk());
+  }
+  ini.WriteInteger("Contents", "Count", 1);  // a clean write after a refused one succeeds
+  EXPECT_TRUE(ini.LastWriteOk());
+  EXPECT_EQ(ReadAll(name), before + "\n[Contents]\nCount=1\n");
+  // Within an update the refusal still shows once the batch is saved.
+  ini.BeginUpdate();
+  EXPECT_FALSE(ini.WriteString("Location", "File", "a\nMove=1"));
+  EXPECT_TRUE(ini.WriteString("Contents", "Count", "2"));
+  ini.EndUpdate();
+  EXPECT_FALSE(ini.LastWriteOk());
+  const TIniFile again(name);
+  EXPECT_EQ(again.ReadInteger("Contents", "Count", 0), 2);
+  EXPECT_FALSE(again.ValueExists("HowTo", "Move"));
+  EXPECT_EQ(again.ReadString("Location", "File", ""), "/data/docs.zip");
+}
+
 }  // namespace

@@ -169,4 +169,19 @@ TEST(SettingsStore, ADamagedFileReadsAsEmptyAndIsKeptAsideOnWrite) {
   EXPECT_EQ(kept.readAll(), "{ not json");
 }
 
+// Stored texts are single lines: a path with a line break is refused like a failed write, and
+// the value kept before stays.
+TEST(SettingsStore, LineBreaksInTextsAreRefused) {
+  TempEnv env;
+  TRegistry reg(HKEY_USERS);
+  ASSERT_TRUE(reg.OpenKey("\\.Default\\Software\\Parcelon\\Extract", true));
+  reg.WriteString("Path", "/data/out");
+  EXPECT_THROW(reg.WriteString("Path", "/data/x\nMove=1"), ERegistryException);
+  EXPECT_THROW(reg.WriteString("Path", "/data/x\r"), ERegistryException);
+  EXPECT_EQ(reg.ReadString("Path"), "/data/out");
+  EXPECT_FALSE(reg.ValueExists("New"));
+  EXPECT_THROW(reg.WriteString("New", "a\nb"), ERegistryException);
+  EXPECT_FALSE(reg.ValueExists("New"));
+}
+
 }  // namespace

@@ -1,0 +1,187 @@
+// The explorer's found-archives view, filled by the last-archives dialog, with Back; and the
+// commands that open the last-archives and assign-drive dialogs.
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "explorer/assign_drive_form.h"
+#include "explorer/explorer_window.h"
+#include "explorer/last_archives_form.h"
+#include "operations/unzipper.h"
+#include "operations/xb_string.h"
+#include "platform/ui_service.h"
+
+namespace {
+
+QStandardItemModel* FoundModel(QTreeView* view) { return qobject_cast<QStandardItemModel*>(view->model()); }
+
+}  // namespace
+
+void TExplorer2::WireViewCommands()
+{
+    auto* model = new QStandardItemModel(0, 2, this);
+    model->setHorizontalHeaderLabels({"Name", "Path"});
+    ExtListView2_->setModel(model);
+    ExtListView2_->setRootIsDecorated(false);
+    ExtListView2_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ExtListView2_->setSelectionMode(QAbstractItemView::SingleSelection);
+    ExtListView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ExtListView2_->header()->resizeSection(0, 220);
+    connect(ExtListView2_, &QTreeView::doubleClicked, this, [this] { ExtListView2DblClick(); });
+    connect(ExtListView2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ExtListView2DblClick(); });
+
+    auto on = [this](const char* name, auto slot) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
+        wired_.insert(name);
+    };
+    on("Lastzipentries1", [this] { LastZipentries1Click(); });
+    on("Lastarchive", [this] { LastZipentries1Click(); });
+    on("Assigndrive1", [this] { AssigndriveClick(); });
+    on("Back", [this] { BackClick(); });
+    on("BacktoExplorermode1", [this] { BackClick(); });
+    if (auto* back = findChild<QWidget*>("backtoexplorer"))
+        connect(qobject_cast<QAbstractButton*>(back), &QAbstractButton::clicked, this, [this] { BackClick(); });
+}
+
+int TExplorer2::TreePercent() const
+{
+    const QList<int> sizes = oxSplit1_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    return total > 0 ? sizes.value(0) * 100 / total : 0;
+}
+
+void TExplorer2::SetTreePercent(int percent)
+{
+    const QList<int> sizes = oxSplit1_->sizes();
+    const int total = qMax(100, sizes.value(0) + sizes.value(1));
+    const int tree = total * qBound(0, percent, 100) / 100;
+    oxSplit1_->setSizes({tree, total - tree});
+}
+
+void TExplorer2::LastZipentries1Click()
+{
+    SavedTreePercent = TreePercent();
+    TForm11 dialog(this, this);
+    SavedFolder = TreeFolder();
+    dialog.PTShellCombo1->setEditText(TreeFolder());
+    platform::Ui().ExecDialog(dialog);
+    if (!LastArchivesView)
+        SavedFolder.clear();
+}
+
+void TExplorer2::SetDisplay()
+{
+    if (rows_->rowCount() > 0) {
+        ClearStatus();
+        unzipper_->ResetListing();
+        unzipper_->ListArchive("", ExtListView1_);
+        Close1Click();
+    }
+    Enable({"Swappan1", "Lastdownload", "Lastdownload1", "Lastupload", "Lastupload1", "Lastzipentries1", "Lastarchive",
+            "Favorit", "New", "New1", "Open1"},
+           false);
+    FilesOnly = true;
+    SetVisibleByName("Back", true);
+    SetTreePercent(0);
+    SetVisibleByName("ShowTreeview1", false);
+    SetVisibleByName("backtoexplorer", true);
+}
+
+void TExplorer2::ShowFoundArchives(const QStringList& files)
+{
+    QStandardItemModel* model = FoundModel(ExtListView2_);
+    model->removeRows(0, model->rowCount());
+    QFileIconProvider icons;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        auto* name = new QStandardItem(icons.icon(info), QString::fromStdString(ProperIfCapitals(info.fileName().toStdString())));
+        model->appendRow({name, new QStandardItem(file)});
+    }
+    SetDisplay();
+    PTShellList1_->hide();
+    ExtListView2_->show();
+    Enable({"Toolbar1", "icons1", "Smallicons1", "List1", "Report1", "Swappan1", "ShowTreeview1", "Refresh1"}, false);
+    if (auto* toolbarMenu = findChild<QMenu*>("Toolbar1"))
+        toolbarMenu->setEnabled(false);
+    SetVisibleByName("Back", true);
+    Enable({"Findfile1"}, true);
+    SetVisibleByName("find", true);
+    Enable({"Web", "Fweb"}, false);
+    nbr_->setText(QString::number(files.size()));
+    LastArchivesView = true;
+}
+
+QStringList TExplorer2::FoundArchives() const
+{
+    QStringList paths;
+    const QStandardItemModel* model = FoundModel(ExtListView2_);
+    for (int row = 0; row < model->rowCount(); ++row)
+        paths << model->item(row, 1)->text();
+    return paths;
+}
+
+void TExplorer2::ExtListView2DblClick()
+{
+    const QModelIndex current = ExtListView2_->currentIndex();
+    if (!current.isValid() || !LastArchivesView)
+        return;
+    const QString path = FoundModel(ExtListView2_)->item(current.row(), 1)->text();
+    ClearStatus();
+    rows_->Clear();
+    unzipper_->ResetListing();
+    unzipper_->ListArchive(path.toStdString(), ExtListView1_);
+    SetStatus();
+    if (unzipper_->EntryCount > 0) {
+        popupAutoPopup_ = true;
+        Enable({"Closeit", "Closeit2"}, true);
+        RestoreSplit();
+    }
+}
+
+void TExplorer2::BackClick()
+{
+    setWindowTitle("Parcelnav");
+    Enable({"Fweb", "Web"}, true);
+    Enable({"DFavorit", "Findfile1"}, false);
+    for (const char* name : {"nextfile", "find", "backtoexplorer"})
+        SetVisibleByName(name, false);
+    ExtListView2_->hide();
+    PTShellList1_->show();
+    PTShellList1_->sortByColumn(0, Qt::AscendingOrder);
+    if (!(DownloadView || UploadView || FavoritesView || LastArchivesView))
+        return;
+    Enable({"Swappan1", "Lastzipentries1", "Lastarchive", "New", "New1", "Open1", "Favorit"}, true);
+    Enable({"Lastdownload", "Lastdownload1"}, !DownloadFolder.isEmpty());
+    Enable({"Lastupload", "Lastupload1"}, !UploadFolder.isEmpty());
+    SetVisibleByName("ShowTreeview1", true);
+    PTShellTree1_->show();
+    if (findChild<QAction*>("ShowTreeview1")->isChecked())
+        SetTreePercent(SavedTreePercent + 1);
+    for (const char* name : {"Back", "BacktoExplorermode1", "backtoexplorer"})
+        SetVisibleByName(name, false);
+    if (!SavedFolder.isEmpty())
+        SetTreeFolder(SavedFolder);
+    SavedFolder.clear();
+    if (LastArchivesView) {
+        Enable({"Toolbar1", "icons1", "Smallicons1", "List1", "Report1", "Swappan1", "ShowTreeview1", "Refresh1"}, true);
+        if (auto* toolbarMenu = findChild<QMenu*>("Toolbar1"))
+            toolbarMenu->setEnabled(true);
+        Enable({"Findfile1"}, false);
+    }
+    DownloadView = UploadView = FilesOnly = FavoritesView = LastArchivesView = false;
+}
+
+void TExplorer2::AssigndriveClick()
+{
+    TAssignDriveform dialog(this);
+    platform::Ui().ExecDialog(dialog);
+}

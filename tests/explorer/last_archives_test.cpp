@@ -1,0 +1,215 @@
+// The last-archives dialog over folders made by the test, and the explorer's found view.
+#include "explorer/last_archives_form.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "explorer/explorer_window.h"
+#include "platform/scripted_ui_service.h"
+#include "test_env.h"
+
+using namespace platform;
+using Kind = ScriptedUiService::Kind;
+
+namespace {
+
+void Age(const QString& path, int days)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
+}
+
+class LastArchivesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = env.Path("disk");
+        for (const char* name : {"a.zip", "UPPER.ZIP", "x.tar", "c.lzh", "d.LHA", "notes.txt", "sub/e.arj", "sub/f.zip"})
+            WriteTestFile(root + "/" + name);
+        WriteTestFile(root + "/old.zip");
+        Age(root + "/old.zip", 8);
+        Age(root + "/sub/f.zip", 3);
+        explorer = std::make_unique<TExplorer2>();
+        explorer->SetTreeFolder(root);
+    }
+    QStringList Under(const QStringList& names) const
+    {
+        QStringList full;
+        for (const QString& n : names)
+            full << root + "/" + n;
+        return full;
+    }
+
+    TempEnv env;
+    ScriptedUiService ui;
+    ScopedUiService use{ui};
+    QString root;
+    std::unique_ptr<TExplorer2> explorer;
+};
+
+TEST_F(LastArchivesTest, FindsByKindAndAgeAndShowsTheFoundView)
+{
+    const struct {
+        std::vector<const char*> kinds;
+        int since;
+        QStringList found;  // in scan order: kind after kind, each kind folder by folder
+    } cases[] = {
+        {{"ZIp"}, 3, {"UPPER.ZIP", "a.zip", "old.zip", "sub/f.zip"}},
+        {{"ZIp"}, 1, {"UPPER.ZIP", "a.zip", "sub/f.zip"}},  // last week: 8 days is too old
+        {{"ZIp"}, 0, {"UPPER.ZIP", "a.zip"}},
+        {{"Tar", "Lha", "Arj"}, 0, {"x.tar", "sub/e.arj", "c.lzh", "d.LHA"}},
+    };
+    for (const auto& c : cases) {
+        TForm11 dialog(explorer.get());
+        dialog.PTShellCombo1->setEditText(root);
+        dialog.ZIp->setChecked(false);
+        for (const char* kind : c.kinds)
+            dialog.findChild<QCheckBox*>(kind)->setChecked(true);
+        dialog.SetSinceIndex(c.since);
+        dialog.ScanClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(explorer->FoundArchives(), Under(c.found));
+        auto* view = explorer->findChild<QTreeView*>("ExtListView2");
+        EXPECT_FALSE(view->isHidden());
+        EXPECT_TRUE(explorer->findChild<QTreeView*>("PTShellList1")->isHidden());
+        // A DOS name shows in proper case, any other as it is.
+        const QString first = QFileInfo(c.found[0]).fileName();
+        EXPECT_EQ(view->model()->index(0, 0).data().toString(), first == "UPPER.ZIP" ? "Upper.Zip" : first);
+        EXPECT_EQ(view->model()->index(0, 1).data().toString(), root + "/" + c.found[0]);
+        EXPECT_EQ(explorer->findChild<QLabel*>("nbr")->text(), QString::number(c.found.size()));
+        EXPECT_TRUE(explorer->LastArchivesView);
+        EXPECT_TRUE(explorer->findChild<QAction*>("Findfile1")->isEnabled());
+        EXPECT_FALSE(explorer->findChild<QAction*>("Lastzipentries1")->isEnabled());
+        explorer->BackClick();
+        EXPECT_FALSE(explorer->LastArchivesView);
+        EXPECT_TRUE(view->isHidden());
+        EXPECT_FALSE(explorer->findChild<QTreeView*>("PTShellList1")->isHidden());
+        EXPECT_TRUE(explorer->findChild<QAction*>("Lastzipentries1")->isEnabled());
+    }
+    EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
+}
+
+TEST_F(LastArchivesTest, NothingFoundOrNoFolderIsSaid)
+{
+    TForm11 dialog(explorer.get());
+    dialog.PTShellCombo1->setEditText(root);
+    dialog.ZIp->setChecked(false);
+    dialog.Rar->setChecked(true);
+    dialog.ScanClick();
+    ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+    EXPECT_EQ(ui.calls.back().text, "No files found");
+    EXPECT_EQ(ui.calls.back().icon, MsgIcon::Information);
+    EXPECT_EQ(ui.calls.back().owner, "");
+    EXPECT_FALSE(explorer->LastArchivesView);
+    EXPECT_TRUE(dialog.Scan->isEnabled());
+
+    dialog.PTShellCombo1->setEditText("");
+    dialog.ScanClick();
+    EXPECT_EQ(ui.calls.back().text, "You must select a drive");
+    EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
+    EXPECT_EQ(ui.calls.back().owner, "Form11");
+
+    dialog.All->setChecked(true);
+    EXPECT_FALSE(dialog.PTShellCombo1->isEnabled());
+    dialog.All->setChecked(false);
+    EXPECT_TRUE(dialog.PTShellCombo1->isEnabled());
+}
+
+// Stop, Esc and the close box during the second of three kinds: no further kind is scanned,
+// the explorer is untouched and the dialog stays open with Scan enabled.
+TEST_F(LastArchivesTest, StopEscOrCloseDuringAScan)
+{
+    const std::vector<std::function<void(TForm11&)>> stops = {
+        [](TForm11& d) { d.Stop->click(); },
+        [](TForm11& d) { d.reject(); },
+        [](TForm11& d) { d.close(); },
+    };
+    for (size_t i = 0; i < stops.size(); ++i) {
+        TForm11 dialog(explorer.get());
+        dialog.show();
+        dialog.PTShellCombo1->setEditText(root);
+        dialog.Tar->setChecked(true);
+        dialog.Arj->setChecked(true);
+        QStringList folders;
+        int starts = 0;
+        dialog.OnFolder = [&](const QString& folder) {
+            folders << folder;
+            if (folder == root && ++starts == 2) {  // the second kind begins
+                EXPECT_FALSE(dialog.Cancel->isEnabled());
+                EXPECT_TRUE(dialog.Stop->isEnabled());
+                stops[i](dialog);
+            }
+        };
+        dialog.ScanClick();
+        EXPECT_EQ(starts, 2) << i;
+        EXPECT_EQ(folders.count(root), 2) << i;  // the third kind never ran
+        EXPECT_TRUE(dialog.isVisible()) << i;
+        EXPECT_TRUE(dialog.Scan->isEnabled()) << i;
+        EXPECT_TRUE(dialog.Cancel->isEnabled()) << i;
+        EXPECT_FALSE(dialog.Stop->isEnabled()) << i;
+        EXPECT_FALSE(explorer->LastArchivesView) << i;
+        EXPECT_TRUE(explorer->FoundArchives().isEmpty()) << i;
+        EXPECT_TRUE(ui.CallsOf(Kind::Message).empty()) << i;
+    }
+}
+
+// "All drives" in a mount namespace of the test's own: a disk (tmpfs) with a second disk
+// mounted inside it, a bind mount of one of its folders elsewhere, and a pseudo file system.
+// Each archive is found once. The walk is limited to these mounts by giving the scanner a
+// mount table of just them (real device numbers, taken from this namespace).
+TEST_F(LastArchivesTest, AllDrivesVisitsEachFileOnce)
+{
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    const QString base = env.Path("ns");
+    const QString disk = base + "/disk", inner = base + "/disk/inner", bind = base + "/bind", fake = base + "/fakeproc";
+    for (const QString& d : {disk, bind, fake})
+        QDir().mkpath(d);
+    ASSERT_EQ(mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m"), 0);
+    WriteTestFile(disk + "/one.zip");
+    WriteTestFile(disk + "/shared/two.zip");
+    QDir().mkpath(inner);
+    ASSERT_EQ(mount("tmpfs", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=4m"), 0);
+    WriteTestFile(inner + "/three.zip");
+    ASSERT_EQ(mount(QFile::encodeName(disk + "/shared").constData(), QFile::encodeName(bind).constData(), nullptr,
+                    MS_BIND, nullptr),
+              0);
+    WriteTestFile(fake + "/pseudo.zip");
+
+    QFile all("/proc/self/mountinfo");
+    ASSERT_TRUE(all.open(QIODevice::ReadOnly));
+    QByteArray mine;
+    for (const QByteArray& line : all.readAll().split('\n'))
+        if (line.contains(" " + QFile::encodeName(base) + "/"))
+            mine += line + "\n";
+    mine += "999 1 0:999 / " + QFile::encodeName(fake) + " rw - proc proc rw\n";
+    const QString table = env.Path("mountinfo");
+    WriteTestFile(table, mine);
+
+    TForm11 dialog(explorer.get());
+    dialog.FileScan1.MountInfo = table;
+    dialog.PTShellCombo1->setEditText(root);
+    dialog.All->setChecked(true);
+    dialog.SetSinceIndex(3);
+    dialog.ScanClick();
+    QStringList found = explorer->FoundArchives();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{disk + "/inner/three.zip", disk + "/one.zip", disk + "/shared/two.zip"}));
+    umount2(QFile::encodeName(bind).constData(), MNT_DETACH);
+    umount2(QFile::encodeName(inner).constData(), MNT_DETACH);
+    umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+}
+
+}  // namespace
