@@ -1,9 +1,11 @@
 #include "explorer/explorer_window.h"
 
+#include "explorer/column_fit.h"
 #include "explorer/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
 #include "explorer/temporary_pack.h"
+#include "explorer/window_placement.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/ellipsis_panel.h"
@@ -28,6 +30,8 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -584,6 +588,17 @@ void TExplorer2::BuildPanes()
             SetTreeFolder(folder);
     });
     connect(ExtListView1_, &QWidget::customContextMenuRequested, this, &TExplorer2::ShowContentsPopup);
+    // Enter opens the current item of either list, as a click or a double click does.
+    PTShellList1_->installEventFilter(this);
+    ExtListView1_->installEventFilter(this);
+    // The folder list's columns fit its names once they are in: the model adds them in batches
+    // after reading the folder, so the fit waits until they stop coming.
+    auto* fitFolderList = new QTimer(this);
+    fitFolderList->setSingleShot(true);
+    fitFolderList->setInterval(150);
+    connect(fitFolderList, &QTimer::timeout, this, [this] { FitColumnsToContents(*PTShellList1_); });
+    connect(listModel_, &QFileSystemModel::directoryLoaded, fitFolderList, qOverload<>(&QTimer::start));
+    connect(listModel_, &QAbstractItemModel::rowsInserted, fitFolderList, qOverload<>(&QTimer::start));
 }
 
 void TExplorer2::AdjustContentsColumns()
@@ -643,6 +658,8 @@ void TExplorer2::BuildStatusBar()
         bar->addWidget(w);
     connect(closeit, &QToolButton::clicked, this, [this] { Close1Click(); });
     Filename_->installEventFilter(this);
+    bar->installEventFilter(this);
+    filteron2_->installEventFilter(this);
     nbr_->installEventFilter(this);
     files_->installEventFilter(this);
     kb_->installEventFilter(this);
@@ -713,10 +730,8 @@ void TExplorer2::FormCreate()
             // A damaged value keeps the design geometry.
         }
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(qMin(width(), area.width()), qMin(height(), area.height()));
-    }
+    // A geometry saved under another scale factor or screen may not fit this one.
+    KeepOnScreen(*this);
     findChild<QAction*>("Showfolder1")->setChecked(ShowFolders);
     findChild<QAction*>("Showfolder2")->setChecked(ShowFolders);
     LastTreeFolder.clear();
@@ -774,6 +789,11 @@ void TExplorer2::FormShow()
         OnStop();
     if (!DownloadsScanned && download)
         ScanDownloads();
+    // Rows listed before the window was first laid out take their widths from the shown pane.
+    QTimer::singleShot(0, this, [this] {
+        if (rows_->rowCount() > 0)
+            FitColumnsToContents(*ExtListView1_);
+    });
 }
 
 void TExplorer2::ScanDownloads()
@@ -908,16 +928,26 @@ void TExplorer2::SetStatus()
         }
         RestoreSplit();
         SetAction();
+        FitColumnsToContents(*ExtListView1_);
         emit Listed(Filename_->GetCaption(), rows_->rowCount());
         return;
     }
     if (FindMode)
         return;
+    // A listing that ended in an error has said so: the file is damaged, not empty, and its
+    // definition stays.
+    if (!u.ListingClean) {
+        const QString damaged = QString::fromStdString(u.ArchiveName);
+        ClearStatus();
+        Close1Click();
+        emit Listed(damaged, 0);
+        return;
+    }
     const bool filtered = filteron2_->text() != "*.*";
     const QString message = filtered ? "No files found" : "This file is empty";
-    // An empty listing drops the definition beside the archive, but only when the archive
-    // really was read to its end: a read error or a cancel proves nothing.
-    if (!filtered && u.ListingClean && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
+    // An empty listing drops the definition beside the archive, but only when the walk found
+    // no entry at all: empty files and folders are no rows, yet the archive is not empty.
+    if (!filtered && u.WalkedEntries == 0 && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
         const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName));
         if (!definition.empty())
             QFile::remove(QString::fromStdString(definition));
@@ -1264,16 +1294,41 @@ void TExplorer2::FilenameDblClick()
         MoveTreeToArchiveFolder();
 }
 
+bool TExplorer2::OpenCurrentItem(QTreeView* list)
+{
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())  // (while a name is edited, the keys go to its editor)
+        return false;
+    if (list == PTShellList1_) {
+        // A folder is entered, a file opened as a click opens it.
+        const QString path = listModel_->filePath(current);
+        if (listModel_->isDir(current))
+            SetTreeFolder(path);
+        else
+            OpenFolderListItem(path);
+    } else {
+        emit list->doubleClicked(current);  // the row opens as its double click opens it
+    }
+    return true;
+}
+
 bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
 {
     // The status panels: a double click on the name panel, on the counts, or a click on the
     // size moves the tree to the archive's folder (the name panel opens the next recent archive
     // when none is open).
+    if (event->type() == QEvent::KeyPress && (watched == PTShellList1_ || watched == ExtListView1_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OpenCurrentItem(static_cast<QTreeView*>(watched)))
+            return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Filename_)
             FilenameDblClick();
-        else if (watched == nbr_ || watched == files_)
+        else if (watched == nbr_ || watched == files_ || watched == statusBar())
             MoveTreeToArchiveFolder();
+        else if (watched == filteron2_ && filteron2_->text() != "*.*")
+            Unfilter2Click();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == kb_) {
         MoveTreeToArchiveFolder();
     }

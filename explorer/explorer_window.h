@@ -149,6 +149,7 @@ private:
     void ApplyFilter(const QString& spec, bool permanent);
     void ScanDownloads();
     void ShowContentsPopup(const QPoint& at);
+    bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
     void WireSfxCommands();
     void WireEncodeCommands();

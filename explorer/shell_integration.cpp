@@ -9,6 +9,9 @@
 
 #include "platform/atomic_file.h"
 
+// The bundled pictures live in this static library; Qt needs them registered by name.
+static void InitIconResources() { Q_INIT_RESOURCE(icons); }
+
 namespace shell {
 
 namespace {
@@ -163,8 +166,39 @@ const std::vector<FileType>& FileTypes() {
   return types;
 }
 
+QString IconFile(int size) {
+  return QString("%1/icons/hicolor/%2x%2/apps/parcelon.png").arg(DataHome()).arg(size);
+}
+
+const std::vector<int>& IconSizes() {
+  static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64};
+  return sizes;
+}
+
+bool InstallIcon() {
+  // The icon that the menu entry, the file-manager actions and the autostart entry name.
+  InitIconResources();
+  bool ok = true;
+  for (int size : IconSizes()) {
+    const QString bundled =
+        size == 22 ? QString(":/icons/parcelon.png") : QString(":/icons/hicolor/%1x%1/parcelon.png").arg(size);
+    QFile picture(bundled);
+    if (!picture.open(QIODevice::ReadOnly)) {
+      ok = false;
+      continue;
+    }
+    const QByteArray bytes = picture.readAll();
+    QFile installed(IconFile(size));
+    if (installed.open(QIODevice::ReadOnly) && installed.readAll() == bytes) continue;
+    ok = Write(IconFile(size), bytes) && ok;
+  }
+  return ok;
+}
+
 bool WriteStartMenuEntry() {
   const QString path = ApplicationsFolder() + "/parcelon.desktop";
+  // The icon goes in at every start, so an entry written by an earlier version finds it too.
+  InstallIcon();
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return true;
   return Write(path,
                "[Desktop Entry]\n"

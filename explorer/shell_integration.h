@@ -27,9 +27,14 @@ QString ProgramFolder();
 bool ViewerInstalled();
 QString ArchiveHandler();
 
-// Writes parcelon.desktop unless it exists (an existing one is never rewritten). True when
-// the file exists afterwards.
+// Writes parcelon.desktop unless it exists (an existing one is never rewritten), and installs
+// the program's icon "parcelon" into the user's hicolor icon theme. True when the entry exists
+// afterwards.
 bool WriteStartMenuEntry();
+// The icon at the theme's sizes: $XDG_DATA_HOME/icons/hicolor/NxN/apps/parcelon.png.
+bool InstallIcon();
+QString IconFile(int size);
+const std::vector<int>& IconSizes();
 
 // The archive types and the encoded types, each as (extension, MIME type).
 struct FileType {

@@ -2,16 +2,25 @@
 
 #include "operations/xb_compat.h"
 
+#include <QApplication>
+#include <QMimeDatabase>
+#include <QStyle>
+
 #include <algorithm>
 
 namespace {
 const char* const kHeaders[] = {"Name", "Size", "Modified", "Ratio", "Packed", "Path", "Comments"};
 
-QString ShownDate(const QDateTime& when)
+// Rows the engine lists show "mm-dd-yy hh:mm"; the zip library's rows the short date format
+// and the long time.
+QString ShownDate(const TArchiveRow& row)
 {
+    const QDateTime& when = row.Modified;
     if (!when.isValid())
         return {};
-    return QString::fromStdString(DateToStr(when.date())) + when.time().toString(" hh:mm");
+    if (row.LibraryRow)
+        return QString::fromStdString(DateToStr(when.date())) + when.time().toString(" hh:mm:ss");
+    return when.toString("MM-dd-yy hh:mm");
 }
 
 // Compares two rows by one column's value; ties keep the name order so sorting is stable to read.
@@ -31,6 +40,27 @@ bool Less(const TArchiveRow& a, const TArchiveRow& b, int column)
 
 TArchiveContentsModel::TArchiveContentsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QVariant TArchiveContentsModel::IconFor(const TArchiveRow& row) const
+{
+    // The icon of the name's type, asked by name alone (the entry is no file here); one look-up
+    // per extension, so a large archive costs no more than a small one.
+    const QString name = QString::fromStdString(row.Name);
+    const int dot = name.lastIndexOf('.');
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    auto found = icons_.constFind(extension);
+    if (found != icons_.constEnd())
+        return *found;
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    icons_.insert(extension, icon);
+    return icon;
+}
+
 int TArchiveContentsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -47,6 +77,8 @@ QVariant TArchiveContentsModel::data(const QModelIndex& index, int role) const
         const bool right = index.column() >= colSize && index.column() <= colPacked;
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
+    if (role == Qt::DecorationRole && index.column() == colName)
+        return IconFor(row);
     if (role == kValueRole) {
         switch (index.column()) {
         case colSize: return QVariant::fromValue<qlonglong>(row.Size);
@@ -61,7 +93,7 @@ QVariant TArchiveContentsModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case colName: return QString::fromStdString(row.Name);
     case colSize: return QString::number(row.Size);
-    case colModified: return ShownDate(row.Modified);
+    case colModified: return ShownDate(row);
     case colRatio: return QString::number(row.Ratio) + "%";
     case colPacked: return QString::number(row.Packed);
     case colPath: return QString::fromStdString(row.Path);

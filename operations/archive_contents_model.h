@@ -3,6 +3,8 @@
 // comment. A table model, so 100,000 rows appear at once and every column sorts by value.
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +19,7 @@ struct TArchiveRow {
     std::string Path;     // the stored folder
     std::string Comment;
     std::string StoredName;  // the entry's name exactly as the archive stores it (not shown)
+    bool LibraryRow = false;  // listed by the zip library: its date shows in the short date format
 };
 
 class TArchiveContentsModel : public QAbstractTableModel {
@@ -44,5 +47,8 @@ public:
     const TArchiveRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
 
 private:
+    QVariant IconFor(const TArchiveRow& row) const;
+
     std::vector<TArchiveRow> rows_;
+    mutable QHash<QString, QIcon> icons_;  // by lower-cased extension
 };

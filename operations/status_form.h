@@ -47,6 +47,9 @@ extern QPointer<TStatusform> Statusform;
 
 // Creates the run's window into Statusform: the archive path shown, the entry label set to
 // `firstEntry`; shown unless `hidden` (silent or quiet runs).
+// The entry line before the first entry, in Parcelon (Parcelpeek leaves it empty).
+inline const QString kSearchingText = QStringLiteral("Searching....please wait");
+
 TStatusform* CreateStatusform(bool creating, const QString& archive, const QString& firstEntry, bool hidden);
 // Hides and frees the run's window; Statusform is empty afterwards.
 void FreeStatusform();

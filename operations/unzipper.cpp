@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/messages.h"
+#include "operations/shown_name.h"
 #include "operations/status_form.h"
 #include "operations/word_parser_configs.h"
 #include "operations/xb_string.h"
@@ -173,6 +174,7 @@ void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
     if (host_)
         host_->SetTrayBusy(true);
     ListingClean = true;
+    WalkedEntries = 0;
     if (name.empty()) {
         ArchiveName.clear();
         TargetView = view;
@@ -258,16 +260,19 @@ void TUnzipper::YieldToUser(bool force)
 void TUnzipper::ArcLister1Read()
 {
     const engine::TArcLister& l = ArcLister1;
+    // Empty files are entries too, folders are not: their names end with a separator.
+    if (!l.FileName.empty() && l.FileName.back() != '\\' && l.FileName.back() != '/')
+        ++WalkedEntries;
     if (l.UnpackedSize <= 0)
         return;
     auto [folder, file] = SplitStoredName(l.FileName);
     TArchiveRow row;
-    row.Name = Proper(file);
+    row.Name = ShownFileName(file);
     row.Size = l.UnpackedSize;
     row.Modified = DateTimeOf(l.FileDate);
     row.Ratio = l.Ratio;
     row.Packed = l.PackedSize;
-    row.Path = ForwardSlashes(Proper(folder));
+    row.Path = ForwardSlashes(ShownPath(folder));
     row.Comment = l.FileComment.value_or("");
     row.StoredName = l.FileName;
     if (InstallerName(row.Name))
@@ -290,6 +295,7 @@ void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
     row.Name = file;
     row.Size = static_cast<std::int64_t>(record.Size);
     row.Modified = DateTimeOf(engine::UnixToDateTime(record.DateTime));
+    row.LibraryRow = true;
     row.Ratio = record.Ratio;
     row.Packed = static_cast<std::int64_t>(record.CompressedSize);
     row.Path = folder;
@@ -297,6 +303,7 @@ void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
     row.StoredName = record.FileName;
     if (InstallerName(row.Name))
         Installable = true;
+    ++WalkedEntries;
     TotalSize += row.Size;
     ++EntryCount;
     pending_.push_back(std::move(row));

@@ -61,6 +61,9 @@ public:
     bool Installable = false;
     // False after a listing that met an error or a cancel: an empty result then proves nothing.
     bool ListingClean = true;
+    // Files the last listing's walks reported, rows or not (empty files are no rows): an
+    // archive that holds files is never treated as empty, whatever its rows.
+    int WalkedEntries = 0;
 
     // Listing.
     void ResetListing();

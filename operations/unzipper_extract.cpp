@@ -15,6 +15,7 @@
 #include "operations/password_form.h"
 #include "operations/status_form.h"
 #include "operations/unzipper.h"
+#include "operations/shown_name.h"
 #include "operations/unzipper_readers.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -117,7 +118,7 @@ void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
     runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
 
-    CreateStatusform(false, QString::fromStdString(ArchiveName), QString(), runSilent_);
+    CreateStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, runSilent_);
     if (Statusform)
         Statusform->OnCancelExtraction = [this] { CancelExtraction(); };
     QCoreApplication::processEvents();
@@ -244,7 +245,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
     if (runSilent_)
         return;
     QCoreApplication::processEvents();
-    StatusEntry(QString::fromStdString(Proper(FN)));
+    StatusEntry(QString::fromStdString(ShownFileName(FN)));
     StatusPercent(Progress);
 }
 
@@ -270,7 +271,7 @@ void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
     if (runSilent_)
         return;
     QCoreApplication::processEvents();
-    StatusEntry(QString::fromStdString(Proper(record.FileName)));
+    StatusEntry(QString::fromStdString(ShownFileName(record.FileName)));
     StatusPercent(record.PercentDone);
     if (CancelRequested)
         ZipLibrary1.AbortRequested = true;

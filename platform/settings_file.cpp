@@ -1,7 +1,10 @@
 #include "platform/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,11 @@
 #include <memory>
 
 namespace platform {
+
+namespace {
+// Far above what the program ever writes (a few kilobytes); a larger file is no settings file.
+constexpr off_t kMaxSettingsFileSize = 4 * 1024 * 1024;
+}  // namespace
 
 QString SettingsFolder() {
   QString dir = qEnvironmentVariable("PARCELON_CONFIG");
@@ -147,12 +155,39 @@ Stamp StampOf(const QString& path) {
   return s;
 }
 
+enum class Read { Missing, Ok, Refused };
+
+// The file's bytes, read only from a regular file of a sane size and without ever waiting: a
+// settings path that names a device, a pipe or a huge file must not stall the start.
+Read ReadSettingsBytes(const QString& path, QByteArray& bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Read::Missing : Read::Refused;
+  struct stat st{};
+  Read result = Read::Refused;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxSettingsFileSize) {
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+    result = Read::Ok;
+  }
+  ::close(fd);
+  return result;
+}
+
 Tree Load(const QString& path, bool* damaged = nullptr) {
   Tree tree;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return tree;
+  QByteArray bytes;
+  const Read read = ReadSettingsBytes(path, bytes);
+  if (damaged) *damaged = read == Read::Refused;
+  if (read != Read::Ok) return tree;
   QJsonParseError error{};
-  const QJsonObject doc = QJsonDocument::fromJson(f.readAll(), &error).object();
+  const QJsonObject doc = QJsonDocument::fromJson(bytes, &error).object();
   if (damaged) *damaged = error.error != QJsonParseError::NoError;
   for (const auto& [root, name] : kRootNames) {
     if (doc.contains(QLatin1String(name))) KeyFromJson(doc.value(QLatin1String(name)).toObject(), tree.Root(root));
@@ -227,8 +262,12 @@ std::unique_ptr<QLockFile> LockAndLoad(Cache& c) {
   if (!TakeLock(*lock)) throw ERegistryException("Settings file is locked by another program");
   bool damaged = false;
   c.tree = Load(path, &damaged);
-  // A damaged file is kept aside for the user rather than silently overwritten.
-  if (damaged) QFile::copy(path, path + ".damaged");
+  // A damaged file is kept aside for the user rather than silently overwritten: the entry itself
+  // is moved (a link stays a link), so nothing behind it is read again or written through.
+  if (damaged) {
+    QFile::remove(path + ".damaged");
+    ::rename(QFile::encodeName(path).constData(), QFile::encodeName(path + ".damaged").constData());
+  }
   c.path = path;
   c.stamp = StampOf(path);
   return lock;

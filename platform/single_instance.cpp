@@ -1,10 +1,12 @@
 #include "platform/single_instance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -39,12 +41,34 @@ bool SingleInstance::TryBecomePrimary() {
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(ServerName());  // a socket left by a crashed copy
+  RemoveStaleSockets();
   if (!server_->listen(ServerName())) {
     // The lock is ours, so we are the running copy even without a socket.
     return true;
   }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
   return true;
+}
+
+void SingleInstance::RemoveStaleSockets() const {
+  // A copy ended by a signal leaves its socket in the temporary folder, under a name made from
+  // its own settings folder: the sockets of this program and user that nobody listens on any
+  // more are removed. A live copy answers the probe and keeps its socket.
+  const QString prefix = QString("%1-%2-").arg(name_).arg(::getuid());
+  const QDir temp(QDir::tempPath());
+  for (const QString& entry : temp.entryList({prefix + "*"}, QDir::System | QDir::Files | QDir::Hidden)) {
+    const QString path = temp.filePath(entry);
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+      continue;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(200)) {
+      probe.abort();
+      continue;
+    }
+    if (probe.error() == QLocalSocket::ConnectionRefusedError) QFile::remove(path);
+  }
 }
 
 void SingleInstance::Accept() {

@@ -35,6 +35,7 @@ class SingleInstance : public QObject {
 
  private:
   void Accept();
+  void RemoveStaleSockets() const;
   QString name_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;

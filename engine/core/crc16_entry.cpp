@@ -21,7 +21,10 @@ TUnBase::EntryOutcome TUnBase::ExtractCrc16Entry(const MethodEntry* method, cons
   try {
     method->decode(DecodeRequest{e.original, 0, 0, {}}, in, sink, decoders);
   } catch (const E_RAISE& err) {
-    FailEntry(sink, err.Code);
+    // A damaged code table or a stream cut short is damaged data, which the user learns as the
+    // CRC check's failure; the partial file is dropped all the same.
+    const bool damaged = err.Code == msg::BadHuffmanCode || err.Code == msg::ReadError;
+    FailEntry(sink, damaged ? msg::CrcFailed : err.Code);
     return EntryOutcome::NotDecoded;
   }
   const bool passed = FinishEntry(sink, sink.Crc() == e.crc && sink.BytesWritten() == e.original, e.mtime);

@@ -66,13 +66,14 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-std::string StoredNameText(std::string_view bytes) {
+std::string StoredNameText(std::string_view bytes, NameCodePage page) {
   if (ValidUtf8(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() * 2);
   for (char ch : bytes) {
     auto c = static_cast<uint8_t>(ch);
-    AppendUtf8(out, c < 0x80 ? c : kCp437High[c - 0x80]);
+    // Latin-1 bytes are their own code points.
+    AppendUtf8(out, c < 0x80 || page == NameCodePage::Latin1 ? c : kCp437High[c - 0x80]);
   }
   return out;
 }

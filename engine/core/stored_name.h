@@ -4,8 +4,13 @@
 
 namespace engine {
 
-// Text of a name stored in an archive: valid UTF-8 is kept, anything else is read as code
-// page 437 (the DOS archivers' character set) and given as UTF-8.
-std::string StoredNameText(std::string_view bytes);
+// The character set of stored names that are not UTF-8: code page 437 for names made on
+// MS-DOS or Windows (and ZIP), Latin-1 for names made on Unix-like systems (TAR, LHA entries
+// whose header names such a system).
+enum class NameCodePage { Cp437, Latin1 };
+
+// Text of a name stored in an archive: valid UTF-8 is kept, anything else is read in the given
+// code page and given as UTF-8.
+std::string StoredNameText(std::string_view bytes, NameCodePage page = NameCodePage::Cp437);
 
 }  // namespace engine

@@ -149,8 +149,8 @@ void TArcLister::ReadExactAt(int64_t pos, void* dst, size_t n) {
 
 void TArcLister::Fail(int ECode, const std::string& VolumeID) { RaiseArchiveError(walkedFile_, ECode, VolumeID); }
 
-void TArcLister::SetEntryName(const std::string& name) {
-  FileName = StoredNameText(name);
+void TArcLister::SetEntryName(const std::string& name, NameCodePage page) {
+  FileName = StoredNameText(name, page);
   std::replace(FileName.begin(), FileName.end(), '/', '\\');
 }
 

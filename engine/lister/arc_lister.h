@@ -9,6 +9,7 @@
 
 #include "engine/core/components.h"
 #include "engine/core/date_time.h"
+#include "engine/core/stored_name.h"
 
 namespace engine {
 
@@ -65,7 +66,7 @@ class TArcLister : public TZipCommon {
   void ReadFirstHeader();
   // FileName := name with "/" turned into "\" (names are taken as UTF-8 when valid, else as
   // code page 437).
-  void SetEntryName(const std::string& name);
+  void SetEntryName(const std::string& name, NameCodePage page = NameCodePage::Cp437);
   // Reads n bytes at HeaderPos (256 when n <= 0), up to the first zero byte; HeaderPos advances
   // by the text's length, plus one for the terminator when n <= 0.
   std::string ReadName(int64_t n);

@@ -21,7 +21,7 @@ class LhaWalker : public FormatWalker {
       case LhaRead::Truncated: L.Fail(msg::ReadError);
       case LhaRead::Ok: break;
     }
-    L.SetEntryName(h.name);
+    L.SetEntryName(h.name, h.NamePage());
     if (L.NameMatches()) {
       L.FileDate = h.unixTime ? UnixToDateTime(*h.unixTime) : TArcLister::DosToDateTime(h.dosDateTime);
       L.VersionMadeBy = L.VersionNeeded = 0;

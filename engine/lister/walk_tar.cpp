@@ -71,7 +71,7 @@ class TarWalker : public FormatWalker {
     // Rows are files: plain files and hard links (and the contiguous and sparse variants of a
     // plain file), never folders, symbolic links, devices or pipes.
     if (e.IsFolder() || e.type == tar_type::kSymLink || e.IsSpecial() || e.name.back() == '\\') return;
-    L.SetEntryName(e.name);
+    L.SetEntryName(e.name, NameCodePage::Latin1);
     L.FileDate = UnixToDateTime(e.mtime.value_or(0));
     L.PackedSize = L.UnpackedSize = e.fullSize;
     L.CRC = static_cast<uint32_t>(TarNumber(block + 148, 8).value_or(0));

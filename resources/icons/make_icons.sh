@@ -54,3 +54,16 @@ d application-x-executable "-fill #e8e8e8 -stroke #3a3a3a -strokewidth 3 -draw '
 d edit-undo "-fill none -stroke #2f6fbf -strokewidth 7 -draw 'arc 14,18 56,54 180,90' -fill #2f6fbf -stroke none -draw 'polygon 4,30 24,30 14,14'"
 d system-software-update "-fill none -stroke #2e8b3c -strokewidth 7 -draw 'arc 10,10 54,54 200,340' -draw 'arc 10,10 54,54 20,160' -fill #2e8b3c -stroke none -draw 'polygon 58,22 50,38 42,24' -draw 'polygon 6,42 14,26 22,40'"
 d parcelon "$box -fill #f5e6c8 -stroke none -draw 'rectangle 28,22 36,58'"
+
+# The program's icon at the icon theme's sizes, installed into hicolor with the desktop files.
+out_sizes() {  # name, then the drawing arguments for a 64x64 canvas
+  local name=$1 size
+  shift
+  local args=("${@//HASH/#}")
+  for size in 16 24 32 48 64; do
+    mkdir -p "hicolor/${size}x${size}"
+    convert -size 64x64 xc:none "${args[@]}" -filter Lanczos -resize "${size}x${size}" "hicolor/${size}x${size}/$name.png"
+  done
+}
+words="$box -fill #f5e6c8 -stroke none -draw 'rectangle 28,22 36,58'"
+eval "out_sizes parcelon ${words//#/HASH}"

@@ -380,8 +380,8 @@ TEST(LhaWriter, ScrambledEntriesNeedTheirPassword) {
   struct Attempt {
     std::string password, error;
   };
-  for (const Attempt& a : {Attempt{"", "File is scrambled -- password required"},
-                           Attempt{"wrong", "Invalid password -- cannot unscramble file"}, Attempt{"secret", ""}}) {
+  for (const Attempt& a : {Attempt{"", "File is encrypted -- password required"},
+                           Attempt{"wrong", "Invalid password -- cannot decrypt file"}, Attempt{"secret", ""}}) {
     TCompLHA reader;
     reader.ArchiveName = archive;
     reader.Password = a.password;

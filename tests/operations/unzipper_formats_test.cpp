@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "operations/shown_name.h"
 #include "operations/status_form.h"
 #include "operations/xb_string.h"
 #include "tests/builders/byte_writer.h"
@@ -58,7 +59,7 @@ protected:
             const ExpectedRow& e = expected[i];
             const TArchiveRow& r = model.Row(static_cast<int>(i));
             SCOPED_TRACE(e.name);
-            EXPECT_EQ(r.Name, Proper(e.name));
+            EXPECT_EQ(r.Name, ShownFileName(e.name));
             EXPECT_EQ(r.Path, e.path);
             EXPECT_EQ(r.Size, e.size);
             EXPECT_EQ(r.Modified, e.modified);
@@ -82,7 +83,7 @@ TEST_F(UnzipperFormatsTest, PeerMadeArchivesFillTheModel)
 {
     WriteSources();
     const QDateTime t = ClockReading(kSourceTime);
-    const std::vector<ExpectedRow> both = {{"", "hello.txt", 520, t, ""}, {"Docs/", "notes.txt", 2692, t, ""}};
+    const std::vector<ExpectedRow> both = {{"", "hello.txt", 520, t, ""}, {"docs/", "notes.txt", 2692, t, ""}};
     const struct {
         const char* archive;
         const char* command;  // run in src/
@@ -116,14 +117,14 @@ TEST_F(UnzipperFormatsTest, BuilderMadeArchivesFillTheModel)
     } cases[] = {
         {"zoo",
          {{"", "hello.txt", 14, Dos(1995, 7, 8, 9, 10, 12), ""},
-          {"Docs/Sub/", "long name of lines.txt", 29, Dos(1996, 8, 9, 10, 11, 12), "entry comment"}}},
+          {"docs/sub/", "long name of lines.txt", 29, Dos(1996, 8, 9, 10, 11, 12), "entry comment"}}},
         {"rar4",
          {{"", "hello.txt", 14, Dos(2003, 4, 5, 6, 7, 8), ""},
-          {"Docs/", "lines.txt", 29, Dos(2004, 5, 6, 7, 8, 10), ""},
+          {"docs/", "lines.txt", 29, Dos(2004, 5, 6, 7, 8, 10), ""},
           {"", "best.bin", 64, Dos(2005, 1, 1, 0, 0, 0), ""}}},
         {"ha",
          {{"", "hello.txt", 14, ClockReading(1000000000), ""},
-          {"Docs/", "lines.txt", 29, ClockReading(1100000000), ""},
+          {"docs/", "lines.txt", 29, ClockReading(1100000000), ""},
           {"", "packed.bin", 100, ClockReading(1200000000), ""}}},
         {"bh",
          {{"", "HELLO.TXT", 14, Dos(2001, 2, 3, 4, 5, 6), ""},

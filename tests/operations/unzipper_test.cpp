@@ -39,7 +39,7 @@ TEST_F(UnzipperTest, EngineRoadFillsEveryColumnAndTheTotals)
     EXPECT_EQ(u.EntryCount, 4);
     EXPECT_EQ(u.TotalSize, 4000 + 5 + 2 + 9);
     EXPECT_TRUE(u.Installable) << "setup.exe in a sub-folder";
-    const int r = RowOf(Proper("readme.txt"));
+    const int r = RowOf("readme.txt");
     ASSERT_GE(r, 0);
     EXPECT_EQ(Text(r, TArchiveContentsModel::colSize), "4000");
     const QDateTime when = model.data(model.index(r, TArchiveContentsModel::colModified), TArchiveContentsModel::kValueRole).toDateTime();
@@ -50,9 +50,9 @@ TEST_F(UnzipperTest, EngineRoadFillsEveryColumnAndTheTotals)
     EXPECT_LT(model.data(model.index(r, TArchiveContentsModel::colPacked), TArchiveContentsModel::kValueRole).toLongLong(), 100);
     EXPECT_EQ(Text(r, TArchiveContentsModel::colPath), "");
     EXPECT_EQ(Text(r, TArchiveContentsModel::colComments), "about readme");
-    const int g = RowOf(Proper("guide.txt"));
+    const int g = RowOf("guide.txt");
     ASSERT_GE(g, 0);
-    EXPECT_EQ(Text(g, TArchiveContentsModel::colPath), Proper("docs\\") == "Docs\\" ? "Docs/" : "docs/");
+    EXPECT_EQ(Text(g, TArchiveContentsModel::colPath), "docs/") << "names with small letters show as stored";
     EXPECT_EQ(u.EntryNames.size(), 4u);
     EXPECT_NE(std::find(u.EntryNames.begin(), u.EntryNames.end(), "DOCS/GUIDE.TXT"), u.EntryNames.end());
 
@@ -129,7 +129,7 @@ TEST_F(UnzipperTest, SelectedRowsExtractOnlyTheirOwnFolder)
     ASSERT_EQ(model.rowCount(), 3);
     for (int r = 0; r < model.rowCount(); ++r)
         if (Upper(Text(r, TArchiveContentsModel::colPath)) == "ONE/"
-            || Text(r, TArchiveContentsModel::colName) == Proper("other.txt"))
+            || Text(r, TArchiveContentsModel::colName) == "other.txt")
             view.selectionModel()->select(model.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     u.SelectEntries(0, "");
     ASSERT_EQ(u.ExtractSpecs.size(), 2u);

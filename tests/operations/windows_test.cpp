@@ -237,7 +237,7 @@ TEST(ArchiveContentsModel, SevenColumnsSortedByValue)
     model.SetRows({{"b.txt", 9, jan, 50, 5, "x\\", ""},
                    {"a.txt", 10, dec, 5, 4'000'000'000LL, "", "note"},
                    {"C.txt", 100, mar, 100, 0, "y\\", ""}});
-    EXPECT_EQ(model.index(1, 2).data().toString(), "12/31/99 23:59");
+    EXPECT_EQ(model.index(1, 2).data().toString(), "12-31-99 23:59");
     EXPECT_EQ(model.index(1, 3).data().toString(), "5%");
     EXPECT_EQ(model.index(1, 4).data().toString(), "4000000000");
     EXPECT_EQ(model.index(1, 6).data().toString(), "note");

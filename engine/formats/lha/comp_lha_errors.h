@@ -36,8 +36,8 @@ inline const char* const kCannotCompress = "Could not compress data";
 inline const char* const kBadDecodeTable = "Bad decode table in archive!";
 inline const char* const kBadCrc = "Bad CRC during expansion -- data may be invalid";
 // The password only scrambles the data (a reversible XOR), so these never speak of encryption.
-inline const char* const kPasswordRequired = "File is scrambled -- password required";
-inline const char* const kWrongPassword = "Invalid password -- cannot unscramble file";
+inline const char* const kPasswordRequired = "File is encrypted -- password required";
+inline const char* const kWrongPassword = "Invalid password -- cannot decrypt file";
 inline const char* const kExtendedHeaderEnd = "Unexpected end of extended header section in archive";
 inline const char* const kCannotAlterTCompress = "Cannot alter TCompress archives!";
 }  // namespace lha_text

@@ -37,6 +37,7 @@ LhaRead ReadLevel2(ByteSource& src, int64_t pos, const uint8_t* f, LhaHeader& h)
   uint8_t tail[kLevel2Fixed - kLhaFixedPart];
   if (!src.ReadExact(pos + kLhaFixedPart, tail, sizeof tail)) return LhaRead::Truncated;
   h.crc = static_cast<uint16_t>(f[21] | tail[0] << 8);
+  h.osId = tail[1];
   uint32_t size = Get16(tail + 2);
   int64_t at = pos + kLevel2Fixed;
   const int64_t end = pos + total;
@@ -63,6 +64,15 @@ LhaRead ReadLevel2(ByteSource& src, int64_t pos, const uint8_t* f, LhaHeader& h)
 char LhaHeader::MethodDigit() const {
   if (method.size() != 5 || method[0] != '-' || method[1] != 'l' || method[2] != 'h' || method[4] != '-') return 0;
   return method[3];
+}
+
+NameCodePage LhaHeader::NamePage() const {
+  // Level 0 names no system: the DOS archivers wrote it. jlha writes the id 0.
+  if (level == 0) return NameCodePage::Cp437;
+  switch (osId) {
+    case 'M': case 'w': case 'W': case '2': return NameCodePage::Cp437;  // MS-DOS, Windows, OS/2
+    default: return NameCodePage::Latin1;
+  }
 }
 
 std::string ConvertFFSeparators(std::string folder) {
@@ -114,6 +124,7 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
   h.name = UpToZero(std::string(reinterpret_cast<const char*>(afterFixed), nameLength));
   h.crc = Get16(afterFixed + nameLength);
   if (h.level == 0) return LhaRead::Ok;
+  h.osId = counted[counted.size() - 3];
 
   // Level 1: the chain of extended headers sits inside the stored packed size; its first size
   // ends the header's counted bytes.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/byte_source.h"
+#include "engine/core/stored_name.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ struct LhaHeader {
   std::optional<uint8_t> extendedAttribute;  // level 1: from an attribute header (0x40)
   int level = 0;
   bool scrambled = false;   // bit 7 of the level byte: data scrambled with a password key
+  uint8_t osId = 0;         // levels 1 and 2: the system that made the entry ('M' MS-DOS, 'U' Unix ...)
   std::string name;         // stored bytes: folder (from a folder header, "\" separated) + name
   uint16_t crc = 0;
   int64_t dataPos = 0;      // first byte of the packed data
@@ -39,6 +41,10 @@ struct LhaHeader {
   // A folder entry ("-lhd-"): no data, the name is a folder.
   bool IsFolder() const { return method == "-lhd-"; }
   bool SumMatches() const { return storedSum == computedSum; }
+  // The character set of a name that is not UTF-8: code page 437 for entries made on MS-DOS,
+  // Windows or OS/2 (and level-0 headers, which name no system), Latin-1 for every other system
+  // (Unix, Java, Mac, Amiga ...).
+  NameCodePage NamePage() const;
 };
 
 enum class LhaRead {

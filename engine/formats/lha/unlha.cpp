@@ -31,7 +31,7 @@ void TUnLHA::ExtractEntries() {
       ReportArchiveWarning(ArchiveFile, "0", msg::BadFileHeader);
       continue;
     }
-    if (!BuildOutputName(StoredNameText(h.name))) {
+    if (!BuildOutputName(StoredNameText(h.name, h.NamePage()))) {
       ReportArchiveWarning(h.name, "0", msg::InvalidFileName);
       continue;
     }

@@ -80,7 +80,7 @@ void TUnTAR::Walk() {
 
 bool TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
   if (e.name.empty()) return false;
-  const std::string stored = StoredNameText(e.name);
+  const std::string stored = StoredNameText(e.name, NameCodePage::Latin1);
   if (TarIsIgnored(e.type) || e.type == tar_type::kGnuLabel) return true;
   if (!BuildOutputName(stored)) {
     // Nothing of the name is left below the target ("./", "../"): a folder names the target

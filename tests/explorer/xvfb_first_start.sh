@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A new user's first start under Xvfb, on a fresh home with no icon theme: `make run`'s command
+# starts the real parcelon, which asks about the file associations (answered No) and opens its
+# window with no error box. Then, with keys and clicks only: an LHA archive whose names jlha
+# stored in Latin-1 and in UTF-8 opens through the Open dialog and shows those names; a cut ZIP
+# says what is wrong and is never called empty; and the window started again at a scale factor
+# of 2 opens inside the screen. Screenshots of every step are kept for review.
+# Usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
+set -euo pipefail
+build=${1:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+run=${2:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+review=${3:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xdotool import zip jlha lhasa; do
+  command -v "$tool" >/dev/null || { echo "first start: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+done
+[ -x "$build/explorer/parcelon" ] || { echo "first start: $build/explorer/parcelon is not built" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
+export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+export XDG_DATA_DIRS=$work/no-theme TMPDIR=$work/tmp
+export PARCELON_LISTING_LOG=$work/listed.log
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$TMPDIR" "$work/shots" "$work/src" "$work/archives"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# An LHA archive with a name stored in UTF-8 (by our own writer) and names jlha added in
+# Latin-1 (jlha cannot store UTF-8); lhasa must list all three.
+printf 'latin\n' >"$work/src/café-ünïcode.txt"
+printf 'utf8\n' >"$work/src/Ελληνικά-notes.txt"
+seq 1 3000 >"$work/src/README.TXT"
+(cd "$work/src" && "$build/tools/arcprobe" lha-add -l1 "$work/archives/names.lzh" 'Ελληνικά-notes.txt' >/dev/null &&
+  jlha a1q "$work/archives/names.lzh" 'café-ünïcode.txt' README.TXT >/dev/null)
+[ "$(lhasa l "$work/archives/names.lzh" | grep -ci -e '-notes.txt' -e 'code.txt' -e 'readme.txt')" = 3 ] ||
+  { echo "first start: lhasa does not list the three names" >&2; exit 1; }
+# A ZIP cut short (its directory lost), with a definition beside it.
+head -c 100000 /dev/urandom >"$work/src/big.bin"
+(cd "$work/src" && zip -q -0 "$work/whole.zip" big.bin)
+head -c 97000 "$work/whole.zip" >"$work/archives/damaged.zip"
+printf '[Location]\n' >"$work/archives/damaged.Qdx"
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 run=$2 build=$3 lib=$4
+shots=$work/shots log=$work/listed.log
+source "$lib"
+no_message_box() {  # what the user was doing
+  if xdotool search --onlyvisible --name '^Parcelon$' >/dev/null 2>&1; then
+    shot "error-box-after-$1"
+    say "a message box is open after $1"; return 1
+  fi
+}
+open_through_dialog() {  # archive
+  click Open
+  local dlg
+  dlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
+  xdotool windowfocus --sync "$dlg" type --delay 5 "$1"
+  xdotool key Return
+}
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+# 1. make run on a fresh home: the association question, then the window, and no error box.
+bash "$run" "$build" >"$work/parcelon.out" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
+shot 01-association-question
+xdotool windowfocus --sync "$dlg" key alt+n
+win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+wait_log "geometry Open " >/dev/null
+shot 02-first-window
+no_message_box "the first start"
+
+# 2. The LHA archive with Latin-1 and UTF-8 names: the names show as the user gave them.
+open_through_dialog "$work/archives/names.lzh"
+line=$(wait_listed "$work/archives/names.lzh")
+expect_rows_in_view "$line" 3
+shot 03-latin1-and-utf8-names
+no_message_box "opening names.lzh"
+
+# 3. The damaged ZIP: its error, and never "This file is empty".
+open_through_dialog "$work/archives/damaged.zip"
+box=$(find_window '^Parcelon$') || { say "the damaged ZIP gave no message"; exit 1; }
+shot 04-damaged-zip-message
+xdotool windowfocus --sync "$box" key Return
+wait_listed "$work/archives/damaged.zip" >/dev/null
+wait_window_gone '^Parcelon$'
+shot 05-after-damaged-zip
+no_message_box "the damaged ZIP's message"
+[ -e "$work/archives/damaged.Qdx" ] || { say "the damaged ZIP's definition was deleted"; exit 1; }
+
+# 4. File > Exit saves the window's geometry; started again at scale factor 2, the window opens
+#    inside the screen.
+xdotool windowfocus --sync "$win" key ctrl+alt+x
+wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
+QT_SCALE_FACTOR=2 bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
+pid=$!
+# "No" without "Never display this message" asks again at the next start.
+dlg=$(find_window '^Association$') || { say "the association question did not show again"; exit 1; }
+xdotool windowfocus --sync "$dlg" key alt+n
+win=$(find_window '^Parcelnav ?$') || { say "the window did not show at scale factor 2"; exit 1; }
+wait_quiet
+eval "$(xdotool getwindowgeometry --shell "$win")"
+say "at scale factor 2 the window is ${WIDTH}x${HEIGHT} at $X,$Y on a ${screen_w}x${screen_h} screen"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
+  { shot 06-scale-factor-2; say "the window does not fit on the screen"; exit 1; }
+shot 06-scale-factor-2
+no_message_box "the start at scale factor 2"
+xdotool windowfocus --sync "$win" key ctrl+alt+x
+wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
+trap - EXIT
+DRIVE
+status=0
+timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$run" "$build" "$here/../xvfb/xvfb_lib.sh" || status=$?
+mkdir -p "$review"
+cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
+if [ "$status" -ne 0 ]; then
+  echo "first start: failed; the log:" >&2
+  cat "$work/listed.log" "$work/parcelon.out" >&2 || true
+  exit 1
+fi
+echo "first start: screenshots saved in $review"
