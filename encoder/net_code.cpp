@@ -50,7 +50,7 @@ namespace {
 // Ends an action's streams: the output is written out and closed first, so that a write that
 // fails only now still fails the action (7) and progress is not finished for it.
 int ReleaseStreams(int rc, MyStream& in, MyStream& out) {
-  int finished = out.Finish();
+  int finished = out.Finish(rc == ncOk);
   if (rc == ncOk && finished != ncOk) {
     rc = finished;
     in.ClearComplete();

@@ -105,6 +105,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    WireArchiveDialogs();
     WireViewCommands();
     WireSfxCommands();
     WireEncodeCommands();

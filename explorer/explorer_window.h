@@ -104,6 +104,12 @@ public:
     void nextfileClick();
     Tfindfile& FindFileDialog();
 
+    // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
+    void Add1Click();
+    void NewClick();
+    void DeleteClick();
+    void Addacomment1Click();
+
     // The found-archives view (explorer_found_view.cpp): File > "Last &Archive " opens the
     // last-archives dialog, which shows what it found here; FoundArchives are the full paths of
     // the view's rows, in order.
@@ -133,6 +139,7 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
+    void WireArchiveDialogs();
     void WireViewCommands();
     int TreePercent() const;
     void SetTreePercent(int percent);

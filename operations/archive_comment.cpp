@@ -1,5 +1,13 @@
 #include "operations/archive_comment.h"
 
+#include "operations/comment_dialog.h"
+#include "operations/zipper.h"
+#include "platform/ui_service.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 ArchiveCommentParts SplitArchiveComment(const std::string& comment)
 {
     if (!comment.empty() && comment.front() == '{') {
@@ -31,3 +39,34 @@ std::string ComposeArchiveComment(const std::string& url, const std::vector<std:
     return CutOnCharacter(comment, kArchiveCommentLimit);
 }
 
+bool EditArchiveComment(TForm4& form, const std::string& archive)
+{
+    const QString caption = form.windowTitle();
+    form.setWindowTitle(TForm4::kCaption + " " + QFileInfo(QString::fromStdString(archive)).fileName());
+    Zipper->SetFormat("Zip");
+    Zipper->ResetJob();
+    Zipper->SetArchive(archive);
+    form.SRichEdit1->clear();
+    form.Url->setText(QString());
+    std::string stored;
+    Zipper->GetComment(stored);
+    if (!stored.empty()) {
+        const ArchiveCommentParts parts = SplitArchiveComment(stored);
+        form.Url->setText(QString::fromStdString(parts.Url));
+        form.SRichEdit1->setPlainText(QString::fromStdString(parts.Text));
+    }
+    // What the dialog shows now is what the archive holds: only a change is written back.
+    const QString shownUrl = form.Url->text();
+    const QString shownText = form.SRichEdit1->toPlainText();
+    const int result = platform::Ui().ExecDialog(form);
+    form.setWindowTitle(caption);
+    if (result == platform::mrCancel)
+        return false;
+    if (form.Url->text() == shownUrl && form.SRichEdit1->toPlainText() == shownText)
+        return false;
+    std::vector<std::string> lines;
+    for (const QString& line : form.Lines())
+        lines.push_back(line.toStdString());
+    Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines));
+    return true;
+}

@@ -22,3 +22,12 @@ std::string ComposeArchiveComment(const std::string& url, const std::vector<std:
 
 // At most `limit` bytes, cut before a UTF-8 character that would not fit whole.
 std::string CutOnCharacter(const std::string& text, std::size_t limit);
+
+class QWidget;
+class TForm4;
+
+// The comment command of both programs: the comment of the ZIP archive `archive` is read, split
+// into the dialog's fields and shown; unless the dialog ends with Cancel, the fields are joined
+// and written back when they changed. The dialog's caption carries the archive's file name
+// while it is shown. True when a comment was written.
+bool EditArchiveComment(TForm4& form, const std::string& archive);

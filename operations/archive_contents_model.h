@@ -18,7 +18,7 @@ struct TArchiveRow {
     std::int64_t Packed = 0;
     std::string Path;     // the stored folder
     std::string Comment;
-    std::string StoredName;  // the entry's name exactly as the archive stores it (not shown)
+    std::string StoredName;  // the entry's stored name, folders separated by "/" (not shown)
     bool LibraryRow = false;  // listed by the zip library: its date shows in the short date format
 };
 

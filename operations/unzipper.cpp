@@ -274,7 +274,7 @@ void TUnzipper::ArcLister1Read()
     row.Packed = l.PackedSize;
     row.Path = ForwardSlashes(ShownPath(folder));
     row.Comment = l.FileComment.value_or("");
-    row.StoredName = l.FileName;
+    row.StoredName = ForwardSlashes(l.FileName);
     if (InstallerName(row.Name))
         Installable = true;
     TotalSize += l.UnpackedSize;

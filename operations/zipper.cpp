@@ -275,6 +275,7 @@ void TZipper::ResetJob()
 
     Bh.SetArchiveFile("");
     Bh.FileSpec.clear();
+    Bh.ExactNames = false;
     Bh.Switch = engine::TSwitch::swAdd;
     Bh.StoreDirs = usePaths;
     Bh.RecurseDirs = recurse;
@@ -557,6 +558,8 @@ void TZipper::AddDeleteNames(const std::vector<std::string>& storedNames)
     }
     if (ZipJob)
         ZipLibrary1.ExactNames = true;
+    if (BhJob)
+        Bh.ExactNames = true;
 }
 
 void TZipper::ClearZipFileList()

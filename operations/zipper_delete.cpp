@@ -44,7 +44,8 @@ std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& n
     TUnzipper* u = host_ ? host_->ListingController() : nullptr;
     if (!u)
         u = Unzipper;
-    if (!u || u->ArchiveName.empty() || !engine::SameFile(u->ArchiveName, ArchiveName))
+    // The open archive: the one listed, or at least the one set for listing.
+    if (!u || !engine::SameFile(u->ArchiveName.empty() ? u->ArcLister1.GetArchiveFile() : u->ArchiveName, ArchiveName))
         return copied;
     const std::string temp = TempFolder();
     const std::string folder = PrivateFolderIn(temp);
@@ -144,9 +145,6 @@ void TZipper::DeleteEntries()
         JobResult = bhFailures_ == 0 ? 0 : -1;
     }
     if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
-        std::vector<std::string> upper;
-        for (const std::string& n : SkipRecycleCopies ? copied : names)
-            upper.push_back(Upper(n));
-        UpdateDefinitionAfterDelete(upper);
+        UpdateDefinitionAfterDelete(SkipRecycleCopies ? copied : names);
     }
 }

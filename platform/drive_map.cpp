@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/mount_table.h"
 #include "platform/settings_file.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
@@ -13,24 +14,6 @@ namespace platform {
 namespace {
 
 const QString kDrivesKey = "\\Software\\Parcelon\\Drives";
-
-// Mount tables escape blanks, tabs, newlines and backslashes as octal "\ooo".
-QString Unescape(const QByteArray& field) {
-  QByteArray out;
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      bool ok = false;
-      const int v = field.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        out += char(v);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return QFile::decodeName(out);
-}
 
 bool IsUserVolume(const QString& mountPoint) {
   for (const char* base : {"/media/", "/run/media/", "/mnt/"})
@@ -57,8 +40,8 @@ void DriveMap::Refresh() {
     for (const QByteArray& line : f.readAll().split('\n')) {
       const QList<QByteArray> fields = line.simplified().split(' ');
       if (fields.size() < 3) continue;
-      const QString device = Unescape(fields[0]);
-      const QString root = QDir::cleanPath(Unescape(fields[1]));
+      const QString device = UnescapeMountField(fields[0]);
+      const QString root = QDir::cleanPath(UnescapeMountField(fields[1]));
       const QString type = QString::fromLatin1(fields[2]);
       if (!IsUserVolume(root)) continue;
       if (std::any_of(mounts.begin(), mounts.end(), [&](const Mount& m) { return m.root == root; })) continue;

@@ -9,24 +9,6 @@ namespace platform {
 
 namespace {
 
-// mountinfo escapes blanks, tabs, newlines and backslashes as octal "\ooo".
-QString Unescape(const QByteArray& field) {
-  QByteArray out;
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      bool ok = false;
-      const int v = field.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        out += char(v);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return QFile::decodeName(out);
-}
-
 bool Within(const QString& path, const QString& folder) {
   return folder == "/" || path == folder || path.startsWith(folder + "/");
 }
@@ -43,8 +25,8 @@ MountTable::MountTable(const QString& mountInfo) {
     if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size()) continue;
     Mount m;
     m.device = QString::fromLatin1(fields[2]);
-    m.fsRoot = QDir::cleanPath(Unescape(fields[3]));
-    m.mountPoint = QDir::cleanPath(Unescape(fields[4]));
+    m.fsRoot = QDir::cleanPath(UnescapeMountField(fields[3]));
+    m.mountPoint = QDir::cleanPath(UnescapeMountField(fields[4]));
     m.type = QString::fromLatin1(fields[dash + 1]);
     // A later mount on the same point hides the earlier one.
     std::erase_if(mounts_, [&](const Mount& o) { return o.mountPoint == m.mountPoint; });
@@ -92,6 +74,24 @@ std::vector<QString> MountTable::WalkRoots() const {
 bool MountTable::IsMountPoint(const QString& folder) const {
   const QString f = QDir::cleanPath(folder);
   return std::any_of(mounts_.begin(), mounts_.end(), [&](const Mount& m) { return m.mountPoint == f; });
+}
+
+// Mount tables escape blanks, tabs, newlines and backslashes as octal "\\ooo".
+QString UnescapeMountField(const QByteArray& field) {
+  QByteArray out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool ok = false;
+      const int v = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out += char(v);
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return QFile::decodeName(out);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -31,5 +32,8 @@ class MountTable {
  private:
   std::vector<Mount> mounts_;
 };
+
+// A field of a mount table with its octal escapes ("\\040" for a blank) undone.
+QString UnescapeMountField(const QByteArray& field);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +146,62 @@ size_t DecodeUULine(const char* text, size_t n, unsigned char* bytes) {
   return got;
 }
 
+// A part out of place fails the decode as a missing one does.
+int MisplacedPart(MyStream& in, MyStream& out) {
+  in.ClearComplete();
+  in.TakeError();
+  out.TakeError();
+  return ncShortFile;
+}
+
+// The marker lines of split output, as read back: each part file carries its number and the
+// number of parts. Parts read in the wrong order, or one twice, would decode to a wrong file.
+class PartMarkers {
+ public:
+  // False when `line` is a marker that does not fit the series: its total differs from the
+  // first one's, or its number is not that of the part being read (`partIndex`, 0 for the first
+  // file, or -1 when the input is one text, where the numbers must rise one by one).
+  bool Fits(std::string_view line, long partIndex) {
+    uint64_t number = 0, total = 0;
+    const bool begin = Parse(line, "------------ Part ", number, total);
+    if (!begin && !Parse(line, "-------- End of part ", number, total)) return true;
+    if (total_ && total != *total_) return false;
+    total_ = total;
+    uint64_t expected;
+    if (partIndex >= 0) {
+      expected = static_cast<uint64_t>(partIndex) + 1;
+    } else if (!current_) {
+      expected = number;
+    } else {
+      expected = begin ? *current_ + 1 : *current_;
+    }
+    if (number != expected) return false;
+    current_ = number;
+    return true;
+  }
+
+ private:
+  // "<lead>N of M" followed by hyphens (blanks and a line end around them allowed).
+  static bool Parse(std::string_view line, std::string_view lead, uint64_t& n, uint64_t& m) {
+    if (line.substr(0, lead.size()) != lead) return false;
+    line.remove_prefix(lead.size());
+    auto number = [&](uint64_t& v) {
+      size_t i = 0;
+      v = 0;
+      while (i < line.size() && i < 9 && line[i] >= '0' && line[i] <= '9') v = v * 10 + static_cast<uint64_t>(line[i++] - '0');
+      line.remove_prefix(i);
+      return i > 0;
+    };
+    if (!number(n) || line.substr(0, 4) != " of ") return false;
+    line.remove_prefix(4);
+    if (!number(m) || line.substr(0, 2) != " -") return false;
+    for (char c : line.substr(1))
+      if (c != '-' && c != ' ' && c != '\r' && c != '\n') return false;
+    return true;
+  }
+  std::optional<uint64_t> total_, current_;
+};
+
 }  // namespace
 
 int UUDecode(MyStream& in, MyStream& out, std::string& fileName, bool intelliCode, std::string& mode) {
@@ -152,9 +209,11 @@ int UUDecode(MyStream& in, MyStream& out, std::string& fileName, bool intelliCod
   // 1. The begin line, looked for only at the start of a line.
   bool atLineStart = true, found = false;
   std::string beginLine;
+  PartMarkers markers;
   while (!found) {
     size_t n = in.ReadLine(buf, kBeginSearchMax);
     if (n == 0) break;
+    if (atLineStart && !markers.Fits(std::string_view(buf, n), in.PartIndex())) return MisplacedPart(in, out);
     found = atLineStart && n >= 6 && std::string_view(buf, 6) == "begin ";
     atLineStart = buf[n - 1] == '\n';
     if (found) beginLine.assign(buf, n);
@@ -206,11 +265,19 @@ int UUDecode(MyStream& in, MyStream& out, std::string& fileName, bool intelliCod
       if (out.Write(reinterpret_cast<char*>(bytes), DecodeUULine(buf, len, bytes)) != 0) break;
     } else if (startsLine && len == 3 && std::string_view(buf, 3) == "end") {
       ended = true;
+    } else if (startsLine && !markers.Fits(std::string_view(buf, n), in.PartIndex())) {
+      return MisplacedPart(in, out);
     }
   }
   if (ended && !anyDataLine) rc = ncShortFile;  // "end" before any data: nothing was decoded
   else if (!ended && !out.HasError() && !in.HasError()) rc = ncShortFile;
-  else if (ended) in.ReadLine(buf, kDataLineMax);  // the line after the data, normally "end"
+  else if (ended) {
+    // The line after the data, normally "end"; then the end marker of the last part.
+    size_t n = in.ReadLine(buf, kDataLineMax);
+    if (n > 0 && !markers.Fits(std::string_view(buf, n), in.PartIndex())) return MisplacedPart(in, out);
+    n = in.ReadLine(buf, kDataLineMax);
+    if (n > 0 && !markers.Fits(std::string_view(buf, n), in.PartIndex())) return MisplacedPart(in, out);
+  }
   return routine::DecodeResult(rc, in, out);
 }
 

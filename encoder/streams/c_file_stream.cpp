@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include "engine/core/safe_path.h"
+
 namespace encoder {
 
 int CFileStream::OpenRead(const std::string& name) {
@@ -22,12 +26,34 @@ int CFileStream::OpenRead(const std::string& name) {
 
 int CFileStream::OpenWrite(const std::string& name, bool overwrite) {
   Close();
-  // Without overwrite, O_EXCL makes "exists" and "create" one step, so no file is ever replaced.
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-  int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) return errno ? errno : EIO;
-  fd_ = fd;
+  struct stat st;
+  const bool exists = ::lstat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+  if (exists && !overwrite) return EEXIST;
+  if (exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    // A device or pipe is written as it is: it has no contents to keep, and replacing it with
+    // a file would take it away.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno ? errno : EIO;
+    fd_ = fd;
+    return 0;
+  }
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (file.empty() || file == "." || file == "..") return EISDIR;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno ? errno : EIO;
+  if (!pending_.Create(std::make_shared<const engine::FolderHandle>(dir))) return errno ? errno : EIO;
+  fd_ = pending_.Fd();
+  name_ = std::move(file);
   return 0;
+}
+
+int CFileStream::Commit() {
+  if (!pending_.IsOpen()) return Close();
+  fd_ = -1;
+  return pending_.Publish(name_) == 0 ? 0 : -9;
 }
 
 int64_t CFileStream::Read(void* dst, size_t n) {
@@ -59,6 +85,11 @@ int CFileStream::Write(const void* src, size_t n) {
 }
 
 int CFileStream::Close() {
+  if (pending_.IsOpen()) {
+    pending_.Drop();
+    fd_ = -1;
+    return 0;
+  }
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;

@@ -57,7 +57,7 @@ MyFileStream::MyFileStream(std::vector<std::string>* nameList, uint32_t* partCou
 }
 
 MyFileStream::~MyFileStream() {
-  if (writing_) Finish();
+  if (writing_) Finish(false);
 }
 
 int MyFileStream::OpenCurrent() {
@@ -133,7 +133,8 @@ int MyFileStream::NextFile() {
   if (writing_) {
     if (len_ > 0 && Flush() != 0) return ncCannotWrite;
     done_ = 0;
-    if (file_.Close() != 0) return error_ = ncCannotWrite;
+    // A part is complete: it gets its name now.
+    if (file_.Commit() != 0) return error_ = ncCannotWrite;
   } else {
     len_ = pos_ = 0;
     file_.Close();
@@ -264,10 +265,13 @@ int MyFileStream::Flush() {
   return error_;
 }
 
-int MyFileStream::Finish() {
+int MyFileStream::Finish(bool keep) {
   if (!writing_ || !open_) return error_ ? ncCannotWrite : ncOk;
   Flush();
-  if (file_.Close() != 0 && error_ == 0) error_ = ncCannotWrite;
+  if (!keep || error_ != 0)
+    file_.Close();
+  else if (file_.Commit() != 0)
+    error_ = ncCannotWrite;
   open_ = false;
   return error_ ? ncCannotWrite : ncOk;
 }

@@ -25,11 +25,14 @@ class MyFileStream : public MyStream {
   size_t Read(char* buf, size_t count) override;
   size_t ReadLine(char* buf, size_t max) override;
   int NextFile() override;
+  long PartIndex() const override {
+    return !writing_ && (numbered_ || listMode_) && filesInSeries_ > 1 ? static_cast<long>(fileIndex_) : -1;
+  }
   int PutChar(char c) override;
   int Write(const char* p, size_t n) override;
   using MyStream::Write;
   int Flush() override;
-  int Finish() override;
+  int Finish(bool keep = true) override;
 
  private:
   int OpenCurrent();

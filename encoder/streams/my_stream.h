@@ -26,6 +26,9 @@ class MyStream {
   virtual size_t ReadLine(char* buf, size_t max) = 0;
   // Goes on to the next file of a series; 0, or a result code (4, 9, 18).
   virtual int NextFile() { return 0; }
+  // Which file of a series of part files is being read (0 for the first), or -1 when the input
+  // is one text.
+  virtual long PartIndex() const { return -1; }
   // Returns 0, or -1 when the stream has an error.
   virtual int PutChar(char c) = 0;
   // Same as PutChar for every byte, in one call.
@@ -33,8 +36,13 @@ class MyStream {
   int Write(const std::string& s) { return Write(s.data(), s.size()); }
   // Writes what is buffered; returns the stream's error.
   virtual int Flush() = 0;
-  // Ends a writing stream: flushes and closes; returns 0 or 7. Readers have nothing to end.
-  virtual int Finish() { return Flush(); }
+  // Ends a writing stream: flushes and closes, keeping what was written only when `keep` is set
+  // (a file of a failed action never shows under its name); returns 0 or 7. Readers have
+  // nothing to end.
+  virtual int Finish(bool keep = true) {
+    (void)keep;
+    return Flush();
+  }
   virtual void Setup(bool forReading, bool binary, TNetCode* owner, int step);
 
   int64_t Size() const { return size_; }

@@ -40,6 +40,8 @@ const std::string& TZipCommon::GetArchiveFile() {
   return ArchiveFile;
 }
 
+bool TZipCommon::StopRequested() const { return Cancel || CancelRequested(); }
+
 void TZipCommon::SetArchiveFile(const std::string& name) {
   if (!name.empty()) {
     ArchiveStart = 1;

@@ -74,6 +74,9 @@ class TZipCommon : public TAwkMain {
   void SetArcType(TArcType ignored = TArcType::NA);
   void DetectArcType();
   void SetFileSpec(const std::string& spec);
+  // Whether a walk must stop before its next entry: Cancel is set, or the process asked every
+  // run to stop (RequestCancel, e.g. from a signal).
+  bool StopRequested() const;
 
   // Error: OnError, then E_RAISE. Warning: OnError only.
   [[noreturn]] void RaiseArchiveError(const std::string& FN, int ECode, const std::string& VolumeID = "0");

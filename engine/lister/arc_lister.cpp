@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/lister/walker.h"
@@ -108,7 +109,9 @@ void TArcLister::ReadFirstHeader() {
 
 void TArcLister::Walk() {
   HeaderPos = ArchiveStart - 1;
+  // The listing itself takes no Cancel, but a process asked to stop (a signal) stops here.
   while (!ended_ && HeaderSize > 0 && HeaderPos + HeaderSize < ArchiveEnd) {
+    if (CancelRequested()) return;
     const int64_t at = HeaderPos;
     const int switches = partSwitches_;
     ArchiveStart = at + 1;

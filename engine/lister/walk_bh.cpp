@@ -9,7 +9,10 @@ namespace {
 
 class BhWalker : public FormatWalker {
  public:
-  void ReadFirstHeader(TArcLister& L) override { L.HeaderSize = kBhHeaderSize; }
+  void ReadFirstHeader(TArcLister& L) override {
+    L.HeaderSize = kBhHeaderSize;
+    first_ = L.ArchiveStart - 1;
+  }
 
   void ParseEntryHeader(TArcLister& L, const uint8_t* raw) override {
     const int64_t start = L.ArchiveStart - 1;
@@ -33,10 +36,17 @@ class BhWalker : public FormatWalker {
     L.SetNextHeader(start + static_cast<int64_t>(h.DataOffset()), h.packedSize);
   }
 
-  // Only the trailer may follow the last entry; less means the archive was cut short.
+  // Only the trailer may follow the last entry, and it counts the bytes of the entries.
   void CheckEnd(TArcLister& L) override {
-    if (L.ArchiveEnd - L.HeaderPos != int64_t{kBhTrailerSize}) L.Fail(msg::ReadError);
+    switch (CheckBhEnd(L.Archive(), first_, L.HeaderPos)) {
+      case BhEnd::Trailer: return;
+      case BhEnd::Cut: L.Fail(msg::ReadError);
+      case BhEnd::Damaged: L.Fail(msg::BadFileHeader);
+    }
   }
+
+ private:
+  int64_t first_ = 0;
 };
 
 }  // namespace

@@ -17,7 +17,8 @@ class LhaWalker : public FormatWalker {
       case LhaRead::End: return L.EndWalk();
       // Level 3 headers have another layout: refuse them rather than list garbage.
       case LhaRead::Unsupported: L.Fail(msg::UnsupportedVersion);
-      case LhaRead::BadHeader: L.Fail(msg::BadFileHeader);
+      case LhaRead::BadHeader:
+      case LhaRead::Damaged: L.Fail(msg::BadFileHeader);
       case LhaRead::Truncated: L.Fail(msg::ReadError);
       case LhaRead::Ok: break;
     }

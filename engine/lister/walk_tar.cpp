@@ -64,8 +64,9 @@ class TarWalker : public FormatWalker {
 
  private:
   static void Report(TArcLister& L, const uint8_t* block, const TarEntry& e) {
+    // A blank name names nothing; the entries after it are still listed.
     if (e.name.empty()) {
-      L.EndWalk();
+      L.ReportArchiveWarning(L.WalkedFile(), "0", msg::InvalidFileName);
       return;
     }
     // Rows are files: plain files and hard links (and the contiguous and sparse variants of a

@@ -1,5 +1,7 @@
 #include "platform/ziplib/zip_archive.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/ziplib/zip_library.h"
@@ -52,6 +54,10 @@ int ResultOfZipError(const zip_error_t* error) {
 
 int ZipHandle::Open(const std::string& path, int flags) {
   Discard();
+  // libzip writes a new file and renames it over the archive, which the folder's permissions
+  // allow even when the archive's own do not: an archive its user may not write is refused.
+  if (!(flags & ZIP_RDONLY) && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+    return zrFileIO;
   int code = 0;
   za_ = zip_open(path.c_str(), flags, &code);
   if (za_) return zrOk;

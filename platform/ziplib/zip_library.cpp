@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
 #include "platform/ziplib/zip_run.h"
@@ -66,7 +67,10 @@ void OnCloseProgress(zip_t*, double done, void* data) {
   w->lib->OnStatus(s);
 }
 
-int OnCloseCancel(zip_t*, void* data) { return static_cast<CloseWatch*>(data)->lib->AbortRequested ? 1 : 0; }
+// The process asked to stop (a signal to a driver) aborts the write as the abort flag does.
+int OnCloseCancel(zip_t*, void* data) {
+  return static_cast<CloseWatch*>(data)->lib->AbortRequested || engine::CancelRequested() ? 1 : 0;
+}
 
 void FreeWatch(void* data) { delete static_cast<CloseWatch*>(data); }
 

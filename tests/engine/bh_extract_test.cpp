@@ -308,7 +308,10 @@ TEST(BhExtract, ZeroSizeHeadersSelfExtractorAndArcprobe) {
   std::string two = testbuild::BuildBh({s.Stored("LAST.TXT", "last")});
   std::string blank = two.substr(0, 37);
   blank[4] = blank[5] = 0;
-  const std::string joined = one.substr(0, one.size() - 4) + blank + two;
+  std::string joined = one.substr(0, one.size() - 4) + blank + two;
+  // The trailer counts every byte from the first entry.
+  const uint32_t total = static_cast<uint32_t>(joined.size());
+  for (int i = 0; i < 4; ++i) joined[joined.size() - 4 + i] = static_cast<char>(total >> (8 * i));
   Bytes sfx = testpe::DosStub(3, 100, 2 * 512 + 100);
   sfx.insert(sfx.end(), joined.begin(), joined.end());
   const fs::path plain = s.tmp.path() / "j.bh", exe = s.tmp.path() / "j.exe";

@@ -346,8 +346,8 @@ TEST(BhWriter, RunsNeverMoveTheCurrentFolder) {
 
 TEST(BhWriter, MoveDeletesExactlyTheFilesItWrote) {
   Workspace w;
-  // Same content and time, names that differ only in case: the second is skipped as a
-  // duplicate name and must stay on disk.
+  // Same content and time, names that differ only in case: two files here, both stored and
+  // both moved.
   WriteFile(w.Src("A.TXT"), "same");
   WriteFile(w.Src("a.txt"), "same");
   WriteFile(w.Src("kept.txt"), TextData(3000, 8));  // packs, so its entry has the method asked for
@@ -359,10 +359,10 @@ TEST(BhWriter, MoveDeletesExactlyTheFilesItWrote) {
   TBlakHole move;
   w.Setup(move, {"a.txt", "*.txt"}, TSwitch::swMove);
   EXPECT_EQ(w.Run(move), std::vector<int>{});
-  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,new.txt");
+  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,a.txt,new.txt");
   EXPECT_FALSE(fs::exists(w.Src("A.TXT")));
   EXPECT_FALSE(fs::exists(w.Src("new.txt")));
-  EXPECT_TRUE(fs::exists(w.Src("a.txt")));
+  EXPECT_FALSE(fs::exists(w.Src("a.txt")));
   EXPECT_TRUE(fs::exists(w.Src("kept.txt")));
 
   // Cancelled in the middle: the archive gets what was written, nothing is deleted.
@@ -371,7 +371,7 @@ TEST(BhWriter, MoveDeletesExactlyTheFilesItWrote) {
   w.Setup(cancel, {"c*.txt"}, TSwitch::swMove);
   cancel.OnEnd = [&](engine::TAwkMain*, const std::string&, bool) { cancel.Cancel = true; };
   EXPECT_EQ(w.Run(cancel), std::vector<int>{});
-  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,new.txt,c1.txt");
+  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,a.txt,new.txt,c1.txt");
   for (const char* n : {"c1.txt", "c2.txt", "c3.txt"}) EXPECT_TRUE(fs::exists(w.Src(n))) << n;
 }
 

@@ -159,9 +159,9 @@ TEST(TarExtract, Base256Size) {
   }
 }
 
-// Damage: a short copy fails its entry (OnEnd false, nothing left); a bad header checksum or a
-// size that is no number ends the run with the error leaving the call; an archive without its
-// closing blocks, or with junk after them, ends quietly.
+// Damage: a short copy fails its entry (OnEnd false, nothing left); a bad header checksum, a
+// size that is no number or a header cut short ends the run with the error leaving the call;
+// an archive without its closing blocks, or with junk after them, ends quietly.
 TEST(TarExtract, DamagedArchives) {
   TarSources s;
   const fs::path good = s.tmp.path() / "good.tar";
@@ -180,7 +180,7 @@ TEST(TarExtract, DamagedArchives) {
       {"size no number", [&](Bytes& b) { b[textHeader + 128] = 'x'; FixChecksum(b, textHeader); }, {msg::BadFileHeader}, true, {"hello.txt"}},
       {"no closing blocks", [&](Bytes& b) { b.resize(afterHeader + 512 + 1024); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
       {"junk after the end", [&](Bytes& b) { b.insert(b.end(), 700, 'j'); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
-      {"cut in a header", [&](Bytes& b) { b.resize(afterHeader + 100); }, {}, false, {"hello.txt", "text.txt"}},
+      {"cut in a header", [&](Bytes& b) { b.resize(afterHeader + 100); }, {msg::ReadError}, true, {"hello.txt", "text.txt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

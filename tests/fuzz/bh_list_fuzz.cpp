@@ -2,6 +2,7 @@
 // the input is long enough, from an archive start that the first byte picks.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/messages.h"
 #include "viewer/bh_entry_lister.h"
@@ -17,13 +18,22 @@ struct Lister : viewer::TBlakHole {
   }
 };
 
+// Whether a listed name has a ".." folder part ("file..txt" is a plain name).
+bool ClimbsUp(const std::string& name) {
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
 void List(const std::string& file, int64_t start, size_t size) {
   Lister bh(file, start);
   int64_t entries = 0;
   bh.OnRead = [&](engine::TAwkMain*, int n) {
-    if (n != ++entries || bh.FileName.empty() || bh.FileName.find("..") != std::string::npos ||
-        bh.FileName[0] == '/')
-      __builtin_trap();
+    if (n != ++entries || bh.FileName.empty() || ClimbsUp(bh.FileName) || bh.FileName[0] == '/') __builtin_trap();
   };
   try {
     bh.ListArchive();

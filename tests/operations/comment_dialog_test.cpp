@@ -2,7 +2,7 @@
 #include "operations/archive_comment.h"
 #include "operations/comment_dialog.h"
 
-#include "dialog_test_env.h"
+#include "job_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,6 +180,101 @@ TEST(CommentDialog, PasteGoesToTheAddressOnlyForAddresses)
     form.SRichEdit1->setTextCursor(at);
     form.Copy2Click();
     EXPECT_EQ(form.SRichEdit1->toPlainText(), "one\nplain words\nthree");
+}
+
+}  // namespace
+
+// The comment command over a real archive, judged by unzip.
+namespace {
+
+struct CommentRun {
+    DialogTestEnv env;
+    JobControllers jobs;
+    std::string archive;
+    explicit CommentRun(const std::string& comment)
+    {
+        env.Write("src/a.txt", "text\n");
+        archive = env.Path("c.zip");
+        EXPECT_EQ(RunTool("cd " + test_support::Quote(env.Path("src")) + " && zip -q " +
+                          test_support::Quote(archive) + " a.txt"),
+                  0);
+        if (!comment.empty())
+            EXPECT_EQ(RunTool("printf '%s' " + test_support::Quote(comment) + " | zip -qz " +
+                              test_support::Quote(archive)),
+                      0);
+    }
+    std::string Stored() const
+    {
+        std::string out;
+        RunTool("unzip -zq " + test_support::Quote(archive), &out);
+        while (!out.empty() && (out.back() == '\n'))
+            out.pop_back();
+        return out;
+    }
+};
+
+TEST(CommentCommand, SplitsShowsAndWritesTheComment)
+{
+    CommentRun run("{http://a.example}old text");
+    TForm4 form;
+    QString shownUrl, shownText, caption;
+    run.env.ui.AnswerDialog([&](QDialog&) {
+        shownUrl = form.Url->text();
+        shownText = form.SRichEdit1->toPlainText();
+        caption = form.windowTitle();
+        form.Url->setText("http://b.example");
+        form.SRichEdit1->setPlainText("new\ntext");
+        return int(platform::mrOk);
+    });
+    EXPECT_TRUE(EditArchiveComment(form, run.archive));
+    EXPECT_EQ(shownUrl, "http://a.example");
+    EXPECT_EQ(shownText, "old text");
+    EXPECT_EQ(caption, "Add comments to c.zip");
+    EXPECT_EQ(form.windowTitle(), "Add comments to");
+    EXPECT_EQ(run.Stored(), "{http://b.example}newtext");
+    EXPECT_EQ(ZipTest(run.archive), 0);
+}
+
+TEST(CommentCommand, CancelAndAnUnchangedCommentWriteNothing)
+{
+    for (const int answer : {int(platform::mrCancel), int(platform::mrOk)}) {
+        // "{" without "}" is all text: it comes back exactly as it was.
+        CommentRun run("{no address here");
+        const auto before = std::filesystem::last_write_time(run.archive);
+        const std::string bytes = [&] {
+            std::ifstream in(run.archive, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        TForm4 form;
+        QString shownUrl, shownText;
+        run.env.ui.AnswerDialog([&](QDialog&) {
+            shownUrl = form.Url->text();
+            shownText = form.SRichEdit1->toPlainText();
+            return answer;
+        });
+        EXPECT_FALSE(EditArchiveComment(form, run.archive));
+        EXPECT_TRUE(shownUrl.isEmpty());
+        EXPECT_EQ(shownText, "{no address here");
+        EXPECT_EQ(std::filesystem::last_write_time(run.archive), before);
+        std::ifstream in(run.archive, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    }
+}
+
+TEST(CommentCommand, ALongCommentIsCutOnACharacter)
+{
+    CommentRun run("");
+    TForm4 form;
+    run.env.ui.AnswerDialog([&](QDialog&) {
+        form.Url->setText("http://x.example");
+        form.SRichEdit1->setPlainText(QString(230, 'a') + QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
+        return int(platform::mrOk);
+    });
+    EXPECT_TRUE(EditArchiveComment(form, run.archive));
+    const std::string stored = run.Stored();
+    // "{http://x.example}" is 18 bytes, then 230 "a": 248; three "é" fit in 255, the fourth not.
+    EXPECT_EQ(stored, "{http://x.example}" + std::string(230, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(ZipTest(run.archive), 0);
 }
 
 }  // namespace

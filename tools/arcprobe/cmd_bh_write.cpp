@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "engine/formats/bh/blak_hole.h"
+#include "engine/core/entry_sink.h"
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/extractors.h"
 
 namespace {
 
@@ -25,22 +27,34 @@ size_t ParseOptions(const std::vector<std::string>& args, engine::TBlakHole& bh)
   return i;
 }
 
-// Runs the writer and prints what it reports; 1 when an error or warning came.
-int Run(engine::TBlakHole& bh, const char* verb) {
-  int status = 0;
-  bh.OnError = [&status](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
+int status = 0;
+
+// Prints what the writer reports (also while the archive is named); 1 when an error or warning came.
+void ReportErrors(engine::TBlakHole& bh) {
+  bh.OnError = [](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
     std::fprintf(stderr, "arcprobe: %s: %d %s\n", fn.c_str(), code, engine::MessageText(code).c_str());
     status = 1;
   };
+}
+
+// Runs the writer and prints what it reports.
+int Run(engine::TBlakHole& bh, const char* verb) {
   bh.OnEnd = [verb](engine::TAwkMain*, const std::string& fn, bool ok) {
     std::printf("%s %s%s\n", verb, fn.c_str(), ok ? "" : " FAILED");
   };
+  CatchStopSignals();
   bh.ProcessArchive();
+  if (engine::CancelRequested()) {
+    std::fprintf(stderr, "arcprobe: %s: %d %s\n", bh.GetArchiveFile().c_str(), engine::msg::UserAborted,
+                 engine::MessageText(engine::msg::UserAborted).c_str());
+    status = 1;
+  }
   return status;
 }
 
 // Names the archive; false (after saying why) when the writer refuses it.
 bool SetArchive(engine::TBlakHole& bh, const std::string& name) {
+  ReportErrors(bh);
   bool refused = false;
   bh.OnMessageDialog = [&refused](const std::string& text) {
     std::fprintf(stderr, "arcprobe: %s\n", text.c_str());

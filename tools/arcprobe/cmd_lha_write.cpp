@@ -1,14 +1,17 @@
 // lha-add, lha-delete and lha-verify: drive the LHA writer from the command line.
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "engine/formats/lha/comp_lha.h"
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/extractors.h"
 
 namespace {
 
 // Runs one of the writer's actions and prints every file it processed after `verb`.
 int Perform(engine::TCompLHA& lha, void (engine::TCompLHA::*action)(), const char* verb) {
+  CatchStopSignals();
   try {
     (lha.*action)();
   } catch (const std::exception& e) {
@@ -55,7 +58,23 @@ int CmdLhaAdd(const std::vector<std::string>& args) {
   }
   lha.ArchiveName = args[i];
   lha.FilesToProcess.assign(args.begin() + static_cast<ptrdiff_t>(i) + 1, args.end());
-  return Perform(lha, &engine::TCompLHA::CompressFiles, "added");
+  const std::vector<std::string> named(args.begin() + static_cast<ptrdiff_t>(i) + 1, args.end());
+  // The writer passes over sources it cannot take (missing, no plain file) without a word;
+  // the driver names them.
+  std::set<std::string> added;
+  lha.OnAfterProcessed = [&](const std::string& source, const std::string&, int32_t, engine::TCompLHAProcessMode) {
+    added.insert(source);
+  };
+  const int rc = Perform(lha, &engine::TCompLHA::CompressFiles, "added");
+  if (rc != 0) return rc;
+  for (const std::string& source : named)
+    if (source.find_first_of("*?") == std::string::npos && !added.count(source))
+      std::fprintf(stderr, "arcprobe: %s: not added (missing, or not a plain file)\n", source.c_str());
+  if (lha.ProcessedFiles.empty()) {
+    std::fprintf(stderr, "arcprobe: nothing added\n");
+    return 1;
+  }
+  return 0;
 }
 
 // arcprobe lha-delete ARCHIVE MASK...

@@ -3,6 +3,7 @@
 
 #include "engine/formats/sfx/unsfx.h"
 #include "tools/arcprobe/commands.h"
+#include "tools/arcprobe/extractors.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int CmdUnsfx(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: arcprobe unsfx PROGRAM [OUT]\n");
     return 2;
   }
+  CatchStopSignals();
   ConsolePrompts prompts;
   std::string written;
   const engine::SfxStatus s = engine::ConvertSelfExtractor(args[0], args.size() > 1 ? args[1] : "", prompts, &written);

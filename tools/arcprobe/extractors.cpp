@@ -91,9 +91,8 @@ bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, Extrac
 }
 
 namespace {
-// Interrupting the driver cancels the run, so the entry being written is dropped and no
-// temporary file stays behind; the run then ends and the driver exits with status 1.
 void CancelOnSignal(int) { RequestCancel(); }
+}  // namespace
 
 void CatchStopSignals() {
   struct sigaction sa {};
@@ -101,7 +100,6 @@ void CatchStopSignals() {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
-}  // namespace
 
 int RunExtractor(const ExtractOptions& opt) {
   CatchStopSignals();
@@ -115,7 +113,9 @@ int RunExtractor(const ExtractOptions& opt) {
   bool failed = false;
   int entries = 0;
   x->OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {
-    failed = true;
+    // Moving on to the next volume of a set and passing over entries that were not asked for
+    // are news, not failures.
+    if (code != msg::NextVolume && code != msg::SkippedFile) failed = true;
     std::fprintf(stderr, "arcprobe: %s: %d %s\n", Printable(fn).c_str(), code, MessageText(code).c_str());
   };
   std::string line;  // one per tested entry, its buffer reused

@@ -17,6 +17,11 @@ struct ExtractOptions {
 // Reads "[--password=PW]... ARCHIVE [DIR] [MASK]"; false (after a message) on bad arguments.
 bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, ExtractOptions& opt);
 
+// Interrupting the driver (SIGINT, SIGTERM, SIGHUP, SIGPIPE) cancels the running extraction or
+// writer run, so the entry or archive being written is dropped and no temporary file stays
+// behind; the run then ends and the driver exits with status 1.
+void CatchStopSignals();
+
 // Detects the archive's type, runs the matching extractor and prints each failure on stderr.
 // Exit status: 0 when every entry succeeded, 1 when something failed, 2 when the type has no
 // extractor (or the arguments were wrong).

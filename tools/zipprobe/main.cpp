@@ -1,11 +1,13 @@
 // zipprobe: drives the zip library component from the command line; the exit status is the
 // zip result code of the operation (modulo 256, as every exit status).
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "engine/core/entry_sink.h"
 #include "platform/ziplib/zip_library.h"
 
 using ziplib::TZipLibrary;
@@ -68,6 +70,12 @@ int Run(int argc, char** argv);
 
 // Shells keep 8 bits of an exit status, so the codes above 255 (280, 370, 400) also go to stderr.
 int main(int argc, char** argv) {
+  // Interrupted, the archive being written is abandoned: its temporary file goes, the old
+  // archive stays.
+  struct sigaction sa {};
+  sa.sa_handler = [](int) { engine::RequestCancel(); };
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
   int result = Run(argc, argv);
   if (result != 0) std::fprintf(stderr, "zipprobe: zip result %d\n", result);
   return result;

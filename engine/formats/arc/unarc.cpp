@@ -30,7 +30,7 @@ int64_t TUnARC::FindMarker(int64_t pos) {
 void TUnARC::Walk() {
   int64_t pos = ArchiveStart > 0 ? ArchiveStart - 1 : 0;
   ArchiveEnd = Input.Size();
-  while (!Cancel) {
+  while (!StopRequested()) {
     const int64_t at = FindMarker(pos);
     if (at < 0) return;
     uint8_t raw[kArcHeaderSize];

@@ -34,6 +34,7 @@ bool ParseArjBasicHeader(const uint8_t* b, size_t size, ArjHeader& h) {
   h.unpackedSize = Get32(b + 16);
   h.crc32 = Get32(b + 20);
   h.accessMode = Get16(b + 26);
+  if (h.firstHeaderSize >= kArjMinFirstHeaderSize + 4) h.filePosition = Get32(b + kArjMinFirstHeaderSize);
   size_t off = h.firstHeaderSize;
   h.name = ZeroTerminated(b, off, size);
   h.comment = ZeroTerminated(b, off, size);

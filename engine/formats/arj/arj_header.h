@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/byte_source.h"
@@ -34,6 +35,9 @@ struct ArjHeader {
   uint32_t unpackedSize = 0;
   uint32_t crc32 = 0;
   uint16_t accessMode = 0;
+  // Where a continued part's bytes lie within the whole file (the 4 bytes after the fixed
+  // fields, when the header has them).
+  std::optional<uint32_t> filePosition;
   std::string name;     // zero-terminated in the header; cut at the header's end
   std::string comment;  // likewise
 

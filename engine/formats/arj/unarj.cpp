@@ -83,7 +83,7 @@ void TUnARJ::WalkArchive(Walk& w) {
   if (!ReadHeader(main, h, dataPos, ArchiveFile)) RaiseArchiveError(ArchiveFile, msg::InvalidArchive);
   w.next = dataPos;
   const bool once = !HasWildcards(FileSpec);
-  while (!Cancel) {
+  while (!StopRequested()) {
     if (!ReadHeader(w.next, h, dataPos, OutputPath.empty() ? ArchiveFile : OutputPath)) return;
     HeaderPos = w.next;
     if (ExtractEntry(w, h, dataPos)) {
@@ -115,16 +115,23 @@ void TUnARJ::NextVolume(Walk& w, ArjHeader& h, int64_t& dataPos) {
   const int64_t main = FindArjMainHeader(Input, 0, std::min<int64_t>(Input.Size(), kSearchLimit) + 4);
   ArjHeader mainHeader;
   if (main < 0 || !ReadHeader(main, mainHeader, dataPos, found)) RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
-  const std::string name = h.name;
-  // The continuation must be there, as the first entry of the new volume.
-  if (!ReadHeader(dataPos, h, dataPos, found) || !h.ContinuesFromPreviousVolume() || h.name != name)
+  const ArjHeader part = h;
+  // The continuation must be there, as the first entry of the new volume, and go on where this
+  // part ends: a volume of another set (same names, other data) does not.
+  std::optional<uint64_t> partEnd;
+  if (!part.ContinuesFromPreviousVolume())
+    partEnd = part.unpackedSize;
+  else if (part.filePosition)
+    partEnd = *part.filePosition + uint64_t{part.unpackedSize};
+  if (!ReadHeader(dataPos, h, dataPos, found) || !h.ContinuesFromPreviousVolume() || h.name != part.name ||
+      h.timeStamp != part.timeStamp || (h.filePosition && partEnd && *h.filePosition != *partEnd))
     RaiseArchiveError(found, msg::BadFileHeader, VolumeId);
 }
 
 void TUnARJ::SkipParts(Walk& w, ArjHeader h, int64_t dataPos) {
   for (;;) {
     w.next = dataPos + static_cast<int64_t>(h.packedSize);
-    if (!h.ContinuesInNextVolume() || Cancel) return;
+    if (!h.ContinuesInNextVolume() || StopRequested()) return;
     NextVolume(w, h, dataPos);
   }
 }

@@ -55,4 +55,14 @@ BhRead ReadBhHeader(ByteSource& src, int64_t pos, BhHeader& out) {
   return BhRead::Ok;
 }
 
+BhEnd CheckBhEnd(ByteSource& src, int64_t first, int64_t pos) {
+  const int64_t rest = src.Size() - pos;
+  if (rest == int64_t{kBhTrailerSize}) {
+    uint8_t raw[kBhTrailerSize];
+    const bool matches = src.ReadExact(pos, raw, sizeof raw) && int64_t{Get32(raw)} == src.Size() - first;
+    return matches ? BhEnd::Trailer : BhEnd::Damaged;
+  }
+  return rest < int64_t{kBhHeaderSize} ? BhEnd::Cut : BhEnd::Damaged;
+}
+
 }  // namespace engine

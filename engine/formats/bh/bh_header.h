@@ -71,4 +71,11 @@ enum class BhRead {
 // Reads the header at pos and its name.
 BhRead ReadBhHeader(ByteSource& src, int64_t pos, BhHeader& out);
 
+// What stands at `pos`, where a walk found no header. Only the trailer, as the last four bytes
+// and counting the bytes from the first entry at `first`, ends an archive; fewer bytes than a
+// header means the file was cut, anything else is damage. A walk that stops anywhere else has
+// passed over entries, so readers fail it and writers never rewrite such an archive.
+enum class BhEnd { Trailer, Cut, Damaged };
+BhEnd CheckBhEnd(ByteSource& src, int64_t first, int64_t pos);
+
 }  // namespace engine

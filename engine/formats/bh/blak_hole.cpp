@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
@@ -160,7 +161,12 @@ void TBlakHole::ProcessArchive() {
     return;
   }
   if (exists) {
-    // The file may have changed since it was named: only a BH archive is ever rewritten.
+    // The archive may have changed since it was named: one its user may not write is never
+    // replaced (the rename would be allowed by the folder), and only a BH archive is rewritten.
+    if (::access(ArchiveFile.c_str(), W_OK) != 0) {
+      ReportArchiveWarning(ArchiveFile, "0", msg::ReadOnly);
+      return;
+    }
     DetectArcType();
     if (ArcType != TArcType::BH && ArcType != TArcType::BHExe) {
       ReportArchiveWarning(ArchiveFile, "0", msg::InvalidArchive);
@@ -241,16 +247,23 @@ void TBlakHole::RunSwitch(Run& run) {
   }
   // Files already in the archive and nothing else: the archive stays exactly as it is.
   if (run.archiveExisted && !changed) return;
+  if (CancelRequested()) throw E_RAISE(msg::UserAborted);
   Commit(run);
   if (Switch == TSwitch::swMove && !Cancel) run.DeleteMovedFiles(*this);
 }
 
 void TBlakHole::ScanOldArchive(Run& run) {
-  int64_t pos = ArchiveStart - 1;
+  const int64_t first = ArchiveStart - 1;
+  int64_t pos = first;
   for (;;) {
     OldEntry e;
     const BhRead r = ReadBhHeader(Input, pos, e.header);
-    if (r == BhRead::NotHeader) break;
+    if (r == BhRead::NotHeader) {
+      // Rewriting an archive whose walk ended early would drop the entries it passed over.
+      const BhEnd end = CheckBhEnd(Input, first, pos);
+      if (end == BhEnd::Trailer) break;
+      RaiseArchiveError(ArchiveFile, end == BhEnd::Cut ? msg::ReadError : msg::BadFileHeader);
+    }
     if (r == BhRead::Invalid) {
       pos += static_cast<int64_t>(kBhHeaderSize);
       continue;
@@ -279,8 +292,11 @@ void TBlakHole::CopyOldEntries(Run& run) {
 void TBlakHole::DeleteMatching(Run& run) {
   for (const OldEntry& e : run.old) {
     bool drop = false;
-    for (const std::string& mask : FileSpec)
-      if (!Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask))) drop = true;
+    for (const std::string& mask : FileSpec) {
+      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask)
+                     : !Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask)))
+        drop = true;
+    }
     for (const std::string& mask : ExcludeSpec)
       if (drop && MatchFileSpec(e.header.name, mask)) drop = false;
     if (drop) {

@@ -52,6 +52,9 @@ class TBlakHole : public TZipCommon {
   // file-name part of each non-empty line.
   std::vector<std::string> FileSpec;
   void SetFileSpec(const std::vector<std::string>& Value);
+  // swDelete: the FileSpec lines are stored names, each deleting the entry of exactly that name
+  // ("\" and "/" alike), never taken as masks.
+  bool ExactNames = false;
   TMethod Method = TMethod::mtFuse;
   // When set, new entries are encrypted. Their data is always a Fuse stream then, since the
   // format leaves stored data in clear.

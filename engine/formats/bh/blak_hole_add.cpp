@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
 #include "engine/core/shared_routines.h"
 #include "engine/crc.h"
@@ -46,6 +47,8 @@ std::vector<std::string> FolderEntries(const std::string& folder, bool folders) 
 
 // Reads from a descriptor, retrying interrupted calls; raises EInOutError on failure.
 size_t ReadSource(int fd, uint8_t* buffer, size_t n) {
+  // A cancelled process (a signal) leaves the run at once: the old archive stays.
+  if (CancelRequested()) throw E_RAISE(msg::UserAborted);
   for (;;) {
     const ssize_t got = ::read(fd, buffer, n);
     if (got >= 0) return static_cast<size_t>(got);
@@ -115,6 +118,7 @@ bool TBlakHole::Run::IsOwnFile(const struct stat& st) const {
 void TBlakHole::Run::CopyFromOld(ArchiveInput& in, int64_t pos, uint64_t n, FileStream& out) {
   std::vector<uint8_t> buf(64 * 1024);
   while (n > 0) {
+    if (CancelRequested()) throw E_RAISE(msg::UserAborted);
     const size_t want = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
     if (!in.ReadExact(pos, buf.data(), want)) throw EInOutError("Unexpected end of archive");
     out.Write(buf.data(), want);
@@ -126,6 +130,7 @@ void TBlakHole::Run::CopyFromOld(ArchiveInput& in, int64_t pos, uint64_t n, File
 void TBlakHole::Run::CopyStream(FileStream& in, uint64_t n, FileStream& out) {
   std::vector<uint8_t> buf(64 * 1024);
   while (n > 0) {
+    if (CancelRequested()) throw E_RAISE(msg::UserAborted);
     const size_t want = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
     if (!in.ReadExact(buf.data(), want)) throw EInOutError("Unexpected end of stream");
     out.Write(buf.data(), want);
@@ -177,10 +182,12 @@ bool TBlakHole::FindOld(const Run& run, const std::string& name, uint32_t size, 
 
 // Unlike the old archive, the method is not compared here: an entry of this run that Fuse could
 // not shrink is stored, and the same file found again (by a second line or mask) must not come
-// in a second time.
+// in a second time. That is the same name exactly: names that differ only in case are two files
+// here, and both go in.
 bool TBlakHole::FindNew(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const {
   for (size_t i : Run::Named(run.writtenByName, name)) {
     const NewEntry& e = run.written[i];
+    if (e.name != name) continue;
     if (e.dosDateTime == dosDateTime && e.size == size) return true;
     if (!DupeFiles) return true;
   }

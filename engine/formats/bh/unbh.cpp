@@ -26,12 +26,18 @@ void TUnBH::ExtractEntries() {
 void TUnBH::SkipEntry() { ReportArchiveWarning(OutputPath, "0", msg::SkippedFile); }
 
 void TUnBH::Walk(RunState& run) {
-  int64_t pos = ArchiveStart > 0 ? ArchiveStart - 1 : 0;
+  const int64_t first = ArchiveStart > 0 ? ArchiveStart - 1 : 0;
+  int64_t pos = first;
   ArchiveEnd = Input.Size();
-  while (!Cancel && !CancelRequested()) {
+  while (!StopRequested()) {
     BhHeader h;
     switch (ReadBhHeader(Input, pos, h)) {
-      case BhRead::NotHeader:  // the trailer, or the end of the file
+      case BhRead::NotHeader:
+        switch (CheckBhEnd(Input, first, pos)) {
+          case BhEnd::Trailer: return;
+          case BhEnd::Cut: RaiseArchiveError(ArchiveFile, msg::ReadError);
+          case BhEnd::Damaged: RaiseArchiveError(ArchiveFile, msg::BadFileHeader);
+        }
         return;
       case BhRead::Invalid:
         // A size field of 0 (or one that disagrees with the name) marks no entry: the next

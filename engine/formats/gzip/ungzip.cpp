@@ -67,6 +67,14 @@ void TUnGZIP::ExtractEntries() {
   });
 }
 
+bool TUnGZIP::AnotherMember(int64_t pos) {
+  // What follows the last member and does not begin like one (zero padding, other bytes) is
+  // passed over, as gzip does.
+  uint8_t magic[2];
+  const size_t got = Input.ReadAt(pos, magic, sizeof magic);
+  return got >= 1 && magic[0] == 0x1F && (got == 1 || magic[1] == 0x8B || magic[1] == 0x9E);
+}
+
 bool TUnGZIP::ExtractMembers(int64_t headerPos) {
   EntrySink sink;
   if (!OpenEntrySink(sink)) return false;
@@ -78,7 +86,10 @@ bool TUnGZIP::ExtractMembers(int64_t headerPos) {
   GzipMemberHeader h;
   try {
     // Each member's trailer lies right after its deflated data; another member may follow.
-    while (ReadGzipMemberHeader(Input, headerPos, h) && h.IsGzip()) {
+    for (bool first = true; first || AnotherMember(headerPos); first = false) {
+      // A member whose header is cut short is a cut archive, not its end.
+      if (!ReadGzipMemberHeader(Input, headerPos, h)) throw E_RAISE(msg::ReadError);
+      if (!h.IsGzip()) break;
       if (h.method != 8 || (h.flags & kGzipFlagEncrypted)) throw E_RAISE(msg::UnsupportedMethod);
       if (!mtime) mtime = h.mtime;
       check.Reset();
@@ -90,7 +101,6 @@ bool TUnGZIP::ExtractMembers(int64_t headerPos) {
       if (!Input.ReadExact(trailerPos, trailer, sizeof trailer)) throw E_RAISE(msg::ReadError);
       ok = ok && check.Matches(trailer);
       headerPos = trailerPos + kGzipTrailerSize;
-      if (headerPos + kGzipHeaderSize > size) break;
     }
   } catch (const E_RAISE& err) {
     FailEntry(sink, err.Code);

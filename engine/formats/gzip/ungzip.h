@@ -17,6 +17,8 @@ class TUnGZIP : public TUnBase {
 
  private:
   bool ExtractMembers(int64_t firstHeader);
+  // Whether the bytes at pos, after a member, begin another member.
+  bool AnotherMember(int64_t pos);
 };
 
 }  // namespace engine

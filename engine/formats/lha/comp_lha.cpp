@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/replace_file.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ std::string FormatText(const std::string& text, const std::string& a, const std:
 void CopyBytes(FileStream& in, FileStream& out, uint64_t n) {
   std::vector<uint8_t> buf(64 * 1024);
   while (n > 0) {
+    if (CancelRequested()) throw ECompLHAOperationAborted(lha_text::kCancelled);
     size_t want = static_cast<size_t>(std::min<uint64_t>(n, buf.size()));
     if (!in.ReadExact(buf.data(), want)) throw EInOutError("Unexpected end of archive");
     out.Write(buf.data(), want);
@@ -78,6 +80,12 @@ void WriteEndMark(FileStream& out) {
 
 void RemoveFile(const std::string& path) {
   if (!path.empty()) ::unlink(path.c_str());
+}
+
+// A rebuild is renamed over the archive, which the folder allows even when the archive's own
+// permissions do not: an archive its user may not write is never replaced.
+void RefuseReadOnly(const std::string& archive, bool exists) {
+  if (exists && ::access(archive.c_str(), W_OK) != 0) throw EInOutError("Archive is read-only: " + archive);
 }
 
 // Header errors of an old archive keep their own message when a rebuild fails.
@@ -210,6 +218,7 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
   Cancel = false;
   struct stat archiveStat;
   const bool exists = ::stat(archive.c_str(), &archiveStat) == 0;
+  RefuseReadOnly(archive, exists);
   const bool rebuild = exists && !AllowDuplicates;
   std::string folder = FolderOf(archive);
   if (rebuild && UseTempArchivePath()) folder = tempArchivePath_;
@@ -375,7 +384,13 @@ void TCompLHA::CompressEntry(FileStream& archive, FileStream& source, uint64_t s
   }
   LastDuration = static_cast<int32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-  if (packed != size && header.method == MethodId(TCompLHAMethod::colh0))
+  // The header promises `size` bytes: a source that shrank or grew while it was read (or a
+  // file whose size says nothing, as under /proc) would be stored corrupt or cut.
+  uint8_t beyond;
+  struct stat now;
+  if (source.Position() != size || source.Read(&beyond, 1) != 0 || ::fstat(source.Descriptor(), &now) != 0 ||
+      static_cast<uint64_t>(now.st_size) != size ||
+      (packed != size && header.method == MethodId(TCompLHAMethod::colh0)))
     throw EInOutError("The file changed while it was read: " + name);
   header.packedSize = packed;
   const std::vector<uint8_t> final = EncodeLhaHeader(header, crc, name);
@@ -428,6 +443,7 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
 void TCompLHA::DeleteFromArchive(const std::string& archive, std::vector<std::string>& list) {
   struct stat st;
   if (::stat(archive.c_str(), &st) != 0) throw EInOutError("Cannot open file " + archive);
+  RefuseReadOnly(archive, true);
   FileStream out;
   const std::string temp = CreateUniqueFile(out, FolderOf(archive), StemOf(NameOf(archive)), kRebuildSuffix,
                                             st.st_mode & 07777);

@@ -155,17 +155,20 @@ void TCompLHA::ExpandStream(EntryOutput& output, FileStream& archive, const LhaH
   run.tcompressSum = IsTCompress;
   uint16_t check = 0;
   const auto t0 = std::chrono::steady_clock::now();
+  uint64_t decoded = 0;
   try {
-    LzhStreamCodec(run, output, archive, LzhDirection::Expand, check, method, header.originalSize,
-                   header.packedSize);
+    decoded = LzhStreamCodec(run, output, archive, LzhDirection::Expand, check, method, header.originalSize,
+                             header.packedSize);
   } catch (const ELZHBadDecodeTable&) {
     if (header.Scrambled()) throw EcompLHAEncrypted(lha_text::kWrongPassword);
     throw;
   }
   LastDuration = static_cast<int32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
-  if (IsTCompress && method == TCompLHAMethod::colh0) return;
-  if (check != storedCrc) {
+  // The length as well as the check value: data that ends early can still match its CRC.
+  const bool lengthMatches = decoded == header.originalSize;
+  if (IsTCompress && method == TCompLHAMethod::colh0 && lengthMatches) return;
+  if (check != storedCrc || !lengthMatches) {
     if (header.Scrambled()) throw EcompLHAEncrypted(lha_text::kWrongPassword);
     throw ECompLHABadCRC(lha_text::kBadCrc);
   }

@@ -32,7 +32,9 @@ LhaRead ReadLevel2(ByteSource& src, int64_t pos, const uint8_t* f, LhaHeader& h)
   h.headerSize = total >= 2 ? total - 2 : 0;
   h.dataPos = pos + total;
   h.next = h.dataPos + int64_t{h.packedField};
-  if (total < kLevel2Fixed) return LhaRead::BadHeader;
+  // Smaller than its own fixed part: the sizes cannot say where the next header lies (a size
+  // of 0 would name this one again).
+  if (total < kLevel2Fixed) return LhaRead::Damaged;
   // Bytes 21 and 22 hold the CRC, 23 the OS id, 24 and 25 the first extended header's size.
   uint8_t tail[kLevel2Fixed - kLhaFixedPart];
   if (!src.ReadExact(pos + kLhaFixedPart, tail, sizeof tail)) return LhaRead::Truncated;
@@ -86,7 +88,13 @@ LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h) {
   h = LhaHeader{};
   h.start = pos;
   uint8_t f[kLhaFixedPart];
-  if (!src.ReadExact(pos, f, sizeof f) || (f[0] == 0 && !Level2Header(f))) return LhaRead::End;
+  if (!src.ReadExact(pos, f, sizeof f)) {
+    // The file may end at an entry's end or at its end byte; a part of a header is a cut.
+    uint8_t first = 1;
+    if (pos >= src.Size() || (src.ReadExact(pos, &first, 1) && first == 0)) return LhaRead::End;
+    return LhaRead::Truncated;
+  }
+  if (f[0] == 0 && !Level2Header(f)) return LhaRead::End;
   h.headerSize = f[0];
   h.method.assign(reinterpret_cast<const char*>(f + 2), 5);
   h.packedField = Get32(f + 7);

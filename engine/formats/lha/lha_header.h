@@ -49,13 +49,15 @@ struct LhaHeader {
 
 enum class LhaRead {
   Ok,
-  End,          // the end byte 0, or fewer than 22 bytes left: the archive ends here
+  End,          // the end byte 0, or the end of the file: the archive ends here
   BadHeader,    // sizes that do not fit (25108); `next` still names the following header
+  Damaged,      // a header smaller than its own fixed part (25108): no next header is known
   Unsupported,  // header level 3 or above (another layout)
-  Truncated,    // the name, CRC or extended headers are cut short (25135)
+  Truncated,    // the fixed part, name, CRC or extended headers are cut short (25135)
 };
 
-// Reads the header at `pos`. On BadHeader `next` is set when it can be (it steps forward).
+// Reads the header at `pos`. On Ok and BadHeader `next` lies after `pos`: a walk that follows
+// it always moves forward.
 // On Truncated, `name` is set when the name and CRC were read (the extended headers were not).
 
 LhaRead ReadLhaHeader(ByteSource& src, int64_t pos, LhaHeader& h);

@@ -128,9 +128,8 @@ bool ReadLhaHeader(FileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::strin
     case LhaRead::Unsupported:
       throw ECompLHAInvalidHeaderLevel("Unsupported header level in archive: " + std::to_string(h.level));
     case LhaRead::Truncated:
-      // Cut inside the name or CRC: the end of the walk; inside the extended headers: damage.
-      if (h.level == 1 && !h.name.empty()) throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
-      return false;
+      // A header cut anywhere is damage: rewriting the archive would drop what follows.
+    case LhaRead::Damaged:
     case LhaRead::BadHeader:
       throw ECompLHAInvalidHeader(lha_text::kExtendedHeaderEnd);
   }

@@ -8,6 +8,7 @@
 #include "engine/codec/entry_io.h"
 #include "engine/codec/lh1_encoder.h"
 #include "engine/codec/lh5_encoder.h"
+#include "engine/core/entry_sink.h"
 #include "engine/crc.h"
 #include "engine/formats/lha/comp_lha_errors.h"
 #include "engine/formats/lha/lzh_method_decode.h"
@@ -54,7 +55,7 @@ class CodecInput : public EntryInput {
     if (scrambler_.Active()) scrambler_.Apply(dst, got);
     int32_t percent = PercentOf(done_, total_);
     if (run_.onProgress) run_.onProgress(percent);
-    if ((run_.cancel && *run_.cancel) || percent == -1) throw ECompLHAOperationAborted(lha_text::kCancelled);
+    if ((run_.cancel && *run_.cancel) || percent == -1 || CancelRequested()) throw ECompLHAOperationAborted(lha_text::kCancelled);
     return got;
   }
   uint16_t Crc() const { return static_cast<uint16_t>(crc_); }

@@ -13,7 +13,7 @@ void TUnLHA::ExtractEntries() {
   DecoderCache decoders;
   int64_t pos = ArchiveStart > 1 ? ArchiveStart - 1 : 0;
   LhaHeader h;
-  while (!Cancel) {
+  while (!StopRequested()) {
     HeaderPos = pos;
     const LhaRead read = ReadLhaHeader(Input, pos, h);
     if (read == LhaRead::End) break;
@@ -24,6 +24,11 @@ void TUnLHA::ExtractEntries() {
     if (read == LhaRead::Unsupported) {
       // Another header layout: where the next header lies is not known for sure.
       ReportArchiveWarning(ArchiveFile, "0", msg::UnsupportedVersion);
+      break;
+    }
+    if (read == LhaRead::Damaged) {
+      // Where the next header lies is unknown: the rest of the archive cannot be walked.
+      ReportArchiveWarning(ArchiveFile, "0", msg::BadFileHeader);
       break;
     }
     pos = h.next;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 
 namespace engine {
@@ -41,7 +42,8 @@ bool SfxFileOutput::Open(const std::string& target) {
 }
 
 bool SfxFileOutput::Write(const uint8_t* src, size_t n) {
-  if (fd_ < 0) return false;
+  // A cancelled run stops at its next write and leaves nothing behind.
+  if (fd_ < 0 || CancelRequested()) return false;
   while (n > 0) {
     ssize_t w = ::write(fd_, src, n);
     if (w < 0 && errno == EINTR) continue;

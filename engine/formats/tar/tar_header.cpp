@@ -65,6 +65,17 @@ bool TarBlockIsZero(const uint8_t* block) {
   return true;
 }
 
+bool TarRestIsZero(ByteSource& src, int64_t pos) {
+  const int64_t left = src.Size() - pos;
+  if (left <= 0) return true;
+  if (left >= kTarBlock) return false;
+  uint8_t rest[kTarBlock];
+  if (!src.ReadExact(pos, rest, static_cast<size_t>(left))) return false;
+  for (int64_t i = 0; i < left; ++i)
+    if (rest[i]) return false;
+  return true;
+}
+
 TarHeaderStatus ParseTarHeader(const uint8_t* b, TarHeader& h) {
   h = TarHeader{};
   if (TarBlockIsZero(b)) return TarHeaderStatus::ZeroBlock;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/byte_source.h"
+
 namespace engine {
 
 constexpr int64_t kTarBlock = 512;
@@ -33,6 +35,10 @@ std::optional<int64_t> TarNumber(const uint8_t* field, size_t width);
 bool TarChecksumValid(const uint8_t* block);
 
 bool TarBlockIsZero(const uint8_t* block);
+
+// Whether everything from `pos` to the end of the file (less than a block) is zero bytes: what
+// may follow the last entry. Any other partial block is a header cut short.
+bool TarRestIsZero(ByteSource& src, int64_t pos);
 
 // The fields of one header block, as stored (names not yet trimmed or replaced by long names).
 struct TarHeader {

@@ -25,7 +25,7 @@ void ParseTarPax(const std::string& data, TarPaxRecords& out);
 
 // One entry of the archive with everything before it applied.
 struct TarEntry {
-  std::string name;  // trimmed of blanks and control characters at both ends; "" ends the walk
+  std::string name;  // trimmed of blanks and control characters at both ends; "" is no name
   std::string linkName;
   char type = tar_type::kFile;
   int64_t size = 0;      // bytes of data that follow the header (and its sparse blocks)

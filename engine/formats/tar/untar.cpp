@@ -42,10 +42,13 @@ void TUnTAR::Walk() {
   const int64_t end = Input.Size();
   int64_t pos = ArchiveStart > 0 ? ArchiveStart - 1 : 0;
   TarNames names;
-  while (!Cancel && !CancelRequested()) {
+  while (!StopRequested()) {
     uint8_t block[kTarBlock];
-    // Fewer than 512 bytes left: the archive ends here, closing blocks or not.
-    if (!Input.ReadExact(pos, block, sizeof block)) return;
+    // The archive may end without its closing blocks, but not inside a header.
+    if (!Input.ReadExact(pos, block, sizeof block)) {
+      if (!TarRestIsZero(Input, pos)) RaiseArchiveError(ArchiveFile, msg::ReadError);
+      return;
+    }
     HeaderPos = pos;
     TarHeader h;
     switch (ParseTarHeader(block, h)) {
@@ -60,7 +63,7 @@ void TUnTAR::Walk() {
     }
     int64_t dataPos = pos + kTarBlock;
     for (bool more = h.sparseExtended; more; dataPos += kTarBlock) {
-      if (!Input.ReadExact(dataPos, block, sizeof block)) return;
+      if (!Input.ReadExact(dataPos, block, sizeof block)) RaiseArchiveError(ArchiveFile, msg::ReadError);
       more = TarSparseExtensionContinues(block);
     }
     int64_t dataSize = h.size;
@@ -68,58 +71,68 @@ void TUnTAR::Walk() {
       names.Take(h.type, MetaData(dataPos, h.size));
     } else {
       const TarEntry e = names.Resolve(h);
-      if (!ExtractEntry(e, dataPos)) return;
+      entryCut_ = false;
+      ExtractEntry(e, dataPos);
       dataSize = e.size;
     }
     // The next header lies at the next block boundary after the data; data that reaches past
-    // the file's end leaves nothing to walk.
-    if (static_cast<uint64_t>(dataSize) > static_cast<uint64_t>(end - dataPos)) return;
+    // the file's end means the archive was cut short (said already when that entry's copy
+    // came short).
+    if (static_cast<uint64_t>(dataSize) > static_cast<uint64_t>(end - dataPos)) {
+      if (!entryCut_) RaiseArchiveError(ArchiveFile, msg::ReadError);
+      return;
+    }
     pos = dataPos + static_cast<int64_t>(TarPadded(static_cast<uint64_t>(dataSize)));
   }
 }
 
-bool TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
-  if (e.name.empty()) return false;
+void TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
+  if (TarIsIgnored(e.type) || e.type == tar_type::kGnuLabel) return;
+  // A blank name names nothing; the entries after it are still there (GNU tar shows them).
+  if (e.name.empty()) {
+    ReportArchiveWarning(ArchiveFile, "0", msg::InvalidFileName);
+    return;
+  }
   const std::string stored = StoredNameText(e.name, NameCodePage::Latin1);
-  if (TarIsIgnored(e.type) || e.type == tar_type::kGnuLabel) return true;
   if (!BuildOutputName(stored)) {
     // Nothing of the name is left below the target ("./", "../"): a folder names the target
     // itself, a file cannot be written.
     if (!e.IsFolder()) ReportArchiveWarning(stored, "0", msg::InvalidFileName);
-    return true;
+    return;
   }
   if (e.IsFolder()) {
     MakeFolderEntry();
-    return true;
+    return;
   }
-  if (!MatchFileSpec(OutputPath, FileSpec)) return true;
+  if (!MatchFileSpec(OutputPath, FileSpec)) return;
   if (e.IsLink() || e.IsSpecial()) {
     // Never made, and never written through: a link in an archive could point anywhere.
     ReportArchiveWarning(OutputPath, "0", msg::SkippedFile);
-    return true;
+    return;
   }
-  if (!AskOwner(true, ExtractedCount + 1)) return true;
+  if (!AskOwner(true, ExtractedCount + 1)) return;
   if (e.sparse) {
     // The data is a map of holes and pieces; writing it as it stands would give a wrong file.
     RefuseEntry(msg::UnsupportedMethod);
-    return true;
+    return;
   }
   EntrySink sink;
-  if (!OpenEntrySink(sink)) return true;
+  if (!OpenEntrySink(sink)) return;
   sink.SetCheck(CrcKind::None);
   sink.SetLimit(static_cast<uint64_t>(e.size));
   try {
     CopyData(sink, dataPos, static_cast<uint64_t>(e.size));
   } catch (const E_RAISE& err) {
     ++ExtractedCount;
+    entryCut_ = err.Code == msg::ReadError;
     FailEntry(sink, err.Code);
-    return true;
+    return;
   }
   ++ExtractedCount;
   // TAR keeps no checksum of the data: the copy is good when every byte came, which CopyData
   // has made sure of.
   FinishEntry(sink, true);
-  return true;
+  return;
 }
 
 void TUnTAR::CopyData(EntrySink& sink, int64_t pos, uint64_t size) {

@@ -26,11 +26,12 @@ class TUnTAR : public TUnBase {
   void Walk();
   // Reads the data of a meta entry; the walk ends with an error when it is too long or cut.
   std::string MetaData(int64_t pos, int64_t size);
-  // False when the entry ends the walk (an empty name).
-  bool ExtractEntry(const TarEntry& e, int64_t dataPos);
+  // Extracts one file entry (folders are made, links and devices passed over with a warning).
+  void ExtractEntry(const TarEntry& e, int64_t dataPos);
   // Copies size bytes at pos to the sink; a short read raises 25135.
   void CopyData(EntrySink& sink, int64_t pos, uint64_t size);
   std::vector<uint8_t> copyBuffer_;
+  bool entryCut_ = false;  // the last entry's copy ran into the end of the file
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ void TUnZOO::ExtractEntries() {
   std::set<int64_t> visited;  // a chain that comes back to an entry would never end
   int64_t pos = start;
   const bool storedDirs = UseStoredDirs;
-  while (!Cancel) {
+  while (!StopRequested()) {
     HeaderPos = pos;
     ZooDirEntry e;
     if (!visited.insert(pos).second || !ReadZooEntry(Input, pos, e) || !e.TagValid())

@@ -533,9 +533,9 @@ TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
 TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
 {
     Open();
-    window->findChild<QAction*>("New1")->trigger();
+    window->findChild<QAction*>("GotoWeb1")->trigger();
     ASSERT_EQ(ui.calls.size(), 1u);
-    EXPECT_EQ(ui.calls[0].text, "\"New\" is not available in this version.");
+    EXPECT_EQ(ui.calls[0].text, "\"Go to Web\" is not available in this version.");
     EXPECT_EQ(ui.calls[0].caption, "Parcelon");
     EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
     auto* showFolders = window->findChild<QAction*>("Showfolder1");
@@ -545,6 +545,41 @@ TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
     ui.calls.clear();
     window->findChild<QAction*>("Open1")->trigger();  // a command of the window: the Open dialog
     EXPECT_TRUE(ui.CallsOf(platform::ScriptedUiService::Kind::Message).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExplorerTest, ArchiveDialogCommandsOpenTheirDialogs)
+{
+    using Kind = platform::ScriptedUiService::Kind;
+    Open();
+    window->findChild<QAction*>("New1")->trigger();
+    auto dialogs = ui.CallsOf(Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "NewForm");
+    EXPECT_EQ(dialogs[0].caption, "New Archive file");
+    // With no archive open, Add, Delete and the comment do nothing.
+    window->Add1Click();
+    window->DeleteClick();
+    window->Addacomment1Click();
+    EXPECT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+
+    const QString archive = Fixture("zip/normal.zip");
+    window->OpenFolderListItem(archive);
+    window->findChild<QAction*>("AddcommenttoZip1")->trigger();
+    window->findChild<QAction*>("Delete")->trigger();
+    window->findChild<QAction*>("Add")->trigger();
+    dialogs = ui.CallsOf(Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[1].text, "Form4");
+    EXPECT_EQ(dialogs[1].caption, "Add comments to normal.zip");
+    EXPECT_EQ(dialogs[2].text, "Deleteform");
+    EXPECT_EQ(dialogs[2].caption, "Delete  " + archive);
+    EXPECT_EQ(dialogs[3].text, "NewForm");
+    EXPECT_EQ(dialogs[3].caption, "Add to");
+    EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
 }
 
 }  // namespace

@@ -1,0 +1,387 @@
+// The New archive dialog: its controls, the names it proposes and refuses, the selection, and the
+// archives its jobs write, judged by the peers.
+#include "operations/file_comment_dialog.h"
+#include "operations/new_archive_dialog.h"
+
+#include "job_test_support.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+namespace fs = std::filesystem;
+const QString kLastPath = "\\.Default\\Software\\Parcelon\\Lastpath";
+using Kind = platform::ScriptedUiService::Kind;
+
+// A dialog in create mode, shown on the folder `out` of the test with the given sources as rows.
+struct CreateSetup {
+    DialogTestEnv env;
+    JobControllers jobs;
+    TNewForm form;
+    std::vector<QString> created;
+
+    explicit CreateSetup(const char* format = "Zip") : jobs(format)
+    {
+        fs::create_directories(env.Path("out"));
+        env.Write("src/one.txt", "first file\n");
+        env.Write("src/two.txt", std::string(5000, 'b'));
+        env.Write("src/sub/three.txt", "third\n");
+        form.StartFolder = env.QPath("out");
+        form.OnArchiveCreated = [this](const QString& archive) { created.push_back(archive); };
+        form.SetMode(1);
+        form.show();
+    }
+    void AddSources() { form.LMDForm1FMDragDrop({env.QPath("src/one.txt"), env.QPath("src/two.txt"), env.QPath("src/sub")}); }
+};
+
+std::vector<QString> Messages(const platform::ScriptedUiService& ui)
+{
+    std::vector<QString> texts;
+    for (const auto& call : ui.CallsOf(Kind::Message))
+        texts.push_back(call.text);
+    return texts;
+}
+
+TEST(NewArchiveDialog, ControlsAndTheProposedName)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    EXPECT_EQ(f.windowTitle(), "New Archive file");
+    EXPECT_EQ(f.Createit->text(), "&New");
+    EXPECT_FALSE(f.Createit->isEnabled());
+    EXPECT_EQ(f.ZipType->count(), 3);
+    EXPECT_EQ(f.ZipType->currentText(), "Zip");
+    for (const char* name : {"Edit1", "ZipType", "PTShellTree1", "PTShellList1", "Selection", "Include", "Exclude",
+                             "Modified", "Compression", "IFld", "Ifldr", "RFLD", "Hidden", "move", "pwd", "Multidisk",
+                             "Erase", "Path", "SpeedButton1", "Update1", "Mode", "keep", "Cancel", "Createit",
+                             "Addcomment1", "Delete1", "Clearall1", "Zoom2", "All", "Addtoselection1", "Zoom1", "Filtre",
+                             "ToolbarButton973", "ToolbarButton974", "ToolbarButton975", "GOup"})
+        EXPECT_TRUE(f.findChild<QObject*>(name)) << name;
+    // The proposed name keeps the folder's spelling and is "Newone" without extension.
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/Newone"));
+    EXPECT_EQ(f.Path->currentText(), s.env.QPath("out"));
+    EXPECT_EQ(f.Include->text(), "*.*");
+    EXPECT_EQ(f.Modified->text(), "01/01/80");
+    EXPECT_TRUE(f.IFld->isChecked());
+    EXPECT_TRUE(f.RFLD->isChecked());
+    EXPECT_TRUE(f.keep->isChecked());
+    EXPECT_FALSE(f.Multidisk->isEnabled());
+    EXPECT_FALSE(f.Erase->isEnabled());
+    EXPECT_EQ(f.pwd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.Update1Items->checkedId(), 0);
+    EXPECT_EQ(f.ModeItems->checkedId(), 0);
+
+    // Another archive of the proposed name, of any format and letter case, moves it on.
+    s.env.Write("out/NEWONE.bh", "x");
+    TNewForm second;
+    second.StartFolder = s.env.QPath("out");
+    second.show();
+    EXPECT_EQ(second.Edit1->text(), s.env.QPath("out/Newone(1)"));
+}
+
+TEST(NewArchiveDialog, CreatesAZipWithCommentsAndItsDefinition)
+{
+    CreateSetup s;
+    s.AddSources();
+    ASSERT_EQ(s.form.Selection->topLevelItemCount(), 3);
+    EXPECT_TRUE(s.form.Createit->isEnabled());
+    // A comment typed as two lines on the first file.
+    s.form.Selection->setCurrentItem(s.form.Selection->topLevelItem(0));
+    s.env.ui.AnswerDialog([](QDialog& d) {
+        auto& comment = dynamic_cast<Tfilecommentform&>(d);
+        EXPECT_TRUE(comment.windowTitle().startsWith("Add comments to "));
+        comment.SRichEdit1->setPlainText("two\nlines");
+        return int(platform::mrOk);
+    });
+    s.form.Addcomment1Click();
+    EXPECT_EQ(s.form.Selection->topLevelItem(0)->text(1), " two lines");
+
+    s.form.Createit->click();
+    const std::string archive = s.env.Path("out/Newone.ZIP");
+    ASSERT_TRUE(fs::exists(archive)) << "nothing written";
+    EXPECT_EQ(s.form.result(), platform::mrOk);
+    ASSERT_EQ(s.created.size(), 1u);
+    EXPECT_EQ(s.created[0].toStdString(), archive);
+    EXPECT_EQ(s.form.Edit1->text().toStdString(), archive);
+    EXPECT_EQ(ZipTest(archive), 0);
+    const std::string names = ZipNames(archive);
+    EXPECT_NE(names.find("one.txt"), std::string::npos) << names;
+    EXPECT_NE(names.find("three.txt"), std::string::npos) << names;
+    std::string details;
+    RunTool("zipinfo -v " + test_support::Quote(archive), &details);
+    EXPECT_NE(details.find("two lines"), std::string::npos) << details;
+    EXPECT_TRUE(fs::exists(s.env.Path("out/Newone.Qdx")));
+}
+
+TEST(NewArchiveDialog, LhaAndBhArchivesAreWrittenUnderTheNameTheWriterGives)
+{
+    for (const int type : {1, 2}) {
+        CreateSetup s;
+        s.AddSources();
+        s.form.ZipType->setCurrentIndex(type);
+        s.form.ZipTypeChange();
+        // A typed name of another extension: the writer names the archive after its format.
+        s.form.Edit1->setText(s.env.QPath("out/backup.arc"));
+        s.form.Createit->click();
+        const std::string archive = s.env.Path(type == 1 ? "out/backup.LZH" : "out/backup.BH");
+        ASSERT_TRUE(fs::exists(archive)) << type;
+        EXPECT_FALSE(fs::exists(s.env.Path("out/backup.arc")));
+        EXPECT_EQ(s.form.result(), platform::mrOk) << "the dialog tests the name the writer used";
+        ASSERT_EQ(s.created.size(), 1u);
+        EXPECT_EQ(s.created[0].toStdString(), archive);
+        EXPECT_EQ(type == 1 ? LhaTest(archive) : BhTest(archive), 0) << archive;
+        EXPECT_TRUE(fs::exists(s.env.Path("out/backup.Qdx")));
+    }
+}
+
+TEST(NewArchiveDialog, FormatChangeRenamesAndEnablesOptions)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    f.Edit1->setText(s.env.QPath("out/my.data/x.zip"));
+    f.ZipType->setCurrentIndex(1);
+    f.ZipTypeChange();
+    // Only the file name's extension changes, never a dot in the folder.
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/my.data/x.Lzh"));
+    EXPECT_FALSE(f.Compression->isEnabled());
+    EXPECT_FALSE(f.pwd->isEnabled());
+    EXPECT_FALSE(f.move->isEnabled());
+    EXPECT_TRUE(f.ModeGroup->isEnabled());
+    f.ZipType->setCurrentIndex(2);
+    f.ZipTypeChange();
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/my.data/x.Bh"));
+    EXPECT_FALSE(f.ModeGroup->isEnabled());
+    EXPECT_TRUE(f.pwd->isEnabled());
+    f.ZipType->setCurrentIndex(0);
+    f.ZipTypeChange();
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/my.data/x.Zip"));
+    EXPECT_TRUE(f.Compression->isEnabled());
+    EXPECT_FALSE(f.Multidisk->isEnabled());  // spanning stays off
+    // A name that exists falls back to a fresh proposal.
+    s.env.Write("out/taken.Zip", "x");
+    f.Edit1->setText(s.env.QPath("out/taken"));
+    f.ZipTypeChange();
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/Newone"));
+}
+
+TEST(NewArchiveDialog, RefusedNamesKeepTheDialogOpen)
+{
+    const struct {
+        const char* name;   // relative to the test folder; "" for the folder alone
+        const char* message;
+    } cases[] = {
+        {"out/exists.zip", "File, or another archive file, already exists"},
+        {"out/sibling.zip", "File, or another archive file, already exists"},  // sibling.LZH is there
+        {"missing/new.zip", "Folder does not exist"},
+    };
+    for (const auto& c : cases) {
+        CreateSetup s;
+        s.env.Write("out/exists.zip", "x");
+        s.env.Write("out/sibling.LZH", "x");
+        s.AddSources();
+        s.form.Edit1->setText(s.env.QPath(c.name));
+        s.form.Createit->click();
+        EXPECT_EQ(Messages(s.env.ui), std::vector<QString>{c.message}) << c.name;
+        EXPECT_TRUE(s.created.empty());
+        EXPECT_TRUE(s.form.isVisible()) << c.name;
+        const auto call = s.env.ui.CallsOf(Kind::Message).at(0);
+        EXPECT_EQ(call.caption, "Parcelon");
+        EXPECT_EQ(call.icon, platform::MsgIcon::Error);
+    }
+    // An empty file name only beeps.
+    CreateSetup s;
+    s.AddSources();
+    s.form.Edit1->setText(s.env.QPath("out/"));
+    s.form.Createit->click();
+    EXPECT_EQ(s.env.ui.CallsOf(Kind::Beep).size(), 1u);
+    EXPECT_TRUE(s.env.ui.CallsOf(Kind::Message).empty());
+}
+
+TEST(NewArchiveDialog, ANameEndingInADotGetsTheExtensionAfterIt)
+{
+    CreateSetup s;
+    s.AddSources();
+    s.form.Edit1->setText(s.env.QPath("out/odd."));
+    s.form.Createit->click();
+    EXPECT_TRUE(fs::exists(s.env.Path("out/odd..ZIP")));
+}
+
+TEST(NewArchiveDialog, SelectionRowsComeOnceAndGo)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    f.LMDForm1FMDragDrop({s.env.QPath("src/one.txt")});
+    f.LMDForm1FMDragDrop({s.env.QPath("src/one.txt"), s.env.QPath("src/two.txt")});
+    EXPECT_EQ(f.RowPaths(), (QStringList{s.env.QPath("src/one.txt"), s.env.QPath("src/two.txt")}));
+
+    // Dropped on the dialog: local files only.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(s.env.QPath("src/sub")), QUrl("http://example.com/x.zip")});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(f).event(&drop);  // as delivered to the dialog, past the drag manager
+    EXPECT_EQ(f.RowPaths().size(), 3);
+    EXPECT_EQ(f.RowPaths().back(), s.env.QPath("src/sub"));
+
+    // Delete with rows but none selected: the message; the last row removed disables New.
+    f.Selection->clearSelection();
+    f.Delete1Click();
+    EXPECT_EQ(Messages(s.env.ui), std::vector<QString>{"You must select an item to delete"});
+    EXPECT_EQ(s.env.ui.CallsOf(Kind::Message)[0].icon, platform::MsgIcon::Information);
+    f.Clearall1Click();
+    EXPECT_FALSE(f.Createit->isEnabled());
+    f.LMDForm1FMDragDrop({s.env.QPath("src/one.txt")});
+    EXPECT_TRUE(f.Createit->isEnabled());
+    f.Selection->topLevelItem(0)->setSelected(true);
+    f.Delete1Click();
+    EXPECT_EQ(f.Selection->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.Createit->isEnabled());
+
+    // Comments: a row must be chosen and be a file.
+    f.LMDForm1FMDragDrop({s.env.QPath("src/sub")});
+    f.Selection->clearSelection();
+    f.Selection->setCurrentItem(nullptr);
+    f.Addcomment1Click();
+    f.Selection->topLevelItem(0)->setSelected(true);
+    f.Addcomment1Click();
+    EXPECT_EQ(Messages(s.env.ui), (std::vector<QString>{"You must select an item to delete", "You must select an item",
+                                                         "Item must be a file"}));
+}
+
+TEST(NewArchiveDialog, EmptyRowsAreSkipped)
+{
+    CreateSetup s;
+    s.AddSources();
+    new QTreeWidgetItem(s.form.Selection, {QString(), QString()});
+    s.form.Createit->click();
+    const std::string archive = s.env.Path("out/Newone.ZIP");
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_EQ(ZipTest(archive), 0);
+}
+
+TEST(NewArchiveDialog, TheTargetHistoryKeepsSevenFoldersWithoutRepeats)
+{
+    DialogTestEnv env;
+    JobControllers jobs;
+    {
+        platform::TRegistry reg(platform::HKEY_USERS);
+        reg.OpenKey(kLastPath, true);
+        for (int i = 0; i < 7; ++i)
+            reg.WriteString("P0" + QString::number(i), "/old/" + QString::number(i));
+        reg.WriteString("P07", "/old/7");
+        reg.WriteString("P010", "/old/10");
+    }
+    fs::create_directories(env.Path("out"));
+    {
+        TNewForm form;
+        form.StartFolder = env.QPath("out");
+        form.show();
+        EXPECT_EQ(form.Path->findText("/old/6") >= 0, true);
+        form.Edit1->setText(env.QPath("out/x.zip"));
+    }
+    platform::TRegistry reg(platform::HKEY_USERS);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kLastPath));
+    EXPECT_EQ(reg.ReadString("P00"), env.QPath("out"));
+    EXPECT_EQ(reg.ReadString("P01"), "/old/0");
+    EXPECT_EQ(reg.ReadString("P06"), "/old/5");
+    EXPECT_FALSE(reg.ValueExists("P07"));
+    EXPECT_FALSE(reg.ValueExists("P010"));
+    // The same folder again does not repeat.
+    {
+        TNewForm form;
+        form.StartFolder = env.QPath("out");
+        form.show();
+        form.Edit1->setText(env.QPath("out/y.zip"));
+    }
+    platform::TRegistry again(platform::HKEY_USERS);
+    again.OpenKeyReadOnly(kLastPath);
+    EXPECT_EQ(again.ReadString("P00"), env.QPath("out"));
+    EXPECT_EQ(again.ReadString("P01"), "/old/0");
+}
+
+TEST(NewArchiveDialog, TheWherePageLeavesTheListWhereItWas)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    fs::create_directories(s.env.Path("elsewhere"));
+    f.SetTreeFolder(s.env.QPath("src"));
+    auto* list = f.PTShellList1;
+    const QModelIndex before = list->rootIndex();
+    f.PageControl1->setCurrentWidget(f.Where);
+    EXPECT_TRUE(f.OnWherePage);
+    f.SetTreeFolder(s.env.QPath("elsewhere"));
+    EXPECT_EQ(list->rootIndex(), before);
+    EXPECT_EQ(f.Path->currentText(), s.env.QPath("elsewhere"));
+    EXPECT_EQ(f.Edit1->text(), s.env.QPath("elsewhere/Newone"));
+    f.PageControl1->setCurrentWidget(f.What);
+    EXPECT_EQ(f.TreeFolder(), s.env.QPath("src"));
+}
+
+TEST(NewArchiveDialog, AddModeAddsToTheOpenArchive)
+{
+    DialogTestEnv env;
+    JobControllers jobs;
+    env.Write("src/one.txt", "first\n");
+    env.Write("src/new.txt", "added\n");
+    const std::string archive = env.Path("a.zip");
+    ASSERT_EQ(RunTool("cd " + test_support::Quote(env.Path("src")) + " && zip -q " + test_support::Quote(archive) +
+                  " one.txt"),
+              0);
+    jobs.List(archive);
+    TNewForm form;
+    form.Lister = &jobs.unzipper;
+    form.StartFolder = env.QPath("src");
+    form.PresetAdd(QString::fromStdString(archive));
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Add to");
+    EXPECT_EQ(form.Label1->text(), "To");
+    EXPECT_EQ(form.Createit->text(), "A&dd");
+    EXPECT_FALSE(form.ZipType->isVisible());
+    EXPECT_FALSE(form.Edit1->isEnabled());
+    form.IFld->setChecked(false);
+    form.LMDForm1FMDragDrop({env.QPath("src/new.txt")});
+    form.Createit->click();
+    EXPECT_EQ(form.result(), platform::mrOk);
+    EXPECT_EQ(ZipTest(archive), 0);
+    const std::string names = ZipNames(archive);
+    EXPECT_NE(names.find("new.txt"), std::string::npos) << names;
+    EXPECT_NE(names.find("one.txt"), std::string::npos) << names;
+}
+
+TEST(NewArchiveDialog, AddIsRefusedForAFormatItCannotWrite)
+{
+    DialogTestEnv env;
+    JobControllers jobs;
+    env.Write("src/one.txt", "first\n");
+    const std::string archive = env.Path("a.arj");
+    ASSERT_EQ(RunTool("cd " + test_support::Quote(env.Path("src")) + " && arj a " + test_support::Quote(archive) +
+                  " one.txt >/dev/null"),
+              0);
+    const auto before = fs::file_size(archive);
+    jobs.List(archive);
+    TNewForm form;
+    form.Lister = &jobs.unzipper;
+    form.PresetAdd(QString::fromStdString(archive));
+    form.show();
+    form.LMDForm1FMDragDrop({env.QPath("src/one.txt")});
+    EXPECT_FALSE(form.Createit->isEnabled());
+    form.CreateitClick();
+    EXPECT_EQ(fs::file_size(archive), before);
+    EXPECT_NE(form.result(), platform::mrOk);
+}
+
+}  // namespace
