@@ -12,6 +12,7 @@
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
+#include "platform/file_system_model.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
@@ -478,7 +479,7 @@ void TExplorer2::BuildPanes()
     panelLayout->addWidget(up);
     leftLayout->addWidget(panel1);
 
-    treeModel_ = new QFileSystemModel(this);
+    treeModel_ = platform::NewFileSystemModel(this);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     treeModel_->setRootPath("/");
     // Before the view's own handlers, which move its current row (see below).
@@ -509,7 +510,7 @@ void TExplorer2::BuildPanes()
         holder->setCentralWidget(view);
         return holder;
     };
-    listModel_ = new QFileSystemModel(this);
+    listModel_ = platform::NewFileSystemModel(this);
     listModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);

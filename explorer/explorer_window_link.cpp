@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -84,6 +85,16 @@ public:
                     LogLayout();
                 });
             });
+        if (!log_.isEmpty()) {
+            // "folder PATH<TAB>ROWS" each time the folder list has read the folder it shows, so that
+            // scripts click its rows only once they are there.
+            auto* list = window_.findChild<QTreeView*>("PTShellList1");
+            auto* model = qobject_cast<QFileSystemModel*>(list->model());
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &window_, [this, list, model](const QString& path) {
+                if (path == model->rootPath())
+                    Log("folder " + path + '\t' + QString::number(model->rowCount(list->rootIndex())));
+            });
+        }
     }
     QMainWindow* Window() override { return &window_; }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }

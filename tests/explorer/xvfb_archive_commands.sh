@@ -61,22 +61,18 @@ open_archive() {  # path
   xdotool key Return
   wait_listed "$1" >/dev/null
 }
-# Moves the tree to a folder with the path box, then selects the folder list's first row and
-# runs a command on it until the file it writes appears: the list fills in the background, so
-# on a busy machine the first click can come before the row is there.
-on_first_file() {  # folder command file-written [shot-name]
-  local i
-  for i in $(seq 1 10); do
-    click PTShellCombo1
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$1"
-    xdotool key Return
-    click PTShellList1 40 26
-    [ $i = 1 ] && [ -n "${4:-}" ] && shot "$4"
-    click "$2"
-    wait_file "$3" 30 2>/dev/null && return 0
-  done
-  say "$3 never appeared"; return 1
+# Moves the tree to a folder with the path box, waits until the folder list has read it with
+# its one file, selects that file (the list's first row) and runs a command on it.
+on_only_file() {  # folder command file-written [shot-name]
+  click PTShellCombo1
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  wait_log "folder $1	1" >/dev/null
+  click PTShellList1 40 26
+  [ -n "${4:-}" ] && shot "$4"
+  click "$2"
+  wait_file "$3"
 }
 
 # 1. Started with the ZIP archive: the association question (No), then the window.
@@ -110,9 +106,9 @@ answer_message 06-converted-back
 wait_file "$work/zip/docs.ZIP"
 
 # 5. Encode a file of the folder list; then decode what was encoded, in a folder of its own.
-on_first_file "$work/enc" Encode "$work/enc/report0.UUE" 07-file-selected
+on_only_file "$work/enc" Encode "$work/enc/report0.UUE" 07-file-selected
 mv "$work/enc/report0.UUE" "$work/dec/mail.uue"
-on_first_file "$work/dec" Decode "$work/dec/report.bin"
+on_only_file "$work/dec" Decode "$work/dec/report.bin"
 shot 08-decoded
 
 # 6. Cut the first two rows of a ZIP (a click, a Ctrl+click, Ctrl+X) and paste them into an LZH
