@@ -821,12 +821,12 @@ void TExplorer2::FormClose()
     if (closing_)
         return;
     closing_ = true;
+    DropClip(true);  // before the Temp folder that holds the clip is emptied
     EmptyTempFolder();
     {
         BusyCursor busy;
         SaveLayout();
     }
-    DropClip(true);
     ClipEntriesExist = false;
     Close1Click();
     MRUFileList1_->Save();

@@ -130,6 +130,7 @@ public:
         }
     }
     QMainWindow* Window() override { return &window_; }
+    void DropClip() override { window_.DropClip(true); }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
     void ShowFolder(const QString& folder, const QString&) override { window_.SetTreeFolder(folder); }
     void SetShellMenuChecked(bool on) override

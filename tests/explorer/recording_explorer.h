@@ -9,7 +9,7 @@
 // ".zip" (any case) as archives.
 class RecordingExplorer : public ExplorerLink {
  public:
-  QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b"
+  QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b", "DropClip"
   std::function<void(const QString&)> onCall;
 
   QMainWindow* Window() override { return &window_; }
@@ -21,6 +21,7 @@ class RecordingExplorer : public ExplorerLink {
     return true;
   }
   void PackFiles(const QStringList& paths) override { Record("PackFiles " + paths.join('|')); }
+  void DropClip() override { Record("DropClip"); }
   bool TipAtStart(bool show) override {
     Record(show ? "Tip shown" : "Tip off");
     return show;

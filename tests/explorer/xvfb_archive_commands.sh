@@ -4,7 +4,8 @@
 # of a ZIP and of an LZH with the Archive toolbar, runs each in an empty folder and compares
 # what it wrote with the sources (diff -r; unzip and jlha test the programs), converts the ZIP
 # program back to a plain archive (cmp with the original), encodes a file from the folder list
-# (uudecode agrees) and decodes it again. A screenshot of each step is kept.
+# (uudecode agrees) and decodes it again; an entry cut and never pasted goes to the trash when
+# the program ends. A screenshot of each step is kept.
 # Usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
@@ -32,7 +33,10 @@ for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/file$i.txt"; done
 printf 'notes\n' >"$work/src/docs/notes.txt"
 head -c 30000 /dev/urandom >"$work/src/docs/random.bin"
 (cd "$work/src" && zip -qr "$work/zip/docs.zip" .)
-(cd "$work/src" && jlha a "$work/lzh/tools.lzh" file1.txt file2.txt docs/notes.txt docs/random.bin >/dev/null)
+mkdir -p "$work/lzh-src/docs"
+cp "$work/src/file1.txt" "$work/src/file2.txt" "$work/lzh-src/"
+cp "$work/src/docs/notes.txt" "$work/src/docs/random.bin" "$work/lzh-src/docs/"
+(cd "$work/lzh-src" && jlha a "$work/lzh/tools.lzh" file1.txt file2.txt docs/notes.txt docs/random.bin >/dev/null)
 cp "$work/src/docs/random.bin" "$work/enc/report.bin"
 (cd "$work/src" && zip -q "$work/clip/from.zip" file1.txt file2.txt file3.txt file4.txt)
 (cd "$work/src" && jlha a1q "$work/clip/to.lzh" file5.txt >/dev/null)
@@ -52,14 +56,24 @@ answer_message() {  # screenshot-name [key, default Return]
   xdotool windowfocus --sync "$box" key "${2:-Return}"
   wait_window_gone '^Parcelon$'
 }
-# Lists an archive through the Open button and its dialog.
+# Waits for one more log line with the fixed text than there were before (count given).
+wait_another() {  # fixed-text count-before
+  local i
+  for i in $(seq 1 300); do
+    [ "$(grep -cF -- "$1" "$log" || true)" -gt "$2" ] && return 0
+    sleep 0.1
+  done
+  say "no new log line with '$1'"; return 1
+}
+# Lists an archive through the Open button and its dialog (again, when it was listed before).
 open_archive() {  # path
+  local dlg before
+  before=$(grep -cF -- "$1	" "$log" || true)
   click Open
-  local dlg
   dlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
   xdotool windowfocus --sync "$dlg" type --delay 5 "$1"
   xdotool key Return
-  wait_listed "$1" >/dev/null
+  wait_another "$1	" "$before"
 }
 # Moves the tree to a folder with the path box, waits until the folder list has read it with
 # its one file, selects that file (the list's first row) and runs a command on it.
@@ -128,7 +142,12 @@ answer_message 11-pasted
 wait_log "$work/clip/to.lzh	3	" >/dev/null
 shot 12-lzh-with-pasted-rows
 
-# 7. File > Exit.
+# 7. One more row cut from the ZIP and never pasted; File > Exit sends it to the trash.
+open_archive "$work/clip/from.zip"
+click ExtListView1 60 32
+xdotool key ctrl+x
+wait_log "$work/clip/from.zip	1	" >/dev/null
+shot 13-cut-not-pasted
 xdotool windowfocus --sync "$win" key ctrl+alt+x
 wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
 trap - EXIT
@@ -144,14 +163,14 @@ fail() { echo "archive commands: $*" >&2; exit 1; }
 (cd "$work/run-zip" && "$work/zip/docs.exe" >/dev/null) || fail "docs.exe failed"
 diff -r "$work/src" "$work/run-zip" || fail "docs.exe did not write the sources"
 (cd "$work/run-lzh" && "$work/lzh/tools.exe" >/dev/null) || fail "tools.exe failed"
-for f in file1.txt file2.txt docs/notes.txt docs/random.bin; do
-  cmp "$work/src/$f" "$work/run-lzh/$f" || fail "tools.exe wrote $f wrong"
-done
-[ "$(find "$work/run-lzh" -type f | wc -l)" = 4 ] || fail "tools.exe wrote other files"
+diff -r "$work/lzh-src" "$work/run-lzh" || fail "tools.exe did not write the sources"
 # unzip warns about the program in front of the archive (status 1) and tests every entry.
 tested=$(unzip -t "$work/zip/docs.exe" 2>&1 || true)
 grep -q '^No errors detected' <<<"$tested" || fail "unzip does not accept docs.exe: $tested"
-jlha t "$work/lzh/tools.exe" >/dev/null || fail "jlha does not accept tools.exe"
+# lhasa looks for an archive only near the start of a program and finds none in ours (it then
+# lists nothing and says nothing is wrong); jlha finds it and tests every entry.
+tested=$(jlha t "$work/lzh/tools.exe" 2>&1) || fail "jlha does not accept tools.exe: $tested"
+[ "$(grep -c 'Tested' <<<"$tested")" = 4 ] || fail "jlha did not test the four entries of tools.exe: $tested"
 # Back to native format gave the archive that was joined.
 cmp "$work/zip/docs.zip" "$work/zip/docs.ZIP" || fail "docs.ZIP differs from docs.zip"
 unzip -tq "$work/zip/docs.ZIP" >/dev/null || fail "unzip does not accept docs.ZIP"
@@ -162,11 +181,16 @@ cmp "$work/dec/report.bin" "$work/enc/report.bin" || fail "Decode wrote other by
 # The two entries cut are gone from the ZIP and in the LZH with their bytes.
 left=$(zipinfo -1 "$work/clip/from.zip" | sort | tr '\n' ' ')
 pasted=$(lhasa l "$work/clip/to.lzh" | awk 'NR>2 && !/^--/ && !/ Total / {print $NF}' | sort | tr '\n' ' ')
-[ "$(wc -w <<<"$left")" = 2 ] || fail "the ZIP holds $left after the cut"
+[ "$(wc -w <<<"$left")" = 1 ] || fail "the ZIP holds $left after the cuts"
 [ "$(wc -w <<<"$pasted")" = 3 ] || fail "the LZH holds $pasted after the paste"
 (cd "$work/pasted" && lhasa xq "$work/clip/to.lzh") || fail "lhasa cannot extract the LZH"
 for name in $pasted; do
   grep -qw "$name" <<<"$left" && fail "$name is in both archives"
   cmp "$work/src/$name" "$work/pasted/$name" || fail "$name was pasted with other bytes"
 done
+# The entry cut last and never pasted is in the trash, with its bytes.
+trashed=$(ls "$XDG_DATA_HOME/Trash/files" 2>/dev/null || true)
+[ "$(wc -w <<<"$trashed")" = 1 ] || fail "the trash holds '$trashed' after the exit"
+grep -qw "$trashed" <<<"$left $pasted" && fail "$trashed is in the trash and in an archive"
+cmp "$work/src/$trashed" "$XDG_DATA_HOME/Trash/files/$trashed" || fail "$trashed went to the trash with other bytes"
 echo "archive commands: passed; screenshots in $review"

@@ -442,6 +442,21 @@ TEST_F(ArchiveCommands, CutFromAZipAndPasteIntoAnLzh)
         EXPECT_EQ(e.path().filename().string().rfind(".clip", 0), std::string::npos) << e.path();
 }
 
+// A cut from an LZH, whose writer once worked in "<base>.$$$", leaves a file of that name alone:
+// it may be the user's.
+TEST_F(ArchiveCommands, CutFromAnLzhLeavesAFileNamedLikeItsOldWorkFile)
+{
+    fs::create_directories(work_);
+    ASSERT_EQ(Sh(src_, "jlha a1q ../work/keep.lzh readme.txt docs/notes.txt"), 0);
+    Spill(work_ / "keep.$$$", "the user's own file\n");
+    OpenArchive(work_ / "keep.lzh");
+    SelectRows({"readme.txt"});
+    window_->Cut1Click();
+    EXPECT_EQ(LzhNames(work_ / "keep.lzh"), "docs/notes.txt\n");
+    EXPECT_EQ(Slurp(work_ / "keep.$$$"), "the user's own file\n");
+    EXPECT_EQ(window_->ClipEntries.join('|').toLower(), "readme.txt");
+}
+
 // Copies from two archives add up until one paste; a View's file of the same name in the Temp
 // folder changes nothing; the sources stay as they were.
 TEST_F(ArchiveCommands, CopiesFromTwoArchivesGoInOnePaste)
