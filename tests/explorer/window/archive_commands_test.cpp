@@ -285,10 +285,24 @@ TEST_F(ArchiveCommands, EncodeWritesNumberedPartsThatUudecodeReads)
     // Lines end in CR LF, as mail has them.
     EXPECT_EQ(Sh(work_, "tr -d '\\r' < report.v20.B64 | base64 -d > b64 && cmp b64 report.v2.doc"), 0);
 
-    // A folder is no item to encode; a missing file fails with the message.
+    SetEncoding("Quoted Printable", 0);
+    window_->EncodeClick();
+    EXPECT_EQ(Sh(work_, "python3 -c \"import quopri, sys; sys.stdout.buffer.write(quopri.decodestring("
+                        "open('report.v20.Q_P', 'rb').read().replace(b'\\r\\n', b'\\n')))\" > qp"
+                        " && cmp qp report.v2.doc"),
+              0);
+
+    // A folder is no item to encode; a file gone since it was selected fails with the message.
     SelectInFolderList(work_ / "old.files");
     window_->EncodeClick();
     EXPECT_TRUE(Messages().isEmpty());
+    Spill(work_ / "gone.txt", "soon gone");
+    SelectInFolderList(work_ / "gone.txt");
+    fs::remove(work_ / "gone.txt");
+    window_->EncodeClick();
+    EXPECT_EQ(Messages(), QStringList{"Operation failed..."});
+    EXPECT_EQ(ui_.calls.back().icon, platform::MsgIcon::Error);
+    EXPECT_FALSE(fs::exists(work_ / "gone0.Q_P"));
 }
 
 // Decoding writes under the "begin" name in the folder shown, asks before replacing a file,
