@@ -176,9 +176,7 @@ TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
 
   // Entries cut and never pasted leave the Temp folder for the trash before it is emptied.
   bool clipDroppedFirst = false;
-  explorer.onCall = [&](const QString& c) {
-    if (c == "DropClip") clipDroppedFirst = QFile::exists(temp + "/sub/keep.txt");
-  };
+  explorer.onDropClip = [&] { clipDroppedFirst = QFile::exists(temp + "/sub/keep.txt"); };
   host.Exit1Click();
   EXPECT_TRUE(clipDroppedFirst);
   EXPECT_TRUE(ended);

@@ -9,8 +9,9 @@
 // ".zip" (any case) as archives.
 class RecordingExplorer : public ExplorerLink {
  public:
-  QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b", "DropClip"
+  QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b"
   std::function<void(const QString&)> onCall;
+  std::function<void()> onDropClip;
 
   QMainWindow* Window() override { return &window_; }
   void ShowFolder(const QString& folder, const QString& style) override { Record("ShowFolder " + folder + " " + style); }
@@ -21,7 +22,10 @@ class RecordingExplorer : public ExplorerLink {
     return true;
   }
   void PackFiles(const QStringList& paths) override { Record("PackFiles " + paths.join('|')); }
-  void DropClip() override { Record("DropClip"); }
+  // Kept apart from `calls`: every Exit drops the clip.
+  void DropClip() override {
+    if (onDropClip) onDropClip();
+  }
   bool TipAtStart(bool show) override {
     Record(show ? "Tip shown" : "Tip off");
     return show;

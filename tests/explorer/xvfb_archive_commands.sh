@@ -148,8 +148,8 @@ click ExtListView1 60 32
 xdotool key ctrl+x
 wait_log "$work/clip/from.zip	1	" >/dev/null
 shot 13-cut-not-pasted
-xdotool windowfocus --sync "$win" key ctrl+alt+x
-wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
+xdotool windowfocus --sync "$win" key alt+f e
+wait_exit "$pid" 200 || { say "File > Exit did not end parcelon well"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
