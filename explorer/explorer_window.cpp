@@ -107,6 +107,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildRecentLists();
     WireArchiveDialogs();
     WireViewCommands();
+    WireWindowEvents();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)

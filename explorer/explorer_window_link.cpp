@@ -121,6 +121,20 @@ public:
     QMainWindow* Window() override { return &window_; }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
     void ShowFolder(const QString& folder, const QString&) override { window_.SetTreeFolder(folder); }
+    void SetDownloadFolder(const QString& folder) override { window_.SetDownloadWatch(folder); }
+    void StopDownloadWatch() override { window_.StopDownloadWatch(); }
+    void SetHostFolders(const QString& download, const QString& upload) override
+    {
+        window_.DownloadFolder = download;
+        window_.UploadFolder = upload;
+    }
+    void SetHostHooks(platform::TMRUFileList* hostRecent, std::function<void()> stop,
+                      std::function<void()> start) override
+    {
+        window_.HostMRU = hostRecent;
+        window_.OnStop = std::move(stop);
+        window_.OnStart = std::move(start);
+    }
     void SetShellMenuChecked(bool on) override
     {
         if (auto* item = window_.findChild<QAction*>("shell"))
