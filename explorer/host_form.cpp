@@ -254,18 +254,8 @@ void TForm1::Help1Click() {
 
 int TForm1::EmptyTempFolder() {
   // Only the work folder's own Temp, and only when it is a real folder (not a link elsewhere).
-  const QString temp = platform::WorkFolderPaths().temp;
-  if (TempFolder.isEmpty() || QDir::cleanPath(TempFolder) != temp || QFileInfo(temp).isSymLink() ||
-      !QFileInfo(temp).isDir())
-    return 0;
-  platform::TFileScan scan;
-  scan.Directory = temp;
-  scan.FileSpecs = "*.*";
-  scan.Execute();
-  int deleted = 0;
-  for (const QString& f : scan.Files())
-    if (QFile::remove(f)) ++deleted;  // a failed deletion is ignored
-  return deleted;
+  // Subfolders go too (an installer's folder); a failed deletion is ignored.
+  return platform::EmptyTempFolderTree(TempFolder);
 }
 
 void TForm1::Exit1Click() {

@@ -68,8 +68,8 @@ class TForm1 : public QWidget {
   void Stop();
   void Start() { Timer1->start(); }
 
-  // Deletes the top-level files of the work folder's Temp (hidden and read-only ones too);
-  // never anything in another folder. Answers how many were deleted.
+  // Empties the work folder's Temp, subfolders too, never following a link (hidden and
+  // read-only files too); never anything in another folder. Answers how many items went.
   int EmptyTempFolder();
 
   // View > "Shell context menu" toggled to nowChecked (TExplorer2.shellClick).
