@@ -181,8 +181,6 @@ private:
     bool RowsToExtract() const;
     bool AddToOpenArchive(const QStringList& paths, bool recurse);
     void ShowWebFolder(const QString& value);
-    bool IsExecutableDownload(const QString& path) const;
-    bool AskToOpenDownload(const QString& path);
     friend class TWindowEvents;
     TWindowEvents* events_ = nullptr;
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -106,6 +107,15 @@ public:
             dialogLog_ = std::make_unique<DialogLayoutLog>([this](const QString& line) { Log(line); });
             qApp->installEventFilter(dialogLog_.get());
         }
+        if (!log_.isEmpty()) {
+            // The tree scrolls as folders load: where its current folder lies is logged again.
+            auto* tree = window_.findChild<QTreeView*>("PTShellTree1");
+            auto* relog = new QTimer(&window_);
+            relog->setSingleShot(true);
+            relog->setInterval(100);
+            QObject::connect(relog, &QTimer::timeout, &window_, [this] { LogLayout(); });
+            QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, relog, qOverload<>(&QTimer::start));
+        }
         if (!log_.isEmpty())
             QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
                 // Once the pane is laid out: the rows that fit in the contents list's view.
@@ -183,6 +193,14 @@ private:
         };
         for (const char* name : {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1"})
             place(name, window_.findChild<QWidget*>(name));
+        // The tree's current folder, where drops onto the tree are aimed.
+        if (auto* tree = window_.findChild<QTreeView*>("PTShellTree1"); tree && tree->isVisible()) {
+            const QRect r = tree->visualRect(tree->currentIndex());
+            if (r.isValid()) {
+                const QPoint at = tree->viewport()->mapTo(&window_, r.topLeft());
+                Log(QString("geometry PTShellTree1.current %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height()));
+            }
+        }
         for (QToolBar* bar : window_.findChildren<QToolBar*>())
             for (QAction* action : bar->actions())
                 if (!action->objectName().isEmpty())

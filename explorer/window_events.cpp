@@ -6,6 +6,7 @@
 #include "operations/archive_contents_model.h"
 #include "operations/browser_settings.h"
 #include "operations/ellipsis_panel.h"
+#include "operations/executable_guard.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
@@ -525,7 +526,7 @@ void TExplorer2::MRUFileList3MRUItemClick(const QString& fileName)
     }
     if (!archive) {
         // A downloaded program is run only when the user says so.
-        if (IsExecutableDownload(path) && !AskToOpenDownload(path))
+        if (guard::IsExecutableFile(path) && !guard::AskToOpenExecutable(this, path))
             return;
         platform::Launch().Open(path);
         return;
@@ -579,10 +580,3 @@ void TExplorer2::HomePage1Click()
     platform::Launch().OpenUrl(HomePageAddress);
 }
 
-// PENDING-GUARD: replaced by the shared executable guard when it is on main.
-bool TExplorer2::IsExecutableDownload(const QString& path) const { return QFileInfo(path).isExecutable(); }
-bool TExplorer2::AskToOpenDownload(const QString& path)
-{
-    return platform::Ui().MessageBox(this, "Parcelon", path, platform::MsgIcon::Question, platform::mbYesNo,
-                                     platform::mbNo) == platform::mrYes;
-}

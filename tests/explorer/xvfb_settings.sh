@@ -12,15 +12,22 @@ for tool in xvfb-run xdotool import jq zip zipinfo; do
   command -v "$tool" >/dev/null || { echo "settings: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] || { echo "settings: $parcelon is not built" >&2; exit 1; }
-work=$(mktemp -d)
+# Under /var/tmp, where the folder tree above the work folder stays still while other programs
+# come and go in /tmp: the drops below aim at a node of the tree.
+work=$(mktemp -d -p /var/tmp)
 # The screenshots are kept also when a step fails, to see where.
-trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
 export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
 export XDG_DATA_DIRS=$work/no-theme
 export PARCELON_LISTING_LOG=$work/listed.log
 unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/dl" "$work/up" "$work/out"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
+printf 'alpha\n' >"$work/arch/a.txt"
+(cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
+seq 1 3000 >"$work/files/big.txt"
+printf 'fresh download\n' >"$work/new/fresh.txt"
+(cd "$work/new" && zip -q fresh.zip fresh.txt)
 chmod 700 "$XDG_RUNTIME_DIR"
 
 cat >"$work/drive.sh" <<'DRIVE'
@@ -128,6 +135,67 @@ expect_setting Standard Compression 0
 expect_setting Encoding Maxsize 5000
 [ ! -e "$autostart" ] || { say "the start-up entry stayed after \"load Parcelon at startup\" was unchecked"; exit 1; }
 shot 09-saved
+
+# Drags inside the window: press, a path of small steps, release.
+drag() {  # from-control dx dy to-control dx dy
+  local sx sy tx ty i
+  read -r sx sy < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
+  read -r tx ty < <(grep "^geometry $4 " "$log" | tail -1 | awk -v dx="$5" -v dy="$6" '{ print $3 + dx, $4 + dy }')
+  [ -n "${sx:-}" ] && [ -n "${tx:-}" ] || { say "no position known for $1 or $4"; return 1; }
+  xdotool mousemove --window "$main" "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove --window "$main" "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+  done
+  xdotool mousemove --window "$main" "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove --window "$main" "$tx" "$ty" sleep 0.1
+  xdotool mouseup 1
+}
+win=$main
+
+# File > Open lists the archive; the folder list goes to the files.
+keys_to "$main" alt+f
+wait_quiet
+xdotool key o
+opn=$(find_window '^Open$') || { say "File > Open showed no picker"; exit 1; }
+xdotool windowfocus --sync "$opn" type --delay 5 "$work/arch/a.zip"
+xdotool key Return
+wait_listed "$work/arch/a.zip" >/dev/null
+click PTShellCombo1
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/files"
+xdotool key Return
+wait_quiet
+shot 10-archive-open
+
+# A file of the folder list dropped on the contents list joins the archive, stored: the
+# compression rate is 0 now.
+drag PTShellList1 40 26 ExtListView1 200 60
+msg=$(find_window '^Parcelon$') || { say "the drop on the archive ran no job"; exit 1; }
+shot 11-archive-updated-message
+keys_to "$msg" Return
+wait_window_gone '^Parcelon$'
+wait_log "$work/arch/a.zip	2	" >/dev/null || { say "the dropped file was not added"; exit 1; }
+shot 12-file-dropped-on-archive
+unzip -tq "$work/arch/a.zip" || { say "unzip -t refused the archive after the drop"; exit 1; }
+zipinfo "$work/arch/a.zip" '*big.txt' | grep -q ' stor ' || { say "big.txt was not stored: $(zipinfo "$work/arch/a.zip")"; exit 1; }
+
+# An entry dropped on the tree's folder: the question; No writes nothing, Yes extracts.
+drag ExtListView1 40 26 PTShellTree1.current 20 6
+msg=$(find_window '^Parcelon$') || { say "a drop on the tree asked nothing"; exit 1; }
+shot 13-extract-question
+keys_to "$msg" alt+n
+wait_window_gone '^Parcelon$'
+[ ! -e "$work/files/a.txt" ] || { say "No extracted the entry anyway"; exit 1; }
+drag ExtListView1 40 26 PTShellTree1.current 20 6
+msg=$(find_window '^Parcelon$') || { say "the second drop on the tree asked nothing"; exit 1; }
+keys_to "$msg" alt+y
+wait_file "$work/files/a.txt"
+[ "$(cat "$work/files/a.txt")" = alpha ] || { say "the extracted entry is wrong"; exit 1; }
+shot 14-extracted
+
+# A new archive in the download folder (set on the sheet above) is listed.
+cp "$work/new/fresh.zip" "$work/dl/fresh.zip"
+wait_listed "$work/dl/fresh.zip" >/dev/null || { say "the new download was not listed"; exit 1; }
+shot 15-download-listed
 
 keys_to "$main" ctrl+alt+x
 wait_exit "$pid" 100 || true
