@@ -237,7 +237,7 @@ say "cancelled after $parts of 128 large entries"
 ls -A "$work/out/big" | grep -q parcelon-tmp && { say "a temporary file was left"; exit 1; }
 
 # 5. File > Exit ends the program.
-keys_to "$win" ctrl+alt+x
+keys_to "$win" alt+f e
 wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
 trap - EXIT
 DRIVE

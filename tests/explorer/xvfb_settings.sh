@@ -197,7 +197,7 @@ cp "$work/new/fresh.zip" "$work/dl/fresh.zip"
 wait_listed "$work/dl/fresh.zip" >/dev/null || { say "the new download was not listed"; exit 1; }
 shot 15-download-listed
 
-keys_to "$main" ctrl+alt+x
+keys_to "$main" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 
