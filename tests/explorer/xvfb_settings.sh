@@ -20,12 +20,10 @@ done
 work=$(mktemp -d -p /var/tmp)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
 printf 'alpha\n' >"$work/arch/a.txt"
 (cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
 seq 1 3000 >"$work/files/big.txt"
@@ -33,7 +31,6 @@ printf 'fresh download\n' >"$work/new/fresh.txt"
 (cd "$work/new" && zip -q fresh.zip fresh.txt)
 printf 'from elsewhere\n' >"$work/new/extra.txt"
 (cd "$work/arch" && printf 'arj entry\n' >in.txt && arj a -y old.arj in.txt >/dev/null && rm in.txt && cp old.arj old.arj.before)
-chmod 700 "$XDG_RUNTIME_DIR"
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
