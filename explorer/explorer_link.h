@@ -51,6 +51,8 @@ class ExplorerLink {
                             std::function<void()> start) {
     (void)hostRecent, (void)stop, (void)start;
   }
+  // Before the program ends: entries cut from archives and never pasted go to the trash.
+  virtual void DropClip() {}
   // The check mark of View > "Shell context menu".
   virtual void SetShellMenuChecked(bool on) { (void)on; }
 };
