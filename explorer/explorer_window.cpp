@@ -108,6 +108,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildExtractCommands();
     WireArchiveDialogs();
     WireViewCommands();
+    WireWindowEvents();
     WireSfxCommands();
     WireEncodeCommands();
     WireFindCommands();
