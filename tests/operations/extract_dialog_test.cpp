@@ -174,7 +174,7 @@ TEST_F(ExtractDialogTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(f.PageControl1->tabText(1), "How");
     EXPECT_EQ(f.PageControl1->tabText(2), "Where");
 
-    // The specification is typed only while "Files" is chosen.
+    // The file mask is typed only while "Files" is chosen.
     f.sklt->setText("left over");
     f.SetFilesIndex(1);
     EXPECT_TRUE(f.sklt->isReadOnly());
