@@ -312,7 +312,7 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
     fs::create_directories(W("flat"));
     fs::create_directories(W("deep"));
     {
-        // "Files" with a specification, without folder names.
+        // "Files" with a mask, without folder names.
         auto f = Prepared(QString::fromStdString(W("flat")));
         f->Files->Item(2)->click();
         f->sklt->setText("*.txt");
