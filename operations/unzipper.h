@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/arc_type.h"
@@ -106,6 +107,10 @@ public:
     void SetSelection(const std::vector<std::string>& list) { ExtractSpecs = list; }
     // Extracts every spec of ExtractSpecs; answers what the run did (also kept in LastOutcome).
     const TExtractOutcome& ExtractTo(bool useStoredFolders, const std::string& target);
+    // Copies of the entries of exactly these stored names, without their folders, into `target`
+    // in one pass over the archive (every file replaced, no window); the selection, selection
+    // mode and overwrite mode chosen before are kept.
+    const TExtractOutcome& ExtractStoredNames(const std::vector<std::string>& names, const std::string& target);
     TExtractOutcome LastOutcome;
     void CancelExtraction() { CancelRequested = true; }
     // Turns the open self-extracting archive into a plain one beside it.
@@ -181,6 +186,9 @@ private:
     bool runSilent_ = false;
     TUnzipperSfxPrompts sfxPrompts_;
     engine::TUnSFX UnSFX1{&sfxPrompts_};
+    // ExtractStoredNames: the upper-cased stored paths that alone come out while it runs.
+    std::unordered_set<std::string> exactPaths_;
+    bool exactSelection_ = false;
 };
 
 // The program's single controller.

@@ -121,6 +121,8 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
 
 bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
 {
+    if (exactSelection_)
+        return exactPaths_.count(Upper(reader.StoredPath)) == 0;
     if (selectedPaths_.empty() || reader.StoredPath.empty())
         return false;
     const std::string path = Upper(reader.StoredPath);
@@ -437,4 +439,29 @@ void TUnzipper::ZipLibrary1Newdisk(int disk)
         CancelExtraction();
         ZipLibrary1.AbortRequested = true;
     }
+}
+
+const TExtractOutcome& TUnzipper::ExtractStoredNames(const std::vector<std::string>& names, const std::string& target)
+{
+    const int overwrite = OverwriteMode;
+    const int mode = SelectionMode;
+    const std::vector<std::string> specs = ExtractSpecs;
+    const bool silent = Silent;
+    exactPaths_.clear();
+    for (const std::string& name : names)
+        exactPaths_.insert(Upper(RelativeStoredPath(name)));
+    // The engine's readers walk the archive once and take the chosen entries; the zip library
+    // matches the names themselves.
+    ExtractSpecs = ZipEngineMode ? names : std::vector<std::string>{"*.*"};
+    SetOverwriteMode(0);
+    Silent = true;
+    exactSelection_ = true;
+    ExtractTo(false, target);
+    exactSelection_ = false;
+    exactPaths_.clear();
+    Silent = silent;
+    SetOverwriteMode(overwrite);
+    SelectionMode = mode;
+    ExtractSpecs = specs;
+    return LastOutcome;
 }

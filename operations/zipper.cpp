@@ -656,13 +656,14 @@ void TZipper::ZipLibrary1Adding(const ziplib::TZipLibFileStats& record)
             taken_.push_back({record.FileName, st.st_dev, st.st_ino, st.st_size,
                               static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec});
     }
-    StatusEntry(QString::fromStdString(record.FileName));
+    pace_.Entry(record.FileName);
+    pace_.Tick();
 }
 
 void TZipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
 {
-    QCoreApplication::processEvents();
-    StatusPercent(record.PercentDone);
+    pace_.Percent(record.PercentDone);
+    pace_.Tick();
 }
 
 void TZipper::ZipLibrary1FileComment(ziplib::TZipLibFileComment& record)
@@ -695,10 +696,8 @@ void TZipper::ZipLibrary1Newdisk(int disk)
 
 void TZipper::LHAShowProgress(int32_t& percentageDone)
 {
-    StatusPercent(percentageDone);
-    if (Statusform)
-        Statusform->repaint();
-    QCoreApplication::processEvents();
+    pace_.Percent(percentageDone);
+    pace_.Tick();
 }
 
 void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, int32_t dateTime,
@@ -745,25 +744,22 @@ void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, in
         if ((JobKind == 1 && (found < 0 || notOlder)) || (JobKind == 2 && notOlder))
             newFilePath.clear();
     }
-    StatusEntry(QString::fromStdString(newFilePath));
-    if (Statusform)
-        Statusform->repaint();
+    pace_.Entry(newFilePath);
+    pace_.Tick();
 }
 
 void TZipper::BhBegin(const std::string& FN, bool& Extract)
 {
     (void)Extract;
-    StatusEntry(QString::fromStdString(FN));
-    if (Statusform)
-        Statusform->repaint();
-    QCoreApplication::processEvents();
+    pace_.Entry(FN);
+    pace_.Tick();
 }
 
 void TZipper::BhProgress(const std::string& FN, int Progress)
 {
     (void)FN;
-    StatusPercent(Progress);
-    QCoreApplication::processEvents();
+    pace_.Percent(Progress);
+    pace_.Tick();
 }
 
 void TZipper::BhError(const std::string& FN, const std::string& VolumeID, int ECode)

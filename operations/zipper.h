@@ -21,6 +21,7 @@
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
 #include "operations/file_operator.h"
+#include "operations/status_form.h"
 #include "operations/word_parser.h"
 #include "operations/zipper_host.h"
 #include "platform/file_scan.h"
@@ -171,6 +172,7 @@ private:
     IZipperHost* host_;
     bool busy_ = false;
     bool cancelled_ = false;
+    TStatusPace pace_;                 // the progress window's updates during a run
     bool archiveRefused_ = false;      // SetArchive's name was refused by the writer
     bool exactDelete_ = false;         // the delete list holds stored names, not masks
     std::vector<std::string> exactNames_;

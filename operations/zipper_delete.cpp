@@ -52,22 +52,27 @@ std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& n
     if (folder.empty())
         return copied;
 
-    // The copies go without folders into a folder of their own, overwriting nothing of the user's.
-    std::vector<std::string> selection;
-    for (const std::string& name : names)
-        selection.push_back(Upper(engine::ExtractFileName(name)));
-    const int overwrite = u->OverwriteMode;
-    const int mode = u->SelectionMode;
-    const std::vector<std::string> specs = u->ExtractSpecs;
-    u->SetOverwriteMode(0);
-    u->SelectionMode = 1;
-    u->SetSelection(selection);
-    u->Silent = true;
-    u->ExtractTo(false, folder);
-    u->Silent = false;
-    u->SetOverwriteMode(overwrite);
-    u->SelectionMode = mode;
-    u->SetSelection(specs);
+    // The copies go without folders into a folder of their own, overwriting nothing of the user's:
+    // stored names give exactly their entries, in one pass; masks go as masks.
+    if (exactDelete_) {
+        u->ExtractStoredNames(names, folder);
+    } else {
+        std::vector<std::string> selection;
+        for (const std::string& name : names)
+            selection.push_back(Upper(engine::ExtractFileName(name)));
+        const int overwrite = u->OverwriteMode;
+        const int mode = u->SelectionMode;
+        const std::vector<std::string> specs = u->ExtractSpecs;
+        u->SetOverwriteMode(0);
+        u->SelectionMode = 1;
+        u->SetSelection(selection);
+        u->Silent = true;
+        u->ExtractTo(false, folder);
+        u->Silent = false;
+        u->SetOverwriteMode(overwrite);
+        u->SelectionMode = mode;
+        u->SetSelection(specs);
+    }
 
     std::vector<std::string> files;
     for (const std::string& name : names) {
@@ -110,6 +115,7 @@ void TZipper::DeleteEntries()
         bool& busy;
         ~Unbusy() { busy = false; }
     } unbusy{busy_};
+    pace_.Start();
 
     std::vector<std::string>& list = EngineNames();
     const std::vector<std::string> names = list;

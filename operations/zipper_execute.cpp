@@ -159,6 +159,7 @@ void TZipper::Execute(int kind)
     CreateStatusform(true, QString::fromStdString(ArchiveName), Viewer() ? QString() : "Searching....please wait", Quiet);
     if (Statusform)
         Statusform->OnCancelJob = [this] { CancelJob(); };
+    pace_.Start();
 
     if (ZipJob)
         RunZip(run);

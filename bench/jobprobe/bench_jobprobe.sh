@@ -51,9 +51,12 @@ echo "  sizes: ours $(size ours.zip)  zip $(size peer.zip)  ratio $(echo "$(size
 row "Lha add" lha_ours lha_peer
 echo "  sizes: ours $(size ours.LZH)  jlha $(size peer.lzh)  ratio $(echo "$(size ours.LZH) $(size peer.lzh)" | awk '{ printf "%.4f", $1 / $2 }')"
 
-# Refresh after touching 1% of the files.
+# Refresh after touching 1% of the files: each round's files are stamped 4 s after the last
+# round's, so they are newer than their entries whatever the 2-second steps of DOS times.
+stamp=$(($(date +%s) - 600))
 for i in $(seq "$RUNS"); do
-  xargs touch <touched.txt
+  stamp=$((stamp + 4))
+  xargs touch -d "@$stamp" <touched.txt
   run refresh_ours "$JOBPROBE" refresh ours.zip --format Zip --paths --recurse tree
   run refresh_peer zip -q -f -r peer.zip tree
 done

@@ -10,6 +10,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
+#include "platform/ziplib/zip_deflate_ahead.h"
 #include "platform/ziplib/zip_run.h"
 #include "platform/ziplib/zip_sources.h"
 
@@ -122,6 +123,8 @@ int TZipLibrary::Add(int kind) {
   SpecSet specs = SpecSet::From(FilesToProcess);
   if (kind == 1 && !fs::exists(ZipFileName, ec)) return zrNotFound;
 
+  // Declared before the archive handle: libzip lets go of the sources before the helpers end.
+  DeflateAhead ahead(Compression, DeflateHelpers);
   ZipHandle zip;
   int result = zip.Open(ZipFileName, ZIP_CREATE);
   if (result != zrOk) return result;
@@ -163,14 +166,16 @@ int TZipLibrary::Add(int kind) {
     // libzip opens sources only while writing; an unreadable one would fail the whole write
     // late, so it fails the operation now, before anything is written.
     if (!Readable(s.path)) return zrFileIO;
-    zip_source_t* src = zip_source_file(za, s.path.c_str(), 0, -1);
+    bool store = Compression == 0 || HasStoredExtension(s.stored, StoredExtensions);
+    zip_source_t* src = !store && DeflateHelpers >= 0 && DeflateAhead::Takes(s.size)
+                            ? ahead.Source(za, s.path, s.size, s.mtime)
+                            : zip_source_file(za, s.path.c_str(), 0, -1);
     if (!src) return zip.LastResult();
     index = zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
     if (index < 0) {
       zip_source_free(src);
       return zip.LastResult();
     }
-    bool store = Compression == 0 || HasStoredExtension(s.stored, StoredExtensions);
     zip_set_file_compression(za, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              store ? 0 : static_cast<zip_uint32_t>(Compression));
     if (!password.empty() &&

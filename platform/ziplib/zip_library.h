@@ -96,6 +96,10 @@ class TZipLibrary {
   // Delete: the plain names are stored names, each deleting exactly the entry of that name
   // (no wildcards, no match in other folders).
   bool ExactNames = false;
+  // Adds deflate the files on this many helper threads while libzip writes the archive (0: one
+  // per processor, at most four; -1: none, libzip deflates each file as it writes it). The
+  // archive's bytes are the same either way.
+  int DeflateHelpers = 0;
   // Set by a handler (or from another window's Esc) to stop the running operation; every
   // operation clears it when it starts.
   bool AbortRequested = false;

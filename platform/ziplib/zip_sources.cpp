@@ -1,17 +1,16 @@
 #include "platform/ziplib/zip_sources.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <map>
-#include <set>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/ziplib/zip_library.h"
 
 namespace ziplib {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,29 +48,43 @@ class Collector {
 
  private:
   // Files of `folder` (empty or ending in "/") whose names match `pattern`, and with `deep`
-  // those of its sub-folders too.
+  // those of its sub-folders too. Each name is looked up relative to its open folder, and once:
+  // the folder listing already says which names are links.
   void Search(const std::string& folder, const std::string& pattern, bool deep) {
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
-         !ec && it != end; it.increment(ec))
-      names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-      if (n[0] == '.' && !lib_.IncludeHiddenFiles) continue;
-      std::string path = folder + n;
-      struct stat lst, st;
-      if (::lstat(path.c_str(), &lst) != 0 || ::stat(path.c_str(), &st) != 0) continue;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    struct Name {
+      std::string name;
+      unsigned char type;
+    };
+    std::vector<Name> names;
+    while (const dirent* e = ::readdir(dir)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      names.push_back({e->d_name, e->d_type});
+    }
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.name < b.name; });
+    const int fd = ::dirfd(dir);
+    for (const Name& n : names) {
+      if (n.name[0] == '.' && !lib_.IncludeHiddenFiles) continue;
+      std::string path = folder + n.name;
+      bool link = n.type == DT_LNK;
+      struct stat st;
+      if (n.type == DT_UNKNOWN) {
+        if (::fstatat(fd, n.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        link = S_ISLNK(st.st_mode);
+      }
+      if (::fstatat(fd, n.name.c_str(), &st, 0) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
         // Linked folders are not entered: a link back up would never end.
-        if (deep && !S_ISLNK(lst.st_mode)) {
+        if (deep && !link) {
           Folder(path, st);
           Search(path + "/", pattern, true);
         }
-      } else if (NameMatches(n, pattern)) {
+      } else if (NameMatches(n.name, pattern)) {
         File(path, st);
       }
     }
+    ::closedir(dir);
   }
 
   void Folder(const std::string& path, const struct stat& st) {
@@ -113,7 +126,7 @@ class Collector {
   const TZipLibrary& lib_;
   const SpecSet& specs_;
   std::vector<SourceFile>& out_;
-  std::map<std::string, std::pair<dev_t, ino_t>> byName_;
+  std::unordered_map<std::string, std::pair<dev_t, ino_t>> byName_;
   std::vector<std::pair<dev_t, ino_t>> own_;  // the archive and SkipFiles
 };
 

@@ -316,4 +316,47 @@ TEST_F(Definitions, DeleteCopiesGoToTheTrashOrWaitInTheTempFolderForAPaste)
     EXPECT_NE(Sh("unzip -Z1 c.zip", &out), 0) << "the archive is now empty: " << out;
 }
 
+TEST_F(Definitions, DeleteCopiesAreOfTheNamedEntriesNotOfSameNamedOnesElsewhere)
+{
+    ASSERT_EQ(Sh("mkdir -p d/sub d/other && echo top > d/a.txt && echo sub > d/sub/a.txt && "
+                 "echo other > d/other/a.txt && echo bee > d/b.txt && cd d && zip -q -r ../x.zip a.txt sub other b.txt"),
+              0);
+    const std::string archive = P("x.zip");
+    fs::create_directories(TempFolder());
+    TUnzipper u;
+    u.SetArchive(archive);
+    // A row chosen earlier in the window, of the same file name as the entry that goes next.
+    u.SelectEntries(3, "a.txt");
+    const std::vector<std::string> chosen = u.ExtractSpecs;
+
+    // A cut of sub/a.txt: its own copy waits for the paste, not the chosen row's or another's.
+    z.SetFormat("Zip");
+    z.ResetJob();
+    z.SetArchive(archive);
+    z.AddDeleteNames({"sub/a.txt"});
+    z.SkipRecycleCopies = true;
+    z.DeleteEntries();
+    z.SkipRecycleCopies = false;
+    EXPECT_EQ(z.JobResult, 0);
+    EXPECT_EQ(Read(TempFolder() + "/a.txt"), "sub\n");
+    std::string out;
+    Sh("unzip -Z1 x.zip", &out);
+    EXPECT_EQ(out, "a.txt\nsub/\nother/\nother/a.txt\nb.txt\n");
+    EXPECT_EQ(u.ExtractSpecs, chosen) << "the window's selection is given back";
+
+    // A plain delete: exactly one copy, of that entry, goes to the trash.
+    z.ResetJob();
+    z.SetArchive(archive);
+    z.AddDeleteNames({"other/a.txt"});
+    z.DeleteEntries();
+    EXPECT_EQ(z.JobResult, 0);
+    size_t copies = 0;
+    for (const auto& e : fs::directory_iterator(Trash()))
+        copies += e.path().filename().string().rfind("a.txt", 0) == 0;
+    EXPECT_EQ(copies, 1u);
+    EXPECT_EQ(Read(Trash() + "/a.txt"), "other\n");
+    Sh("unzip -Z1 x.zip", &out);
+    EXPECT_EQ(out, "a.txt\nsub/\nother/\nb.txt\n");
+}
+
 }  // namespace

@@ -300,6 +300,75 @@ TEST_F(ZipLibAdd, MultidiskAddWritesOneArchiveWithoutAskingForDisks) {
   EXPECT_EQ(zip.Extract(0), 0) << "extracting everything is allowed in multidisk mode";
 }
 
+TEST_F(ZipLibAdd, TheArchiveIsTheSameWhateverDeflatesItsFiles) {
+  // Files of every kind the helpers meet: tiny, text, data that does not shrink, an empty file,
+  // a stored extension, and one file too large for them (it streams through libzip).
+  std::string text, noise;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i * 7919 % 10007) + " of the text\n";
+  uint32_t x = 12345;
+  for (int i = 0; i < 150000; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise += static_cast<char>(x >> 24);
+  }
+  WriteFile("mix/text.txt", text);
+  WriteFile("mix/noise.bin", noise);
+  WriteFile("mix/empty.txt", "");
+  WriteFile("mix/one.txt", "1");
+  WriteFile("mix/inner.zip", text.substr(0, 4000));
+  std::string large;
+  while (large.size() <= 16u << 20) large += text;
+  WriteFile("mix/sub/large.txt", large);
+  for (const auto& e : std::filesystem::recursive_directory_iterator("mix"))
+    if (e.is_regular_file()) SetTime(e.path().string(), 1700000000);
+  for (int level : {1, 6, 9}) {
+    SCOPED_TRACE(level);
+    std::string reference;
+    for (int helpers : {-1, 1, 4}) {
+      SCOPED_TRACE(helpers);
+      const std::string archive = "h" + std::to_string(helpers) + "-" + std::to_string(level) + ".zip";
+      TZipLibrary zip;
+      zip.ZipFileName = archive;
+      zip.FilesToProcess = {"mix"};
+      zip.UsePaths = zip.Recurse = true;
+      zip.Compression = level;
+      zip.DeflateHelpers = helpers;
+      ASSERT_EQ(zip.Add(0), 0);
+      if (helpers == -1) {
+        EXPECT_EQ(CheckWithReaders(archive), "");
+        reference = Bytes(archive);
+      } else {
+        EXPECT_TRUE(Bytes(archive) == reference) << "libzip's own deflate and the helpers' differ";
+      }
+    }
+  }
+}
+
+TEST_F(ZipLibAdd, AFileGoneBeforeItIsDeflatedFailsTheAddAndKeepsTheArchive) {
+  ASSERT_EQ(Shell("zip -q -r keep.zip src"), 0);
+  WriteFile("more/1.txt", std::string(20000, '1'));
+  WriteFile("more/2.txt", std::string(20000, '2'));
+  WriteFile("more/3.txt", std::string(20000, '3'));
+  for (int helpers : {1, 4}) {
+    SCOPED_TRACE(helpers);
+    WriteFile("more/1.txt", std::string(20000, '1'));
+    const std::string before = Bytes("keep.zip");
+    TZipLibrary zip;
+    zip.ZipFileName = "keep.zip";
+    zip.FilesToProcess = {"more"};
+    zip.Recurse = true;
+    zip.DeflateHelpers = helpers;
+    // The first file was found and checked; it is gone by the time the archive is written.
+    zip.OnAdding = [](const TZipLibFileStats& s) {
+      if (s.FileName.find("3.txt") != std::string::npos) std::filesystem::remove("more/1.txt");
+    };
+    EXPECT_EQ(zip.Add(2), ziplib::zrFileIO);
+    EXPECT_EQ(Bytes("keep.zip"), before);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary file is left beside the archive";
+  }
+}
+
 TEST_F(ZipLibAdd, AbortFromAnyHandlerStopsAndKeepsTheOriginal) {
   ASSERT_EQ(Shell("zip -q -r ab.zip src"), 0);
   WriteFile("src/new.txt", "new");

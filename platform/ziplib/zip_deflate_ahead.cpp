@@ -1,0 +1,256 @@
+#include "platform/ziplib/zip_deflate_ahead.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace ziplib {
+
+struct DeflateAhead::Job {
+  DeflateAhead* owner = nullptr;
+  std::string path;
+  uint64_t size = 0;        // as the file was found; the budget counts it
+  std::time_t mtime = 0;
+  bool taken = false;     // a helper has started on it
+  bool done = false;      // the helper is done with it
+  bool released = false;  // libzip has no more use for it
+  int zipError = ZIP_ER_OK;  // set when the file could not be read or deflated
+  int systemError = 0;
+  uint64_t plainSize = 0;    // as read
+  uint32_t crc = 0;
+  uint64_t deflatedSize = 0;
+  std::vector<unsigned char> deflated;  // let go of once written out
+  size_t readAt = 0;
+  zip_error_t error;
+};
+
+DeflateAhead::DeflateAhead(int level, int helpers) : level_(level), helpers_(static_cast<unsigned>(helpers)) {
+  if (helpers <= 0) helpers_ = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+DeflateAhead::~DeflateAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  for (auto& job : jobs_) zip_error_fini(&job->error);
+}
+
+bool DeflateAhead::Takes(uint64_t size) { return size > 0 && size <= kLargest; }
+
+zip_source_t* DeflateAhead::Source(zip_t* za, const std::string& path, uint64_t size, std::time_t mtime) {
+  auto job = std::make_unique<Job>();
+  job->owner = this;
+  job->path = path;
+  job->size = size;
+  job->mtime = mtime;
+  zip_error_init(&job->error);
+  Job* raw = job.get();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  zip_source_t* src = zip_source_function(za, Callback, raw);
+  if (!src) {
+    Release(*raw);
+    return nullptr;
+  }
+  return src;
+}
+
+void DeflateAhead::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    // The next job in order, while the bytes read ahead stay within the budget (the oldest job
+    // the writer waits for always goes).
+    changed_.wait(lock, [this] {
+      return stop_ || (next_ < jobs_.size() && (inFlight_ == 0 || inFlight_ + jobs_[next_]->size <= kBudget));
+    });
+    if (stop_) return;
+    Job& job = *jobs_[next_++];
+    job.taken = true;
+    if (job.released) {
+      job.done = true;
+      continue;
+    }
+    inFlight_ += job.size;
+    lock.unlock();
+    Deflate(job);
+    lock.lock();
+    job.done = true;
+    if (job.released) {
+      // libzip let go of it while it was being deflated.
+      std::vector<unsigned char>().swap(job.deflated);
+      inFlight_ -= job.size;
+    }
+    changed_.notify_all();
+  }
+}
+
+void DeflateAhead::Deflate(Job& job) const {
+  int fd = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    job.zipError = ZIP_ER_OPEN;
+    job.systemError = errno;
+    return;
+  }
+  // Read to the end, as libzip's file source does, even when the file has grown since it was
+  // found (but never without bound: such a file fails the add).
+  size_t room = static_cast<size_t>(job.size) + 1;
+  auto plain = std::make_unique_for_overwrite<unsigned char[]>(room);
+  size_t have = 0;
+  for (;;) {
+    if (have == room) {
+      if (room > 4 * kLargest) {
+        job.zipError = ZIP_ER_READ;
+        ::close(fd);
+        return;
+      }
+      auto larger = std::make_unique_for_overwrite<unsigned char[]>(room * 2);
+      std::memcpy(larger.get(), plain.get(), have);
+      plain = std::move(larger);
+      room *= 2;
+    }
+    ssize_t n = ::read(fd, plain.get() + have, room - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      job.zipError = ZIP_ER_READ;
+      job.systemError = errno;
+      ::close(fd);
+      return;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  job.plainSize = have;
+  job.crc = static_cast<uint32_t>(crc32_z(0, plain.get(), have));
+
+  // libzip's own deflate settings: raw stream, 32 KB window, largest memory level, default
+  // strategy.
+  z_stream z;
+  std::memset(&z, 0, sizeof z);
+  if (deflateInit2(&z, level_, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    job.zipError = ZIP_ER_ZLIB;
+    return;
+  }
+  const size_t bound = deflateBound(&z, have);
+  auto out = std::make_unique_for_overwrite<unsigned char[]>(bound);
+  z.next_in = plain.get();
+  z.avail_in = static_cast<uInt>(have);
+  z.next_out = out.get();
+  z.avail_out = static_cast<uInt>(bound);
+  const int status = deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  if (status != Z_STREAM_END) {
+    job.zipError = ZIP_ER_ZLIB;
+    return;
+  }
+  plain.reset();
+  job.deflated.assign(out.get(), out.get() + z.total_out);
+  job.deflatedSize = z.total_out;
+}
+
+void DeflateAhead::WaitFor(const Job& job) {
+  // The helpers start when libzip starts writing: every file is read after the add has
+  // collected and checked them all, as libzip's own file sources are.
+  if (threads_.empty())
+    for (unsigned i = 0; i < helpers_; ++i) threads_.emplace_back([this] { Work(); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return job.done || stop_; });
+}
+
+void DeflateAhead::Release(Job& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (job.released) return;
+  job.released = true;
+  // A job a helper is still working on is let go by that helper when it is done.
+  if (job.taken && job.done) {
+    std::vector<unsigned char>().swap(job.deflated);
+    inFlight_ -= job.size;
+  }
+  changed_.notify_all();
+}
+
+zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  Job& job = *static_cast<Job*>(state);
+  DeflateAhead& owner = *job.owner;
+  auto failed = [&]() -> bool {
+    if (job.zipError == ZIP_ER_OK) return false;
+    zip_error_set(&job.error, job.zipError, job.systemError);
+    return true;
+  };
+  switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+      // The level marks of the entry's flags, as libzip's own deflate sets them: 1-2 fast,
+      // 3-7 normal, 8-9 maximum.
+      auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &job.error);
+      if (!attributes) return -1;
+      attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+      attributes->general_purpose_bit_flags = owner.level_ < 3 ? 4 : owner.level_ > 7 ? 2 : 0;
+      attributes->general_purpose_bit_mask = 0x0006;
+      return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_STAT: {
+      owner.WaitFor(job);
+      if (failed()) return -1;
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &job.error);
+      if (!st) return -1;
+      zip_stat_init(st);
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                  ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+      st->size = job.plainSize;
+      st->comp_size = job.deflatedSize;
+      st->crc = job.crc;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->encryption_method = ZIP_EM_NONE;
+      st->mtime = job.mtime;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+      owner.WaitFor(job);
+      if (failed()) return -1;
+      if (job.deflated.size() != job.deflatedSize) {
+        // Opened again after its data was written out and let go of.
+        zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
+        return -1;
+      }
+      job.readAt = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      if (failed()) return -1;
+      if (job.deflated.size() != job.deflatedSize) {
+        zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
+        return -1;
+      }
+      size_t n = std::min<size_t>(len, job.deflated.size() - job.readAt);
+      std::memcpy(data, job.deflated.data() + job.readAt, n);
+      job.readAt += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      // Written out: the memory goes back to the helpers' budget (libzip still asks for the
+      // sizes and CRC afterwards).
+      if (job.done && job.readAt == job.deflatedSize && job.zipError == ZIP_ER_OK) owner.Release(job);
+      return 0;
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&job.error, data, len);
+    case ZIP_SOURCE_FREE:
+      owner.Release(job);
+      return 0;
+    default:
+      zip_error_set(&job.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+}  // namespace ziplib
