@@ -100,6 +100,10 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
       {"lha-add -a", "b.lzh", {arcprobe, "lha-add", "b.lzh", "small.txt"}, {arcprobe, "lha-add", "-a", "b.lzh", "big.bin"}, SIGINT},
       {"bh-add", "a.bh", {arcprobe, "bh-add", "a.bh", "small.txt"}, {arcprobe, "bh-add", "a.bh", "big.bin"}, SIGTERM},
       {"zipprobe add", "a.zip", {zipprobe, "add", "a.zip", "small.txt"}, {zipprobe, "add", "a.zip", "big.bin"}, SIGINT},
+      {"lha-delete", "d.lzh", {arcprobe, "lha-add", "-m0", "d.lzh", "big.bin", "small.txt"},
+       {arcprobe, "lha-delete", "d.lzh", "SMALL.TXT"}, SIGTERM},
+      {"bh-delete", "d.bh", {arcprobe, "bh-add", "-m0", "d.bh", "big.bin", "small.txt"},
+       {arcprobe, "bh-delete", "d.bh", "small.txt"}, SIGINT},
       {"unsfx", "p.exe", {}, {arcprobe, "unsfx", "p.exe", "p.bh"}, SIGTERM},
   };
   for (const Row& row : rows) {
