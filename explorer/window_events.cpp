@@ -3,6 +3,7 @@
 // programs, its keys, the web commands and the minimise of the application.
 #include "explorer/explorer_window.h"
 #include "explorer/temporary_pack.h"
+#include "operations/dropped_files.h"
 #include "operations/archive_contents_model.h"
 #include "operations/browser_settings.h"
 #include "operations/ellipsis_panel.h"
@@ -58,17 +59,6 @@ std::string JobFormatOf(const TUnzipper& u)
     if (u.IsBh())
         return "Bh";
     return {};
-}
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << QDir::cleanPath(url.toLocalFile());
-    return files;
 }
 
 }  // namespace
@@ -130,7 +120,7 @@ private:
         const QString source = SourceClass(event);
         bool accept;
         if (source.isEmpty())
-            accept = !LocalFiles(event->mimeData()).isEmpty();  // files from another program
+            accept = !DroppedLocalFiles(event->mimeData()).isEmpty();  // files from another program
         else
             accept = w_.DragAccepted(source, TargetClass(watched));
         if (accept) {
@@ -149,7 +139,7 @@ private:
         event->setDropAction(Qt::CopyAction);
         event->accept();
         const QPoint at = event->position().toPoint();
-        const QStringList files = LocalFiles(event->mimeData());
+        const QStringList files = DroppedLocalFiles(event->mimeData());
         // Handled once the drag has ended, so that questions and jobs do not run inside it.
         QTimer::singleShot(0, &w_, [this, source, target, at, files] {
             w_.DraggedPaths = files;
