@@ -408,11 +408,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
     try {
         TUnzipper& u = *unzipper_;
         if (names.size() == 1 && QFileInfo(names.first()).isFile()) {
-            try {
-                u.control.SetArchiveFile(names.first().toStdString());
-            } catch (const std::exception&) {
-            }
-            if (u.CandidateIsArchive()) {
+            if (u.TakeCandidate(names.first().toStdString())) {
                 BusyCursor busy;
                 ListCore(names.first(), false, false);
                 SetTreeFolder(QFileInfo(names.first()).absolutePath());
@@ -477,12 +473,7 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles, const QStringList&
     }
     // The newest download is shown when it is an archive; nothing is opened otherwise.
     const QString last = QDir(folder).filePath(newFiles.last());
-    try {
-        unzipper_->control.SetArchiveFile(last.toStdString());
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(last.toStdString()))
         return;
     {
         BusyCursor busy;
@@ -508,12 +499,7 @@ void TExplorer2::MRUFileList3MRUItemClick(const QString& fileName)
                                   platform::mbOK);
         return;
     }
-    bool archive = false;
-    try {
-        unzipper_->control.SetArchiveFile(path.toStdString());
-        archive = unzipper_->CandidateIsArchive();
-    } catch (const std::exception&) {
-    }
+    const bool archive = unzipper_->TakeCandidate(path.toStdString());
     if (!archive) {
         // A downloaded program is run only when the user says so.
         if (guard::IsExecutableFile(path) && !guard::AskToOpenExecutable(this, path))

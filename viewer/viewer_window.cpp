@@ -362,12 +362,7 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles)
     if (newFiles.isEmpty())
         return;
     const QString last = QDir(DownloadFolder).filePath(newFiles.last());
-    try {
-        unzipper_->control.SetArchiveFile(last.toStdString());
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(last.toStdString()))
         return;
     Clearstatus();
     unzipper_->ResetListing();
