@@ -107,6 +107,8 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildRecentLists();
     WireArchiveDialogs();
     WireViewCommands();
+    WireNavigation();
+    WireFolderCommands();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)
@@ -520,7 +522,8 @@ void TExplorer2::BuildPanes()
     ExtListView2_->hide();
     upperLayout->addWidget(PTShellList1_);
     upperLayout->addWidget(ExtListView2_);
-    oxSplit2_->addWidget(pane("Dock971", upper));
+    folderPane_ = pane("Dock971", upper);
+    oxSplit2_->addWidget(folderPane_);
 
     ExtListView1_ = new QTreeView(this);
     ExtListView1_->setObjectName("ExtListView1");
@@ -535,8 +538,10 @@ void TExplorer2::BuildPanes()
     ExtListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
     ExtListView1_->setAlternatingRowColors(true);
     AdjustContentsColumns();
-    oxSplit2_->addWidget(pane("Dock973", ExtListView1_));
+    contentsPane_ = pane("Dock973", ExtListView1_);
+    oxSplit2_->addWidget(contentsPane_);
     oxSplit2_->setCollapsible(0, false);
+    oxSplit2_->setCollapsible(1, false);
 
     oxSplit1_->addWidget(left);
     oxSplit1_->addWidget(oxSplit2_);
@@ -548,8 +553,8 @@ void TExplorer2::BuildPanes()
     // row then moves by itself, which is no choice of the user's: the tree is put back instead.
     auto moved = [this] {
         treeRowsMoving_ = false;
-        const QModelIndex wanted = treeModel_->index(LastTreeFolder);
-        if (!LastTreeFolder.isEmpty() && wanted.isValid() && PTShellTree1_->currentIndex() != wanted) {
+        const QModelIndex wanted = treeModel_->index(treeFolder_);
+        if (!treeFolder_.isEmpty() && wanted.isValid() && PTShellTree1_->currentIndex() != wanted) {
             const QSignalBlocker quiet(PTShellTree1_->selectionModel());
             PTShellTree1_->setCurrentIndex(wanted);
         }
@@ -560,10 +565,7 @@ void TExplorer2::BuildPanes()
             [this](const QModelIndex& index) {
                 if (!index.isValid() || treeRowsMoving_)
                     return;
-                const QString folder = treeModel_->filePath(index);
-                PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-                PTShellCombo1_->setEditText(folder);
-                LastTreeFolder = folder;
+                PTShellTree1Change(treeModel_->filePath(index));
             });
     connect(PTShellList1_, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { OpenFolderListItem(listModel_->filePath(index)); });
@@ -571,11 +573,7 @@ void TExplorer2::BuildPanes()
         if (listModel_->isDir(index))
             SetTreeFolder(listModel_->filePath(index));
     });
-    connect(up, &QToolButton::clicked, this, [this] {
-        QDir folder(TreeFolder());
-        if (folder.cdUp())
-            SetTreeFolder(folder.absolutePath());
-    });
+    connect(up, &QToolButton::clicked, this, [this] { GOupClick(); });
     connect(PTShellCombo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const QString folder = PTShellCombo1_->currentText();
         if (QFileInfo(folder).isDir())
@@ -677,8 +675,7 @@ void TExplorer2::BuildRecentLists()
     MRUFileList1_->OnMRUItemClick = open;
     MRUFileList2_->OnMRUItemClick = open;
     MRUFileList4_->OnMRUItemClick = [this](platform::TMRUFileList*, const QString& folder) {
-        if (QFileInfo(folder).isDir())
-            SetTreeFolder(folder);
+        MRUFileList4MRUItemClick(folder);
     };
 }
 
@@ -736,7 +733,15 @@ void TExplorer2::FormCreate()
     for (auto [item, bar] : {std::pair{"Files1", "FilesTb"}, {"Tools1", "Toolstb"}, {"Help3", "HelpTb"},
                              {"Archive1", "Archivetb"}, {"Folder1", "Foldertb"}})
         findChild<QAction*>(item)->setChecked(!findChild<QToolBar*>(bar)->isHidden());
-    SetTreeFolder(QDir::homePath());
+    // The folder shown before the program body chooses one is no change of the user's: it is
+    // not recorded in the history.
+    {
+        const QModelIndex home = treeModel_->index(QDir::homePath());
+        const QSignalBlocker quiet(PTShellTree1_->selectionModel());
+        if (home.isValid())
+            PTShellTree1_->setCurrentIndex(home);
+        ShowTreeFolderInList(QDir::homePath());
+    }
     SetArchiveSplit(100);
 }
 
@@ -746,8 +751,9 @@ void TExplorer2::SaveLayout()
     if (folderReg.OpenKey(kParcelonKey + "\\Folder", false)) {
         folderReg.WriteString("Path", TreeFolder());
         platform::TRegistry display(platform::HKEY_USERS);
+        static const char* const styles[] = {"vsIcon", "vsSmallicon", "vsList", "vsReport"};
         if (display.OpenKey(kParcelonKey + "\\Display", true))
-            display.WriteString("Display", "vsReport");
+            display.WriteString("Display", styles[qBound(0, viewStyle_, 3)]);
     }
     platform::TRegistry reg(platform::HKEY_USERS);
     if (reg.OpenKey(kExplorerKey, true)) {
@@ -775,8 +781,8 @@ void TExplorer2::FormShow()
     if (!shownOnce_ || rows_->rowCount() == 0)
         SetArchiveSplit(100);
     shownOnce_ = true;
-    const bool upload = !UploadFolder.isEmpty();
-    const bool download = !DownloadFolder.isEmpty();
+    const bool upload = !HostUploadFolder().isEmpty();
+    const bool download = !HostDownloadFolder().isEmpty();
     Enable({"Lastupload", "Lastupload1"}, upload);
     Enable({"Lastdownload", "Lastdownload1"}, download);
     if (OnStop)
@@ -794,7 +800,7 @@ void TExplorer2::ScanDownloads()
 {
     // Files written since the start of yesterday.
     const QDateTime since(QDate::currentDate().addDays(-1), QTime(0, 0));
-    const auto entries = QDir(DownloadFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const auto entries = QDir(HostDownloadFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : entries)
         if (file.lastModified() >= since)
             MRUFileList3_->AddItem(file.fileName());
@@ -815,6 +821,9 @@ void TExplorer2::FormClose()
     EmptyTempFolder();
     {
         BusyCursor busy;
+        // A special view is left first, so that the normal folder is the one saved.
+        if (findChild<QAction*>("Back")->isVisible())
+            BackClick();
         SaveLayout();
     }
     ClipEntries.clear();
@@ -848,9 +857,13 @@ void TExplorer2::SetArchiveSplit(int percent)
 {
     archiveSplit_ = qBound(0, percent, 100);
     const int total = qMax(100, oxSplit2_->height());
-    const int upper = total * archiveSplit_ / 100;
-    oxSplit2_->widget(1)->setVisible(archiveSplit_ < 100);
-    oxSplit2_->setSizes({upper, total - upper});
+    const int folderShare = total * archiveSplit_ / 100;
+    // The percentage is the folder list's share, in whichever order the panes stand.
+    contentsPane_->setVisible(archiveSplit_ < 100);
+    if (oxSplit2_->widget(0) == folderPane_)
+        oxSplit2_->setSizes({folderShare, total - folderShare});
+    else
+        oxSplit2_->setSizes({total - folderShare, folderShare});
 }
 
 void TExplorer2::RestoreSplit()
@@ -859,17 +872,24 @@ void TExplorer2::RestoreSplit()
         SetArchiveSplit(ArchivePercent);
 }
 
-void TExplorer2::SetTreeFolder(const QString& folder)
+void TExplorer2::SetTreeFolder(const QString& wanted)
 {
+    // The tree's change event records the move (navigation.cpp); a folder that is already shown
+    // is no change.
+    const QString folder = QDir::cleanPath(wanted);
+    if (folder.isEmpty())
+        return;
     const QModelIndex index = treeModel_->index(folder);
-    if (index.isValid()) {
+    if (index.isValid() && PTShellTree1_->currentIndex() != index) {
         PTShellTree1_->setCurrentIndex(index);
         PTShellTree1_->scrollTo(index);
+        if (treeFolder_ == folder)
+            return;
     }
-    PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-    PTShellCombo1_->setEditText(folder);
-    LastTreeFolder = folder;
-    MRUFileList4_->AddItem(folder);
+    if (treeFolder_ != folder)
+        PTShellTree1Change(folder);
+    else
+        HistoryMove = false;
 }
 
 QString TExplorer2::TreeFolder() const { return listModel_->rootPath(); }
@@ -1016,7 +1036,8 @@ void TExplorer2::Close1Click()
     SetArchiveSplit(100);
     Enable({"Closeit", "Closeit2", "Rotatepan1"}, false);
     popupAutoPopup_ = false;
-    PanesRotated = false;
+    if (PanesRotated)
+        RotatePanes();
     Enable({"Add2", "Extract1", "DeletefromZipfile1", "AddcommenttoZip1", "refreshzf", "Updatezip", "AddtoFavorits2",
             "ViewwithNotepad1", "Install2", "Cut1", "Copy1", "Paste1", "Cut2", "Copy2", "Paste2", "Cut3", "Copy3",
             "Paste3", "Filteron", "filteron2", "Add", "Delete", "Comment", "Extract", "View", "refreshzf2",
@@ -1313,7 +1334,11 @@ bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
     // when none is open).
     if (event->type() == QEvent::KeyPress && (watched == PTShellList1_ || watched == ExtListView1_)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OpenCurrentItem(static_cast<QTreeView*>(watched)))
+        // The Enter that ends a name's editing comes up from the editor: it opens nothing.
+        QWidget* focus = QApplication::focusWidget();
+        const bool fromEditor = focus && focus != watched && static_cast<QWidget*>(watched)->isAncestorOf(focus);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !fromEditor &&
+            OpenCurrentItem(static_cast<QTreeView*>(watched)))
             return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -1323,6 +1348,8 @@ bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
             MoveTreeToArchiveFolder();
         else if (watched == filteron2_ && filteron2_->text() != "*.*")
             Unfilter2Click();
+        else if (watched == Filtre_)
+            FiltreDblClick();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == kb_) {
         MoveTreeToArchiveFolder();
     }

@@ -538,7 +538,7 @@ TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
     EXPECT_EQ(ui.calls[0].text, "\"Go to Web\" is not available in this version.");
     EXPECT_EQ(ui.calls[0].caption, "Parcelon");
     EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
-    auto* showFolders = window->findChild<QAction*>("Showfolder1");
+    auto* showFolders = window->findChild<QAction*>("shell");
     const bool before = showFolders->isChecked();
     showFolders->trigger();
     EXPECT_EQ(showFolders->isChecked(), before);  // a switch that does nothing stays as it was
