@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
@@ -36,6 +38,21 @@ protected:
                 if (shown && shown->isVisible())
                     Log(shown);
             });
+            // A dialog with pages logs its layout again for each page shown, then "page
+            // DIALOG.TABS N".
+            for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+                if (tabs->property("layoutLogged").toBool())
+                    continue;
+                tabs->setProperty("layoutLogged", true);
+                QObject::connect(tabs, &QTabWidget::currentChanged, dialog, [this, shown, tabs](int page) {
+                    QTimer::singleShot(300, tabs, [this, shown, tabs, page] {
+                        if (!shown || !shown->isVisible())
+                            return;
+                        Log(shown);
+                        log_(QString("page %1.%2 %3").arg(shown->objectName(), tabs->objectName()).arg(page));
+                    });
+                });
+            }
         }
         return false;
     }
@@ -53,6 +70,22 @@ private:
                      .arg(at.y())
                      .arg(w->width())
                      .arg(w->height()));
+        }
+        // The tabs of its pages, as "geometry DIALOG.TABS:N ...".
+        for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+            if (tabs->objectName().isEmpty() || !tabs->isVisible())
+                continue;
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect r = tabs->tabBar()->tabRect(i);
+                const QPoint at = tabs->tabBar()->mapTo(dialog, r.topLeft());
+                log_(QString("geometry %1.%2:%3 %4 %5 %6 %7")
+                         .arg(dialog->objectName(), tabs->objectName())
+                         .arg(i)
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(r.width())
+                         .arg(r.height()));
+            }
         }
         log_("shown " + dialog->objectName());
     }
