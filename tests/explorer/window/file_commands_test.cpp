@@ -139,16 +139,21 @@ TEST_F(FileCommandsTest, DeletingAFavouriteAsksAndSendsOnlyItsArchiveToTheTrash)
     EXPECT_EQ(ui.CallsOf(Kind::Beep).size(), 1u);
 
     Select({"Alias.LNK", "Gone.LNK", "Kept.LNK"});
-    ui.AnswerMessage(platform::mrYes);
-    ui.AnswerMessage(platform::mrYes);
-    ui.AnswerMessage(platform::mrNo);
+    // One question per item in the order the list shows them: Yes for Alias and Gone, No for Kept.
+    const QStringList order = window->FolderSelection(false);
+    ASSERT_EQ(order.size(), 3);
+    for (const QString& item : order)
+        ui.AnswerMessage(item.endsWith("Kept.LNK") ? platform::mrNo : platform::mrYes);
     Action("DFavorit")->trigger();
     const auto questions = ui.CallsOf(Kind::Message);
     ASSERT_EQ(questions.size(), 3u);
-    EXPECT_EQ(questions[1].text, "Do you want to remove \r" + Q(Favorites() / "Gone") + "\rfrom the Favorits area");
-    EXPECT_EQ(questions[1].caption, "Parcelon");
-    EXPECT_EQ(questions[1].buttons, platform::mbYesNo);
-    EXPECT_EQ(questions[0].text, "Do you want to remove \r" + Q(Favorites() / "Alias") + "\rfrom the Favorits area");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(questions[i].text,
+                  "Do you want to remove \r" + order[i].chopped(4) + "\rfrom the Favorits area");
+        EXPECT_EQ(questions[i].caption, "Parcelon");
+        EXPECT_EQ(questions[i].icon, platform::MsgIcon::Question);
+        EXPECT_EQ(questions[i].buttons, platform::mbYesNo);
+    }
 
     // Yes: shortcut and definition gone, the archive in the trash (not deleted), a folder untouched.
     EXPECT_FALSE(fs::exists(fs::symlink_status(Favorites() / "Gone.LNK")));

@@ -291,7 +291,9 @@ TEST_F(NavigationTest, TheIconFacesShareSelectionAndOpenWhatTheyShow)
     emit icons->clicked(item);
     EXPECT_EQ(FilenamePanel(), Q(archive));
     EXPECT_EQ(window->Rows().rowCount(), 1);
-    icons->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // (The model may have sorted its rows since: the index is taken again.)
+    icons->selectionModel()->select(model->index(Q(archive)),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(window->FolderSelection(false), QStringList{Q(archive)});
     // Activating a folder enters it.
     emit icons->activated(model->index(Q(root / "arcs" / "inner")));
