@@ -152,6 +152,10 @@ public:
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
+    // The tree and folder list moved to a folder; the view style or the panes changed
+    // ("style N", "swap", "rotate", "tree").
+    void FolderChanged(const QString& folder);
+    void PanesChanged(const QString& what);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -106,6 +106,17 @@ public:
             dialogLog_ = std::make_unique<DialogLayoutLog>([this](const QString& line) { Log(line); });
             qApp->installEventFilter(dialogLog_.get());
         }
+        if (!log_.isEmpty()) {
+            // Where the tree went and how the panes stand, for the scripts that walk them.
+            QObject::connect(&window_, &TExplorer2::FolderChanged, &window_,
+                             [this](const QString& folder) { Log("folder " + folder); });
+            QObject::connect(&window_, &TExplorer2::PanesChanged, &window_, [this](const QString& what) {
+                QTimer::singleShot(300, &window_, [this, what] {
+                    Log("panes " + what);
+                    LogLayout();
+                });
+            });
+        }
         if (!log_.isEmpty())
             QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
                 // Once the pane is laid out: the rows that fit in the contents list's view.
@@ -120,7 +131,14 @@ public:
     }
     QMainWindow* Window() override { return &window_; }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
-    void ShowFolder(const QString& folder, const QString&) override { window_.SetTreeFolder(folder); }
+    void ShowFolder(const QString& folder, const QString& viewStyle) override
+    {
+        static const QStringList styles = {"vsIcon", "vsSmallicon", "vsList", "vsReport"};
+        if (const int style = int(styles.indexOf(viewStyle)); style >= 0)
+            window_.SetViewStyle(style);
+        window_.SetTreeFolder(folder);
+    }
+    void ShowLastDownloads() override { window_.lastdownloadClick(); }
     void SetShellMenuChecked(bool on) override
     {
         if (auto* item = window_.findChild<QAction*>("shell"))
@@ -167,7 +185,8 @@ private:
             const QPoint at = w->mapTo(&window_, QPoint(0, 0));
             Log(QString("geometry %1 %2 %3 %4 %5").arg(name).arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()));
         };
-        for (const char* name : {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1"})
+        for (const char* name : {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1", "PTShellList1Icons",
+                                 "ExtListView1Icons", "UpOneLevelBtn"})
             place(name, window_.findChild<QWidget*>(name));
         for (QToolBar* bar : window_.findChildren<QToolBar*>())
             for (QAction* action : bar->actions())

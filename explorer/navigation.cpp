@@ -132,6 +132,7 @@ void TExplorer2::PTShellTree1Change(const QString& folder)
     if (auto* timer = findChild<QTimer*>("Timer1", Qt::FindDirectChildrenOnly); timer && timer->isActive())
         timer->stop();
     CountFilteredFiles();
+    emit FolderChanged(folder);
 }
 
 void TExplorer2::PreviousClick()

@@ -62,6 +62,7 @@ void TExplorer2::SetDisplay()
     SetTreePercent(0);
     SetVisibleByName("ShowTreeview1", false);
     SetVisibleByName("backtoexplorer", true);
+    emit PanesChanged("special view");
 }
 
 void TExplorer2::lastdownloadClick()
@@ -157,4 +158,5 @@ void TExplorer2::BackClick()
             toolbarMenu->setEnabled(true);
         Enable({"Findfile1"}, false);
     }
+    emit PanesChanged("normal view");
 }

@@ -161,6 +161,7 @@ void TExplorer2::SetViewStyle(int style)
     if (hadFocus)
         (details ? static_cast<QWidget*>(ExtListView1_) : contentsIcons_)->setFocus();
     ShowFolderListView();
+    emit PanesChanged("style " + QString::number(viewStyle_));
 }
 
 void TExplorer2::ShowFolderListView()
@@ -227,6 +228,7 @@ void TExplorer2::Swappan1Click()
 {
     PanesSwapped = !PanesSwapped;
     SwapTreePanes();
+    emit PanesChanged("swap");
 }
 
 void TExplorer2::RotatePanes()
@@ -240,8 +242,10 @@ void TExplorer2::RotatePanes()
 
 void TExplorer2::Rotatepan1Click()
 {
-    if (archiveSplit_ < 100)
+    if (archiveSplit_ < 100) {
         RotatePanes();
+        emit PanesChanged("rotate");
+    }
 }
 
 void TExplorer2::ShowTreeview1Click()
@@ -258,4 +262,5 @@ void TExplorer2::ShowTreeview1Click()
     }
     item->setChecked(!item->isChecked());
     findChild<QAction*>("ShowTreeview2")->setChecked(item->isChecked());
+    emit PanesChanged("tree");
 }
