@@ -105,6 +105,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildToolbars();
     BuildStatusBar();
     BuildRecentLists();
+    BuildExtractCommands();
     WireArchiveDialogs();
     WireViewCommands();
     WireNavigation();
@@ -837,13 +838,8 @@ void TExplorer2::FormClose()
 
 void TExplorer2::EmptyTempFolder()
 {
-    // Only the work folder's own Temp, and only its top-level files.
-    const QString temp = platform::WorkFolderPaths().temp;
-    if (TempFolder.isEmpty() || QDir(TempFolder).canonicalPath() != QDir(temp).canonicalPath())
-        return;
-    QDir dir(temp);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+    // Only the work folder's own Temp; its subfolders go too, links are never followed.
+    platform::EmptyTempFolderTree(TempFolder);
 }
 
 void TExplorer2::resizeEvent(QResizeEvent* event)

@@ -85,6 +85,13 @@ public:
     void DeleteClick();
     void Addacomment1Click();
 
+    // Commands that take entries out of the open archive (commands/extract.cpp).
+    void ExtractClick();
+    void Openwithnotepad1Click();
+    void Print1Click();
+    void ExtListView1DblClick();
+    void Install1Click();
+    void ViewitClick();
     // The found-archives view (explorer_found_view.cpp): File > "Last &Archive " opens the
     // last-archives dialog, which shows what it found here; FoundArchives are the full paths of
     // the view's rows, in order.
@@ -171,6 +178,12 @@ private:
     void BuildStatusBar();
     void BuildRecentLists();
     void WireCommandsNotBuilt();
+    void BuildExtractCommands();
+    // The first selected row of the contents list, or -1.
+    int FirstSelectedRow() const;
+    // Extracts that row alone into the Temp folder for View, Print and the double click; answers
+    // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
+    QString ExtractRowToTemp(int row);
     void WireArchiveDialogs();
     void WireViewCommands();
     void WireNavigation();

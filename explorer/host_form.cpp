@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "explorer/association_form.h"
+#include "explorer/favorites_scheduler.h"
 #include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
 #include "platform/file_scan.h"
@@ -66,7 +67,12 @@ TForm1::TForm1(ExplorerLink* explorer, QWidget* parent) : QWidget(parent), explo
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(60000);
+  Scheduler = new TFavoritesScheduler(*this);
+  SysHotKey1 = new platform::TSysHotKey(this);
+  SysHotKey1->setObjectName("SysHotKey1");
+  SysHotKey1->OnHotKey = [this](platform::TSysHotKey*, int index) { SysHotKey1HotKey(index); };
   connect(Timer1, &QTimer::timeout, this, [this] {
+    Scheduler->Timer1Timer();
     if (OnTimer) OnTimer();
   });
   Timer1->start();
@@ -84,7 +90,9 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
   StartIt();
+  InstallHotKeys();
   reinit(0);
+  if (explorer_) Scheduler->FollowExplorerWindow(explorer_->Window());
   if (explorer_) {
     tray_ = explorer_->TrayIcon();
     if (!tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -148,9 +156,15 @@ void TForm1::shellClick(bool nowChecked) {
 }
 
 void TForm1::Stop() {
+  // Only the first stop counts: a second one (the window shown again while stopped) would move
+  // the catch-up's start past the slots missed since the first.
+  if (!Timer1->isActive()) return;
   Timer1->stop();
-  StopTime = QTime::currentTime().toString("hh:mm:ss");
+  Scheduler->TimerStopped();
 }
+
+void TForm1::Scan() { Scheduler->Scan(); }
+void TForm1::ZipItOn(int kind) { Scheduler->ZipItOn(kind); }
 
 namespace {
 
@@ -251,18 +265,8 @@ void TForm1::Help1Click() {
 
 int TForm1::EmptyTempFolder() {
   // Only the work folder's own Temp, and only when it is a real folder (not a link elsewhere).
-  const QString temp = platform::WorkFolderPaths().temp;
-  if (TempFolder.isEmpty() || QDir::cleanPath(TempFolder) != temp || QFileInfo(temp).isSymLink() ||
-      !QFileInfo(temp).isDir())
-    return 0;
-  platform::TFileScan scan;
-  scan.Directory = temp;
-  scan.FileSpecs = "*.*";
-  scan.Execute();
-  int deleted = 0;
-  for (const QString& f : scan.Files())
-    if (QFile::remove(f)) ++deleted;  // a failed deletion is ignored
-  return deleted;
+  // Subfolders go too (an installer's folder); a failed deletion is ignored.
+  return platform::EmptyTempFolderTree(TempFolder);
 }
 
 void TForm1::Exit1Click() {

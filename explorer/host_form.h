@@ -9,8 +9,10 @@
 
 #include "explorer/explorer_link.h"
 #include "platform/mru_file_list.h"
+#include "platform/sys_hot_key.h"
 
 class QSystemTrayIcon;
+class TFavoritesScheduler;
 
 // The never-shown host form: the notification icon's menu, the recent-archive list "Reopen",
 // the scheduler's minute timer, the single copy, the first-run settings, the shell
@@ -64,12 +66,23 @@ class TForm1 : public QWidget {
   void ShowMru(int n);
   void MRUFileList1MRUItemClick(const QString& name);
 
-  // The scheduler's minute timer.
+  // The scheduler's minute timer, and the favourites scheduler it drives.
   void Stop();
   void Start() { Timer1->start(); }
+  TFavoritesScheduler* Scheduler;
+  void Scan();
+  void ZipItOn(int kind);
 
-  // Deletes the top-level files of the work folder's Temp (hidden and read-only ones too);
-  // never anything in another folder. Answers how many were deleted.
+  // The system hot keys (host_hot_keys.cpp): X11 grabs, else shortcuts on the explorer window.
+  platform::TSysHotKey* SysHotKey1;
+  void InstallHotKeys();
+  void SysHotKey1HotKey(int index);
+  // Hot keys pressed while an archive operation ran, run once it has ended.
+  QList<int> PendingHotKeys;
+  bool ArchiveWorkRunning() const;
+
+  // Empties the work folder's Temp, subfolders too, never following a link (hidden and
+  // read-only files too); never anything in another folder. Answers how many items went.
   int EmptyTempFolder();
 
   // View > "Shell context menu" toggled to nowChecked (TExplorer2.shellClick).
@@ -91,6 +104,7 @@ class TForm1 : public QWidget {
   bool AssociationPrompt();
   void SetShellMenu(bool on);
   void OpenListed(const QString& name);
+  void RetryPendingHotKeys();
   ExplorerLink* explorer_;
   QSystemTrayIcon* tray_ = nullptr;
 };

@@ -80,6 +80,7 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   if (explorer) AddPropertiesShortcut(*host, explorer->Window());
   try {
     host->FormCreate();
+    host->Scan();  // the favourites due for an update
     TipOfTheDayAtStart(*host);
   } catch (const std::exception& e) {
     platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,

@@ -1,5 +1,7 @@
 #include "operations/status_form.h"
 
+#include <QApplication>
+
 #include "operations/ellipsis_panel.h"
 
 #include <QCoreApplication>
@@ -113,7 +115,9 @@ void TStatusform::reject() { RequestCancel(); }
 TStatusform* CreateStatusform(bool creating, const QString& archive, const QString& firstEntry, bool hidden)
 {
     FreeStatusform();
-    Statusform = new TStatusform;
+    // A run started from a modal dialog (Extract, New archive) would find its Abort button
+    // blocked by that dialog's modality: the window belongs to the dialog instead.
+    Statusform = new TStatusform(QApplication::activeModalWidget());
     Statusform->Creating = creating;
     Statusform->Zip->SetCaption(archive);
     Statusform->Label1->SetCaption(firstEntry);

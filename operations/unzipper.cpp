@@ -107,7 +107,10 @@ TUnzipper::TUnzipper(IUnzipperHost* host, QObject* parent) : QObject(parent), ho
     ZipLibrary1.Compression = 6;
     ZipLibrary1.MultidiskMode = true;
     ZipLibrary1.StoredExtensions = ".ZIP;.LZH;.ARC;.ARJ;.ZOO";
-    ZipLibrary1.OnExtracting = [this](const ziplib::TZipLibFileStats&) { ZipLibrary1Extracting(); };
+    ZipLibrary1.OnExtracting = [this](const ziplib::TZipLibFileStats& r) {
+        NoteLibraryTarget(r.FileName);
+        ZipLibrary1Extracting();
+    };
     ZipLibrary1.OnListing = [this](const ziplib::TZipLibFileStats& r) { ZipLibrary1Listing(r); };
     ZipLibrary1.OnPwdQuery = [this](ziplib::TZipLibPwdQuery& r) { ZipLibrary1PwdQuery(r); };
     ZipLibrary1.OnStatus = [this](const ziplib::TZipLibFileStats& r) { ZipLibrary1Status(r); };
@@ -312,8 +315,11 @@ void TUnzipper::ZipLibrary1Listing(const ziplib::TZipLibFileStats& record)
 
 void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
 {
-    if (ECode != engine::msg::NextVolume && ECode != engine::msg::PreviousVolume)
+    if (ECode != engine::msg::NextVolume && ECode != engine::msg::PreviousVolume) {
         ListingClean = false;
+        if (running_ && ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile)
+            ++LastOutcome.Errors;
+    }
     HideStatusform();
     QCoreApplication::processEvents();
     if (ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile) {

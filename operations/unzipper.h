@@ -32,6 +32,19 @@ public:
     bool AskYesNo(const std::string& question) override;
 };
 
+// What one extraction run did, so that callers decide what to open, delete or record.
+struct TExtractOutcome {
+    std::vector<std::string> Written;  // full paths of the files this run wrote, in entry order
+    int Refused = 0;    // entries left out by choice: an existing file kept, skipped after Cancel
+    int Failed = 0;     // entries that ended without their file (check, write, password)
+    int Errors = 0;     // errors and warnings reported, except the two silent ids
+    bool Cancelled = false;      // Cancel was asked during the run
+    bool TargetRefused = false;  // the target was refused before anything ran
+    // A run that wrote what it was asked for and met nothing on the way.
+    bool Clean() const { return !Cancelled && !TargetRefused && Failed == 0 && Errors == 0; }
+    bool Wrote(const std::string& path) const;
+};
+
 class TUnzipper : public QObject {
     Q_OBJECT
 public:
@@ -91,7 +104,9 @@ public:
     void SetOverwriteMode(int mode) { OverwriteMode = mode; }
     void SelectEntries(int mode, const std::string& specs);
     void SetSelection(const std::vector<std::string>& list) { ExtractSpecs = list; }
-    void ExtractTo(bool useStoredFolders, const std::string& target);
+    // Extracts every spec of ExtractSpecs; answers what the run did (also kept in LastOutcome).
+    const TExtractOutcome& ExtractTo(bool useStoredFolders, const std::string& target);
+    TExtractOutcome LastOutcome;
     void CancelExtraction() { CancelRequested = true; }
     // Turns the open self-extracting archive into a plain one beside it.
     void ConvertSfx();
@@ -110,9 +125,12 @@ public:
     void UnZIP1GetPassword(const std::string& FN, std::string& Password, bool& TryAgain);
     void UnZIP1Progress(const std::string& FN, int Progress);
     void UnZIP1Begin(const std::string& FN, bool& Extract);
+    void UnZIP1End(const std::string& FN, bool passed);
     void ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record);
     void ZipLibrary1Status(const ziplib::TZipLibFileStats& record);
     void ZipLibrary1Extracting();
+    // The zip library starts a file: remembered, to tell afterwards whether it was written.
+    void NoteLibraryTarget(const std::string& storedName);
     void ZipLibrary1Newdisk(int disk);
 
     // The model of TargetView, or none.
@@ -127,6 +145,11 @@ private:
     void ExtractWithEngine(bool useStoredFolders, const std::string& target);
     void ExtractWithZipEngine(bool useStoredFolders, const std::string& target);
     bool RunIsSilent() const;
+    // Lets the window run between entries, at most every few milliseconds.
+    void YieldDuringRun();
+    // Whether the entry the reader asks about must stay in the archive: a row not chosen whose
+    // file would land on a chosen row's file.
+    bool KeepUnselected(const engine::TUnBase& reader) const;
     bool Viewer() const { return host_ && host_->IsViewer(); }
     void BindReader(engine::TUnBase& reader);
 
@@ -136,6 +159,18 @@ private:
     // Extraction run state.
     std::vector<std::string> outputPaths_;  // EntryNames as the run's output paths
     std::vector<std::string> selectedPaths_;  // selected rows' stored paths, upper-cased
+    std::vector<std::string> selectedNames_;  // their file names as they will be written
+    engine::TUnBase* runReader_ = nullptr;    // the reader of the run under way
+    bool running_ = false;
+    qint64 lastRunYield_ = 0;
+    // Files the zip library is about to write, with what stood at their name before.
+    struct LibraryTarget {
+        std::string path;
+        bool existed = false;
+        long long mtimeNs = 0;
+        unsigned long long inode = 0;
+    };
+    std::vector<LibraryTarget> libraryTargets_;
     std::string runTarget_;
     bool runUsesStoredFolders_ = false;
     bool runSilent_ = false;

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QStorageInfo>
 
@@ -39,6 +40,23 @@ std::string FileNamePart(const std::string& path)
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
+
+// The run's window gets its events at most this often between entries (milliseconds).
+constexpr qint64 kRunYieldInterval = 30;
+// Inside one large entry the readers fire a progress event at least this often.
+constexpr uint32_t kProgressIntervalMs = 50;
+
+qint64 RunClockMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 // Whole seconds of a date-time, for comparisons "to the second".
 long long Seconds(engine::TDateTime t) { return std::llround(t * 86400.0); }
 
@@ -55,18 +73,29 @@ bool OnOpticalMedia(const std::string& target)
 
 }  // namespace
 
+bool TExtractOutcome::Wrote(const std::string& path) const
+{
+    return std::find(Written.begin(), Written.end(), path) != Written.end();
+}
+
 void TUnzipper::SelectEntries(int mode, const std::string& specs)
 {
     ExtractSpecs.clear();
     selectedPaths_.clear();
+    selectedNames_.clear();
     SelectionMode = mode;
+    auto choose = [this](const std::string& stored) {
+        const std::string path = Upper(RelativeStoredPath(stored));
+        selectedPaths_.push_back(path);
+        selectedNames_.push_back(FileNamePart(path));
+    };
     if (mode == 0 && TargetView && TargetView->selectionModel() && Model()) {
         QModelIndexList rows = TargetView->selectionModel()->selectedRows();
         std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         for (const QModelIndex& index : rows) {
             const TArchiveRow& row = Model()->Row(index.row());
             ExtractSpecs.push_back(row.Path + row.Name);
-            selectedPaths_.push_back(Upper(RelativeStoredPath(row.Path + row.Name)));
+            choose(row.Path + row.Name);
         }
     }
     if (mode == 1)
@@ -80,14 +109,45 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
             first = false;
         }
     }
-    if (mode == 3 && !specs.empty())
+    if (mode == 3 && !specs.empty()) {
         ExtractSpecs.push_back(specs);
+        // One row's folder and name: that entry, not a same-named one of another folder.
+        if (!HasWildcard(specs))
+            choose(specs);
+    }
+}
+
+bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
+{
+    if (selectedPaths_.empty() || reader.StoredPath.empty())
+        return false;
+    const std::string path = Upper(reader.StoredPath);
+    if (std::find(selectedPaths_.begin(), selectedPaths_.end(), path) != selectedPaths_.end())
+        return false;
+    // With stored folders only the chosen rows come out; without, the name matching stays,
+    // but no other entry may land on a chosen row's file.
+    if (runUsesStoredFolders_)
+        return true;
+    return std::find(selectedNames_.begin(), selectedNames_.end(), FileNamePart(path)) != selectedNames_.end();
+}
+
+void TUnzipper::YieldDuringRun()
+{
+    if (runSilent_)
+        return;
+    const qint64 now = RunClockMs();
+    if (now - lastRunYield_ < kRunYieldInterval)
+        return;
+    lastRunYield_ = now;
+    QCoreApplication::processEvents();
 }
 
 bool TUnzipper::RunIsSilent() const { return runSilent_; }
 
-void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
+const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
 {
+    LastOutcome = TExtractOutcome();
+    LastOutcome.TargetRefused = true;
     // A run the user starts begins uncancelled; a Cancel still ends the rest of its own run.
     CancelRequested = false;
     if (host_)
@@ -105,12 +165,13 @@ void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
     if (!target.empty() && OnOpticalMedia(target)) {
         platform::Ui().MessageBox(nullptr, "Parcelon", "This drive is not a valid drive", platform::MsgIcon::Error,
                                   platform::mbOK);
-        return;
+        return LastOutcome;
     }
     std::error_code ec;
     std::filesystem::path targetPath = target.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(target, ec);
     if (!Viewer() && !std::filesystem::is_directory(targetPath.root_path(), ec))
-        return;
+        return LastOutcome;
+    LastOutcome.TargetRefused = false;
     runTarget_ = targetPath.lexically_normal().string();
     while (runTarget_.size() > 1 && runTarget_.back() == '/')
         runTarget_.pop_back();
@@ -129,12 +190,20 @@ void TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
         outputPaths_.push_back(Upper(runTarget_ + "/" + (useStoredFolders ? rel : FileNamePart(rel))));
     }
 
+    struct RunFlag {
+        bool& running;
+        explicit RunFlag(bool& r) : running(r) { running = true; }
+        ~RunFlag() { running = false; }
+    } runFlag{running_};
+    lastRunYield_ = RunClockMs();
     ExtractWithEngine(useStoredFolders, runTarget_);
     if (ZipEngineMode)
         ExtractWithZipEngine(useStoredFolders, runTarget_);
+    LastOutcome.Cancelled = CancelRequested;
 
     FreeStatusform();
     runSilent_ = false;
+    return LastOutcome;
 }
 
 void TUnzipper::BindReader(engine::TUnBase& reader)
@@ -143,6 +212,8 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
     reader.OnProgress = [this](engine::TAwkMain*, const std::string& fn, uint8_t p) { UnZIP1Progress(fn, p); };
     reader.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int, bool& extract) { UnZIP1Begin(fn, extract); };
     reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
+    reader.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool passed) { UnZIP1End(fn, passed); };
+    reader.ProgressIntervalMs = kProgressIntervalMs;
     reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
         UnZIP1Error(fn, code);
     };
@@ -162,6 +233,11 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         return;
     }
     engine::TUnBase& reader = *choice.reader;
+    runReader_ = &reader;
+    struct ReaderBack {
+        engine::TUnBase*& reader;
+        ~ReaderBack() { reader = nullptr; }
+    } readerBack{runReader_};
     // Every reader answers to the same handlers, GZIP's too: without them a GZIP run would
     // overwrite files the user chose to keep, ignore Cancel and fail without a word.
     BindReader(reader);
@@ -193,9 +269,42 @@ void TUnzipper::ExtractWithZipEngine(bool useStoredFolders, const std::string& t
     ZipLibrary1.ExtractDirectory = target;
     // 0 overwrites, 1 keeps every existing file, 2 replaces only older files.
     ZipLibrary1.Overwrite = OverwriteMode == 1 ? ziplib::xowNever : ziplib::xowAlways;
+    libraryTargets_.clear();
     const int result = ZipLibrary1.Extract(OverwriteMode == 2 ? 2 : 0);
-    if (result != 0)
+    // The library names the files it starts; a file counts as written when its name now holds
+    // a file that was not there before.
+    for (const LibraryTarget& t : libraryTargets_) {
+        struct stat st;
+        if (::lstat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        if (!t.existed || t.inode != st.st_ino || t.mtimeNs != mtime)
+            LastOutcome.Written.push_back(t.path);
+    }
+    libraryTargets_.clear();
+    if (result != 0) {
+        if (result != ziplib::zrAborted || !CancelRequested)
+            ++LastOutcome.Errors;
         ShowZipResult(result, ZipLibrary1.ZipFileName);
+    }
+}
+
+void TUnzipper::NoteLibraryTarget(const std::string& storedName)
+{
+    if (!running_)
+        return;
+    const std::string rel = RelativeStoredPath(storedName);
+    if (rel.empty())
+        return;
+    LibraryTarget t;
+    t.path = runTarget_ + "/" + (runUsesStoredFolders_ ? rel : FileNamePart(rel));
+    struct stat st;
+    if (::lstat(t.path.c_str(), &st) == 0) {
+        t.existed = true;
+        t.inode = st.st_ino;
+        t.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    libraryTargets_.push_back(t);
 }
 
 void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
@@ -205,6 +314,15 @@ void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
         return;
     }
     Accept = false;
+    struct CountRefusal {
+        TUnzipper& self;
+        bool& accept;
+        ~CountRefusal()
+        {
+            if (!accept && self.running_)
+                ++self.LastOutcome.Refused;
+        }
+    } count{*this, Accept};
     if (OverwriteMode != 2)
         return;
     const auto at = std::find(outputPaths_.begin(), outputPaths_.end(), Upper(FN));
@@ -217,16 +335,26 @@ void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
     Accept = Seconds(entry) > Seconds(engine::UnixToDateTime(st.st_mtime));
 }
 
-void TUnzipper::UnZIP1Begin(const std::string& FN, bool& Extract)
+void TUnzipper::UnZIP1Begin(const std::string&, bool& Extract)
 {
     Extract = !CancelRequested;
-    // Rows chosen in the list name their folder too: with stored folders the entry's own path
-    // is known here, so a same-named file of another folder stays in the archive.
-    if (Extract && SelectionMode == 0 && !selectedPaths_.empty() && runUsesStoredFolders_
-        && FN.size() > runTarget_.size() + 1 && FN.compare(0, runTarget_.size(), runTarget_) == 0) {
-        const std::string rel = Upper(FN.substr(runTarget_.size() + 1));
-        Extract = std::find(selectedPaths_.begin(), selectedPaths_.end(), rel) != selectedPaths_.end();
-    }
+    // Rows chosen in the list name their folder too: the reader says which stored entry it
+    // asks about, so a same-named file of another folder never takes a chosen row's place.
+    if (Extract && runReader_ && KeepUnselected(*runReader_))
+        Extract = false;
+    if (!Extract && running_)
+        ++LastOutcome.Refused;
+    YieldDuringRun();
+}
+
+void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
+{
+    if (!running_)
+        return;
+    if (passed)
+        LastOutcome.Written.push_back(FN);
+    else
+        ++LastOutcome.Failed;
 }
 
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
@@ -244,7 +372,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 {
     if (runSilent_)
         return;
-    QCoreApplication::processEvents();
+    YieldDuringRun();
     StatusEntry(QString::fromStdString(ShownFileName(FN)));
     StatusPercent(Progress);
 }

@@ -203,6 +203,10 @@ bool ProcessLauncher::OpenUrl(const QString& url) {
   return IsWebAddress(url) && StartDetached("xdg-open", {url});
 }
 
+bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  return StartDetached("xdg-open", {Absolute(path)}, workingDir);
+}
+
 bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
   return StartDetached(program, args, workingDir);
 }
@@ -225,6 +229,11 @@ bool RecordingLauncher::Print(const QString& path) {
 bool RecordingLauncher::OpenUrl(const QString& url) {
   calls.push_back({Kind::OpenUrl, url, {}, {}});
   return IsWebAddress(url) && Result;
+}
+
+bool RecordingLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  calls.push_back({Kind::Open, path, {}, workingDir});
+  return Result;
 }
 
 bool RecordingLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {

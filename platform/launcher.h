@@ -18,6 +18,12 @@ class Launcher {
   // addresses are opened; anything else (a file, another scheme) is refused with false.
   virtual bool OpenUrl(const QString& url) = 0;
   virtual bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) = 0;
+
+  // Open with `workingDir` as the started application's current folder.
+  virtual bool OpenIn(const QString& path, const QString& workingDir) {
+    (void)workingDir;
+    return Open(path);
+  }
 };
 
 // The launcher in use: the real one unless another one is installed.
@@ -42,6 +48,8 @@ class ProcessLauncher : public Launcher {
   bool Print(const QString& path) override;
   bool OpenUrl(const QString& url) override;
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+
+  bool OpenIn(const QString& path, const QString& workingDir) override;
 };
 
 // True for an address the launcher opens as a URL: http://, https:// or ftp:// (any letter case)
@@ -66,6 +74,8 @@ class RecordingLauncher : public Launcher {
   bool Print(const QString& path) override;
   bool OpenUrl(const QString& url) override;  // recorded even when refused
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
+
+  bool OpenIn(const QString& path, const QString& workingDir) override;  // Kind::Open with the folder
 };
 
 // The command of a desktop entry's Exec line for one file, as an argument list: quoting and

@@ -45,8 +45,8 @@ std::vector<ScriptedUiService::Call> ScriptedUiService::CallsOf(Kind kind) const
 }
 
 int ScriptedUiService::MessageBox(QWidget* owner, const QString& caption, const QString& text, MsgIcon icon,
-                                  MsgButtons buttons, MsgButton) {
-  calls.push_back({Kind::Message, OwnerName(owner), caption, text, icon, buttons, {}});
+                                  MsgButtons buttons, MsgButton defaultButton) {
+  calls.push_back({Kind::Message, OwnerName(owner), caption, text, icon, buttons, {}, defaultButton});
   return Take(messages_).value_or(BackOut(buttons));
 }
 

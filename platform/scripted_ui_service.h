@@ -25,6 +25,7 @@ class ScriptedUiService : public UiService {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = 0;
     FileDialogOptions file;  // pickers
+    MsgButton defaultButton = MsgButton(0);  // message boxes
   };
 
   std::vector<Call> calls;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace platform {
 
 QString WindowsFolder() {
@@ -63,6 +65,20 @@ bool EnsureWorkFolders(WorkFolders* out) {
     return false;
   if (pnqCreated) HideInFolder(f.favorites, "Pnq");
   return true;
+}
+
+int EmptyTempFolderTree(const QString& temp) {
+  const QString own = WorkFolderPaths().temp;
+  const QFileInfo info(own);
+  if (temp.isEmpty() || QDir::cleanPath(temp) != own || info.isSymLink() || !info.isDir()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(own.toStdString(), ec)) {
+    std::error_code gone;
+    // remove_all takes a link itself away and never descends through one.
+    if (std::filesystem::remove_all(entry.path(), gone) > 0 && !gone) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace platform

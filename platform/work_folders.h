@@ -33,4 +33,10 @@ bool MakePrivateFolder(const QString& path, bool* created = nullptr);
 // Adds name to the ".hidden" file of folder (once).
 bool HideInFolder(const QString& folder, const QString& name);
 
+// Empties the work folder's Temp: every file and subfolder in it goes (hidden and read-only
+// ones too); a link is removed itself, never followed. Nothing happens unless `temp` is the work
+// folders' own Temp and a real folder. Answers how many top-level items were removed; one that
+// cannot be removed stays.
+int EmptyTempFolderTree(const QString& temp);
+
 }  // namespace platform

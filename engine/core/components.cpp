@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -130,6 +131,7 @@ void TUnBase::Loaded() {
 
 bool TUnBase::BuildOutputName(const std::string& storedName) {
   OutputPath.clear();
+  StoredPath.clear();
   if (storedName.empty()) return false;
   // Called for every entry: views into the confined name, and OutputPath keeps its capacity.
   std::string_view n = storedName;
@@ -138,6 +140,7 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   // Whatever the archive says, the name ends up below the target folder.
   std::string p = ConfineStoredName(n);
   if (!p.empty() && p.back() == '/') p.pop_back();
+  StoredPath = p;
   // The confined name separates with "/" only.
   const std::string_view whole = p;
   const size_t slash = whole.rfind('/');
@@ -167,8 +170,24 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   return true;
 }
 
+namespace {
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 void TUnBase::DoProgress(uint8_t percent) {
+  if (ProgressIntervalMs != 0) {
+    progressPercent_ = percent;
+    progressStampNs_ = SteadyNs();
+  }
   if (OnProgress) OnProgress(this, OutputPath, percent);
+}
+
+void TUnBase::ProgressTick() {
+  if (ProgressIntervalMs == 0 || !OnProgress) return;
+  if (SteadyNs() - progressStampNs_ >= static_cast<int64_t>(ProgressIntervalMs) * 1000000) DoProgress(progressPercent_);
 }
 
 bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
@@ -202,6 +221,9 @@ bool TUnBase::OpenOutputFolder(const std::string& below) {
 
 bool TUnBase::OpenEntrySink(EntrySink& sink) {
   sink.SetCancelFlag(&Cancel);
+  // A well compressed entry reads little and writes much: the clock is asked on output too.
+  progressPercent_ = 0;
+  if (ProgressIntervalMs != 0) sink.OnTick = [this] { ProgressTick(); };
   if (TestOnly) {
     sink.OpenDiscard();
     return true;
@@ -324,7 +346,12 @@ std::function<void(uint64_t)> TUnBase::EntryProgress(uint64_t total, bool force)
   uint8_t last = 0;
   const uint8_t step = ProgressStepPercent();
   return [this, total, force, step, last](uint64_t done) mutable {
-    if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) DoProgress(last);
+    if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) {
+      DoProgress(last);
+    } else if (ProgressIntervalMs != 0) {
+      progressPercent_ = last;
+      ProgressTick();
+    }
   };
 }
 

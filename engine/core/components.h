@@ -108,10 +108,18 @@ class TUnBase : public TZipCommon {
   TOnGetPassword OnGetPassword;
   TOnProgress OnProgress;
   TProgressNotify ProgressNotify = TProgressNotify::Ten;
+  // When not 0, OnProgress also fires once this many milliseconds have passed since its last
+  // firing while an entry is read or written, so an owner that keeps a window alive from it
+  // never waits longer on one large entry, however well it is compressed.
+  uint32_t ProgressIntervalMs = 0;
   int32_t ExtractedCount = 0;
   // Decode and check every matching entry without writing any file (archive test, fuzzing).
   // The events fire as in extraction, except OnFileExists.
   bool TestOnly = false;
+  // The entry that OnBegin and OnFileExists ask about: its stored name confined below the
+  // target ("docs/readme.txt"), whether or not the run uses stored folders. Owners that must
+  // tell same-named entries of different folders apart read it there.
+  std::string StoredPath;
 
   // Called once the owner has set the properties: an empty FileSpec becomes "*.*".
   virtual void Loaded();
@@ -212,6 +220,8 @@ class TUnBase : public TZipCommon {
   // A progress callback for an entry of `total` bytes (OnProgress at the run's step, or at
   // every percent when forced), for EntrySink::OnWritten or an input's read count.
   std::function<void(uint64_t)> EntryProgress(uint64_t total, bool force = false);
+  // OnProgress again at the last percent when ProgressIntervalMs has passed since it last fired.
+  void ProgressTick();
 
  private:
   // The folder that every output of the current run lies below (absolute, ends in "/"); links
@@ -220,6 +230,8 @@ class TUnBase : public TZipCommon {
   std::string archiveFolder_;  // the archive's folder made absolute, for the run
   OutputFolder outputFolder_;  // the last output folder, kept open for the next entry
   std::unique_ptr<uint8_t[]> sinkBuffer_;  // every entry's write buffer, made once
+  int64_t progressStampNs_ = 0;  // steady clock at the last OnProgress (ProgressIntervalMs)
+  uint8_t progressPercent_ = 0;  // the percent it reported
   bool OpenOutputFolder(const std::string& below);
 
   // Files finishing on helper threads (made at the run's first such file, ended with the run)

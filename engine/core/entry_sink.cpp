@@ -120,6 +120,7 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
     }
   }
   if (OnWritten) OnWritten(written_);
+  if (OnTick) OnTick();
   if (over) throw E_RAISE(limitError_);
 }
 

@@ -84,6 +84,8 @@ class EntrySink final : public EntryOutput {
   void SetCancelFlag(const bool* cancel) { cancel_ = cancel; }
   // Called after every write with the bytes written so far.
   std::function<void(uint64_t)> OnWritten;
+  // Called after every write, whatever the progress events do (the owner's clock).
+  std::function<void()> OnTick;
 
   void Write(const uint8_t* src, size_t n) override;
   uint32_t Crc() const;

@@ -8,9 +8,13 @@ set -eu
 tool=$1 src=$2 work=$3
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
-# A fixed set of sources: whether unzip takes the partial-clear variants depends on the text, so
-# new files in the tree must not change it.
-cat "$src"/engine/core/*.cpp "$src"/engine/codec/inflate.cpp "$src"/engine/codec/explode.cpp | head -c 200000 > text.txt
+# A fixed text of words made from a seed: whether unzip takes the partial-clear variants depends
+# on the text, so no edit of the tree may change it.
+awk 'BEGIN { srand(1); split("the of and to a in is it that for on with as this was by are be from or at an not " \
+  "have engine entry file name size read write return if else while const std string int void", w, " ")
+  n = 0; while (n < 200000) { line = ""; k = 3 + int(rand() * 9)
+    for (i = 0; i < k; i++) line = line w[1 + int(rand() * 40)] " "
+    line = line "\n"; printf "%s", line; n += length(line) } }' | head -c 200000 > text.txt
 yes abcabcabcabcab | head -c 50000 > runs.txt || true
 head -c 20000 /dev/zero > zeros.bin
 seq 1 40000 | gzip -n -9 > noise.bin

@@ -147,7 +147,7 @@ TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
   EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
 }
 
-TEST(HostForm, ExitEmptiesOnlyTheTopLevelOfTheWorkTemp) {
+TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   TempEnv env;
   ScriptedUiService ui;
   ScopedUiService use(ui);
@@ -171,10 +171,14 @@ TEST(HostForm, ExitEmptiesOnlyTheTopLevelOfTheWorkTemp) {
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
   other.close();
 
+  // A link in Temp to a folder elsewhere goes itself; what it points at stays.
+  ASSERT_TRUE(QFile::link(env.Path("other"), temp + "/link"));
+
   host.Exit1Click();
   EXPECT_TRUE(ended);
-  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sub"});
-  EXPECT_TRUE(QFile::exists(temp + "/sub/keep.txt"));
+  EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{});
+  EXPECT_TRUE(QFile::exists(env.Path("other/keep.txt")));
 
   host.TempFolder = env.Path("other");  // never another folder
   EXPECT_EQ(host.EmptyTempFolder(), 0);

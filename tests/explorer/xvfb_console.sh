@@ -99,7 +99,7 @@ keys_to "$ldlg" Return
 wait_window_gone '^Last archive files $'
 shot 08-found-archives
 
-keys_to "$win" ctrl+alt+x
+keys_to "$win" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 

@@ -93,7 +93,7 @@ no_message_box "the damaged ZIP's message"
 
 # 4. File > Exit saves the window's geometry; started again at scale factor 2, the window opens
 #    inside the screen.
-xdotool windowfocus --sync "$win" key ctrl+alt+x
+xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 QT_SCALE_FACTOR=2 bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
 pid=$!
@@ -108,7 +108,7 @@ say "at scale factor 2 the window is ${WIDTH}x${HEIGHT} at $X,$Y on a ${screen_w
   { shot 06-scale-factor-2; say "the window does not fit on the screen"; exit 1; }
 shot 06-scale-factor-2
 no_message_box "the start at scale factor 2"
-xdotool windowfocus --sync "$win" key ctrl+alt+x
+xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 trap - EXIT
 DRIVE

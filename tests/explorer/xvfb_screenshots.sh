@@ -113,8 +113,8 @@ line=$(wait_listed "$work/third/third.arj")
 expect_rows_in_view "$line" 11
 shot 10-opened-through-dialog
 
-# 7. File > Exit (Ctrl+Alt+X) ends the program.
-xdotool windowfocus --sync "$win" key ctrl+alt+x
+# 7. File > Exit ends the program.
+xdotool windowfocus --sync "$win" key alt+f e
 status=0
 wait_exit "$pid" || status=$?
 kill -0 "$pid" 2>/dev/null && { say "File > Exit did not end the program"; exit 1; }

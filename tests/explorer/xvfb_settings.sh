@@ -129,7 +129,7 @@ expect_setting Encoding Maxsize 5000
 [ ! -e "$autostart" ] || { say "the start-up entry stayed after \"load Parcelon at startup\" was unchecked"; exit 1; }
 shot 09-saved
 
-keys_to "$main" ctrl+alt+x
+keys_to "$main" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 

@@ -152,7 +152,7 @@ grep -qF "the first file" <<<"$details" || fail "zipinfo shows no file comment"
 shot 07-new-archive-listed
 
 # 5. File > Exit.
-keys_to "$win" ctrl+alt+x
+keys_to "$win" alt+f e
 wait_exit "$pid" 100 || fail "parcelon did not end"
 trap - EXIT
 DRIVE

@@ -45,6 +45,7 @@ void TUnZOO::ExtractEntries() {
     UseStoredDirs = false;
     const bool named = BuildOutputName(StoredNameText(NamePart(e.Name())));
     UseStoredDirs = storedDirs;
+    if (named) StoredPath = ConfineStoredName(StoredNameText(e.Name()));
     if (!named) {
       ReportArchiveWarning(e.Name(), "0", msg::InvalidFileName);
       continue;

@@ -381,19 +381,25 @@ TEST_F(ExplorerTest, GeometryAndToolbarLayoutSurviveARestart)
     EXPECT_TRUE(window->isMaximized() || (window->windowState() & Qt::WindowMaximized));
 }
 
-TEST_F(ExplorerTest, ClosingEmptiesOnlyTheTopOfTheWorkTempFolder)
+TEST_F(ExplorerTest, ClosingEmptiesTheWorkTempFolderAndNothingOutsideIt)
 {
     Open();
     const fs::path temp = platform::WorkFolderPaths().temp.toStdString();
     std::ofstream(temp / "a.tmp") << "x";
     std::ofstream(temp / ".hidden.tmp") << "x";
-    fs::create_directories(temp / "keep");
-    std::ofstream(temp / "keep" / "inner.txt") << "x";
+    fs::create_directories(temp / "Install-1");
+    std::ofstream(temp / "Install-1" / "inner.txt") << "x";
     std::ofstream(root / "outside.txt") << "x";
+    // A link in Temp goes itself; what it points at stays.
+    fs::create_directories(root / "elsewhere");
+    std::ofstream(root / "elsewhere" / "kept.txt") << "x";
+    fs::create_directory_symlink(root / "elsewhere", temp / "link");
     window->close();
     EXPECT_FALSE(fs::exists(temp / "a.tmp"));
     EXPECT_FALSE(fs::exists(temp / ".hidden.tmp"));
-    EXPECT_TRUE(fs::exists(temp / "keep" / "inner.txt"));
+    EXPECT_FALSE(fs::exists(temp / "Install-1")) << "subfolders go too";
+    EXPECT_FALSE(fs::is_symlink(temp / "link"));
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "kept.txt"));
     EXPECT_TRUE(fs::exists(root / "outside.txt"));
 
     // A Temp folder that is not the work folder's is never emptied.

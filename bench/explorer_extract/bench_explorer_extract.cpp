@@ -1,0 +1,130 @@
+// The explorer window's Extract command, run offscreen through the Extract dialog with its
+// progress window, against the whole `arcprobe extract` process on the same archive, rounds
+// interleaved, each into an empty folder; plus the longest gap between two turns of the window's
+// event loop during our run (how long the window stops answering).
+//   bench_explorer_extract ARCPROBE ARCHIVE... ROUNDS
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_stats.h"
+#include "explorer/explorer_window.h"
+#include "operations/archive_contents_model.h"
+#include "operations/extract_dialog.h"
+#include "operations/unzipper.h"
+#include "platform/scripted_ui_service.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Fresh(const fs::path& out)
+{
+    fs::remove_all(out);
+    fs::create_directories(out);
+    // The last run's write-back is not the next contender's cost.
+    std::system(("sync -f '" + out.string() + "'").c_str());
+}
+
+std::size_t FilesBelow(const fs::path& dir)
+{
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        n += e.is_regular_file();
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_explorer_extract ARCPROBE ARCHIVE... ROUNDS\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string arcprobe = argv[1];
+    const int rounds = std::max(1, std::atoi(argv[argc - 1]));
+    std::vector<std::string> archives(argv + 2, argv + argc - 1);
+    char pattern[] = "/tmp/bench-explorer-extract-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    const fs::path scratch = pattern;
+    fs::create_directories(scratch / "home");
+    fs::create_directories(scratch / "config");
+    qputenv("PARCELON_HOME", QByteArray::fromStdString((scratch / "home").string()));
+    qputenv("PARCELON_CONFIG", QByteArray::fromStdString((scratch / "config").string()));
+    QApplication app(argc, argv);
+    platform::ScriptedUiService ui;
+    platform::ScopedUiService scoped(ui);
+    const fs::path out = scratch / "out";
+
+    std::printf("%d rounds each, interleaved; median (min-max) seconds of wall time\n", rounds);
+    int status = 0;
+    for (const std::string& archive : archives) {
+        TExplorer2 window;
+        window.show();
+        window.OpenFolderListItem(QString::fromStdString(archive));
+        if (window.Rows().rowCount() == 0) {
+            std::fprintf(stderr, "bench_explorer_extract: %s lists no rows\n", archive.c_str());
+            return 1;
+        }
+        bench::Samples ours, peer, stall;
+        std::size_t ourFiles = 0, peerFiles = 0;
+        for (int r = 0; r < rounds; ++r) {
+            Fresh(out);
+            ui.AnswerDialog([&](QDialog& d) {
+                auto& f = dynamic_cast<TForm6&>(d);
+                f.SetTarget(QString::fromStdString(out.string()));
+                f.ExtractClick();
+                return f.result();
+            });
+            QElapsedTimer sinceTick;
+            qint64 longest = 0;
+            QTimer ticker;
+            ticker.setInterval(5);
+            QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+            ticker.start();
+            sinceTick.start();
+            ours.seconds.push_back(bench::Time([&] { window.ExtractClick(); }));
+            longest = std::max(longest, sinceTick.elapsed());
+            ticker.stop();
+            stall.seconds.push_back(static_cast<double>(longest) / 1000.0);
+            if (!window.Unzipper().LastOutcome.Clean()) {
+                std::fprintf(stderr, "bench_explorer_extract: the window's run on %s was not clean\n", archive.c_str());
+                status = 1;
+            }
+            ourFiles = FilesBelow(out);
+
+            Fresh(out);
+            const std::string command = "'" + arcprobe + "' extract '" + archive + "' '" + out.string() + "/' >/dev/null 2>&1";
+            peer.seconds.push_back(bench::Time([&] {
+                if (std::system(command.c_str()) != 0) {
+                    std::fprintf(stderr, "bench_explorer_extract: failed: %s\n", command.c_str());
+                    std::exit(1);
+                }
+            }));
+            peerFiles = FilesBelow(out);
+        }
+        if (ourFiles != peerFiles) {
+            std::fprintf(stderr, "bench_explorer_extract: %zu files from the window, %zu from arcprobe\n", ourFiles,
+                         peerFiles);
+            status = 1;
+        }
+        std::printf("%s (%zu files)\n", fs::path(archive).filename().c_str(), ourFiles);
+        std::printf("  window Extract  %.3f (%.3f-%.3f)\n", ours.Median(), ours.Min(), ours.Max());
+        std::printf("  arcprobe        %.3f (%.3f-%.3f)\n", peer.Median(), peer.Min(), peer.Max());
+        std::printf("  ratio window/arcprobe %.2f\n", ours.Median() / peer.Median());
+        std::printf("  longest event-loop stall %.3f (%.3f-%.3f)\n", stall.Median(), stall.Min(), stall.Max());
+    }
+    fs::remove_all(scratch);
+    return status;
+}

@@ -1,0 +1,409 @@
+// The explorer's commands that take entries out of the open archive, driven offscreen over
+// archives the peer tools make, with the scripted UI service and the recording launcher.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "explorer/explorer_window.h"
+#include "operations/archive_contents_model.h"
+#include "operations/executable_guard.h"
+#include "operations/extract_dialog.h"
+#include "operations/radio_group.h"
+#include "operations/unzipper.h"
+#include "operations/xb_string.h"
+#include "platform/launcher.h"
+#include "platform/scripted_ui_service.h"
+#include "platform/work_folders.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/shell.h"
+#include "tests/builders/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::RecordingLauncher;
+using platform::ScriptedUiService;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "explorer_window_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class ExtractCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        folder = std::make_unique<test_support::TempFolder>("parcelon-extract-cmd");
+        root = folder->path();
+        for (const char* name : {"PARCELON_HOME", "PARCELON_CONFIG", "HOME", "XDG_DATA_HOME"}) {
+            const char* old = ::getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        fs::create_directories(root / "home/windows");
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "work");
+        ::setenv("PARCELON_HOME", (root / "home/windows").c_str(), 1);
+        ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "home/.local/share").c_str(), 1);
+        platform::EnsureWorkFolders();
+        temp = platform::WorkFolderPaths().temp;
+        installedUi = std::make_unique<platform::ScopedUiService>(ui);
+        installedLauncher = std::make_unique<platform::ScopedLauncher>(launcher);
+        window = std::make_unique<TExplorer2>();
+        window->TempFolder = temp;
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        installedLauncher.reset();
+        installedUi.reset();
+        for (const auto& [name, old] : saved) {
+            if (old)
+                ::setenv(name.c_str(), old->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        folder.reset();
+    }
+    void Make(const std::string& cmd)
+    {
+        ASSERT_EQ(test_support::RunShell("cd " + test_support::Quote((root / "work").string()) + " && { " + cmd
+                                         + "; } >/dev/null 2>&1"),
+                  0)
+            << cmd;
+    }
+    std::string W(const std::string& rel) { return (root / "work" / rel).string(); }
+    void Open(const std::string& archive)
+    {
+        window->OpenFolderListItem(QString::fromStdString(W(archive)));
+        ASSERT_EQ(window->Unzipper().ArchiveName, W(archive));
+    }
+    QTreeView* Contents() { return window->findChild<QTreeView*>("ExtListView1"); }
+    // Selects the row whose folder (upper-cased, "" for the root) and name match.
+    void Select(const std::string& folder, const std::string& name)
+    {
+        Contents()->clearSelection();
+        const TArchiveContentsModel& m = window->Rows();
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (Upper(m.Row(r).Path) == Upper(folder) && Upper(m.Row(r).Name) == Upper(name)) {
+                Contents()->selectionModel()->select(m.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                Contents()->setCurrentIndex(m.index(r, 0));
+                return;
+            }
+        }
+        FAIL() << "no row " << folder << name;
+    }
+    void Trigger(const char* action) { window->findChild<QAction*>(action)->trigger(); }
+    std::vector<ScriptedUiService::Call> Messages() const { return ui.CallsOf(ScriptedUiService::Kind::Message); }
+
+    std::unique_ptr<test_support::TempFolder> folder;
+    fs::path root;
+    QString temp;
+    std::map<std::string, std::optional<std::string>> saved;
+    ScriptedUiService ui;
+    RecordingLauncher launcher;
+    std::unique_ptr<platform::ScopedUiService> installedUi;
+    std::unique_ptr<platform::ScopedLauncher> installedLauncher;
+    std::unique_ptr<TExplorer2> window;
+};
+
+TEST_F(ExtractCommandsTest, ExtractPresetsTheDialogAndExtractsIntoTheChosenFolder)
+{
+    Make("mkdir -p s/docs && echo r > s/docs/readme.txt && echo m > s/main.c && cd s && zip -q -r ../a.zip ."
+         " && jlha a ../a.lzh docs/readme.txt main.c && tar cf ../a.tar docs main.c");
+    fs::create_directories(W("dest"));
+    window->SetTreeFolder(QString::fromStdString(W("dest")));
+    const struct {
+        const char* archive;
+        bool keep;
+    } cases[] = {{"a.zip", true}, {"a.lzh", true}, {"a.tar", false}};
+    for (const auto& c : cases) {
+        Open(c.archive);
+        window->SetTreeFolder(QString::fromStdString(W("dest")));
+        bool asked = false;
+        ui.AnswerDialog([&](QDialog& d) {
+            asked = true;
+            auto& f = dynamic_cast<TForm6&>(d);
+            EXPECT_EQ(f.windowTitle(), "Extract " + QString::fromStdString(W(c.archive)));
+            EXPECT_EQ(f.Files->ItemIndex(), 1);
+            EXPECT_TRUE(f.sklt->isReadOnly());
+            EXPECT_EQ(f.Keep->isEnabled(), c.keep) << c.archive;
+            f.show();
+            EXPECT_EQ(f.IncCombo1->currentText(), QString::fromStdString(W("dest")));
+            f.IncCombo1->setEditText(QString::fromStdString(W("out-")) + c.archive);
+            fs::create_directories(W(std::string("out-") + c.archive));
+            f.ExtractClick();
+            return f.result();
+        });
+        Trigger("Extract1");
+        EXPECT_TRUE(asked) << c.archive;
+        EXPECT_EQ(ReadAll(W(std::string("out-") + c.archive + "/docs/readme.txt")), "r\n") << c.archive;
+        EXPECT_EQ(window->TreeFolder(), QString::fromStdString(W(std::string("out-") + c.archive)));
+    }
+    // An archive with a definition beside it offers no "Keep the definition".
+    std::ofstream(W("a.Qdx")) << "[Location]\nFile=" << W("a.zip") << "\n";
+    Open("a.zip");
+    ui.AnswerDialog([](QDialog& d) {
+        EXPECT_FALSE(dynamic_cast<TForm6&>(d).Keep->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    Trigger("Extract1");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ExtractCommandsTest, ViewShowsTheSelectedRowsOwnEntryAndNeverAnOlderCopy)
+{
+    Make("mkdir -p s/docs s/src && echo 'docs readme' > s/docs/readme.txt && echo 'src readme' > s/src/readme.txt"
+         " && cd s && zip -q ../v1.zip src/readme.txt docs/readme.txt && zip -q ../v2.zip docs/readme.txt src/readme.txt");
+    for (const char* archive : {"v1.zip", "v2.zip"}) {
+        Open(archive);
+        for (const char* folder : {"docs/", "src/"}) {
+            launcher.calls.clear();
+            Select(folder, "readme.txt");
+            Trigger("ViewwithNotepad1");
+            ASSERT_EQ(launcher.calls.size(), 1u) << archive << folder;
+            EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
+            const std::string copy = launcher.calls[0].target.toStdString();
+            EXPECT_EQ(copy, (temp + "/readme.txt").toStdString()) << "the bare name in Temp";
+            EXPECT_EQ(ReadAll(copy), std::string(folder) == "docs/" ? "docs readme\n" : "src readme\n")
+                << archive << folder;
+            EXPECT_EQ(ModeOf(copy), 0600u);
+        }
+    }
+    // After the Extract dialog left "never overwrite", View still shows the archive's version.
+    window->Unzipper().SetOverwriteMode(1);
+    std::ofstream((temp + "/readme.txt").toStdString()) << "stale";
+    launcher.calls.clear();
+    Select("docs/", "readme.txt");
+    Trigger("ViewwithNotepad1");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(ReadAll(launcher.calls[0].target.toStdString()), "docs readme\n");
+    EXPECT_EQ(window->Unzipper().OverwriteMode, 1) << "the dialog's choice is given back";
+
+    // Nothing selected: only the beep.
+    Contents()->clearSelection();
+    launcher.calls.clear();
+    Trigger("ViewwithNotepad1");
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), 1u);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ExtractCommandsTest, AnEntryThatDoesNotComeOutIsNotFoundAndTheOldCopyIsNotShown)
+{
+    Make("mkdir s && head -c 4000 /dev/urandom > s/data.bin && cd s && zip -q -0 ../d.zip data.bin");
+    std::string bytes = ReadAll(W("d.zip"));
+    const std::string data = ReadAll(W("s/data.bin"));
+    bytes[bytes.find(data) + 2000] ^= 0x5a;
+    std::ofstream(W("d.zip"), std::ios::binary) << bytes;
+    Open("d.zip");
+    std::ofstream((temp + "/data.bin").toStdString()) << "stale";
+    for (const char* command : {"ViewwithNotepad1", "Print2"}) {
+        ui.calls.clear();
+        launcher.calls.clear();
+        ui.AnswerMessage(platform::mrOk);  // the engine's error box
+        Select("", "data.bin");
+        Trigger(command);
+        EXPECT_TRUE(launcher.calls.empty()) << command;
+        ASSERT_FALSE(Messages().empty());
+        // The row's caption as the list shows it.
+        EXPECT_EQ(Messages().back().text, QString::fromStdString(window->Rows().Row(0).Name) + " not found") << command;
+        EXPECT_EQ(Messages().back().text.toLower(), "data.bin not found");
+        EXPECT_EQ(Messages().back().caption, "Parcelon");
+        EXPECT_FALSE(fs::exists((temp + "/data.bin").toStdString())) << "no stale copy is left to be taken";
+    }
+}
+
+TEST_F(ExtractCommandsTest, PrintHandsTheCopyToThePrinter)
+{
+    Make("mkdir s && echo 'print me' > s/page.txt && cd s && zip -q ../p.zip page.txt");
+    Open("p.zip");
+    Select("", "page.txt");
+    Trigger("Print2");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Print);
+    EXPECT_EQ(launcher.calls[0].target, temp + "/page.txt");
+    EXPECT_EQ(ReadAll((temp + "/page.txt").toStdString()), "print me\n");
+}
+
+TEST_F(ExtractCommandsTest, DoubleClickListsANestedArchiveAndOpensOtherFiles)
+{
+    Make("mkdir -p in out && echo inner > in/inner.txt && cd in && zip -q ../out/nested.zip inner.txt && cd ../out"
+         " && echo note > note.txt && zip -q ../outer.zip nested.zip note.txt");
+    Open("outer.zip");
+    const QString outer = QString::fromStdString(W("outer.zip"));
+    Select("", "nested.zip");
+    window->ExtListView1DblClick();
+    EXPECT_EQ(window->Unzipper().ArchiveName, (temp + "/nested.zip").toStdString());
+    ASSERT_EQ(window->Rows().rowCount(), 1);
+    EXPECT_EQ(Upper(window->Rows().Row(0).Name), "INNER.TXT");
+    EXPECT_EQ(window->MasterArchive, outer);
+    EXPECT_TRUE(window->findChild<QAction*>("Parent")->isVisible());
+    EXPECT_TRUE(launcher.calls.empty());
+
+    window->ParentClick();
+    EXPECT_EQ(window->Unzipper().ArchiveName, outer.toStdString());
+    EXPECT_EQ(window->Rows().rowCount(), 2);
+    EXPECT_TRUE(window->MasterArchive.isEmpty());
+
+    // A plain file: opened from Temp, the master forgotten; a second double click replaces the
+    // copy with the archive's version.
+    std::ofstream((temp + "/note.txt").toStdString()) << "changed by an editor";
+    Select("", "note.txt");
+    window->ExtListView1DblClick();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Open);
+    EXPECT_EQ(launcher.calls[0].target, temp + "/note.txt");
+    EXPECT_EQ(launcher.calls[0].workingDir, temp);
+    EXPECT_EQ(ReadAll((temp + "/note.txt").toStdString()), "note\n");
+    EXPECT_TRUE(window->MasterArchive.isEmpty());
+}
+
+TEST_F(ExtractCommandsTest, ProgramsAskBeforeTheyOpenAndTheirCopiesLoseTheExecBits)
+{
+    Make("mkdir s && printf '#!/bin/sh\\necho hi\\n' > s/run.sh && chmod 755 s/run.sh && cp /bin/true s/tool"
+         " && chmod 755 s/tool && echo text > s/plain.txt && cd s && zip -q ../x.zip run.sh tool plain.txt");
+    Open("x.zip");
+    for (const char* name : {"run.sh", "tool"}) {
+        for (int answer : {platform::mrNo, platform::mrYes}) {
+            ui.calls.clear();
+            launcher.calls.clear();
+            ui.AnswerMessage(answer);
+            Select("", name);
+            window->ExtListView1DblClick();
+            const std::string copy = (temp + "/" + name).toStdString();
+            ASSERT_EQ(Messages().size(), 1u) << name;
+            EXPECT_EQ(Messages()[0].text, guard::ExecutableQuestion(QString::fromStdString(copy)));
+            EXPECT_EQ(Messages()[0].defaultButton, platform::mbNo);
+            EXPECT_EQ(launcher.calls.size(), answer == platform::mrYes ? 1u : 0u) << name;
+            EXPECT_EQ(ModeOf(copy), 0600u) << name;
+        }
+    }
+    // View asks too; a plain text asks nothing.
+    ui.calls.clear();
+    launcher.calls.clear();
+    Select("", "run.sh");
+    Trigger("ViewwithNotepad1");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(launcher.calls.empty()) << "No by default";
+    ui.calls.clear();
+    Select("", "plain.txt");
+    window->ExtListView1DblClick();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(launcher.calls.size(), 1u);
+}
+
+TEST_F(ExtractCommandsTest, InstallRunsOnlyTheSetupThisRunExtracted)
+{
+    const std::string mz = "MZ" + std::string(62, '\0');
+    fs::create_directories(W("s/disk1"));
+    std::ofstream(W("s/disk1/SETUP.EXE"), std::ios::binary) << mz << "setup";
+    std::ofstream(W("s/INSTALL.EXE"), std::ios::binary) << mz << "install";
+    std::ofstream(W("s/readme.txt")) << "read me";
+    Make("cd s && zip -q -0 ../i.zip disk1/SETUP.EXE INSTALL.EXE readme.txt");
+    Open("i.zip");
+    EXPECT_TRUE(window->findChild<QAction*>("Install2")->isEnabled());
+    // A stale SETUP.EXE in Temp must never be what runs.
+    std::ofstream((temp + "/SETUP.EXE").toStdString()) << "stale";
+
+    ui.AnswerMessage(platform::mrYes);
+    Trigger("Install2");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    const auto& call = launcher.calls[0];
+    EXPECT_EQ(call.kind, RecordingLauncher::Kind::Open);
+    // The one listed last runs, from a fresh folder of its own inside Temp.
+    EXPECT_EQ(QFileInfo(call.target).fileName(), "INSTALL.EXE");
+    EXPECT_EQ(call.workingDir, QFileInfo(call.target).absolutePath());
+    EXPECT_TRUE(call.workingDir.startsWith(temp + "/"));
+    EXPECT_EQ(ReadAll(call.target.toStdString()), mz + "install");
+    EXPECT_TRUE(fs::exists((QFileInfo(call.target).absolutePath() + "/SETUP.EXE").toStdString())) << "flat";
+    EXPECT_EQ(ModeOf(call.target.toStdString()), 0600u);
+    ASSERT_EQ(Messages().size(), 1u) << "asked before it ran";
+    EXPECT_EQ(Messages()[0].defaultButton, platform::mbNo);
+
+    // The installer that does not come out (damaged) is not found, and nothing runs.
+    std::string bytes = ReadAll(W("i.zip"));
+    bytes[bytes.find("install") + 2] ^= 0x20;
+    std::ofstream(W("i2.zip"), std::ios::binary) << bytes;
+    Open("i2.zip");
+    ui.calls.clear();
+    launcher.calls.clear();
+    ui.AnswerMessage(platform::mrOk);
+    Trigger("Install2");
+    EXPECT_TRUE(launcher.calls.empty());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().text.toUpper(), "INSTALL.EXE NOT FOUND");
+
+    // Leaving the window empties Temp, the installers' folders too.
+    window->EmptyTempFolder();
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ExtractCommandsTest, ViewitOpensOnlyAPlainFileOfTheFolderList)
+{
+    fs::create_directories(W("list/folder"));
+    std::ofstream(W("list/notes.txt")) << "notes";
+    fs::create_symlink(W("list/notes.txt"), W("list/short.LNK"));
+    window->SetTreeFolder(QString::fromStdString(W("list")));
+    auto* list = window->findChild<QTreeView*>("PTShellList1");
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    auto select = [&](const std::string& name) {
+        list->clearSelection();
+        const QModelIndex index = model->index(QString::fromStdString(W("list/" + name)));
+        ASSERT_TRUE(index.isValid()) << name;
+        list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    // The model fills itself in the background.
+    for (int i = 0; i < 200 && !model->index(QString::fromStdString(W("list/short.LNK"))).isValid(); ++i)
+        QTest::qWait(10);
+    int beeps = 0;
+    for (const char* name : {"folder", "short.LNK"}) {
+        select(name);
+        Trigger("Viewit");
+        EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), static_cast<std::size_t>(++beeps)) << name;
+    }
+    list->clearSelection();
+    Trigger("Viewit");
+    EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), static_cast<std::size_t>(++beeps));
+    EXPECT_TRUE(launcher.calls.empty());
+    select("notes.txt");
+    Trigger("Viewit");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
+    EXPECT_EQ(launcher.calls[0].target, QString::fromStdString(W("list/notes.txt")));
+}
+
+}  // namespace
