@@ -1,6 +1,7 @@
 // The host form's view of the explorer window.
 #include "explorer/explorer_link.h"
 #include "explorer/explorer_window.h"
+#include "explorer/host_form.h"
 #include "operations/unzipper.h"
 #include "platform/work_folders.h"
 
@@ -99,6 +100,11 @@ public:
         const platform::WorkFolders folders = platform::WorkFolderPaths();
         window_.TempFolder = folders.temp;
         window_.FavoritesFolder = folders.favorites;
+        // Update Favorites runs the host's favourites scheduler on every favourite.
+        window_.OnZipItOn = [](int kind) {
+            if (Form1)
+                Form1->ZipItOn(kind);
+        };
         // Scripts that drive the program check what it listed, and how much of it shows, through
         // this log; it also says where the controls they click are.
         log_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
