@@ -1,7 +1,7 @@
 #include "explorer/explorer_window.h"
 
 #include "explorer/column_fit.h"
-#include "explorer/fallback_icons.h"
+#include "operations/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
 #include "explorer/temporary_pack.h"

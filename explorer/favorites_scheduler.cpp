@@ -152,8 +152,12 @@ void TFavoritesScheduler::TimerStopped() {
 }
 
 void TFavoritesScheduler::Timer1Timer() {
-  // A tick that arrives while a run processes its events belongs to that run.
-  if (running_) return;
+  // A tick that arrives while a run, a job, a listing or an extraction processes its events does
+  // nothing; the next tick catches its slots up, since the previous tick stays where it was.
+  if (running_ || host_.ArchiveWorkRunning()) {
+    if (!since_.isValid()) since_ = Clock().addSecs(-60);
+    return;
+  }
   if (ScheduleTimesSet()) {
     host_.MorningTime = TwiceADayTime1();
     host_.AfternoonTime = TwiceADayTime2();
@@ -225,7 +229,7 @@ void TFavoritesScheduler::Examine(const QString& definition) {
 // ---- runs ----
 
 void TFavoritesScheduler::ZipItOn(int kind) {
-  if (running_ || kind < 0 || kind > 3) return;
+  if (running_ || host_.ArchiveWorkRunning() || kind < 0 || kind > 3) return;
   running_ = true;
   cancelled_ = false;
 

@@ -10,8 +10,10 @@
 #include "explorer/favorites_scheduler.h"
 #include "explorer/host_form.h"
 #include "explorer/system_hot_keys.h"
+#include "operations/new_archive_dialog.h"
 #include "operations/status_form.h"
 #include "operations/zipper.h"
+#include "platform/ui_service.h"
 
 using namespace platform;
 
@@ -121,4 +123,18 @@ void TForm1::RetryPendingHotKeys() {
     PendingHotKeys.clear();
     for (int index : pending) SysHotKey1HotKey(index);
   });
+}
+
+void ShowNewArchiveDialog(TForm1& host) {
+  if (Zipper && Zipper->Busy()) return;
+  QWidget* window = host.Explorer() ? host.Explorer()->Window() : nullptr;
+  TNewForm NewForm(window);
+  if (Zipper) {
+    Zipper->LoadDefaultFormat();
+    Zipper->ResetJob();
+  }
+  NewForm.SetMode(1);
+  NewForm.FavoritesFolder = host.FavoritesFolder;
+  NewForm.OnArchiveCreated = [&host](const QString& archive) { host.MRUFileList1MRUItemClick(archive); };
+  platform::Ui().ExecDialog(NewForm);
 }

@@ -12,6 +12,7 @@
 #include "explorer/console_form.h"
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
+#include "explorer/system_hot_keys.h"
 #include "explorer/settings_sheet.h"
 #include "platform/settings_key.h"
 #include "platform/settings_store.h"
@@ -75,6 +76,7 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   auto host = std::make_unique<TForm1>(explorer.get());
   QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
   host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
+  host->OnCreateNew = [h = host.get()] { ShowNewArchiveDialog(*h); };
   host->OnProperties = [h = host.get()] { ShowSettingsSheet(*h); };
   if (explorer) AddCommandConsoleShortcut(*host, explorer->Window());
   if (explorer) AddPropertiesShortcut(*host, explorer->Window());

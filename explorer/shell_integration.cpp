@@ -225,7 +225,7 @@ bool RegisterFileTypes() {
                   "GenericName=Archive Viewer\n"
                   "Comment=Look into an archive and extract from it\n"
                   "Exec=" + Exec("parcelpeek", "%f") + "\n"
-                  "Icon=parcelpeek\n"
+                  "Icon=parcelon\n"
                   "Terminal=false\n"
                   "Categories=Utility;Archiving;Compression;\n"
                   "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");
@@ -234,7 +234,7 @@ bool RegisterFileTypes() {
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const auto& own : kOwnTypes) {
     xml += QByteArray("  <mime-type type=\"") + own[0] + "\">\n    <comment>" + own[1] + "</comment>\n";
-    if (QByteArray(own[0]).contains("base64") || QByteArray(own[0]).contains("quoted")) xml += "    <icon name=\"parcelpeek\"/>\n";
+    if (QByteArray(own[0]).contains("base64") || QByteArray(own[0]).contains("quoted")) xml += "    <icon name=\"parcelon\"/>\n";
     xml += QByteArray("    <glob pattern=\"*.") + own[2] + "\" case-sensitive=\"false\"/>\n  </mime-type>\n";
   }
   xml += "</mime-info>\n";
@@ -266,17 +266,17 @@ bool RegisterVerbs() {
                "\n"
                "[Desktop Action Compress]\n"
                "Name=Compress with Parcelon\n"
-               "Icon=" + handler.toUtf8() + "\n"
+               "Icon=parcelon\n"
                "Exec=" + Exec(handler, "%F") + "\n"
                "\n"
                "[Desktop Action Archive]\n"
                "Name=Add to archive file\n"
-               "Icon=" + handler.toUtf8() + "\n"
+               "Icon=parcelon\n"
                "Exec=" + Exec(handler, "%F") + "\n"
                "\n"
                "[Desktop Action Extract]\n"
                "Name=Extract with Parcelon\n"
-               "Icon=" + handler.toUtf8() + "\n"
+               "Icon=parcelon\n"
                "Exec=" + Exec(handler, "%F") + "\n");
 }
 

@@ -16,3 +16,8 @@ enum THotKeyIndex {
 
 // Adds the thirteen combinations, in the order of their Index.
 void RegisterHotKeys(platform::TSysHotKey& component);
+
+class TForm1;
+// The host's new-archive dialog (Alt+N): mode 1, modal; an archive it creates is opened in the
+// explorer.
+void ShowNewArchiveDialog(TForm1& host);

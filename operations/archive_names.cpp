@@ -20,15 +20,6 @@ std::string WithoutTrailingSlash(std::string folder)
     return folder;
 }
 
-std::string TemporaryName(const std::string& folder, const std::string& stem, const std::string& ext)
-{
-    const std::string base = WithoutTrailingSlash(folder) + "/" + stem;
-    std::string candidate = base + ext;
-    for (int n = 2; Exists(candidate); ++n)
-        candidate = base + "(" + std::to_string(n) + ")" + ext;
-    return candidate;
-}
-
 // The shortcut's path up to, not including, the last "." of its file name.
 std::string ShortcutStem(const std::string& file)
 {
@@ -47,6 +38,17 @@ std::string NumberedShortcut(const std::string& file, int n)
 }  // namespace
 
 std::string SlashesToBackslashes(const std::string& path) { return path; }
+
+std::string TemporaryName(const std::string& folder, const std::string& stem, const std::string& ext)
+{
+    const std::string base = WithoutTrailingSlash(folder) + "/" + stem;
+    std::string candidate = base + ext;
+    for (int n = 2; Exists(candidate); ++n)
+        candidate = base + "(" + std::to_string(n) + ")" + ext;
+    return candidate;
+}
+
+bool DerivedNameExists(const std::string& path) { return Exists(path); }
 
 std::string FindDerivedName(const std::string& path)
 {

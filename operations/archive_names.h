@@ -22,6 +22,11 @@ std::string FindDefinitionBeside(const std::string& archive);
 std::string FavoriteShortcutName(const std::string& favoritesFolder, const std::string& archive);
 std::string FavoriteDefinitionName(const std::string& favoritesFolder, const std::string& shortcut);
 
+// The first free name of "<folder>/<stem><ext>", "<stem>(2)<ext>", "<stem>(3)<ext>" ...
+std::string TemporaryName(const std::string& folder, const std::string& stem, const std::string& ext);
+// Whether the name, or a name differing from it only in letter case, exists in its folder.
+bool DerivedNameExists(const std::string& path);
+
 std::string UniqueArchiveBaseName(const std::string& folder, const std::string& name);
 std::string TemporaryZipName(const std::string& folder);
 std::string TemporaryLhaName(const std::string& folder);

@@ -614,10 +614,14 @@ void TZipper::CancelJob()
         Bh.Cancel = true;
 }
 
-void TZipper::GetComment(std::string& text)
+int TZipper::GetComment(std::string& text)
 {
-    if (ZipJob)
-        ZipLibrary1.GetZipComment(text);
+    text.clear();
+    // A read that failed leaves no text: its "Error #n" is no comment to show or write back.
+    JobResult = ZipJob ? ZipLibrary1.GetZipComment(text) : -1;
+    if (JobResult != 0)
+        text.clear();
+    return JobResult;
 }
 
 void TZipper::SetComment(const std::string& text)

@@ -116,7 +116,8 @@ public:
     // True while a job runs: a second Execute, DeleteEntries or Rebuild is refused.
     bool Busy() const { return busy_; }
     // Zip only.
-    void GetComment(std::string& text);
+    // The comment, and the zip result of reading it (0: read; text is then the comment).
+    int GetComment(std::string& text);
     void SetComment(const std::string& text);
 
     // Definition files and favourites.

@@ -54,6 +54,7 @@ d application-x-executable "-fill #e8e8e8 -stroke #3a3a3a -strokewidth 3 -draw '
 d edit-undo "-fill none -stroke #2f6fbf -strokewidth 7 -draw 'arc 14,18 56,54 180,90' -fill #2f6fbf -stroke none -draw 'polygon 4,30 24,30 14,14'"
 d system-software-update "-fill none -stroke #2e8b3c -strokewidth 7 -draw 'arc 10,10 54,54 200,340' -draw 'arc 10,10 54,54 20,160' -fill #2e8b3c -stroke none -draw 'polygon 58,22 50,38 42,24' -draw 'polygon 6,42 14,26 22,40'"
 d parcelon "$box -fill #f5e6c8 -stroke none -draw 'rectangle 28,22 36,58'"
+d document-print "-fill white -stroke #5a5a5a -strokewidth 3 -draw 'rectangle 18,6 46,24' -fill #b8b8b8 -stroke #4a4a4a -strokewidth 3 -draw 'roundrectangle 6,22 58,46 4,4' -fill white -stroke #5a5a5a -strokewidth 3 -draw 'rectangle 16,38 48,58' -stroke #8a8a8a -draw 'line 22,46 42,46' -draw 'line 22,52 42,52'"
 
 # The program's icon at the icon theme's sizes, installed into hicolor with the desktop files.
 out_sizes() {  # name, then the drawing arguments for a 64x64 canvas

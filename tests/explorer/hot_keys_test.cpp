@@ -14,6 +14,7 @@
 #include "explorer/favorites_scheduler.h"
 #include "explorer/host_form.h"
 #include "explorer/system_hot_keys.h"
+#include "operations/new_archive_dialog.h"
 #include "operations/status_form.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_key.h"
@@ -184,6 +185,20 @@ TEST_F(HostHotKeys, EachIndexDoesItsAction) {
   EXPECT_EQ(actions, QStringList{"end"});
   EXPECT_FALSE(QFile::exists(host.TempFolder + "/viewed.txt"));
   w->hide();
+}
+
+TEST_F(HostHotKeys, AltNShowsTheNewArchiveDialogInCreateMode) {
+  host.OnCreateNew = [this] { ShowNewArchiveDialog(host); };
+  int mode = -1;
+  ui.AnswerDialog([&](QDialog& d) {
+    mode = static_cast<TNewForm&>(d).Mode;
+    return int(mrCancel);
+  });
+  host.SysHotKey1HotKey(hkNewArchive);
+  const auto dialogs = ui.CallsOf(ScriptedUiService::Kind::Dialog);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "NewForm");
+  EXPECT_EQ(mode, 1);
 }
 
 TEST_F(HostHotKeys, ActionsWaitForTheRunningJobAndAltXCancelsIt) {

@@ -12,6 +12,7 @@
 
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
+#include "operations/status_form.h"
 #include "operations/unzipper.h"
 #include "operations/xb_compat.h"
 #include "operations/zipper.h"
@@ -221,6 +222,18 @@ TEST_F(Scheduler, ABadTimeNeverRunsNorRaisesAndSetTimesReachTheTick) {
   EXPECT_EQ(host.MorningTime, "09:00AM");
   EXPECT_EQ(host.DailyTime, "07:30AM");
   EXPECT_EQ(runs, (std::vector<int>{2, 0}));
+}
+
+TEST_F(Scheduler, ArchiveWorkUnderWayPutsTheSlotOffUntilItEnds) {
+  CreateStatusform(true, env.Path("job.zip"), QString(), true);  // a job of the user's runs
+  TickAt(At("08:59:30"));
+  TickAt(At("09:00:30"));
+  s()->ZipItOn(3);
+  EXPECT_TRUE(runs.empty());
+  FreeStatusform();
+  TickAt(At("09:01:30"));
+  TickAt(At("09:02:30"));
+  EXPECT_EQ(runs, std::vector<int>{0});
 }
 
 TEST_F(Scheduler, ExamineListsWhatIsDueOnAPresentDrive) {

@@ -68,10 +68,13 @@ TEST(ShellIntegration, TheViewerOpensTheArchiveTypesWhenInstalled) {
   EXPECT_TRUE(peek.contains("application/zip;")) << peek.toStdString();
   EXPECT_TRUE(peek.contains("application/x-parcelon-bh;"));
   EXPECT_FALSE(peek.contains("text/x-uuencode"));  // encoded types only get the icon
+  // Both programs show the one icon the start-menu entry installs.
+  EXPECT_TRUE(peek.contains("Icon=parcelon\n")) << peek.toStdString();
+  EXPECT_TRUE(QFile::exists(shell::IconFile(48)));
   EXPECT_TRUE(ReadTestFile(shell::MimeappsList()).contains("application/zip=parcelpeek.desktop;"));
   const QByteArray xml = ReadTestFile(shell::MimePackageFile());
   EXPECT_TRUE(xml.contains("<glob pattern=\"*.q_p\" case-sensitive=\"false\"/>"));
-  EXPECT_TRUE(xml.contains("<icon name=\"parcelpeek\"/>"));
+  EXPECT_TRUE(xml.contains("<icon name=\"parcelon\"/>"));
 }
 
 TEST(ShellIntegration, AnExistingStartMenuEntryIsNeverRewritten) {

@@ -28,9 +28,16 @@ wait_quiet() {
   return 0
 }
 
-# The id of the first visible window whose title matches the regular expression.
-find_window() {  # title-regex [seconds, default 30]
-  timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" | head -1
+# The id of the first visible window whose title matches the regular expression. Each look is a
+# fresh search: `search --sync` gives up with BadWindow when another window closes meanwhile.
+find_window() {  # title-regex [seconds, default 60]
+  local deadline=$((SECONDS + ${2:-60})) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Waits until no visible window matches the title.
@@ -108,4 +115,19 @@ expect_rows_in_view() {  # line-from-wait_listed rows
 keys_to() {  # window-id keys...
   local w=$1; shift
   xdotool windowfocus --sync "$w" key "$@"
+}
+
+# Drags from the drag-source window (tests/xvfb/drag_source, started with the files) to a point
+# of a window, as a user's hand would: press, a short move to start the drag, then a path of small
+# steps to the target (a drop needs motion over the target window), and release.
+drag_to() {  # source-window-id target-window-id x y
+  local src=$1 dst=$2 x=$3 y=$4 i sx sy tx ty
+  eval "$(xdotool getwindowgeometry --shell "$src")"; sx=$((X + 110)) sy=$((Y + 60))
+  eval "$(xdotool getwindowgeometry --shell "$dst")"; tx=$((X + x)) ty=$((Y + y))
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+  done
+  xdotool mousemove "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove "$tx" "$ty" sleep 0.1
+  xdotool mouseup 1
 }

@@ -173,9 +173,10 @@ int main(int argc, char** argv)
         z.SetArchive(Absolute(archive));
         if (rest.empty()) {
             std::string text;
-            z.GetComment(text);
+            if (z.GetComment(text) != 0)
+                return 1;
             std::printf("%s\n", text.c_str());
-            return text.rfind("Error #", 0) == 0 ? 1 : 0;
+            return 0;
         }
         z.SetComment(rest[0]);
         return z.JobResult == 0 ? 0 : 1;

@@ -1,4 +1,4 @@
-#include "explorer/fallback_icons.h"
+#include "operations/fallback_icons.h"
 
 #include <QApplication>
 #include <QDir>

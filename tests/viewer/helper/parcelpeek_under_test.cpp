@@ -1,0 +1,25 @@
+// The real program body with scripted answers (every question answered with its first button)
+// and without the event loop: tests start it as a process with a command line and read what it
+// said on its standard output, one "message CAPTION|TEXT" line per message box and one "dialog
+// NAME" line per form it showed, then "status N".
+#include <cstdio>
+
+#include <QDialog>
+
+#include "platform/scripted_ui_service.h"
+#include "viewer/program_body.h"
+
+int main(int argc, char** argv)
+{
+    platform::ScriptedUiService ui;
+    platform::ScopedUiService scoped(ui);
+    const int status = Peekwindow::RunParcelpeek(argc, argv, false);
+    for (const auto& call : ui.calls) {
+        if (call.kind == platform::ScriptedUiService::Kind::Message)
+            std::printf("message %s|%s\n", qPrintable(call.caption), qPrintable(call.text));
+        else if (call.kind == platform::ScriptedUiService::Kind::Dialog)
+            std::printf("dialog %s\n", qPrintable(call.text));
+    }
+    std::printf("status %d\n", status);
+    return 0;
+}

@@ -1,0 +1,208 @@
+// The viewer window offscreen: listing and the status it shows, closing, the recent archives,
+// View and Print through private copies, the double click, and files dropped on it.
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "operations/new_archive_dialog.h"
+#include "platform/mru_file_list.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+using Kind = platform::RecordingLauncher::Kind;
+
+TEST_F(ViewerTest, ListingFillsTheStatusAndEnablesTheCommandsClosingClearsThem)
+{
+    Make("mkdir -p src/docs && seq 1 3000 > src/a.txt && echo hi > src/docs/b.txt && cd src && zip -qr ../a.zip .");
+    const QString archive = QString::fromStdString(home / "a.zip");
+    window->ListArchive(archive);
+    EXPECT_EQ(window->Rows().rowCount(), 2);
+    EXPECT_EQ(window->ShownArchive(), archive);
+    for (const char* name : {"Extract", "View", "print", "Comment"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    EXPECT_EQ(window->MRUFileList2()->Items().value(0), archive);
+
+    window->Close1Click();
+    EXPECT_EQ(window->Rows().rowCount(), 0);
+    EXPECT_TRUE(window->ShownArchive().isEmpty());
+    for (const char* name : {"Extract", "View", "print", "Comment"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    // Nothing is listed, so a double click does nothing.
+    window->ExtListView1DblClick();
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(ViewerTest, CommentIsOfferedForZipOnlyAndAnEmptyArchiveEnablesNothing)
+{
+    Make("echo one > one.txt && jlha a1q x.lzh one.txt && mkdir -p e/sub && cd e && zip -q ../empty.zip sub/");
+    window->ListArchive(QString::fromStdString(home / "x.lzh"));
+    EXPECT_TRUE(Enabled("Extract"));
+    EXPECT_FALSE(Enabled("Comment"));
+    window->ListArchive(QString::fromStdString(home / "empty.zip"));
+    for (const char* name : {"Extract", "View", "print", "Comment"})
+        EXPECT_FALSE(Enabled(name)) << name;
+    EXPECT_TRUE(window->ShownArchive().isEmpty());
+}
+
+TEST_F(ViewerTest, PickitListsTheRecentArchiveAfterTheShownOne)
+{
+    Make("echo a > f && zip -q A.zip f && zip -q B.zip f && zip -q C.zip f");
+    const QString a = QString::fromStdString(home / "A.zip"), b = QString::fromStdString(home / "B.zip"),
+                  c = QString::fromStdString(home / "C.zip");
+    struct Case {
+        QString shown;
+        bool removeA;
+        QString expected;
+    } cases[] = {{b, false, c}, {c, false, a}, {c, true, b}, {{}, false, a}};
+    for (const Case& k : cases) {
+        auto* mru = window->MRUFileList2();
+        mru->Clear();
+        for (const QString& f : {c, b, a})
+            mru->AddItem(f);  // the list reads A, B, C
+        if (k.removeA)
+            QFile::rename(a, a + ".gone");
+        if (k.shown.isEmpty())
+            window->Close1Click();
+        else
+            window->ListArchive(k.shown);
+        mru->Clear();
+        for (const QString& f : {c, b, a})
+            mru->AddItem(f);
+        window->PickitClick();
+        EXPECT_EQ(window->ShownArchive(), k.expected) << k.shown.toStdString();
+        if (k.removeA)
+            QFile::rename(a + ".gone", a);
+    }
+    // Nothing left on disk: the default beep.
+    window->MRUFileList2()->Clear();
+    window->MRUFileList2()->AddItem(QString::fromStdString(home / "gone.zip"));
+    window->PickitClick();
+    EXPECT_EQ(ui.CallsOf(platform::ScriptedUiService::Kind::Beep).size(), 1u);
+}
+
+TEST_F(ViewerTest, ARecentArchiveThatIsGoneIsReported)
+{
+    window->MRUFileList2MRUItemClick(QString::fromStdString(home / "gone.zip"));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text.toStdString(), "File " + (home / "gone.zip") + " not found");
+}
+
+TEST_F(ViewerTest, ViewShowsTheSelectedEntryNotItsNamesakeInAnotherFolder)
+{
+    Make("mkdir -p t/docs t/src && echo docs > t/docs/readme.txt && echo source > t/src/readme.txt && "
+         "cd t && zip -q ../two.zip docs/readme.txt src/readme.txt");
+    window->ListArchive(QString::fromStdString(home / "two.zip"));
+    for (const char* folder : {"src/", "docs/"}) {
+        launcher.calls.clear();
+        const int row = RowOf(std::string(folder) + "readme.txt");
+        ASSERT_GE(row, 0) << folder;
+        Select(row);
+        window->ViewClick();
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].kind, Kind::OpenAsText);
+        const std::string copy = launcher.calls[0].target.toStdString();
+        EXPECT_EQ(copy, QDir(window->TempFolder).filePath("readme.txt").toStdString());
+        EXPECT_EQ(ReadText(copy), std::string(folder) == "src/" ? "source\n" : "docs\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    window->printClick();
+    ASSERT_EQ(launcher.calls.size(), 2u);
+    EXPECT_EQ(launcher.calls[1].kind, Kind::Print);
+}
+
+TEST_F(ViewerTest, AStaleCopyIsNeverShownAndNothingSelectedBeeps)
+{
+    Make("echo secret > s.txt && zip -q -P right locked.zip s.txt");
+    window->ListArchive(QString::fromStdString(home / "locked.zip"));
+    window->ViewClick();
+    EXPECT_EQ(ui.CallsOf(platform::ScriptedUiService::Kind::Beep).size(), 1u);
+    // An older copy of the name waits in Temp; the wrong password gives no new one.
+    const QString stale = QDir(window->TempFolder).filePath("s.txt");
+    {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\n");
+    }
+    ui.AnswerPassword(QString("wrong"));
+    ui.AnswerPassword(std::nullopt);
+    Select(0);
+    window->ViewClick();
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    const auto messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text.toStdString(), window->Rows().Row(0).Name + " not found");
+}
+
+TEST_F(ViewerTest, DoubleClickListsANestedArchiveAndAsksBeforeRunningAProgram)
+{
+    Make("echo inner > in.txt && zip -q inner.zip in.txt && printf '#!/bin/sh\\necho run\\n' > tool.sh && "
+         "chmod +x tool.sh && zip -q outer.zip inner.zip tool.sh");
+    window->ListArchive(QString::fromStdString(home / "outer.zip"));
+    Select(RowOf("inner.zip"));
+    window->ExtListView1DblClick();
+    EXPECT_EQ(window->ShownArchive(), QDir(window->TempFolder).filePath("inner.zip"));
+    EXPECT_EQ(window->Rows().rowCount(), 1);
+
+    window->ListArchive(QString::fromStdString(home / "outer.zip"));
+    Select(RowOf("tool.sh"));
+    ui.AnswerMessage(platform::mrNo);
+    window->ExtListView1DblClick();
+    EXPECT_TRUE(launcher.calls.empty());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back().buttons, platform::mbYesNo);
+}
+
+TEST_F(ViewerTest, DroppedFilesJoinTheOpenArchiveInItsOwnFormat)
+{
+    Make("echo one > one.txt && echo two > two.txt && echo three > three.txt && jlha a1q x.lzh one.txt");
+    // Whatever the default format, the open LZH takes the files.
+    window->ListArchive(QString::fromStdString(home / "x.lzh"));
+    window->LMDForm1FMDragDrop({QString::fromStdString(home / "two.txt"), QString::fromStdString(home / "three.txt")});
+    EXPECT_EQ(window->Rows().rowCount(), 3);
+    EXPECT_EQ(RunShell("lhasa t '" + (home / "x.lzh") + "' >/dev/null 2>&1"), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home / "x.zip")));
+}
+
+TEST_F(ViewerTest, DropsOnAReadOnlyFormatChangeNothingAndADroppedArchiveIsListed)
+{
+    Make("echo one > one.txt && echo two > two.txt && arj a x.arj one.txt && zip -q y.zip two.txt");
+    const std::string before = ReadText(home / "x.arj");
+    window->ListArchive(QString::fromStdString(home / "x.arj"));
+    window->LMDForm1FMDragDrop({QString::fromStdString(home / "two.txt"), QString::fromStdString(home / "one.txt")});
+    EXPECT_EQ(ReadText(home / "x.arj"), before);
+    for (const char* stray : {"x.zip", "x.ZIP", "x.LZH", "x.BH"})
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home / stray))) << stray;
+    window->LMDForm1FMDragDrop({QString::fromStdString(home / "y.zip")});
+    EXPECT_EQ(window->ShownArchive().toStdString(), home / "y.zip");
+}
+
+}  // namespace
+
+TEST_F(ViewerTest, NewMakesAnArchiveOfTheDroppedFilesAndListsIt)
+{
+    Make("mkdir -p src out && echo one > src/one.txt && echo two > src/two.txt");
+    const QString target = QString::fromStdString(home / "out/Made");
+    ui.AnswerDialog([&](QDialog& d) {
+        auto& form = dynamic_cast<TNewForm&>(d);
+        EXPECT_EQ(form.windowTitle(), "New Archive file");
+        form.Edit1->setText(target);
+        form.LMDForm1FMDragDrop({QString::fromStdString(home / "src/one.txt"), QString::fromStdString(home / "src/two.txt")});
+        form.Createit->click();
+        return form.result();
+    });
+    window->NewClick();
+    // The archive is written, joins the recent list and is the one listed.
+    const std::string made = home / "out/Made.ZIP";
+    EXPECT_EQ(RunShell("unzip -tq " + Quote(made) + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(window->Rows().rowCount(), 2);
+    EXPECT_EQ(window->ShownArchive(), QString::fromStdString(made));
+    EXPECT_EQ(window->MRUFileList2()->Items().value(0), QString::fromStdString(made));
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <QApplication>
+
+namespace Peekwindow {
+
+// The hourglass for the length of a scope, reset on every way out.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace Peekwindow

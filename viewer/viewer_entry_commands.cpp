@@ -1,0 +1,119 @@
+// The viewer's commands on the entries of the open archive: View, Print and the double click,
+// each through a copy of the entry in the Temp folder.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QTreeView>
+
+#include "operations/archive_contents_model.h"
+#include "operations/archive_names.h"
+#include "operations/executable_guard.h"
+#include "operations/extract_dialog.h"
+#include "operations/unzipper.h"
+#include "platform/launcher.h"
+#include "platform/ui_service.h"
+#include "viewer/viewer_window.h"
+
+namespace Peekwindow {
+
+namespace {
+
+// What the extract dialog asks of the viewer: its extract folder and to close the archive after
+// "Delete file after extraction".
+class ViewerExtractHost : public IExtractDialogHost {
+public:
+    explicit ViewerExtractHost(TExplorer2& window) : window_(window) {}
+    bool IsViewer() const override { return true; }
+    QString ExtractFolder() const override { return window_.ExtractFolder; }
+    bool ClearExtractFolder() const override { return window_.ClearExtractFolder; }
+    void CloseArchive() override { window_.Close1Click(); }
+
+private:
+    TExplorer2& window_;
+};
+
+}  // namespace
+
+void TExplorer2::ExtractClick()
+{
+    ViewerExtractHost host(*this);
+    TForm6 dialog(*unzipper_, &host, this);
+    dialog.SetFilesIndex(1);
+    dialog.setWindowTitle(dialog.windowTitle() + " " + ShownArchive());
+    const TUnzipper& u = *unzipper_;
+    dialog.Keep->setEnabled(!HasDefinitionFile(u.ArchiveName) && (u.IsZip() || u.IsLha()));
+    platform::Ui().ExecDialog(dialog);
+}
+
+QString TExplorer2::ExtractRowToTemp(int row)
+{
+    const TArchiveRow& entry = rows_->Row(row);
+    // The entry as the archive stores it: the shown name may be spelled for display.
+    const std::string stored = entry.StoredName.empty() ? entry.Path + entry.Name : entry.StoredName;
+    const std::string file = stored.substr(stored.find_last_of("/\\") + 1);
+    const QString copy = QDir(TempFolder).filePath(QString::fromStdString(file));
+    // Only what this run writes may be opened: an older copy of the name goes first.
+    QFile::remove(copy);
+    TUnzipper& u = *unzipper_;
+    const int overwrite = u.OverwriteMode;
+    u.Silent = true;
+    u.SetOverwriteMode(0);
+    u.SelectEntries(3, stored);
+    const bool wrote = u.ExtractTo(false, TempFolder.toStdString()).Wrote(copy.toStdString());
+    u.SetOverwriteMode(overwrite);
+    u.Silent = false;
+    return wrote ? copy : QString();
+}
+
+void TExplorer2::ViewOrPrint(bool print)
+{
+    const int row = FirstSelectedRow();
+    if (row < 0) {
+        platform::Ui().Beep();
+        return;
+    }
+    const QString copy = ExtractRowToTemp(row);
+    if (copy.isEmpty()) {
+        platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(rows_->Row(row).Name) + " not found",
+                                  platform::MsgIcon::Error, platform::mbOK);
+        return;
+    }
+    // Opening a program in a text editor runs nothing; its copy is still made private.
+    guard::MakePrivateCopy(copy);
+    if (print)
+        platform::Launch().Print(copy);
+    else
+        platform::Launch().OpenAsText(copy);
+    QCoreApplication::processEvents();
+}
+
+void TExplorer2::ViewClick() { ViewOrPrint(false); }
+
+void TExplorer2::printClick() { ViewOrPrint(true); }
+
+void TExplorer2::ExtListView1DblClick()
+{
+    const int row = FirstSelectedRow();
+    if (rows_->rowCount() == 0 || row < 0 || !unzipper_->CanExtract())
+        return;
+    const QString copy = ExtractRowToTemp(row);
+    if (copy.isEmpty())
+        return;
+    try {
+        unzipper_->control.SetArchiveFile(copy.toStdString());
+    } catch (const std::exception&) {
+    }
+    if (unzipper_->CandidateIsArchive()) {
+        // The nested archive replaces the open one; the recent list leads back.
+        ListArchive(copy);
+        return;
+    }
+    if (!guard::PrepareCopyToOpen(this, copy))
+        return;
+    platform::Launch().Open(copy);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace Peekwindow

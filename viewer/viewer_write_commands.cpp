@@ -1,0 +1,99 @@
+// The viewer's writing commands: files dropped on the window, the comment of a ZIP archive and a
+// new archive, each through the job controller and the shared dialogs.
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include "operations/archive_comment.h"
+#include "operations/comment_dialog.h"
+#include "operations/new_archive_dialog.h"
+#include "operations/unzipper.h"
+#include "operations/zipper.h"
+#include "platform/mru_file_list.h"
+#include "platform/ui_service.h"
+#include "viewer/viewer_busy_cursor.h"
+#include "viewer/viewer_window.h"
+
+namespace Peekwindow {
+
+namespace {
+
+// The job's format is the open archive's own, never the default one: a drop on a ZIP (also a
+// self-extracting one) adds to that ZIP.
+std::string FormatOf(const TUnzipper& u)
+{
+    if (u.IsLha())
+        return "Lha";
+    if (u.IsBh())
+        return "Bh";
+    return "Zip";
+}
+
+}  // namespace
+
+void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    TUnzipper& u = *unzipper_;
+    const bool folder = names.size() == 1 && QFileInfo(names.first()).isDir();
+    if (names.size() == 1 && !folder) {
+        try {
+            u.control.SetArchiveFile(names.first().toStdString());
+        } catch (const std::exception&) {
+        }
+        if (u.CandidateIsArchive()) {
+            u.ResetListing();
+            Clearstatus();
+            u.ListArchive(names.first().toStdString(), ExtListView1_);
+            SetStatus();
+            return;
+        }
+    }
+    if (ShownArchive().isEmpty() || !u.IsWritableFormat())
+        return;
+    const bool several = names.size() > 1 || folder;
+    TZipper& zipper = *Zipper;
+    zipper.LoadDefaultFormat();
+    zipper.ResetJob();
+    zipper.SetFormat(FormatOf(u));
+    zipper.SetArchive(u.ArchiveName);
+    if (several)
+        zipper.SetRecurse(true);
+    for (const QString& name : names)
+        zipper.AddPath(name.toStdString());
+    if (several)
+        zipper.LoadDefaultExclude();
+    {
+        BusyCursor busy;
+        zipper.Execute(2);
+    }
+    ListArchive(QString::fromStdString(zipper.ArchiveName));
+}
+
+void TExplorer2::NewClick()
+{
+    TNewForm dialog(this);
+    dialog.Lister = unzipper_.get();
+    dialog.FavoritesFolder = FavoritesFolder;
+    dialog.SetMode(1);
+    if (!PendingName.isEmpty())
+        dialog.Edit1->setText(PendingName);
+    // A new archive joins the recent list and is listed.
+    dialog.OnArchiveCreated = [this](const QString& archive) {
+        MRUFileList2_->AddItem(archive);
+        MRUFileList2MRUItemClick(archive);
+    };
+    platform::Ui().ExecDialog(dialog);
+    PendingName.clear();
+}
+
+void TExplorer2::CommentClick()
+{
+    if (ShownArchive().isEmpty())
+        return;
+    TForm4 dialog(this);
+    EditArchiveComment(dialog, unzipper_->ArchiveName);
+}
+
+}  // namespace Peekwindow
