@@ -131,3 +131,5 @@ wanted tiny extract && compare "extract, 60,000 tiny files" "$tiny" extract
 wanted stored extract && compare "extract, mixed, stored" "$stored" extract
 wanted mixed extract && compare "extract, mixed, zip -6" "$mixed" extract
 wanted noise extract && compare "extract, 100 MB random, deflated" "$noise" extract
+# Rows not picked leave the last test false: the run itself went well.
+exit 0

@@ -295,10 +295,10 @@ bool TUnBase::QueuedAlong(const std::string& below) const {
 
 bool TUnBase::StartCommits() {
   if (commits_) return true;
-  // The helpers overlap kernel work with decoding; on one processor there is nothing to gain.
+  // The helpers overlap kernel work with decoding. On one processor one helper still runs, so
+  // that such a machine takes (and tests) the same path as every other.
   const unsigned cpus = std::thread::hardware_concurrency();
-  const unsigned helpers = std::min(3u, cpus > 1 ? cpus - 1 : 0u);
-  if (!helpers) return false;
+  const unsigned helpers = std::clamp(cpus > 1 ? cpus - 1 : 1u, 1u, 3u);
   auto queue = std::make_unique<CommitQueue>(helpers);
   if (!queue->Running()) return false;
   commits_ = std::move(queue);

@@ -194,6 +194,9 @@ class TUnBase : public TZipCommon {
   // Later entries' OnBegin may come first.
   void FinishEntryLater(EntrySink& sink, bool checkPassed, std::optional<int64_t> mtime = std::nullopt,
                         std::optional<mode_t> mode = std::nullopt);
+  // Reports the outcomes of every file still being finished: the normal end of a run that is
+  // not RunReported (which does this itself).
+  void ReportQueuedOutcomes() { ReportQueued(0); }
   // A decoder or write failure: the warning `code`, the output dropped, OnEnd(false).
   void FailEntry(EntrySink& sink, int code);
   // An entry refused before any output exists: the warning `code`, OnEnd(false).

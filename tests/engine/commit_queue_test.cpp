@@ -113,7 +113,8 @@ TEST_P(CommitQueueTest, DestroyedQueueFinishesEveryFile) {
   OutputFolder folder;
   ASSERT_TRUE(folder.Open(dir.string() + "/", "", false));
   {
-    CommitQueue queue(2);
+    CommitQueue queue(1);  // one helper, as on a one-processor machine
+    ASSERT_TRUE(queue.Running());
     for (int i = 0; i < 50; ++i) {
       EntrySink sink;
       Fill(sink, folder, "f" + std::to_string(i), i);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "engine/formats/tar/tar_header.h"
 #include "engine/formats/tar/untar.h"
@@ -258,12 +259,24 @@ TEST(TarExtract, EventsSpecAndFolders) {
     rec.acceptExisting = false;
     rec.refuse = [](const std::string& fn) { return fn.find("after513") != std::string::npos; };
   });
-  std::vector<std::string> seen;
-  for (const auto& e : r.events)
-    if (e.kind != "error") seen.push_back(e.kind + ":" + fs::path(e.name).filename().string() + ":" + std::to_string(e.value));
-  EXPECT_EQ(seen, (std::vector<std::string>{"exists:hello.txt:0", "begin:empty.txt:1", "end:empty.txt:1",
-                                            "begin:after513.txt:2", "begin:text.txt:2", "end:text.txt:1",
-                                            "begin:" + kLongName + ":3", "end:" + kLongName + ":1"}));
+  // Small files are finished on helper threads: an entry's end may come after later entries'
+  // beginnings, but the ends keep entry order and each comes after its own beginning.
+  std::vector<std::string> asked, ended;
+  std::map<std::string, size_t> begunAt;
+  for (size_t i = 0; i < r.events.size(); ++i) {
+    const auto& e = r.events[i];
+    const std::string name = fs::path(e.name).filename().string();
+    if (e.kind == "end") {
+      ended.push_back(name + ":" + std::to_string(e.value));
+      EXPECT_TRUE(begunAt.count(name) && begunAt[name] < i) << name;
+    } else if (e.kind != "error") {
+      asked.push_back(e.kind + ":" + name + ":" + std::to_string(e.value));
+      if (e.kind == "begin") begunAt[name] = i;
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"exists:hello.txt:0", "begin:empty.txt:1", "begin:after513.txt:2",
+                                             "begin:text.txt:2", "begin:" + kLongName + ":3"}));
+  EXPECT_EQ(ended, (std::vector<std::string>{"empty.txt:1", "text.txt:1", kLongName + ":1"}));
   EXPECT_EQ(ReadBytes(out / "hello.txt"), (Bytes{'o', 'l', 'd'}));
   EXPECT_FALSE(fs::exists(out / "after513.txt"));
   EXPECT_FALSE(fs::exists(out / "b513.bin"));

@@ -14,13 +14,10 @@ done
 work=$(mktemp -d)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/sub"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/src/sub"
 printf 'report\n' >"$work/src/Report.TXT"
 printf 'notes\n' >"$work/src/notes.txt"
 printf 'deep\n' >"$work/src/sub/Deep.txt"

@@ -17,14 +17,10 @@ done
 [ -x "$parcelon" ] || { echo "xvfb_extract: $parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" \
-  "$work/shots" "$work/src/docs" "$work/src/src/lib" "$work/arch" "$work/peer" "$work/out" "$work/viewed"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/src/docs" "$work/src/src/lib" "$work/arch" "$work/peer" "$work/out" "$work/viewed"
 
 # The tree every archive holds: two readme.txt in different folders, text and binary files.
 printf 'The documentation readme.\n' >"$work/src/docs/readme.txt"

@@ -17,13 +17,12 @@ done
 [ -x "$build/explorer/parcelon" ] || { echo "first start: $build/explorer/parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme TMPDIR=$work/tmp
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$TMPDIR" "$work/shots" "$work/src" "$work/archives"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+export TMPDIR=$work/tmp
+unset QT_SCALE_FACTOR
+mkdir -p "$TMPDIR" "$work/src" "$work/archives"
 
 # An LHA archive with a name stored in UTF-8 (by our own writer) and names jlha added in
 # Latin-1 (jlha cannot store UTF-8); lhasa must list all three.

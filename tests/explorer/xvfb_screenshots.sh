@@ -16,14 +16,10 @@ done
 lib=$(cd "$(dirname "${BASH_SOURCE[0]}")/../xvfb" && pwd)/xvfb_lib.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-# No icon theme: the window must look right with its own icons.
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/first" "$work/second" "$work/third"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/src/docs" "$work/first" "$work/second" "$work/third"
 for i in $(seq 1 30); do seq 1 $((i * 40)) >"$work/src/file$i.txt"; done
 printf 'notes\n' >"$work/src/docs/notes.txt"
 (cd "$work/src" && zip -qr "$work/first/first.zip" .)

@@ -15,13 +15,10 @@ for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/src/src" \
-  "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/a" "$work/drop"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=../xvfb/fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/src/docs" "$work/src/src" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/a" "$work/drop"
 # The text editor: a desktop entry for text/plain whose program records what it was given.
 cat >"$work/fake-editor" <<FAKE
 #!/bin/sh

@@ -13,13 +13,10 @@ done
 [ -x "$parcelon" ] || { echo "archive dialogs: $parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/sub" "$work/dup/a" "$work/dup/b" "$work/out"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/src/sub" "$work/dup/a" "$work/dup/b" "$work/out"
 printf 'first file\n' >"$work/src/one.txt"
 seq 1 2000 >"$work/src/two.txt"
 printf 'third\n' >"$work/src/sub/three.txt"

@@ -22,6 +22,7 @@ void TUnTAR::ExtractEntries() {
   Run run(*this);  // no archive, a wrong type or an archive that does not open leave here
   try {
     Walk();
+    ReportQueuedOutcomes();
   } catch (const E_RAISE&) {
     throw;
   } catch (const std::bad_alloc&) {
@@ -130,9 +131,8 @@ void TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
   }
   ++ExtractedCount;
   // TAR keeps no checksum of the data: the copy is good when every byte came, which CopyData
-  // has made sure of.
-  FinishEntry(sink, true);
-  return;
+  // has made sure of. Small files are finished on helper threads while the walk goes on.
+  FinishEntryLater(sink, true);
 }
 
 void TUnTAR::CopyData(EntrySink& sink, int64_t pos, uint64_t size) {
