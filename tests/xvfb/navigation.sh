@@ -15,14 +15,11 @@ done
 [ -x "$parcelon" ] || { echo "navigation: $parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/nav/a" "$work/nav/b" "$work/nav/c" \
-  "$work/arcs" "$work/out" "$work/files" "$work/dest"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=fresh_home.sh
+. "$here/fresh_home.sh"
+fresh_home "$work"
+unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
+mkdir -p "$work/nav/a" "$work/nav/b" "$work/nav/c" "$work/arcs" "$work/out" "$work/files" "$work/dest"
 printf 'kept in the archive\n' >"$work/arcs/note.txt"
 (cd "$work/arcs" && zip -q Docs.zip note.txt && rm note.txt)
 # The archive's definition, as a New-archive job leaves it beside the archive.
