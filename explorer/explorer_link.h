@@ -40,6 +40,8 @@ class ExplorerLink {
   virtual void StopDownloadWatch() {}
   // The tip of the day at start: shows it when show is true; answers whether tips stay on.
   virtual bool TipAtStart(bool show) { return show; }
+  // Before the program ends: entries cut from archives and never pasted go to the trash.
+  virtual void DropClip() {}
   // The check mark of View > "Shell context menu".
   virtual void SetShellMenuChecked(bool on) { (void)on; }
 };

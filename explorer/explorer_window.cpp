@@ -12,6 +12,7 @@
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
+#include "platform/file_system_model.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
@@ -110,13 +111,20 @@ TExplorer2::TExplorer2(QWidget* parent)
     WireViewCommands();
     WireNavigation();
     WireFolderCommands();
+    WireSfxCommands();
+    WireEncodeCommands();
+    WireFindCommands();
+    WireClipCommands();
     WireCommandsNotBuilt();
     FormCreate();
     if (!Explorer2)
         Explorer2 = this;
 }
 
-TExplorer2::~TExplorer2() = default;
+TExplorer2::~TExplorer2()
+{
+    DropClip(true);
+}
 
 QAction* TExplorer2::Act(const char* name, const QString& caption, const QString& shortcut, const char* icon,
                          bool enabled)
@@ -474,7 +482,7 @@ void TExplorer2::BuildPanes()
     panelLayout->addWidget(up);
     leftLayout->addWidget(panel1);
 
-    treeModel_ = new QFileSystemModel(this);
+    treeModel_ = platform::NewFileSystemModel(this);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     treeModel_->setRootPath("/");
     // Before the view's own handlers, which move its current row (see below).
@@ -505,7 +513,7 @@ void TExplorer2::BuildPanes()
         holder->setCentralWidget(view);
         return holder;
     };
-    listModel_ = new QFileSystemModel(this);
+    listModel_ = platform::NewFileSystemModel(this);
     listModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     auto* upper = new QWidget(this);
     auto* upperLayout = new QVBoxLayout(upper);
@@ -819,6 +827,7 @@ void TExplorer2::FormClose()
     if (closing_)
         return;
     closing_ = true;
+    DropClip(true);  // before the Temp folder that holds the clip is emptied
     EmptyTempFolder();
     {
         BusyCursor busy;
@@ -827,7 +836,6 @@ void TExplorer2::FormClose()
             BackClick();
         SaveLayout();
     }
-    ClipEntries.clear();
     ClipEntriesExist = false;
     Close1Click();
     MRUFileList1_->Save();

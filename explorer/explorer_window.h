@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAbstractItemView;
 class QComboBox;
@@ -22,7 +24,9 @@ class QTreeView;
 class TArchiveContentsModel;
 class TUnzipper;
 class TEllipsisPanel;
+class Tfindfile;
 namespace platform { class TMRUFileList; }
+namespace encoder { class TNetCode; }
 
 class TExplorer2 : public QMainWindow {
     Q_OBJECT
@@ -79,6 +83,28 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
+    void RefreshFolderList();
+
+    // Self-extracting archives (commands/sfx.cpp). The stubs lie in SfxStubFolder, else in the
+    // program's folder.
+    QString SfxStubFolder;
+    void MakesfxClick();
+    void UnsfxClick();
+    // Encoding and decoding a file of the folder list (commands/encode.cpp).
+    encoder::TNetCode& NetCode1();
+    void EncodeClick();
+    void DecodeClick();
+    // Cut, copy and paste of entries between archives (commands/clip.cpp). Dropping the clip
+    // sends entries cut and never pasted to the trash when asked.
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void DropClip(bool trashCuts);
+    // Find file in the found archives, and Continue (commands/find.cpp).
+    void Findfile1Click();
+    void nextfileClick();
+    Tfindfile& FindFileDialog();
+
     // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
     void Add1Click();
     void NewClick();
@@ -211,6 +237,25 @@ private:
     void ShowContentsPopup(const QPoint& at);
     bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
+    void WireSfxCommands();
+    void WireEncodeCommands();
+    void WireFindCommands();
+    void WireClipCommands();
+    struct ClipEntry {
+        QString shown;   // the row's "Path" column and caption
+        QString stored;  // the name as the archive stores it
+    };
+    std::vector<ClipEntry> SelectedEntries() const;
+    QString ClipFolderPath();
+    bool ClipTakes(const std::vector<ClipEntry>& entries);
+    std::vector<ClipEntry> CopySelectedToClip(const std::vector<ClipEntry>& entries);
+    void AddToClip(const ClipEntry& entry, bool cut);
+    void ClipChanged();
+    bool FindInFoundArchive(int row);
+    int FindFrom(int first);  // the first found archive from `first` on that matches, or -1
+    QString SelectedFolderListFile() const;
+    // `existing` is a copy: the encoder's FileName, which the second decode changes.
+    std::string DecodeOverExisting(const std::string& encoded, std::string existing);
 
     TUnzipper* unzipper_;
     TArchiveContentsModel* rows_;
@@ -247,6 +292,11 @@ private:
     bool closing_ = false;
     bool treeRowsMoving_ = false;
     QSet<QString> wired_;  // actions bound to a command of this window
+    std::shared_ptr<encoder::TNetCode> netCode1_;
+    Tfindfile* findfile_ = nullptr;
+    QString clipFolder_;     // the clip's own folder in the Temp folder
+    QStringList clipFiles_;  // the files in it, one per entry of ClipEntries
+    QSet<QString> clipCut_;  // those whose entries were cut
 };
 
 extern QPointer<TExplorer2> Explorer2;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -47,8 +48,17 @@ public:
                 LogLayout();
             });
         });
+        // "folder PATH<TAB>ROWS" each time the folder list has read the folder it shows, so that
+        // scripts click its rows only once they are there.
+        auto* list = window_.findChild<QTreeView*>("PTShellList1");
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &window_, [list, model](const QString& path) {
+            if (path == model->rootPath())
+                script_log::Line("folder " + path + '\t' + QString::number(model->rowCount(list->rootIndex())));
+        });
     }
     QMainWindow* Window() override { return &window_; }
+    void DropClip() override { window_.DropClip(true); }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
     void ShowFolder(const QString& folder, const QString& viewStyle) override
     {

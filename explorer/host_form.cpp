@@ -270,6 +270,8 @@ int TForm1::EmptyTempFolder() {
 }
 
 void TForm1::Exit1Click() {
+  // Entries cut and never pasted wait in the Temp folder: they go to the trash before it is emptied.
+  if (explorer_) explorer_->DropClip();
   EmptyTempFolder();
   if (OnTerminate) OnTerminate();
 }

@@ -6,6 +6,7 @@
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
+#include "platform/file_system_model.h"
 #include "platform/launcher.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
@@ -235,7 +236,7 @@ void TNewForm::BuildLeft()
     GOup->setToolTip("Up One Level");
     GOup->setStatusTip("Go to the folder one level up.");
     GOup->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    treeModel_ = new QFileSystemModel(this);
+    treeModel_ = platform::NewFileSystemModel(this);
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     treeModel_->setRootPath("/");
     PTShellTree1 = new QTreeView(this);
@@ -291,7 +292,7 @@ void TNewForm::BuildWhat()
     ToolbarButton975->setObjectName("ToolbarButton975");
     upperLayout->addWidget(Folder);
 
-    listModel_ = new QFileSystemModel(this);
+    listModel_ = platform::NewFileSystemModel(this);
     listModel_->setFilter(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     listModel_->setNameFilterDisables(false);
     PTShellList1 = new QTreeView(upper);

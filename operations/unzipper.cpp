@@ -47,7 +47,8 @@ bool OneOf(TArcType t, std::initializer_list<TArcType> set)
 }
 
 // ARJ through LZH, or PAK through ZOO.
-bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LZH) || Between(t, TArcType::PAK, TArcType::ZOO); }
+// An LHA archive inside a program counts too: Make Self Exe writes them.
+bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LzhExe) || Between(t, TArcType::PAK, TArcType::ZOO); }
 
 // The cursor shows the hourglass while a listing runs.
 struct BusyCursor {
@@ -351,7 +352,7 @@ bool TUnzipper::IsSelfExtracting() const
 {
     return !ArchiveName.empty()
            && OneOf(ArcLister1.ArcType, {TArcType::ArjExe, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
-                                         TArcType::PakExe, TArcType::RarExe, TArcType::ZipExe, TArcType::Zip250Exe});
+                                         TArcType::LzhExe, TArcType::PakExe, TArcType::RarExe, TArcType::ZipExe, TArcType::Zip250Exe});
 }
 
 bool TUnzipper::CanExtract() const
@@ -364,7 +365,7 @@ bool TUnzipper::CanExtract() const
                          TArcType::LHA, TArcType::LZH, TArcType::TAR, TArcType::ZIP, TArcType::ZipExe, TArcType::Zip250,
                          TArcType::Zip250Exe, TArcType::ZOO});
     return OneOf(t, {TArcType::ARJ, TArcType::ArjExe, TArcType::ARC, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
-                     TArcType::GZip, TArcType::HA, TArcType::LHA, TArcType::LZH, TArcType::TAR, TArcType::ZIP,
+                     TArcType::GZip, TArcType::HA, TArcType::LHA, TArcType::LZH, TArcType::LzhExe, TArcType::TAR, TArcType::ZIP,
                      TArcType::ZipExe, TArcType::Zip250, TArcType::Zip250Exe, TArcType::ZOO});
 }
 

@@ -48,6 +48,7 @@ ReaderChoice ChooseReader(TArcType type)
         break;
     case TArcType::LHA:
     case TArcType::LZH:
+    case TArcType::LzhExe:
         c.reader = std::make_unique<engine::TUnLHA>();
         break;
     default:

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/core/archive_input.h"
+#include "engine/detect/elf_image.h"
 #include "engine/detect/pe_string_resources.h"
 #include "engine/formats/tar/tar_header.h"
 #include "engine/formats/zip/zip_records.h"
@@ -39,9 +40,8 @@ bool FindByStringResources(ByteSource& src, DetectResult& r) {
   return false;
 }
 
-// The archive may follow the program image, whose end the DOS header gives.
-bool FindAtImageEnd(ByteSource& src, const uint8_t* head, DetectResult& r) {
-  int64_t e = (static_cast<int64_t>(Get16(head + 4)) - 1) * 512 + Get16(head + 2);
+// The archive may follow the program image, which ends at e.
+bool FindAtImageEnd(ByteSource& src, int64_t e, DetectResult& r) {
   if (e < 0 || e >= r.archiveSize) return false;
   uint8_t sig[4];
   if (src.ReadExact(e, sig, 4) && Get16(sig + 2) == 0xEA60) e += 2;
@@ -108,7 +108,17 @@ DetectResult DetectArchiveIn(ByteSource& src, const std::string& name) {
     r.type = TArcType::Unknown;
     if (FindByStringResources(src, r)) return r;
     r.type = TArcType::Unknown;
-    if (FindAtImageEnd(src, head, r)) return r;
+    // The DOS header gives where the program image ends.
+    if (FindAtImageEnd(src, (static_cast<int64_t>(Get16(head + 4)) - 1) * 512 + Get16(head + 2), r)) return r;
+    FindZipEndRecord(src, r);
+    return r;
+  }
+  if (IsElfHeader(head, sizeof head)) {
+    // A Linux program (our self-extracting stubs) with an archive after its image.
+    r.type = TArcType::Unknown;
+    if (auto end = ElfImageEnd(src); end && FindAtImageEnd(src, *end, r)) return r;
+    r.archiveStart = 1;
+    r.type = TArcType::Unknown;
     FindZipEndRecord(src, r);
     return r;
   }

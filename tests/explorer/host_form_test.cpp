@@ -174,7 +174,11 @@ TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   // A link in Temp to a folder elsewhere goes itself; what it points at stays.
   ASSERT_TRUE(QFile::link(env.Path("other"), temp + "/link"));
 
+  // Entries cut and never pasted leave the Temp folder for the trash before it is emptied.
+  bool clipDroppedFirst = false;
+  explorer.onDropClip = [&] { clipDroppedFirst = QFile::exists(temp + "/sub/keep.txt"); };
   host.Exit1Click();
+  EXPECT_TRUE(clipDroppedFirst);
   EXPECT_TRUE(ended);
   EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{});

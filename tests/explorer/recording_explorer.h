@@ -11,6 +11,7 @@ class RecordingExplorer : public ExplorerLink {
  public:
   QStringList calls;  // "ShowFolder <folder> <style>", "Restore", "OpenArchive <path>", "PackFiles a|b"
   std::function<void(const QString&)> onCall;
+  std::function<void()> onDropClip;
 
   QMainWindow* Window() override { return &window_; }
   void ShowFolder(const QString& folder, const QString& style) override { Record("ShowFolder " + folder + " " + style); }
@@ -21,6 +22,10 @@ class RecordingExplorer : public ExplorerLink {
     return true;
   }
   void PackFiles(const QStringList& paths) override { Record("PackFiles " + paths.join('|')); }
+  // Kept apart from `calls`: every Exit drops the clip.
+  void DropClip() override {
+    if (onDropClip) onDropClip();
+  }
   bool TipAtStart(bool show) override {
     Record(show ? "Tip shown" : "Tip off");
     return show;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/detect/detect.h"
+#include "engine/detect/elf_image.h"
 #include "engine/detect/pe_string_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The ".tar" name lets the tar header check run too.
   engine::DetectResult r = engine::DetectArchiveIn(src, "fuzz.tar");
   if (r.archiveStart < 0 || r.archiveSize != static_cast<int64_t>(size)) __builtin_trap();
+
+  // A Linux program's image never ends past the file.
+  if (auto end = engine::ElfImageEnd(src); end && (*end < 0 || *end > static_cast<int64_t>(size))) __builtin_trap();
 
   engine::PeStringResources resources(src);
   for (uint32_t id = 0; id < 40; ++id) {

@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -190,6 +196,79 @@ TEST(JoinFiles, TargetIsFirstThenSecondAndIsReplaced)
     EXPECT_EQ(fs::file_size(target), 0u);
     EXPECT_THROW(JoinFiles(tmp / "missing", target, archive), std::runtime_error);
     EXPECT_THROW(JoinFiles(stub, target, tmp / "missing"), std::runtime_error);
+}
+
+// The target is checked against its sources before anything is written, and replaced only by
+// a complete file: a failing join never destroys the archive, the stub or an older program.
+TEST(JoinFiles, RefusesATargetThatIsOneOfItsSourcesAndKeepsEverything)
+{
+    TempFolder tmp;
+    const std::string stub = tmp.Write("ZipSfx.exe", "\x7f" "ELFstub");
+    const std::string archive = tmp.Write("x.exe", "PK\3\4archive");
+    ::symlink(archive.c_str(), (tmp / "link.exe").c_str());
+    ASSERT_EQ(::link(archive.c_str(), (tmp / "hard.exe").c_str()), 0);
+    for (const std::string& target : {archive, tmp / "link.exe", tmp / "hard.exe", tmp / "./x.exe", stub}) {
+        SCOPED_TRACE(target);
+        EXPECT_THROW(JoinFiles(stub, target, archive), std::runtime_error);
+        EXPECT_EQ(ReadFile(archive), "PK\3\4archive");
+        EXPECT_EQ(ReadFile(stub), "\x7f" "ELFstub");
+    }
+    // A missing stub or archive leaves an older program of the name as it was.
+    const std::string older = tmp.Write("docs.exe", "older program");
+    EXPECT_THROW(JoinFiles(tmp / "missing", older, archive), std::runtime_error);
+    EXPECT_THROW(JoinFiles(stub, older, tmp / "missing"), std::runtime_error);
+    EXPECT_THROW(JoinFiles(tmp.path(), older, archive), std::runtime_error);  // a folder is no stub
+    EXPECT_EQ(ReadFile(older), "older program");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ZipSfx.exe", "docs.exe", "hard.exe", "link.exe", "x.exe"}));
+}
+
+TEST(JoinFiles, TheProgramGetsTheStubsExecuteBits)
+{
+    TempFolder tmp;
+    const std::string stub = tmp.Write("ZipSfx.exe", "stub");
+    const std::string archive = tmp.Write("a.zip", "zip");
+    const mode_t old = ::umask(022);
+    for (auto [stubMode, want] : {std::pair{0755, 0755}, {0700, 0744}, {0644, 0644}}) {
+        ::chmod(stub.c_str(), static_cast<mode_t>(stubMode));
+        EXPECT_TRUE(JoinFiles(stub, tmp / "a.exe", archive));
+        struct stat st {};
+        ASSERT_EQ(::stat((tmp / "a.exe").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(want)) << std::oct << stubMode;
+    }
+    ::umask(old);
+}
+
+// A write that fails half-way (the file-size limit of a child process, which holds for root
+// too) leaves the older program whole and no temporary file behind.
+TEST(JoinFiles, AFailedWriteLeavesTheOlderProgramAndNoPartialFile)
+{
+    TempFolder tmp;
+    const std::string stub = tmp.Write("ZipSfx.exe", std::string(300000, 's'));
+    const std::string archive = tmp.Write("a.zip", std::string(300000, 'z'));
+    const std::string target = tmp.Write("a.exe", "older program");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            JoinFiles(stub, target, archive);
+        } catch (const std::runtime_error&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the write past the limit must fail";
+    EXPECT_EQ(ReadFile(target), "older program");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 3);
 }
 
 TEST(BrowserSettings, DownloadFolderIsTheDesktopDownloadFolder)

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include "platform/file_scan.h"
 #include "platform/name_lookup.h"
@@ -141,6 +143,30 @@ TEST(FileScan, AgeCountsDaysFromTheStartOfToday) {
   scan.FileAge = 1;
   scan.Execute();
   EXPECT_EQ(Names(scan.Files(), root), QStringList{"new.zip"});
+}
+
+// The folder views' model shows every file of a folder it reads, also where no MIME database
+// is installed (each file's type is then unknown); the folder is read in another process, so
+// that no MIME data this process already loaded can hide the case.
+TEST(FileSystemModel, ShowsEveryFileWithoutAMimeDatabase) {
+  TempEnv env;
+  const QString dir = env.Path("folder");
+  for (const char* name : {"report.bin", "docs.zip", "notes", "a.txt"}) WriteTestFile(dir + "/" + name);
+  QDir().mkpath(dir + "/sub");
+  QDir().mkpath(env.Path("no-mime"));
+  for (const bool withMime : {false, true}) {
+    QProcessEnvironment vars = QProcessEnvironment::systemEnvironment();
+    if (!withMime) {
+      vars.insert("XDG_DATA_DIRS", env.Path("no-mime"));
+      vars.insert("XDG_DATA_HOME", env.Path("no-mime"));
+    }
+    QProcess lister;
+    lister.setProcessEnvironment(vars);
+    lister.start(PLATFORM_TEST_HELPER, {"listfolder", dir});
+    ASSERT_TRUE(lister.waitForFinished(30000));
+    EXPECT_EQ(lister.exitCode(), 0) << withMime;
+    EXPECT_EQ(lister.readAllStandardOutput().trimmed(), "5") << withMime;
+  }
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ bool SfxTypeConverted(TArcType t) {
     case TArcType::ArjExe:
     case TArcType::ArcExe:
     case TArcType::BHExe:
+    case TArcType::LzhExe:  // an LHA archive after a program is the rest of the file
     case TArcType::PakExe:
     case TArcType::RarExe:
     case TArcType::ZipExe:
@@ -125,7 +126,7 @@ SfxStatus ConvertSfxArchive(ArchiveInput& in, const SfxSource& src, SfxOutput& o
       if (ReadBhHeader(in, start, first) != BhRead::Ok) return SfxStatus::BadArchive;
       return CopyToEnd(in, start, out);
     }
-    default:  // RAR: everything from the marker block on
+    default:  // RAR and LHA: everything from the first header on
       return CopyToEnd(in, start, out);
   }
 }

@@ -4,16 +4,40 @@
 //   second NAME MESSAGE       a second copy: exits 0 when MESSAGE reached the running copy, 4 when
 //                             this turned out to be the first copy, 5 when nothing answered
 //   first NAME                becomes the running copy, says "primary" and waits to be killed
+//   listfolder DIR            reads DIR with the folder views' model and prints the rows it shows
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QTimer>
 #include <QLockFile>
 #include <QThread>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_system_model.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 
+// The model reads its folder in the background; the rows it shows once it has read it.
+int ListFolder(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QFileSystemModel* model = platform::NewFileSystemModel(&app);
+  model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &app, [&](const QString& path) {
+    if (path != folder) return;
+    QTimer::singleShot(0, &app, [&] {
+      std::printf("%d\n", model->rowCount(model->index(folder)));
+      app.quit();
+    });
+  });
+  model->setRootPath(folder);
+  QTimer::singleShot(20000, &app, [&] { app.exit(7); });
+  return app.exec();
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "listfolder") == 0) return ListFolder(argc, argv);
   QCoreApplication app(argc, argv);
   if (argc == 5 && std::strcmp(argv[1], "hammer") == 0) {
     const int count = std::atoi(argv[4]);
@@ -45,6 +69,6 @@ int main(int argc, char** argv) {
     QThread::sleep(60);  // killed long before this ends
     return 0;
   }
-  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock | second NAME MESSAGE | first NAME\n");
+  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock | second NAME MESSAGE | first NAME | listfolder DIR\n");
   return 1;
 }

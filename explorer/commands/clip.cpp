@@ -1,0 +1,251 @@
+// Cut, copy and paste of entries between archives. The clip keeps its copies in a private
+// folder of the Temp folder of its own (so a View or a later cut of the same name never
+// overwrites them) until a paste adds them to the open archive through the job controller.
+#include "explorer/explorer_window.h"
+
+#include "engine/core/shared_routines.h"
+#include "operations/archive_contents_model.h"
+#include "operations/ellipsis_panel.h"
+#include "operations/unzipper.h"
+#include "operations/zipper.h"
+#include "platform/ui_service.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTreeView>
+
+#include <stdlib.h>
+
+namespace {
+
+// The file name an entry is extracted under (no folders).
+QString FileNameOf(const QString& entry)
+{
+    QString name = entry;
+    name.replace('\\', '/');
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+void SameFilenameRefused()
+{
+    platform::Ui().MessageBox(nullptr, "Parcelon", "Two or more files have the same filename",
+                              platform::MsgIcon::Error, platform::mbOK);
+}
+
+// The job format of the open archive's kind.
+bool ChooseFormat(TZipper& z, const TUnzipper& u)
+{
+    if (u.IsZip())
+        z.SetFormat("Zip");
+    else if (u.IsLha())
+        z.SetFormat("Lha");
+    else if (u.IsBh())
+        z.SetFormat("Bh");
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+void TExplorer2::WireClipCommands()
+{
+    for (const char* name : {"Cut1", "Cut2", "Cut3"}) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, [this] { Cut1Click(); });
+        wired_.insert(name);
+    }
+    for (const char* name : {"Copy1", "Copy2", "Copy3"}) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, [this] { Copy1Click(); });
+        wired_.insert(name);
+    }
+    for (const char* name : {"Paste1", "Paste2", "Paste3"}) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, [this] { Paste1Click(); });
+        wired_.insert(name);
+    }
+}
+
+// The selected rows, in row order: the entry as listed ("Path" column and caption) and its
+// name exactly as the archive stores it (what a delete names and an extraction writes).
+std::vector<TExplorer2::ClipEntry> TExplorer2::SelectedEntries() const
+{
+    QModelIndexList rows = ExtListView1_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<ClipEntry> entries;
+    for (const QModelIndex& index : rows) {
+        const TArchiveRow& row = rows_->Row(index.row());
+        const std::string stored = row.StoredName.empty() ? row.Path + row.Name : row.StoredName;
+        entries.push_back({QString::fromStdString(row.Path + row.Name), QString::fromStdString(stored)});
+    }
+    return entries;
+}
+
+// The clip's own folder in the Temp folder, made on first use (mode 0700, a fresh name).
+QString TExplorer2::ClipFolderPath()
+{
+    if (!clipFolder_.isEmpty() && QFileInfo(clipFolder_).isDir())
+        return clipFolder_;
+    QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath(".clip-XXXXXX"));
+    clipFolder_ = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    return clipFolder_;
+}
+
+// Cut and Copy refuse a selection that would give the clip two files of one name: the paste
+// adds files without folders, and the second copy would replace the first.
+bool TExplorer2::ClipTakes(const std::vector<ClipEntry>& entries)
+{
+    QSet<QString> names(clipFiles_.begin(), clipFiles_.end());
+    for (const ClipEntry& entry : entries) {
+        const QString name = FileNameOf(entry.stored);
+        if (names.contains(name)) {
+            SameFilenameRefused();
+            return false;
+        }
+        names.insert(name);
+    }
+    return true;
+}
+
+void TExplorer2::ClipChanged()
+{
+    Enable({"Paste1", "Paste2", "Paste3"}, !ClipEntries.isEmpty() && !unzipper_->ArchiveName.empty());
+}
+
+// The selected entries' copies in the clip's folder, extracted without folders; the entries
+// whose copy came out.
+std::vector<TExplorer2::ClipEntry> TExplorer2::CopySelectedToClip(const std::vector<ClipEntry>& entries)
+{
+    TUnzipper& u = *unzipper_;
+    u.Silent = true;
+    u.SelectEntries(0, "");
+    u.ExtractTo(false, clipFolder_.toStdString());
+    u.Silent = false;
+    std::vector<ClipEntry> copied;
+    for (const ClipEntry& entry : entries) {
+        if (QFileInfo::exists(QDir(clipFolder_).filePath(FileNameOf(entry.stored))))
+            copied.push_back(entry);
+    }
+    return copied;
+}
+
+void TExplorer2::AddToClip(const ClipEntry& entry, bool cut)
+{
+    ClipEntries << entry.shown;
+    clipFiles_ << FileNameOf(entry.stored);
+    if (cut)
+        clipCut_.insert(FileNameOf(entry.stored));
+}
+
+void TExplorer2::Cut1Click()
+{
+    ClipEntriesExist = true;
+    const std::vector<ClipEntry> entries = SelectedEntries();
+    if (entries.empty()) {
+        platform::Ui().Beep();
+        return;
+    }
+    TUnzipper& u = *unzipper_;
+    if (!Zipper || !ClipTakes(entries) || ClipFolderPath().isEmpty())
+        return;
+    const std::string archive = u.ArchiveName;
+    // Only entries whose copy is safe in the clip leave the archive.
+    const std::vector<ClipEntry> copied = CopySelectedToClip(entries);
+    u.Silent = true;
+    TZipper& z = *Zipper;
+    if (!copied.empty() && ChooseFormat(z, u)) {
+        z.ResetJob();
+        z.SetArchive(archive);
+        std::vector<std::string> names;
+        for (const ClipEntry& entry : copied)
+            names.push_back(entry.stored.toStdString());
+        z.AddDeleteNames(names);
+        z.SkipRecycleCopies = true;
+        z.DeleteEntries();
+        z.SkipRecycleCopies = false;
+        // The job controller's own copies wait in the Temp folder's top; the clip has its own.
+        for (const ClipEntry& entry : copied)
+            QFile::remove(QDir(TempFolder).filePath(FileNameOf(entry.stored)));
+    }
+    u.ResetListing();
+    ClearStatus();
+    u.ListArchive(archive, ExtListView1_);
+    SetStatus();
+    // What is still listed was not cut: its copy stays in the clip as a copy.
+    QSet<QString> left;
+    for (const TArchiveRow& row : rows_->Rows())
+        left.insert(QString::fromStdString(row.StoredName));
+    for (const ClipEntry& entry : copied)
+        AddToClip(entry, !left.contains(entry.stored));
+    ClipChanged();
+    u.Silent = false;
+}
+
+void TExplorer2::Copy1Click()
+{
+    ClipEntriesExist = true;
+    const std::vector<ClipEntry> entries = SelectedEntries();
+    if (entries.empty()) {
+        platform::Ui().Beep();
+        return;
+    }
+    if (!ClipTakes(entries) || ClipFolderPath().isEmpty())
+        return;
+    for (const ClipEntry& entry : CopySelectedToClip(entries))
+        AddToClip(entry, false);
+    ClipChanged();
+}
+
+void TExplorer2::Paste1Click()
+{
+    TUnzipper& u = *unzipper_;
+    if (Filename_->GetCaption().isEmpty() || ClipEntries.isEmpty() || !Zipper)
+        return;
+    if (QSet<QString>(clipFiles_.begin(), clipFiles_.end()).size() != clipFiles_.size()) {
+        SameFilenameRefused();
+        return;
+    }
+    const std::string archive = u.ArchiveName;
+    TZipper& z = *Zipper;
+    if (!ChooseFormat(z, u))
+        return;
+    u.Silent = true;
+    z.ResetJob();
+    z.SetArchive(archive);
+    z.SetUsePaths(false);
+    for (const QString& file : clipFiles_)
+        z.AddPath(QDir(clipFolder_).filePath(file).toStdString());
+    z.Execute(2);
+    // A paste that failed keeps the clip for another try.
+    if (z.JobResult == 0)
+        DropClip(false);
+    u.ResetListing();
+    ClearStatus();
+    u.ListArchive(z.ArchiveName.empty() ? archive : z.ArchiveName, ExtListView1_);
+    SetStatus();
+    ClipChanged();
+    u.Silent = false;
+}
+
+// Empties the clip. Entries cut and never pasted go to the trash when `trashCuts`: they exist
+// nowhere else. A copy that cannot go there stays in the clip's folder rather than being lost.
+void TExplorer2::DropClip(bool trashCuts)
+{
+    bool kept = false;
+    if (!clipFolder_.isEmpty()) {
+        QDir folder(clipFolder_);
+        for (const QString& name : clipCut_) {
+            const QString path = folder.filePath(name);
+            if (trashCuts && QFileInfo::exists(path) && !QFile::moveToTrash(path))
+                kept = true;
+        }
+        if (!kept)
+            folder.removeRecursively();
+    }
+    clipFolder_.clear();
+    clipCut_.clear();
+    clipFiles_.clear();
+    ClipEntries.clear();
+}

@@ -1,0 +1,208 @@
+// Encoding a file of the folder list for mail (UUencode, Base64, quoted-printable) and decoding
+// an encoded file back, through the window's encoder NetCode1.
+#include "explorer/explorer_window.h"
+
+#include "encoder/net_code.h"
+#include "engine/core/file_stream.h"
+#include "engine/core/replace_file.h"
+#include "operations/unzipper.h"
+#include "platform/settings_store.h"
+#include "platform/ui_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTreeView>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kEncodingKey = "\\.Default\\Software\\Parcelon\\Encoding";
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void OperationFailed()
+{
+    platform::Ui().MessageBox(nullptr, "Parcelon", "Operation failed...", platform::MsgIcon::Error, platform::mbOK);
+}
+
+// The name a "begin" line gave, without its folder.
+std::string NamePart(const std::string& path)
+{
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+encoder::TNetCode& TExplorer2::NetCode1()
+{
+    if (!netCode1_) {
+        // As placed on the window: replace outputs, one output file, mode 600.
+        netCode1_ = std::make_shared<encoder::TNetCode>();
+        netCode1_->Overwrite = true;
+        netCode1_->MaxFileSize = 0;
+        netCode1_->Mode = "600";
+    }
+    return *netCode1_;
+}
+
+void TExplorer2::WireEncodeCommands()
+{
+    connect(findChild<QAction*>("Encode"), &QAction::triggered, this, [this] { EncodeClick(); });
+    connect(findChild<QAction*>("Decode"), &QAction::triggered, this, [this] { DecodeClick(); });
+    wired_.insert("Encode");
+    wired_.insert("Decode");
+}
+
+QString TExplorer2::SelectedFolderListFile() const
+{
+    const QModelIndex index = PTShellList1_->currentIndex();
+    if (!index.isValid() || !PTShellList1_->selectionModel()->isSelected(index.siblingAtColumn(0))
+        || listModel_->isDir(index))
+        return {};
+    return listModel_->filePath(index);
+}
+
+void TExplorer2::EncodeClick()
+{
+    const QString item = SelectedFolderListFile();
+    if (item.isEmpty())
+        return;
+    BusyCursor busy;
+    QString format;
+    int maxSize = 0;
+    try {
+        platform::TRegistry reg(platform::HKEY_USERS);
+        if (reg.OpenKey(kEncodingKey, false) && reg.ValueExists("Format")) {
+            format = reg.ReadString("Format");
+            maxSize = reg.ReadInteger("Maxsize");
+        }
+    } catch (const std::exception&) {
+        // A missing or mistyped size leaves the limit at 0.
+    }
+    encoder::TNetCode& net = NetCode1();
+    QString suffix;
+    if (format == "UUencode") {
+        net.SetFormat(encoder::fmtUUE);
+        suffix = ".Uue";
+    } else if (format == "Base64") {
+        net.SetFormat(encoder::fmtBASE64);
+        suffix = ".B64";
+    } else if (format == "Quoted Printable") {
+        net.SetFormat(encoder::fmtQP);
+        suffix = ".Q_p";
+    }
+    net.EncodedData.clear();
+    net.SetDecodedData("");
+    net.MaxFileSize = maxSize;
+    // The item's folder and its file name up to the last dot; the encoder numbers the parts
+    // in place of the "?" and gives them its own extension.
+    const QFileInfo info(item);
+    QString base = info.fileName();
+    if (const int dot = base.lastIndexOf('.'); dot >= 0)
+        base.truncate(dot);
+    net.EncodedData = {(info.absolutePath() + "/" + base + "?" + suffix).toStdString()};
+    net.SetDecodedData(item.toStdString());
+    net.FileName.clear();  // the "begin" line names the file encoded, not an earlier one
+    net.Overwrite = true;
+    try {
+        net.SetAction(encoder::ntcEncodeToFile);
+    } catch (const std::exception&) {
+        OperationFailed();
+    }
+}
+
+void TExplorer2::DecodeClick()
+{
+    const QString item = SelectedFolderListFile();
+    if (item.isEmpty())
+        return;
+    BusyCursor busy;
+    encoder::TNetCode& net = NetCode1();
+    const std::string folder = QFileInfo(item).absolutePath().toStdString() + "/";
+    std::string output;
+    for (const encoder::TFmt format : {encoder::fmtUUE, encoder::fmtBASE64, encoder::fmtQP}) {
+        net.EncodedData = {item.toStdString()};
+        net.SetDecodedData("");
+        // A UUencoded file is written under its "begin" name, always in the folder shown and
+        // never over a file that is there; Base64 and quoted-printable carry no name.
+        net.FileName = format == encoder::fmtUUE ? folder : std::string();
+        net.Overwrite = false;
+        net.SetFormat(format);
+        try {
+            net.SetAction(encoder::ntcDecodeToFile);
+            output = net.FileName;
+            break;
+        } catch (const encoder::ENetCode& e) {
+            if (format == encoder::fmtUUE && e.Code() == encoder::ncFileExists) {
+                output = DecodeOverExisting(item.toStdString(), net.FileName);
+                if (output.empty())
+                    return;  // refused or declined: the existing file stays
+                break;
+            }
+            // An output that this run created and could not finish is removed: no part stays.
+            const int code = e.Code();
+            if (format == encoder::fmtUUE && code != encoder::ncNoBegin && code != encoder::ncCannotOpen
+                && code != encoder::ncCannotCreate && !net.FileName.empty() && net.FileName != folder)
+                ::unlink(net.FileName.c_str());
+        } catch (const std::exception&) {
+        }
+    }
+    if (output.empty()) {
+        OperationFailed();
+        return;
+    }
+    RefreshFolderList();
+    TUnzipper& u = *unzipper_;
+    u.control.SetArchiveFile(output);
+    if (u.CandidateIsArchive())
+        ListCore(QString::fromStdString(output), false, false);
+}
+
+// The "begin" line names a file that exists. Names that stand for a folder are refused; any
+// other is replaced only when the user says so, by a complete decoded file renamed over it.
+std::string TExplorer2::DecodeOverExisting(const std::string& encoded, std::string existing)
+{
+    const std::string name = NamePart(existing);
+    if (name.empty() || name == "." || name == ".." || QFileInfo(QString::fromStdString(existing)).isDir()) {
+        OperationFailed();
+        return {};
+    }
+    if (platform::Ui().MessageBox(nullptr, "Parcelon", "This file already exists, overwrite it ?",
+                                  platform::MsgIcon::Error, platform::mbOKCancel)
+        != platform::mrOk)
+        return {};
+    engine::FileStream reserve;
+    const std::string temp =
+        engine::CreateUniqueFile(reserve, engine::FolderOf(existing), ".parcelon-decode", ".tmp", 0600);
+    reserve.Discard();
+    encoder::TNetCode& net = NetCode1();
+    bool done = false;
+    if (!temp.empty()) {
+        net.EncodedData = {encoded};
+        net.SetDecodedData("");
+        net.FileName = temp;
+        net.Overwrite = true;  // the file just reserved
+        net.SetFormat(encoder::fmtUUE);
+        try {
+            net.SetAction(encoder::ntcDecodeToFile);
+            done = engine::ReplaceByRename(existing, temp);
+        } catch (const std::exception&) {
+        }
+    }
+    net.Overwrite = false;
+    if (!done) {
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        OperationFailed();
+        return {};
+    }
+    net.FileName = existing;
+    return existing;
+}

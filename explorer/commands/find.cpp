@@ -1,0 +1,132 @@
+// Find file: the archives that the last archives dialog found (the found-archives list, one row
+// per archive, its path in the second column) are listed in turn through the archive filter
+// until one holds files that fit; Continue goes on from there.
+#include "explorer/explorer_window.h"
+
+#include "explorer/find_file_dialog.h"
+#include "operations/archive_contents_model.h"
+#include "operations/ellipsis_panel.h"
+#include "operations/unzipper.h"
+#include "platform/ui_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace {
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void TExplorer2::WireFindCommands()
+{
+    connect(findChild<QAction*>("Findfile1"), &QAction::triggered, this, [this] { Findfile1Click(); });
+    wired_.insert("Findfile1");
+    connect(findChild<QToolButton*>("find"), &QToolButton::clicked, this, [this] { Findfile1Click(); });
+    connect(findChild<QToolButton*>("nextfile"), &QToolButton::clicked, this, [this] { nextfileClick(); });
+}
+
+Tfindfile& TExplorer2::FindFileDialog()
+{
+    if (!findfile_)
+        findfile_ = new Tfindfile(this);
+    return *findfile_;
+}
+
+bool TExplorer2::FindInFoundArchive(int row)
+{
+    QAbstractItemModel* found = ExtListView2_->model();
+    if (!found)
+        return false;
+    const QString archive = found->index(row, 1).data().toString();
+    TUnzipper& u = *unzipper_;
+    rows_->Clear();
+    ClearStatus();
+    u.ResetListing();
+    u.ClearFilter();
+    u.SetFilter(FindFileDialog().filetofind->text().toStdString());
+    // An archive deleted since the last archives dialog found it holds nothing.
+    if (!archive.isEmpty() && QFileInfo::exists(archive))
+        u.ListArchive(archive.toStdString(), ExtListView1_);
+    if (u.EntryCount <= 0)
+        return false;
+    const QModelIndex index = found->index(row, 0);
+    ExtListView2_->setCurrentIndex(index);
+    ExtListView2_->scrollTo(index);
+    // The panels are set directly: the archive commands are not enabled while finding.
+    Filename_->SetCaption(QString::fromStdString(u.ArchiveName));
+    files_->setText(QString::number(u.EntryCount));
+    u.TotalSize = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(u.TotalSize) / 1024.0 + 1.0));
+    kb_->setText(QString::number(u.TotalSize) + " kb");
+    FoundIndex = row;
+    FindMode = true;
+    return true;
+}
+
+int TExplorer2::FindFrom(int first)
+{
+    QAbstractItemModel* found = ExtListView2_->model();
+    const int count = found ? found->rowCount() : 0;
+    for (int row = first; row < count; ++row) {
+        if (FindInFoundArchive(row))
+            return row;
+    }
+    return -1;
+}
+
+void TExplorer2::Findfile1Click()
+{
+    Tfindfile& dialog = FindFileDialog();
+    auto* next = findChild<QToolButton*>("nextfile");
+    if (platform::Ui().ExecDialog(dialog) != QDialog::Accepted || dialog.filetofind->text().isEmpty()) {
+        next->hide();
+        ExtListView2_->viewport()->update();
+        return;
+    }
+    FoundIndex = 0;
+    bool matched = false;
+    {
+        BusyCursor busy;
+        matched = FindFrom(0) >= 0;
+        if (matched && ArchiveSplit() == 100)
+            SetArchiveSplit(ArchivePercent);
+    }
+    next->setVisible(matched);
+    if (!matched) {
+        FoundIndex = 0;
+        unzipper_->ClearFilter();
+        ClearStatus();
+        FindMode = false;
+    }
+    ExtListView2_->viewport()->update();
+}
+
+void TExplorer2::nextfileClick()
+{
+    bool matched = false;
+    {
+        BusyCursor busy;
+        matched = FindFrom(FoundIndex + 1) >= 0;
+    }
+    if (!matched) {
+        FoundIndex = 0;
+        FindMode = false;
+        findChild<QToolButton*>("nextfile")->hide();
+        Enable({"Closeit", "Closeit2"}, false);
+        FindFileDialog().filetofind->clear();
+        ClearStatus();
+        unzipper_->ClearFilter();
+        SetArchiveSplit(100);
+    }
+    ExtListView2_->viewport()->update();
+}

@@ -1,0 +1,85 @@
+// Self-extracting archives: Make Self Exe joins the stub program of the archive's kind with the
+// archive; back to native format turns a self-extracting archive into a plain one.
+#include "explorer/explorer_window.h"
+
+#include "operations/archive_names.h"
+#include "operations/join_files.h"
+#include "operations/unzipper.h"
+#include "operations/xb_compat.h"
+#include "platform/ui_service.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTreeView>
+
+namespace {
+
+// The stub of the open archive's kind, as Make Self Exe looks for it in the program folder.
+const char* StubName(const TUnzipper& u)
+{
+    if (u.IsBh())
+        return "BhSfx.exe";
+    if (u.IsZip())
+        return "ZipSfx.exe";
+    if (u.IsLha())
+        return "LhaSfx.exe";
+    if (u.IsArj())
+        return "ArjSfx.exe";
+    return nullptr;
+}
+
+}  // namespace
+
+void TExplorer2::WireSfxCommands()
+{
+    for (const char* name : {"Makesfx", "MakeSelfExe1"}) {
+        connect(findChild<QAction*>(name), &QAction::triggered, this, [this] { MakesfxClick(); });
+        wired_.insert(name);
+    }
+    connect(findChild<QAction*>("Unsfx"), &QAction::triggered, this, [this] { UnsfxClick(); });
+    wired_.insert("Unsfx");
+}
+
+void TExplorer2::MakesfxClick()
+{
+    TUnzipper& u = *unzipper_;
+    const char* stubName = StubName(u);
+    if (u.ArchiveName.empty() || !stubName)
+        return;
+    // The archive's folder and base name (cut at its last dot) followed by "exe".
+    const std::string output = BaseNameWithDot(u.ArchiveName) + "exe";
+    const std::string folder = SfxStubFolder.isEmpty() ? ProgramFolder() : SfxStubFolder.toStdString() + "/";
+    std::string stub = FindDerivedName(folder + stubName);
+    if (stub.empty())
+        stub = folder + stubName;  // reported as missing by the join
+    bool made = false;
+    try {
+        // The join refuses an output that is the archive or the stub and never leaves a part.
+        made = JoinFiles(stub, output, u.ArchiveName);
+    } catch (const std::exception&) {
+        made = false;
+    }
+    if (!made) {
+        platform::Ui().MessageBox(nullptr, "Parcelon", "Exe file can not be created", platform::MsgIcon::Error,
+                                  platform::mbOK);
+        return;
+    }
+    RefreshFolderList();
+    platform::Ui().MessageBox(nullptr, "Parcelon", "File " + QString::fromStdString(output) + " has been created",
+                              platform::MsgIcon::Information, platform::mbOK);
+}
+
+void TExplorer2::UnsfxClick()
+{
+    unzipper_->ConvertSfx();
+    RefreshFolderList();
+}
+
+void TExplorer2::RefreshFolderList()
+{
+    // The model watches the folder; setting its root again makes it look at once.
+    const QString folder = TreeFolder();
+    if (!folder.isEmpty())
+        PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
+}
