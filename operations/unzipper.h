@@ -147,6 +147,9 @@ private:
     bool RunIsSilent() const;
     // Lets the window run between entries, at most every few milliseconds.
     void YieldDuringRun();
+    // Whether the progress window may be drawn again: drawing it costs more than writing a small
+    // file, so it shows the entry and percentage of the moment, a few times a second.
+    bool StatusDue();
     // Whether the entry the reader asks about must stay in the archive: a row not chosen whose
     // file would land on a chosen row's file.
     bool KeepUnselected(const engine::TUnBase& reader) const;
@@ -163,6 +166,8 @@ private:
     engine::TUnBase* runReader_ = nullptr;    // the reader of the run under way
     bool running_ = false;
     qint64 lastRunYield_ = 0;
+    qint64 lastStatusShown_ = 0;
+    bool statusShown_ = false;  // drawn once in this run
     // Files the zip library is about to write, with what stood at their name before.
     struct LibraryTarget {
         std::string path;

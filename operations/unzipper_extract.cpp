@@ -44,6 +44,8 @@ bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != s
 
 // The run's window gets its events at most this often between entries (milliseconds).
 constexpr qint64 kRunYieldInterval = 30;
+// The progress window is drawn at most this often (milliseconds).
+constexpr qint64 kStatusInterval = 50;
 // Inside one large entry the readers fire a progress event at least this often.
 constexpr uint32_t kProgressIntervalMs = 50;
 
@@ -144,6 +146,16 @@ void TUnzipper::YieldDuringRun()
 
 bool TUnzipper::RunIsSilent() const { return runSilent_; }
 
+bool TUnzipper::StatusDue()
+{
+    const qint64 now = RunClockMs();
+    if (statusShown_ && now - lastStatusShown_ < kStatusInterval)
+        return false;
+    statusShown_ = true;
+    lastStatusShown_ = now;
+    return true;
+}
+
 const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
 {
     LastOutcome = TExtractOutcome();
@@ -196,6 +208,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
         ~RunFlag() { running = false; }
     } runFlag{running_};
     lastRunYield_ = RunClockMs();
+    statusShown_ = false;
     ExtractWithEngine(useStoredFolders, runTarget_);
     if (ZipEngineMode)
         ExtractWithZipEngine(useStoredFolders, runTarget_);
@@ -373,6 +386,8 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
     if (runSilent_)
         return;
     YieldDuringRun();
+    if (!StatusDue())
+        return;
     StatusEntry(QString::fromStdString(ShownFileName(FN)));
     StatusPercent(Progress);
 }
@@ -399,6 +414,8 @@ void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
     if (runSilent_)
         return;
     QCoreApplication::processEvents();
+    if (!StatusDue())
+        return;
     StatusEntry(QString::fromStdString(ShownFileName(record.FileName)));
     StatusPercent(record.PercentDone);
     if (CancelRequested)
