@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QMainWindow;
 class QSystemTrayIcon;
 
@@ -38,8 +40,17 @@ class ExplorerLink {
   virtual void SetDownloadFolder(const QString& folder) { (void)folder; }
   // Switches the download watcher off (the host's end).
   virtual void StopDownloadWatch() {}
+  // The host's download and upload folders, whatever they are (the window's special views and
+  // buttons follow them).
+  virtual void SetHostFolders(const QString& download, const QString& upload) { (void)download, (void)upload; }
   // The tip of the day at start: shows it when show is true; answers whether tips stay on.
   virtual bool TipAtStart(bool show) { return show; }
+  // What the window uses of the host: its recent list (kept up to date with the window's own),
+  // and the scheduler's stop (the window shown) and start (the application minimised).
+  virtual void SetHostHooks(platform::TMRUFileList* hostRecent, std::function<void()> stop,
+                            std::function<void()> start) {
+    (void)hostRecent, (void)stop, (void)start;
+  }
   // Before the program ends: entries cut from archives and never pasted go to the trash.
   virtual void DropClip() {}
   // The check mark of View > "Shell context menu".

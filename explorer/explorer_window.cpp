@@ -111,6 +111,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     WireViewCommands();
     WireNavigation();
     WireFolderCommands();
+    WireWindowEvents();
     WireSfxCommands();
     WireEncodeCommands();
     WireFindCommands();

@@ -24,8 +24,10 @@ class QTreeView;
 class TArchiveContentsModel;
 class TUnzipper;
 class TEllipsisPanel;
+class QTimer;
+class TWindowEvents;
+namespace platform { class FolderWatcher; class TMRUFileList; }
 class Tfindfile;
-namespace platform { class TMRUFileList; }
 namespace encoder { class TNetCode; }
 
 class TExplorer2 : public QMainWindow {
@@ -181,6 +183,35 @@ public:
     void Refresh1Click();
     // The folder-list selection (full paths, list order), else the tree's folder.
     QStringList FolderSelection(bool orTreeFolder) const;
+    // The window's events (window_events.cpp): the messages it posts to itself, the tree-refresh
+    // timer, the download watcher, drag and drop, keys, the web commands and the minimise.
+    enum { WM_ARCHIVEGONE = 0x464, WM_REFRESHFILES = 0x465, WM_REFRESHTREE = 0x466 };
+    void PostMessage(int message);  // handled when the event loop reaches it
+    void WMArchiveGone();
+    void WMRefreshFiles();
+    void WMRefreshTree();
+    void PTShellList1DeleteItem();
+    // Drags name their source control's class ("TPTShellTree", "TPTShellList", "TExtListView",
+    // "TEllipsisPanel"); a control takes drags only from a control of another class.
+    bool DragAccepted(const QString& sourceClass, const QString& targetClass) const;
+    void PTShellTree1DragDrop(const QString& sourceClass, const QPoint& at);  // at: in the tree's viewport
+    void PTShellList1DragDrop(const QString& sourceClass);
+    void ExtListView1DragDrop(const QString& sourceClass);
+    void FilenameDragDrop(const QString& sourceClass);
+    void LMDForm1FMDragDrop(const QStringList& names);  // files dropped from another program
+    void SetDownloadWatch(const QString& folder);
+    void StopDownloadWatch();
+    void SpyFilesChanged(const QStringList& newFiles, const QStringList& deletedFiles);
+    void MRUFileList3MRUItemClick(const QString& fileName);
+    void LMDApp1Minimize();
+    void WebClick();
+    void FwebClick();
+    void HomePage1Click();
+    QStringList DraggedPaths;                  // the files of the drop being handled
+    QTimer* Timer1 = nullptr;                  // 3 s tree checks after a Delete in the tree
+    platform::FolderWatcher* Spy = nullptr;    // the download folder
+    std::function<void()> OnStart;             // runs the scheduler again when minimised
+    QString HomePageAddress;                   // the product's home page ("" : none)
 
 signals:
     // After every listing shown: the archive and its number of rows.
@@ -237,6 +268,12 @@ private:
     void ShowContentsPopup(const QPoint& at);
     bool OpenCurrentItem(QTreeView* list);
     void AdjustContentsColumns();
+    void WireWindowEvents();
+    bool RowsToExtract() const;
+    bool AddToOpenArchive(const QStringList& paths, bool recurse);
+    void ShowWebFolder(const QString& value);
+    friend class TWindowEvents;
+    TWindowEvents* events_ = nullptr;
     void WireSfxCommands();
     void WireEncodeCommands();
     void WireFindCommands();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QFileSystemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -40,6 +41,13 @@ public:
                 LogLayout();
             });
         });
+        // The tree scrolls as folders load: where its current folder lies is logged again.
+        auto* relog = new QTimer(&window_);
+        relog->setSingleShot(true);
+        relog->setInterval(100);
+        QObject::connect(relog, &QTimer::timeout, &window_, [this] { LogLayout(); });
+        QObject::connect(window_.findChild<QTreeView*>("PTShellTree1")->verticalScrollBar(), &QScrollBar::valueChanged,
+                         relog, qOverload<>(&QTimer::start));
         QObject::connect(&window_, &TExplorer2::Listed, &window_, [this](const QString& archive, int rows) {
             // Once the pane is laid out: the rows that fit in the contents list's view.
             QTimer::singleShot(300, &window_, [this, archive, rows] {
@@ -68,6 +76,20 @@ public:
         window_.SetTreeFolder(folder);
     }
     void ShowLastDownloads() override { window_.lastdownloadClick(); }
+    void SetDownloadFolder(const QString& folder) override { window_.SetDownloadWatch(folder); }
+    void StopDownloadWatch() override { window_.StopDownloadWatch(); }
+    void SetHostFolders(const QString& download, const QString& upload) override
+    {
+        window_.DownloadFolder = download;
+        window_.UploadFolder = upload;
+    }
+    void SetHostHooks(platform::TMRUFileList* hostRecent, std::function<void()> stop,
+                      std::function<void()> start) override
+    {
+        window_.HostMRU = hostRecent;
+        window_.OnStop = std::move(stop);
+        window_.OnStart = std::move(start);
+    }
     void SetShellMenuChecked(bool on) override
     {
         if (auto* item = window_.findChild<QAction*>("shell"))
@@ -104,6 +126,17 @@ private:
     {
         script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1",
                                      "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn"});
+        // The tree's current folder, where drops onto the tree are aimed.
+        auto* tree = window_.findChild<QTreeView*>("PTShellTree1");
+        const QRect r = tree->visualRect(tree->currentIndex());
+        if (tree->isVisible() && r.isValid()) {
+            const QPoint at = tree->viewport()->mapTo(&window_, r.topLeft());
+            script_log::Line(QString("geometry PTShellTree1.current %1 %2 %3 %4")
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(r.width())
+                                 .arg(r.height()));
+        }
     }
 
     // The archive pane at its usual share, now or when the window is next shown.

@@ -100,7 +100,9 @@ void TForm1::FormCreate() {
       tray_->setObjectName("PGTrayIcon951");
       tray_->setToolTip("Parcelon");
       connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) Parcelnav1Click();
+        // A click on the icon brings the window back as it was (the menu's Parcelnav also moves
+        // it to its start folder).
+        if ((r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) && explorer_) explorer_->Restore();
       });
     }
     if (tray_) {
@@ -207,6 +209,7 @@ void TForm1::reinit(int value) {
   DownloadFolder = Setting("Download", "Path");
   if (!DownloadFolder.isEmpty() && explorer_) explorer_->SetDownloadFolder(DownloadFolder);
   UploadFolder = Setting("Upload", "Path");
+  if (explorer_) explorer_->SetHostFolders(DownloadFolder, UploadFolder);
   ExtractFolder.clear();
   ClearExtractFolder = false;
   ExtractFolder = Setting("Extract", "Path");

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "explorer/application_exceptions.h"
 #include "explorer/console_form.h"
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
@@ -60,7 +61,7 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
     std::fprintf(stderr, "parcelon: no desktop session (DISPLAY or WAYLAND_DISPLAY is not set)\n");
     return 1;
   }
-  QApplication app(argc, argv);
+  TParcelonApplication app(argc, argv);
   QApplication::setApplicationName("Parcelon");
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -78,6 +79,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
   host->OnCreateNew = [h = host.get()] { ShowNewArchiveDialog(*h); };
   host->OnProperties = [h = host.get()] { ShowSettingsSheet(*h); };
+  if (explorer)
+    explorer->SetHostHooks(host->MRUFileList1, [h = host.get()] { h->Stop(); }, [h = host.get()] { h->Start(); });
   if (explorer) AddCommandConsoleShortcut(*host, explorer->Window());
   if (explorer) AddPropertiesShortcut(*host, explorer->Window());
   try {

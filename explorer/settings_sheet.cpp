@@ -2,6 +2,7 @@
 
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
+#include "explorer/schedule_times.h"
 #include "explorer/shell_integration.h"
 #include "operations/browser_settings.h"
 #include "platform/settings_file.h"
@@ -518,6 +519,8 @@ bool Tgeneral::okClick()
     const QString extractFolder = defaultpath->text();
     const int formatIndex = qMax(0, formatItems->checkedId());
 
+    // The scheduler's times (it keeps its own week day).
+    SetScheduleTimes(hhmm(am), hhmm(pm), hhmm(Time), ampm->currentText());
     {
         platform::settings::Batch batch;
         Writer("Run").WriteString("Auto", autorun->isChecked() ? "Yes" : "No");

@@ -1,5 +1,7 @@
 #include "operations/archive_contents_model.h"
 
+#include <QMimeData>
+
 #include "operations/xb_compat.h"
 
 #include <QApplication>
@@ -149,3 +151,19 @@ void TArchiveContentsModel::AppendRows(std::vector<TArchiveRow> rows)
 }
 
 void TArchiveContentsModel::Clear() { SetRows({}); }
+
+Qt::ItemFlags TArchiveContentsModel::flags(const QModelIndex& index) const
+{
+    return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+QStringList TArchiveContentsModel::mimeTypes() const { return {kDragSourceType}; }
+
+QMimeData* TArchiveContentsModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kDragSourceType, "TExtListView");
+    return data;
+}

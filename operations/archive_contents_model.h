@@ -36,6 +36,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
+    // Rows can be dragged to the window's other lists: the drag names its source class
+    // ("TExtListView") under kDragSourceType and carries no files (the rows are inside an archive).
+    static constexpr const char* kDragSourceType = "application/x-parcelon-source";
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
     // Replaces every row in one step; listing fills a vector and hands it over.
     void SetRows(std::vector<TArchiveRow> rows);

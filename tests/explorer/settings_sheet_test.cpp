@@ -20,6 +20,7 @@
 #include <variant>
 
 #include "explorer/host_form.h"
+#include "explorer/schedule_times.h"
 #include "explorer/shell_integration.h"
 #include "operations/browser_settings.h"
 #include "platform/scripted_ui_service.h"
@@ -189,6 +190,8 @@ TEST_F(SettingsSheet, OkWritesEveryControlToItsSettingAndTheHostReadsThemAgain)
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
     }
     EXPECT_EQ(reinits, 1);
+    EXPECT_EQ(TwiceADayTime1(), "07:15AM") << "the scheduler has the new times";
+    EXPECT_EQ(TwiceADayTime2(), "11:45PM");
     const struct {
         const char* subkey;
         const char* name;

@@ -3,26 +3,38 @@
 # with keys and clicks only: Ctrl+Alt+P opens the sheet, values are changed on four of its pages
 # (a bad time is refused first, the upload folder comes from the "Browse" picker), OK saves,
 # and the settings file and the start-up entry are checked on disk.
-# Usage: xvfb_settings.sh PARCELON REVIEW_FOLDER (the screenshots are kept there).
+# Then drags: a file from the folder list onto the open ZIP, an entry onto the tree's folder, a
+# new download, files from another program onto the open ZIP and onto an ARJ archive.
+# Usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER (the screenshots are kept there).
 set -euo pipefail
-parcelon=${1:?usage: xvfb_settings.sh PARCELON REVIEW_FOLDER}
-review=${2:?usage: xvfb_settings.sh PARCELON REVIEW_FOLDER}
+parcelon=${1:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
+dragsource=${2:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
+review=${3:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import jq zip zipinfo; do
+for tool in xvfb-run xdotool import jq zip zipinfo unzip arj; do
   command -v "$tool" >/dev/null || { echo "settings: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
-[ -x "$parcelon" ] || { echo "settings: $parcelon is not built" >&2; exit 1; }
-work=$(mktemp -d)
+[ -x "$parcelon" ] && [ -x "$dragsource" ] || { echo "settings: $parcelon or $dragsource is not built" >&2; exit 1; }
+# Under /var/tmp, where the folder tree above the work folder stays still while other programs
+# come and go in /tmp: the drops below aim at a node of the tree.
+work=$(mktemp -d -p /var/tmp)
 # The screenshots are kept also when a step fails, to see where.
-trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck source=../xvfb/fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
 fresh_home "$work"
-mkdir -p "$work/dl" "$work/up" "$work/out"
+mkdir -p "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
+printf 'alpha\n' >"$work/arch/a.txt"
+(cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
+seq 1 3000 >"$work/files/big.txt"
+printf 'fresh download\n' >"$work/new/fresh.txt"
+(cd "$work/new" && zip -q fresh.zip fresh.txt)
+printf 'from elsewhere\n' >"$work/new/extra.txt"
+(cd "$work/arch" && printf 'arj entry\n' >in.txt && arj a -y old.arj in.txt >/dev/null && rm in.txt && cp old.arj old.arj.before)
 
 cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
-work=$1 parcelon=$2 lib=$3
+work=$1 parcelon=$2 lib=$3 dragsource=$4
 shots=$work/shots log=$work/listed.log
 source "$lib"
 
@@ -126,9 +138,102 @@ expect_setting Encoding Maxsize 5000
 [ ! -e "$autostart" ] || { say "the start-up entry stayed after \"load Parcelon at startup\" was unchecked"; exit 1; }
 shot 09-saved
 
+# Drags inside the window: press, a path of small steps, release.
+drag() {  # from-control dx dy to-control dx dy
+  local sx sy tx ty i
+  read -r sx sy < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
+  read -r tx ty < <(grep "^geometry $4 " "$log" | tail -1 | awk -v dx="$5" -v dy="$6" '{ print $3 + dx, $4 + dy }')
+  [ -n "${sx:-}" ] && [ -n "${tx:-}" ] || { say "no position known for $1 or $4"; return 1; }
+  xdotool mousemove --window "$main" "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove --window "$main" "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+  done
+  xdotool mousemove --window "$main" "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove --window "$main" "$tx" "$ty" sleep 0.1
+  xdotool mouseup 1
+}
+win=$main
+
+# File > Open lists the archive; the folder list goes to the files.
+keys_to "$main" alt+f
+wait_quiet
+xdotool key o
+opn=$(find_window '^Open$') || { say "File > Open showed no picker"; exit 1; }
+xdotool windowfocus --sync "$opn" type --delay 5 "$work/arch/a.zip"
+xdotool key Return
+wait_listed "$work/arch/a.zip" >/dev/null
+click PTShellCombo1
+xdotool key ctrl+a
+xdotool type --delay 5 "$work/files"
+xdotool key Return
+wait_quiet
+shot 10-archive-open
+
+# A file of the folder list dropped on the contents list joins the archive, stored: the
+# compression rate is 0 now.
+drag PTShellList1 40 26 ExtListView1 200 60
+msg=$(find_window '^Parcelon$') || { say "the drop on the archive ran no job"; exit 1; }
+shot 11-archive-updated-message
+keys_to "$msg" Return
+wait_window_gone '^Parcelon$'
+wait_log "$work/arch/a.zip	2	" >/dev/null || { say "the dropped file was not added"; exit 1; }
+shot 12-file-dropped-on-archive
+unzip -tq "$work/arch/a.zip" || { say "unzip -t refused the archive after the drop"; exit 1; }
+zipinfo "$work/arch/a.zip" '*big.txt' | grep -q ' stor ' || { say "big.txt was not stored: $(zipinfo "$work/arch/a.zip")"; exit 1; }
+
+# An entry dropped on the tree's folder: the question; No writes nothing, Yes extracts.
+drag ExtListView1 40 26 PTShellTree1.current 20 6
+msg=$(find_window '^Parcelon$') || { say "a drop on the tree asked nothing"; exit 1; }
+shot 13-extract-question
+keys_to "$msg" alt+n
+wait_window_gone '^Parcelon$'
+[ ! -e "$work/files/a.txt" ] || { say "No extracted the entry anyway"; exit 1; }
+drag ExtListView1 40 26 PTShellTree1.current 20 6
+msg=$(find_window '^Parcelon$') || { say "the second drop on the tree asked nothing"; exit 1; }
+keys_to "$msg" alt+y
+wait_file "$work/files/a.txt"
+[ "$(cat "$work/files/a.txt")" = alpha ] || { say "the extracted entry is wrong"; exit 1; }
+shot 14-extracted
+
+# A new archive in the download folder (set on the sheet above) is listed.
+cp "$work/new/fresh.zip" "$work/dl/fresh.zip"
+wait_listed "$work/dl/fresh.zip" >/dev/null || { say "the new download was not listed"; exit 1; }
+shot 15-download-listed
+
+# A file dragged from another program onto the open ZIP joins it.
+"$dragsource" "$work/new/extra.txt" &
+src_pid=$!
+src=$(find_window '^Drag source$') || { say "the drag source did not show"; exit 1; }
+read -r lx ly < <(centre ExtListView1)
+drag_to "$src" "$main" "$lx" "$ly"
+msg=$(find_window '^Parcelon$') || { say "no job ran after the drop from another program"; exit 1; }
+shot 16-outside-file-dropped
+keys_to "$msg" Return
+wait_window_gone '^Parcelon$'
+wait_log "$work/dl/fresh.zip	2	" >/dev/null || { say "the file from another program was not added"; exit 1; }
+unzip -l "$work/dl/fresh.zip" | grep -q 'extra.txt$' || { say "extra.txt is not in the archive"; exit 1; }
+
+# The same onto an ARJ archive, which no job writes: nothing happens to it, no other archive
+# appears beside it.
+keys_to "$main" alt+f
+wait_quiet
+xdotool key o
+opn=$(find_window '^Open$') || { say "File > Open showed no picker"; exit 1; }
+xdotool windowfocus --sync "$opn" type --delay 5 "$work/arch/old.arj"
+xdotool key Return
+wait_listed "$work/arch/old.arj" >/dev/null
+read -r lx ly < <(centre ExtListView1)
+drag_to "$src" "$main" "$lx" "$ly"
+wait_quiet
+shot 17-dropped-on-arj
+! find_window '^Parcelon$' 3 >/dev/null || { say "a drop on an ARJ archive ran a job"; exit 1; }
+cmp -s "$work/arch/old.arj" "$work/arch/old.arj.before" || { say "the ARJ archive was changed"; exit 1; }
+stray=$(ls "$work/arch" | grep -iv '^\(a\.zip\|old\.arj\|old\.arj\.before\)$' || true)
+[ -z "$stray" ] || { say "stray files beside the ARJ archive: $stray"; exit 1; }
+kill "$src_pid" 2>/dev/null || true
+
 keys_to "$main" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh"
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh" "$dragsource"
 echo "settings: screenshots in $review"

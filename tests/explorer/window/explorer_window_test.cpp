@@ -539,9 +539,9 @@ TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
 TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
 {
     Open();
-    window->findChild<QAction*>("GotoWeb1")->trigger();
+    window->findChild<QAction*>("Find1")->trigger();
     ASSERT_EQ(ui.calls.size(), 1u);
-    EXPECT_EQ(ui.calls[0].text, "\"Go to Web\" is not available in this version.");
+    EXPECT_EQ(ui.calls[0].text, "\"Find...\" is not available in this version.");
     EXPECT_EQ(ui.calls[0].caption, "Parcelon");
     EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
     auto* showFolders = window->findChild<QAction*>("shell");
