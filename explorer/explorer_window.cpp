@@ -1,6 +1,8 @@
 #include "explorer/explorer_window.h"
 
+#include "explorer/busy_cursor.h"
 #include "explorer/column_fit.h"
+#include "explorer/explorer_job_host.h"
 #include "operations/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
@@ -55,12 +57,6 @@ const QString kToolbarKey = "\\.Default\\Software\\Parcelon\\Tb";
 const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
 const QString kArchiveFilter = "Archives|*.Zip;*.Lzh;*.Bh;*.Rar;*.Gz;*.Arc;*.Arj;*.pk;*.ha;*.exe";
 
-// Hourglass for the length of a scope, reset on every way out.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A favourite is an archive that some shortcut (a symbolic link "*.lnk") in the favourites
 // folder or below it points at; names compare without regard to case, as the shortcuts' did.
 bool IsFavorite(const QString& favorites, const std::string& archive)
@@ -86,12 +82,15 @@ QString FolderOf(const QString& path)
 }  // namespace
 
 TExplorer2::TExplorer2(QWidget* parent)
-    : QMainWindow(parent), unzipper_(new TUnzipper(nullptr, this)), rows_(new TArchiveContentsModel(this))
+    : QMainWindow(parent),
+      jobHost_(std::make_unique<TExplorerJobHost>(*this)),
+      unzipper_(new TUnzipper(jobHost_.get(), this)),
+      rows_(new TArchiveContentsModel(this))
 {
     setObjectName("Explorer2");
     // The program's job controller lives as long as the window (it becomes the global Zipper).
     if (!Zipper)
-        new TZipper(nullptr, this);
+        new TZipper(jobHost_.get(), this);
     setWindowTitle("Parcelnav ");
     setWindowIcon(ThemeIcon("parcelon"));
     // A first start opens at a size where the seven columns and the tree fit; FormCreate puts
@@ -125,6 +124,10 @@ TExplorer2::TExplorer2(QWidget* parent)
 TExplorer2::~TExplorer2()
 {
     DropClip(true);
+    // The controllers go before the host they call back.
+    if (Zipper && Zipper->parent() == this)
+        delete Zipper;
+    delete unzipper_;
 }
 
 QAction* TExplorer2::Act(const char* name, const QString& caption, const QString& shortcut, const char* icon,
@@ -1119,9 +1122,18 @@ void TExplorer2::OpenFolderListItem(const QString& path)
     if (name.isEmpty())
         return;
     if (name.toStdString() != unzipper_->ArchiveName) {
+        const std::string open = unzipper_->ArchiveName;
+        const bool openZipMode = unzipper_->ZipEngineMode;
         unzipper_->SetArchive(name.toStdString());
-        if (unzipper_->IsArchive())
+        if (unzipper_->IsArchive()) {
             ListCore(name, true, !ArchiveFilterKept);
+        } else if (!open.empty()) {
+            // A click that selects a file which is no archive leaves the open archive, and its
+            // kind, as what the archive commands act on.
+            unzipper_->ZipEngineMode = false;
+            unzipper_->SetArchive(open);
+            unzipper_->ZipEngineMode = openZipMode;
+        }
     }
     if (unzipper_->IsArchive() || rows_->rowCount() > 0) {
         popupAutoPopup_ = true;

@@ -22,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TArchiveContentsModel;
+class TExplorerJobHost;
 class TUnzipper;
 class TEllipsisPanel;
 class QTimer;
@@ -107,11 +108,19 @@ public:
     void nextfileClick();
     Tfindfile& FindFileDialog();
 
-    // The commands that open the archive dialogs (commands/archive_dialogs.cpp).
+    // The commands that write archives: Add, New and Quick add (commands/add.cpp), Delete
+    // (commands/delete.cpp), the comment (commands/comments.cpp), Refresh and Update
+    // (commands/refresh.cpp).
     void Add1Click();
     void NewClick();
+    void AddtoZipClick();
     void DeleteClick();
     void Addacomment1Click();
+    void RefreshzfClick();
+    void UpdateZipClick();
+    // What the job and listing controllers ask of the program (work folders, busy icon, recent
+    // lists).
+    TExplorerJobHost& JobHost() { return *jobHost_; }
 
     // Commands that take entries out of the open archive (commands/extract.cpp).
     void ExtractClick();
@@ -242,6 +251,10 @@ private:
     // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
     QString ExtractRowToTemp(int row);
     void WireArchiveDialogs();
+    // After a write: the archive listed again and the folder list brought up to date.
+    void ListAfterWrite(const QString& archive, bool clearFilter);
+    // The folder list's selected items (full paths, in list order).
+    QStringList SelectedFolderListItems() const;
     void WireViewCommands();
     void WireNavigation();
     void WireFolderCommands();
@@ -294,6 +307,7 @@ private:
     // `existing` is a copy: the encoder's FileName, which the second decode changes.
     std::string DecodeOverExisting(const std::string& encoded, std::string existing);
 
+    std::unique_ptr<TExplorerJobHost> jobHost_;  // made first: the controllers hold it
     TUnzipper* unzipper_;
     TArchiveContentsModel* rows_;
     QFileSystemModel* treeModel_;

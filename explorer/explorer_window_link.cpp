@@ -32,15 +32,34 @@ public:
         if (!script_log::Enabled())
             return;
         script_log::FollowDialogs();
-        // Where the tree went and how the panes stand, for the scripts that walk them.
+        // "tree PATH" where the tree went and "panes WHAT" how the panes stand, for the scripts
+        // that walk them.
         QObject::connect(&window_, &TExplorer2::FolderChanged, &window_,
-                         [](const QString& folder) { script_log::Line("folder " + folder); });
+                         [](const QString& folder) { script_log::Line("tree " + folder); });
         QObject::connect(&window_, &TExplorer2::PanesChanged, &window_, [this](const QString& what) {
             QTimer::singleShot(300, &window_, [this, what] {
                 script_log::Line("panes " + what);
                 LogLayout();
             });
         });
+        // "folder PATH<TAB>ROWS" whenever the folder list's folder or its number of rows changed
+        // (looked at five times a second: the model adds rows in batches, some before the list
+        // is on the folder), so that scripts click its rows once they are there.
+        auto* poll = new QTimer(&window_);
+        poll->setInterval(200);
+        QObject::connect(poll, &QTimer::timeout, &window_, [this] {
+            auto* list = window_.findChild<QTreeView*>("PTShellList1");
+            auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+            if (!model)
+                return;
+            const QString line = "folder " + model->filePath(list->rootIndex()) + '\t' +
+                                 QString::number(model->rowCount(list->rootIndex()));
+            if (line != lastFolderLine_) {
+                lastFolderLine_ = line;
+                script_log::Line(line);
+            }
+        });
+        poll->start();
         // The tree scrolls as folders load: where its current folder lies is logged again.
         auto* relog = new QTimer(&window_);
         relog->setSingleShot(true);
@@ -150,6 +169,7 @@ private:
 
     TExplorer2 window_;
     bool listedBeforeShow_ = false;
+    QString lastFolderLine_;
 };
 
 }  // namespace

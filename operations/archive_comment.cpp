@@ -1,6 +1,8 @@
 #include "operations/archive_comment.h"
 
+#include "operations/archive_writable.h"
 #include "operations/comment_dialog.h"
+#include "operations/zip_result.h"
 #include "operations/zipper.h"
 #include "platform/ui_service.h"
 
@@ -49,7 +51,15 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
     form.SRichEdit1->clear();
     form.Url->setText(QString());
     std::string stored;
-    Zipper->GetComment(stored);
+    if (const int read = Zipper->GetComment(stored); read != 0) {
+        // The comment could not be read: say so, and neither show nor write anything.
+        form.setWindowTitle(caption);
+        const auto text = ZipResultText(read, archive);
+        platform::Ui().MessageBox(nullptr, "Parcelon",
+                                  QString::fromStdString(text ? *text : archive + "\nError #" + std::to_string(read)),
+                                  platform::MsgIcon::Error, platform::mbOK);
+        return false;
+    }
     if (!stored.empty()) {
         const ArchiveCommentParts parts = SplitArchiveComment(stored);
         form.Url->setText(QString::fromStdString(parts.Url));
@@ -64,9 +74,11 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
         return false;
     if (form.Url->text() == shownUrl && form.SRichEdit1->toPlainText() == shownText)
         return false;
+    if (!CheckArchiveWritable(nullptr, archive))
+        return false;
     std::vector<std::string> lines;
     for (const QString& line : form.Lines())
         lines.push_back(line.toStdString());
     Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines));
-    return true;
+    return Zipper->JobResult == 0;
 }

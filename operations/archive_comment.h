@@ -29,5 +29,7 @@ class TForm4;
 // The comment command of both programs: the comment of the ZIP archive `archive` is read, split
 // into the dialog's fields and shown; unless the dialog ends with Cancel, the fields are joined
 // and written back when they changed. The dialog's caption carries the archive's file name
-// while it is shown. True when a comment was written.
+// while it is shown. A comment that cannot be read is reported and the dialog not shown; a
+// change to an archive that cannot be written is reported and not written. True when a comment
+// was written.
 bool EditArchiveComment(TForm4& form, const std::string& archive);

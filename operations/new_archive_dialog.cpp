@@ -953,8 +953,14 @@ void TNewForm::SetFormatControls(bool zip, bool lha)
     Addcomment1->setEnabled(!lha);
     for (QWidget* w : std::initializer_list<QWidget*>{Label5, Compression, Label7, move})
         w->setEnabled(zip);
-    for (QWidget* w : std::initializer_list<QWidget*>{Ifldr, Hidden, Label8, pwd})
+    for (QWidget* w : std::initializer_list<QWidget*>{Ifldr, Hidden})
         w->setEnabled(zip || bh);
+    // Only Zip jobs encrypt: a password typed for a Lha or Bh archive would be taken without
+    // protecting anything.
+    Label8->setEnabled(zip);
+    pwd->setEnabled(zip);
+    if (!zip)
+        pwd->clear();
     Modified->setEnabled(true);
 }
 

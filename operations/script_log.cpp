@@ -95,6 +95,19 @@ private:
                      .arg(w->width())
                      .arg(w->height()));
         }
+        // A toolbar's buttons go by the names of their actions.
+        for (QToolBar* bar : dialog.findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (QWidget* button = bar->widgetForAction(action);
+                    button && button->isVisible() && !action->objectName().isEmpty()) {
+                    const QPoint at = button->mapTo(&dialog, QPoint(0, 0));
+                    Line(QString("geometry %1.%2 %3 %4 %5 %6")
+                             .arg(dialog.objectName(), action->objectName())
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(button->width())
+                             .arg(button->height()));
+                }
         // The tabs of its pages, as "geometry DIALOG.TABS:N ...".
         for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
             if (tabs->objectName().isEmpty() || !tabs->isVisible())

@@ -174,7 +174,7 @@ TEST_F(ExtractDialogTest, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(f.PageControl1->tabText(1), "How");
     EXPECT_EQ(f.PageControl1->tabText(2), "Where");
 
-    // The specification is typed only while "Files" is chosen.
+    // The file mask is typed only while "Files" is chosen.
     f.sklt->setText("left over");
     f.SetFilesIndex(1);
     EXPECT_TRUE(f.sklt->isReadOnly());
@@ -312,7 +312,7 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
     fs::create_directories(W("flat"));
     fs::create_directories(W("deep"));
     {
-        // "Files" with a specification, without folder names.
+        // "Files" with a mask, without folder names.
         auto f = Prepared(QString::fromStdString(W("flat")));
         f->Files->Item(2)->click();
         f->sklt->setText("*.txt");

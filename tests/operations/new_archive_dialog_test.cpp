@@ -166,11 +166,21 @@ TEST(NewArchiveDialog, FormatChangeRenamesAndEnablesOptions)
     f.ZipTypeChange();
     EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/my.data/x.Bh"));
     EXPECT_FALSE(f.ModeGroup->isEnabled());
-    EXPECT_TRUE(f.pwd->isEnabled());
+    // Bh archives are not encrypted either: no password is taken for them.
+    EXPECT_FALSE(f.pwd->isEnabled());
     f.ZipType->setCurrentIndex(0);
     f.ZipTypeChange();
     EXPECT_EQ(f.Edit1->text(), s.env.QPath("out/my.data/x.Zip"));
     EXPECT_TRUE(f.Compression->isEnabled());
+    EXPECT_TRUE(f.pwd->isEnabled());
+    // A password typed for a Zip job does not stay behind when the format moves to one that
+    // cannot encrypt.
+    f.pwd->setText("secret");
+    f.ZipType->setCurrentIndex(1);
+    f.ZipTypeChange();
+    EXPECT_TRUE(f.pwd->text().isEmpty());
+    f.ZipType->setCurrentIndex(0);
+    f.ZipTypeChange();
     EXPECT_FALSE(f.Multidisk->isEnabled());  // spanning stays off
     // A name that exists falls back to a fresh proposal.
     s.env.Write("out/taken.Zip", "x");

@@ -42,29 +42,29 @@ wait_for() {  # description command...
   for i in $(seq 1 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "$what never happened"
 }
-# Waits for a new log line with the fixed text (one more than were there before).
+# Waits for a new log line that is the fixed text (one more than were there before).
 declare -A seen
-wait_new() {  # fixed-text
+wait_new() {  # line
   local i count
   for i in $(seq 1 300); do
-    count=$(grep -cF -- "$1" "$log" 2>/dev/null || true)
+    count=$(grep -cxF -- "$1" "$log" 2>/dev/null || true)
     if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
     sleep 0.1
   done
   fail "no new log line '$1'"
 }
-note() { seen[$1]=$(grep -cF -- "$1" "$log" 2>/dev/null || true); }
-last_folder() { grep '^folder ' "$log" | tail -1 | cut -d' ' -f2-; }
+note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
+last_folder() { grep '^tree ' "$log" | tail -1 | cut -d' ' -f2-; }
 x_of() { grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 }'; }
 y_of() { grep "^geometry $1 " "$log" | tail -1 | awk '{ print $4 }'; }
 # The tree goes to a folder typed into the combo box.
 go() {  # folder
-  note "folder $1"
+  note "tree $1"
   click PTShellCombo1
   xdotool key ctrl+a
   xdotool type --delay 2 "$1"
   xdotool key Return
-  wait_new "folder $1"
+  wait_new "tree $1"
 }
 # A toolbar button, once its layout is known.
 press() { click "$@"; }
@@ -102,14 +102,14 @@ go "$work/nav/b"
 go "$work/nav/c"
 for step in "Previous $work/nav/a" "Previous $work/nav/c" "next $work/nav/b"; do
   button=${step%% *} folder=${step#* }
-  note "folder $folder"
+  note "tree $folder"
   press "$button"
-  wait_new "folder $folder"
+  wait_new "tree $folder"
 done
 shot 01-history-next
-note "folder $work/nav"
+note "tree $work/nav"
 press UpOneLevelBtn
-wait_new "folder $work/nav"
+wait_new "tree $work/nav"
 [ "$(last_folder)" = "$work/nav" ] || fail "Up went to $(last_folder)"
 shot 02-history-up
 

@@ -1,0 +1,145 @@
+// Adding to archives from the explorer: Add (the New archive dialog in its add mode), New, and
+// Quick add of the folder list's selection or the tree's folder.
+#include "explorer/busy_cursor.h"
+#include "explorer/commands/job_format.h"
+#include "explorer/explorer_job_host.h"
+#include "explorer/explorer_window.h"
+#include "operations/archive_names.h"
+#include "operations/archive_writable.h"
+#include "operations/ellipsis_panel.h"
+#include "operations/new_archive_dialog.h"
+#include "operations/unzipper.h"
+#include "operations/zipper.h"
+#include "platform/drive_map.h"
+#include "platform/ui_service.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+void TExplorer2::Add1Click()
+{
+    const QString archive = QString::fromStdString(unzipper_->ArchiveName);
+    if (Filename_->GetCaption().isEmpty() || archive.isEmpty() || Zipper->Busy())
+        return;
+    // Only archives of a kind the jobs write; the command is off for the others.
+    if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
+        return;
+    if (!CheckArchiveWritable(this, archive.toStdString()))
+        return;
+    TNewForm NewForm(this);
+    NewForm.Lister = unzipper_;
+    NewForm.StartFolder = TreeFolder();
+    NewForm.FavoritesFolder = FavoritesFolder;
+    NewForm.AskFilter = AskFilterMask;
+    NewForm.PresetAdd(archive);
+    if (platform::Ui().ExecDialog(NewForm) == platform::mrOk)
+        ListAfterWrite(archive, !ArchiveFilterKept);
+}
+
+void TExplorer2::NewClick()
+{
+    if (Zipper->Busy())
+        return;
+    TNewForm NewForm(this);
+    Zipper->LoadDefaultFormat();
+    Zipper->ResetJob();
+    NewForm.SetMode(1);
+    NewForm.StartFolder = TreeFolder();
+    NewForm.FavoritesFolder = FavoritesFolder;
+    NewForm.AskFilter = AskFilterMask;
+    // Only the archive this dialog wrote is listed afterwards, never an older recent one.
+    QString created;
+    NewForm.OnArchiveCreated = [this, &created](const QString& archive) {
+        created = archive;
+        jobHost_->AddRecentArchive(archive.toStdString());
+    };
+    if (platform::Ui().ExecDialog(NewForm) != platform::mrOk || created.isEmpty() || !QFileInfo(created).isFile())
+        return;
+    MRUFileList1MRUItemClick(created);
+}
+
+bool IsDriveRootFolder(const QString& folder, const QString& mountTable)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const platform::DriveMap drives(mountTable);
+    for (const platform::DriveMap::Drive& drive : drives.Drives())
+        if (QDir::cleanPath(drive.root) == clean)
+            return true;
+    return false;
+}
+
+void TExplorer2::AddtoZipClick()
+{
+    if (Zipper->Busy())
+        return;
+    const QStringList selected = SelectedFolderListItems();
+    const QString treeFolder = TreeFolder();
+    // Without a selection the tree's folder goes in; a whole drive is never packed.
+    if (selected.isEmpty() && (treeFolder.isEmpty() || IsDriveRootFolder(treeFolder, jobHost_->MountTable))) {
+        platform::Ui().Beep();
+        return;
+    }
+    const bool intoOpenArchive = rows_->rowCount() > 0 || !Filename_->GetCaption().isEmpty();
+    if (intoOpenArchive && unzipper_->ArchiveName.empty())
+        unzipper_->ArchiveName = Filename_->GetCaption().toStdString();
+    int kind = 0;
+    std::string archive;
+    if (intoOpenArchive) {
+        archive = unzipper_->ArchiveName;
+        // The job writes the open archive in its own format, whatever the default format is.
+        if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh())) {
+            platform::Ui().Beep();
+            return;
+        }
+        kind = 2;
+    } else {
+        Zipper->LoadDefaultFormat();
+        // A temporary archive never goes into a drive root: the home folder stands for it.
+        const QString folder =
+            IsDriveRootFolder(treeFolder, jobHost_->MountTable) ? platform::WorkingFolderForDriveRoot() : treeFolder;
+        const std::string dir = folder.toStdString();
+        archive = Zipper->LhaJob  ? TemporaryLhaName(dir)
+                  : Zipper->BhJob ? TemporaryBhName(dir)
+                                  : TemporaryZipName(dir);
+    }
+    if (!CheckArchiveWritable(this, archive))
+        return;
+
+    {
+        BusyCursor busy;
+        if (intoOpenArchive)
+            SetJobFormatByKind(*unzipper_);
+        else
+            Zipper->LoadDefaultFormat();
+        Zipper->ResetJob();
+        if (!intoOpenArchive)
+            unzipper_->ResetListing();
+        if (!selected.isEmpty()) {
+            Zipper->LoadDefaultExclude();
+            // A folder goes in with everything below it; files alone take the Recurse setting.
+            if (std::any_of(selected.begin(), selected.end(), [](const QString& p) { return QFileInfo(p).isDir(); }))
+                Zipper->SetRecurse(true);
+            for (const QString& path : selected)
+                Zipper->AddPath(path.toStdString());
+        } else {
+            Zipper->SetRecurse(true);
+            Zipper->LoadDefaultExclude();
+            Zipper->AddPath(treeFolder.toStdString());
+        }
+        Zipper->SetArchive(archive);
+        Zipper->Execute(kind);
+    }
+    // The job's archive is listed whatever the job's result (a new one only when it was made;
+    // the job has said why it was not).
+    const QString written = QString::fromStdString(Zipper->ArchiveName.empty() ? archive : Zipper->ArchiveName);
+    if (!QFileInfo(written).isFile())
+        return;
+    ListAfterWrite(written, false);
+    // A new temporary archive is named by the user at once.
+    if (kind == 0)
+        if (auto* saveAs = findChild<QAction*>("Saveas1"))
+            saveAs->trigger();
+}
