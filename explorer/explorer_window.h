@@ -342,6 +342,7 @@ private:
     bool shownOnce_ = false;
     bool closing_ = false;
     bool treeRowsMoving_ = false;
+    bool followTreeFolder_ = false;       // the tree keeps its folder in view while it loads
     QSet<QString> wired_;  // actions bound to a command of this window
     std::shared_ptr<encoder::TNetCode> netCode1_;
     Tfindfile* findfile_ = nullptr;
