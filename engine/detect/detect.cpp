@@ -5,6 +5,7 @@
 #include "engine/core/archive_input.h"
 #include "engine/detect/elf_image.h"
 #include "engine/detect/pe_string_resources.h"
+#include "engine/formats/lha/lha_header.h"
 #include "engine/formats/tar/tar_header.h"
 #include "engine/formats/zip/zip_records.h"
 
@@ -13,6 +14,18 @@ namespace engine {
 namespace {
 
 constexpr int kProgram = 0, kPlain = 1;
+
+// An LHA header starts with its size and a checksum byte, and these two bytes can be anything:
+// the time of day alone turned a jlha archive into "gzip" (1F 8B) or "pack" (1F 1E). Where the
+// method id follows ("-l" at byte 2) and a whole header with a matching checksum reads there,
+// the file is LHA whatever the first two bytes also resemble.
+bool IsWholeLhaHeader(ByteSource& src, const uint8_t* head) {
+  if (head[2] != '-' || head[3] != 'l') return false;
+  LhaHeader h;
+  if (ReadLhaHeader(src, 0, h) != LhaRead::Ok || h.method.size() != 5 || h.method[4] != '-') return false;
+  // Levels 0 and 1 carry the checksum byte; a level-2 header holds its size in those bytes.
+  return h.level == 2 || h.SumMatches();
+}
 
 // Reads a signature at off and classifies it as found inside a program; Unknown on a short read.
 TArcType ClassifyInProgramAt(ByteSource& src, int64_t off, int64_t& start) {
@@ -123,6 +136,7 @@ DetectResult DetectArchiveIn(ByteSource& src, const std::string& name) {
     return r;
   }
   r.type = ClassifySignature(kPlain, Get32(head), r.archiveStart);
+  if (r.type != TArcType::LZH && IsWholeLhaHeader(src, head)) r.type = TArcType::LZH;
   if (r.type == TArcType::Unknown && r.archiveSize > 512 && HasTarExtension(name) && LooksLikeTar(src))
     r.type = TArcType::TAR;
   return r;

@@ -339,6 +339,61 @@ TEST_F(DetectFiles, ZipAppendedToAProgram) {
   EXPECT_EQ(Detect("moved.exe", file).type, TArcType::Unknown);
 }
 
+// A level-1 LHA header begins with its size and a checksum that the entry's time moves: at some
+// times of day a jlha archive began with 1F 8B (gzip), 1A 08 (ARC) ... and was listed as that.
+// Each row picks a name length (the size byte) and a file time that makes jlha write the other
+// format's mark; the archive stays LHA.
+TEST_F(DetectFiles, LhaHeadersThatBeginLikeAnotherFormat) {
+  struct Row {
+    const char* what;
+    size_t nameLength;  // the header size byte is 25 + the name's length
+    uint8_t sum;
+  };
+  const Row rows[] = {
+      {"gzip", 6, 0x8B}, {"compress", 6, 0x9D}, {"pack", 6, 0x1E}, {"compact", 6, 0x9E},
+      {"LZH-compressed", 6, 0xA0}, {"ARC", 1, 0x08}, {"PAK", 1, 0x0A}, {"HA", 47, 'A'},
+      {"ZOO", 65, 'O'}, {"RAR", 57, 'a'}, {"ARJ", 71, 0xEA},
+  };
+  auto make = [&](const std::string& name, const std::string& time) {
+    const std::string cmd = "cd " + test_support::Quote(dir_.string()) + " && rm -f t.lzh && TZ=UTC touch -d '2026-12-15 " +
+                            time + "' " + test_support::Quote(name) + " && TZ=UTC jlha a1q t.lzh " +
+                            test_support::Quote(name) + " >/dev/null 2>&1";
+    EXPECT_EQ(test_support::RunShell(cmd), 0) << cmd;
+    std::ifstream in(dir_ / "t.lzh", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = row.nameLength > 4 ? std::string(row.nameLength - 4, 'n') + ".txt" : std::string(row.nameLength, 'n');
+    Write(name, Bytes(100, 'x'));
+    const Bytes first = make(name, "12:00:00");
+    ASSERT_GT(first.size(), 22u);
+    ASSERT_EQ(first[0], 25 + row.nameLength);
+    // The checksum less the time's two bytes; find a time of that day whose bytes make up the rest.
+    const int rest = first[1] - first[15] - first[16];
+    std::string time;
+    for (int t = 0; t < 24 * 3600 && time.empty(); t += 2) {
+      const int h = t / 3600, m = t / 60 % 60, s = t % 60;
+      const int word = h << 11 | m << 5 | s / 2;
+      if (((rest + (word & 0xFF) + (word >> 8)) & 0xFF) == row.sum) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+        time = text;
+      }
+    }
+    ASSERT_FALSE(time.empty());
+    const Bytes lha = make(name, time);
+    ASSERT_EQ(lha[1], row.sum) << "jlha wrote the mark at " << time;
+    const auto r = engine::DetectArchive((dir_ / "t.lzh").string());
+    EXPECT_EQ(r.type, TArcType::LZH) << "got " << engine::ArcTypeName(r.type);
+    EXPECT_EQ(r.archiveStart, 1);
+  }
+  // A damaged sum is no LHA header: the first bytes decide as before.
+  Bytes gzipLike = make("nn.txt", "12:00:00");
+  gzipLike[1] = 0x8B;
+  EXPECT_EQ(Detect("bad.lzh", gzipLike).type, TArcType::GZip);
+}
+
 TEST_F(DetectFiles, TarByExtensionAndFirstHeader) {
   struct Case {
     const char* what;

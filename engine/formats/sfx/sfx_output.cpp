@@ -60,7 +60,8 @@ bool SfxFileOutput::Commit() {
   const bool synced = ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  // A stop asked for while the data went to disk still leaves the target as it was.
+  if (!synced || !closed || CancelRequested() || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     Discard();
     return false;
   }
