@@ -1223,12 +1223,7 @@ bool TExplorer2::ListCommandLineArchive(const QString& path)
 {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
-    try {
-        unzipper_->control.SetArchiveFile(path.toStdString());
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(path.toStdString()))
         return false;
     BusyCursor busy;
     SetTreeFolder(QFileInfo(path).absolutePath());
