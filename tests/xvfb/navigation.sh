@@ -36,14 +36,7 @@ favorites=$PARCELON_HOME/ParcelonFolder/Favorits
 trash=$XDG_DATA_HOME/Trash/files
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
-wait_for() {  # description command...
-  local what=$1 i; shift
-  for i in $(seq 1 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what never happened"
-}
 # Waits for a new log line that is the fixed text (one more than were there before).
-declare -A seen
 wait_new() {  # line
   local i count
   for i in $(seq 1 300); do
