@@ -19,13 +19,15 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# libFuzzer targets (clang), each run for a bounded time from its kept corpus (not part of
-# `make test`, which replays the kept corpora deterministically).
+# libFuzzer targets (clang), each run for FUZZ_SECONDS from its kept corpus, FUZZ_JOBS at a time
+# (not part of `make test`, which replays the kept corpora deterministically).
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 2
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DPARCELON_FUZZ=ON -DPARCELON_SANITIZE=ON >/dev/null
+	  -DPARCELON_FUZZ=ON -DPARCELON_SANITIZE=ON -DPARCELON_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@ctest --test-dir $(FUZZ_BUILD) -j $(JOBS) --output-on-failure
+	@ctest --test-dir $(FUZZ_BUILD) -j $(FUZZ_JOBS) --output-on-failure
 
 run: build
 	@scripts/run.sh $(BUILD)

@@ -23,6 +23,7 @@
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/file_operation.h"
+#include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
 
@@ -172,10 +173,14 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
 TForm6::~TForm6()
 {
     // The list as the dialog leaves it, in its order, the remembered target first.
-    for (int i = IncCombo1->count() - 1; i >= 0; --i)
-        PutTargetFirst(IncCombo1->itemText(i));
-    if (!RememberedTarget.isEmpty())
-        PutTargetFirst(RememberedTarget);
+    QStringList recent{RememberedTarget};
+    for (int i = 0; i < IncCombo1->count(); ++i)
+        recent << IncCombo1->itemText(i);
+    try {
+        PutTargetsFirst(recent);
+    } catch (const platform::ERegistryException&) {
+        // A settings file that cannot be written loses the history, not the program.
+    }
 }
 
 void TForm6::showEvent(QShowEvent* event)

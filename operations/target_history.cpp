@@ -1,5 +1,6 @@
 #include "operations/target_history.h"
 
+#include "platform/settings_file.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -26,20 +27,30 @@ QStringList ReadTargetHistory()
     return folders;
 }
 
-void PutTargetFirst(const QString& folder)
+void PutTargetFirst(const QString& folder) { PutTargetsFirst({folder}); }
+
+void PutTargetsFirst(const QStringList& recent)
 {
-    QStringList folders = ReadTargetHistory();
-    if (!folder.isEmpty()) {
-        folders.removeAll(folder);
-        folders.prepend(folder);
-    }
+    QStringList folders;
+    for (const QString& folder : recent)
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    for (const QString& folder : ReadTargetHistory())
+        if (!folders.contains(folder))
+            folders << folder;
     while (folders.size() > kTargetHistorySize)
         folders.removeLast();
+    platform::settings::Batch batch;  // one save for the whole list
     platform::TRegistry reg(platform::HKEY_USERS);
     if (!reg.OpenKey(kKey, true))
         return;
-    for (int i = 0; i < kTargetHistorySize; ++i)
-        reg.WriteString(ValueName(i), folders.value(i));
+    // A value that already holds its folder is left alone: an unchanged list saves nothing.
+    for (int i = 0; i < kTargetHistorySize; ++i) {
+        const QString name = ValueName(i);
+        const QString value = folders.value(i);
+        if (reg.GetDataType(name) != platform::TRegDataType::rdString || reg.ReadString(name) != value)
+            reg.WriteString(name, value);
+    }
     for (const QString& name : reg.GetValueNames()) {
         bool kept = false;
         for (int i = 0; i < kTargetHistorySize; ++i)

@@ -14,3 +14,7 @@ QStringList ReadTargetHistory();
 // and writes them back as "P00" to "P06" ("" for unused places); any other value of the key
 // ("P07", "P010" ...) is removed. An empty folder leaves the folders as they are.
 void PutTargetFirst(const QString& folder);
+
+// The folders of `recent`, the first the most recent, put at the top of the history at once, as
+// putting each first from the last to the first would; empty texts are passed over.
+void PutTargetsFirst(const QStringList& recent);

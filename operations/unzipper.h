@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/arc_type.h"
@@ -160,9 +162,14 @@ private:
     std::vector<TArchiveRow> pending_;  // rows not yet handed to the model
     qint64 lastYield_ = 0;
     // Extraction run state.
-    std::vector<std::string> outputPaths_;  // EntryNames as the run's output paths
-    std::vector<std::string> selectedPaths_;  // selected rows' stored paths, upper-cased
-    std::vector<std::string> selectedNames_;  // their file names as they will be written
+    // EntryNames as the run's upper-cased output paths, each to its first entry; made when the
+    // first "only when newer" question needs it, so other runs never pay for it.
+    std::unordered_map<std::string, std::size_t> outputPaths_;
+    bool outputPathsMade_ = false;
+    std::unordered_set<std::string> selectedPaths_;  // selected rows' stored paths, upper-cased
+    std::unordered_set<std::string> selectedNames_;  // their file names as they will be written
+    // The entry stamp of an output path (upper-cased) of this run, or none.
+    const engine::TDateTime* StampOfOutput(const std::string& upperPath);
     engine::TUnBase* runReader_ = nullptr;    // the reader of the run under way
     bool running_ = false;
     qint64 lastRunYield_ = 0;

@@ -88,8 +88,8 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
     SelectionMode = mode;
     auto choose = [this](const std::string& stored) {
         const std::string path = Upper(RelativeStoredPath(stored));
-        selectedPaths_.push_back(path);
-        selectedNames_.push_back(FileNamePart(path));
+        selectedNames_.insert(FileNamePart(path));
+        selectedPaths_.insert(path);
     };
     if (mode == 0 && TargetView && TargetView->selectionModel() && Model()) {
         QModelIndexList rows = TargetView->selectionModel()->selectedRows();
@@ -124,13 +124,13 @@ bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
     if (selectedPaths_.empty() || reader.StoredPath.empty())
         return false;
     const std::string path = Upper(reader.StoredPath);
-    if (std::find(selectedPaths_.begin(), selectedPaths_.end(), path) != selectedPaths_.end())
+    if (selectedPaths_.count(path) != 0)
         return false;
     // With stored folders only the chosen rows come out; without, the name matching stays,
     // but no other entry may land on a chosen row's file.
     if (runUsesStoredFolders_)
         return true;
-    return std::find(selectedNames_.begin(), selectedNames_.end(), FileNamePart(path)) != selectedNames_.end();
+    return selectedNames_.count(FileNamePart(path)) != 0;
 }
 
 void TUnzipper::YieldDuringRun()
@@ -197,10 +197,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
     QCoreApplication::processEvents();
 
     outputPaths_.clear();
-    for (const std::string& name : EntryNames) {
-        const std::string rel = RelativeStoredPath(name);
-        outputPaths_.push_back(Upper(runTarget_ + "/" + (useStoredFolders ? rel : FileNamePart(rel))));
-    }
+    outputPathsMade_ = false;
 
     struct RunFlag {
         bool& running;
@@ -224,7 +221,12 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
     reader.UseStoredDirs = false;
     reader.OnProgress = [this](engine::TAwkMain*, const std::string& fn, uint8_t p) { UnZIP1Progress(fn, p); };
     reader.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int, bool& extract) { UnZIP1Begin(fn, extract); };
-    reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
+    // "Always overwrite" answers yes without looking: the reader then need not look for every
+    // output either (a file-system look-up per entry, a good part of a run of small files).
+    if (OverwriteMode == 0)
+        reader.OnFileExists = nullptr;
+    else
+        reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
     reader.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool passed) { UnZIP1End(fn, passed); };
     reader.ProgressIntervalMs = kProgressIntervalMs;
     reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
@@ -320,6 +322,21 @@ void TUnzipper::NoteLibraryTarget(const std::string& storedName)
     libraryTargets_.push_back(t);
 }
 
+const engine::TDateTime* TUnzipper::StampOfOutput(const std::string& upperPath)
+{
+    if (!outputPathsMade_) {
+        outputPathsMade_ = true;
+        outputPaths_.reserve(EntryNames.size());
+        for (std::size_t i = 0; i < EntryNames.size() && i < EntryStamps.size(); ++i) {
+            const std::string rel = RelativeStoredPath(EntryNames[i]);
+            // The first entry of a path answers for it, as a search from the top would.
+            outputPaths_.emplace(Upper(runTarget_ + "/" + (runUsesStoredFolders_ ? rel : FileNamePart(rel))), i);
+        }
+    }
+    const auto at = outputPaths_.find(upperPath);
+    return at == outputPaths_.end() ? nullptr : &EntryStamps[at->second];
+}
+
 void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
 {
     if (OverwriteMode == 0) {
@@ -338,14 +355,13 @@ void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
     } count{*this, Accept};
     if (OverwriteMode != 2)
         return;
-    const auto at = std::find(outputPaths_.begin(), outputPaths_.end(), Upper(FN));
-    if (at == outputPaths_.end())
+    const engine::TDateTime* entry = StampOfOutput(Upper(FN));
+    if (!entry)
         return;
     struct stat st;
     if (::stat(FN.c_str(), &st) != 0)
         return;
-    const engine::TDateTime entry = EntryStamps.at(static_cast<std::size_t>(at - outputPaths_.begin()));
-    Accept = Seconds(entry) > Seconds(engine::UnixToDateTime(st.st_mtime));
+    Accept = Seconds(*entry) > Seconds(engine::UnixToDateTime(st.st_mtime));
 }
 
 void TUnzipper::UnZIP1Begin(const std::string&, bool& Extract)
@@ -413,13 +429,15 @@ void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
         ZipLibrary1.AbortRequested = true;
     if (runSilent_)
         return;
-    QCoreApplication::processEvents();
+    // The library calls for every block it writes: the window gets its events every few
+    // milliseconds, not at every call.
+    YieldDuringRun();
+    if (CancelRequested)
+        ZipLibrary1.AbortRequested = true;
     if (!StatusDue())
         return;
     StatusEntry(QString::fromStdString(ShownFileName(record.FileName)));
     StatusPercent(record.PercentDone);
-    if (CancelRequested)
-        ZipLibrary1.AbortRequested = true;
 }
 
 void TUnzipper::ZipLibrary1Extracting()

@@ -83,6 +83,9 @@ int main(int argc, char** argv)
             Fresh(out);
             ui.AnswerDialog([&](QDialog& d) {
                 auto& f = dynamic_cast<TForm6&>(d);
+                // Shown as the user sees it, with its folder tree, before Extract is clicked.
+                f.show();
+                QCoreApplication::processEvents();
                 f.SetTarget(QString::fromStdString(out.string()));
                 f.ExtractClick();
                 return f.result();

@@ -43,7 +43,8 @@ bool SfxFileOutput::Commit() {
     Discard();
     return false;
   }
-  if (!ReplaceByRename(target_, temp_)) {
+  // A stop asked for while the data went to disk still leaves the target as it was.
+  if (CancelRequested() || !ReplaceByRename(target_, temp_)) {
     Discard();
     return false;
   }

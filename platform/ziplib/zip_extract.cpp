@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,6 +68,11 @@ class Extraction {
     std::vector<uint8_t> buffer(1 << 18);
     uint64_t done = 0;
     int lastPercent = -1;
+    // A status also goes out after a while without a new percentage: inside a very large entry
+    // one percent may take seconds, and the caller's window lives on these calls.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStatusQuiet = std::chrono::milliseconds(50);
+    Clock::time_point lastStatus = Clock::now();
     while (true) {
       zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
       if (n < 0) {
@@ -85,8 +91,9 @@ class Extraction {
       }
       done += static_cast<uint64_t>(n);
       int percent = stats.Size ? static_cast<int>(done * 100 / stats.Size) : 100;
-      if (percent != lastPercent && lib_.OnStatus) {
+      if (lib_.OnStatus && (percent != lastPercent || Clock::now() - lastStatus >= kStatusQuiet)) {
         lastPercent = percent;
+        lastStatus = Clock::now();
         TZipLibFileStats progress = stats;
         progress.PercentDone = percent;
         if (!Fire(lib_, lib_.OnStatus, progress)) return zrAborted;

@@ -223,6 +223,25 @@ TEST(WalkDamage, DamagedBhArchiveFailsAndIsNeverRewritten) {
   EXPECT_EQ(lister_test::List(ok.string()).rows.size(), 4u);
 }
 
+// An LHA archive cut inside an entry's data used to be rewritten by a delete of that entry: the
+// walk skipped past the end, took it for the end of the archive and wrote a "whole" archive
+// without a word. Whether the cut entry is dropped or kept, the writer refuses the archive.
+TEST(WalkDamage, CutLhaArchiveIsNeverRewritten) {
+  Sources s;
+  const Bytes whole = ReadBytes(s.Make("t.lzh", "jlha a1o5q t.lzh f0.txt f1.txt f2.txt"));
+  const size_t second = 2 + whole[0] + Get32(whole.data() + 7);
+  const size_t secondData = second + 2 + whole[second];
+  const Bytes cut = Cut(whole, secondData + Get32(whole.data() + second + 7) / 2);
+  for (const char* mask : {"F1.TXT", "F0.TXT", "F2.TXT"}) {
+    SCOPED_TRACE(mask);
+    const fs::path a = s.tmp.path() / "cut.lzh";
+    WriteBytes(a, cut);
+    EXPECT_EQ(Shell(s.tmp.path(), std::string(PARCELON_ARCPROBE) + " lha-delete cut.lzh " + mask), 1);
+    EXPECT_TRUE(ReadBytes(a) == cut) << "the writer rewrote a cut archive";
+  }
+  EXPECT_TRUE(Failed(TestRun<TUnLHA>(s.tmp.path() / "cut.lzh")));
+}
+
 // A TAR header with a valid checksum and a blank name (or a pax path record of blanks) used to
 // end the extraction quietly, hiding the entries after it that GNU tar shows. It is refused as
 // an invalid name and the walk goes on; the zero blocks still end the archive.

@@ -1,5 +1,6 @@
-// A writer stopped by a signal (SIGTERM, SIGINT) leaves nothing but the old archive, byte for
-// byte: no rebuild file beside it and no temporary stream in the temporary folder.
+// A writer (or the self-extractor converter) stopped by a signal (SIGTERM, SIGINT) leaves nothing
+// but the old archive, byte for byte: no rebuild file beside it and no temporary stream in the
+// temporary folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -78,10 +79,20 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
   const std::string zipprobe = fs::path(PARCELON_ARCPROBE).parent_path().string() + "/zipprobe/zipprobe";
   ASSERT_TRUE(fs::exists(zipprobe)) << zipprobe;
 
+  // A self-extracting program around a BH archive as large: unsfx writes its plain copy
+  // beside the program. Its "old archive" is the program, and no copy may stay behind.
+  {
+    const Bytes big = ReadBytes(work / "big.bin");
+    const std::string bh = testbuild::BuildBh({{"BIG.BIN", std::string(big.begin(), big.end())}});
+    Bytes program = testpe::DosStub(2, 900 % 512, 900);
+    program.insert(program.end(), bh.begin(), bh.end());
+    WriteBytes(work / "p.exe", program);
+  }
+
   struct Row {
     const char* what;
     std::string archive;
-    std::vector<std::string> make, add;
+    std::vector<std::string> make, add;  // no `make`: the archive is there already
     int sig;
   };
   const std::vector<Row> rows = {
@@ -89,17 +100,22 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
       {"lha-add -a", "b.lzh", {arcprobe, "lha-add", "b.lzh", "small.txt"}, {arcprobe, "lha-add", "-a", "b.lzh", "big.bin"}, SIGINT},
       {"bh-add", "a.bh", {arcprobe, "bh-add", "a.bh", "small.txt"}, {arcprobe, "bh-add", "a.bh", "big.bin"}, SIGTERM},
       {"zipprobe add", "a.zip", {zipprobe, "add", "a.zip", "small.txt"}, {zipprobe, "add", "a.zip", "big.bin"}, SIGINT},
+      {"lha-delete", "d.lzh", {arcprobe, "lha-add", "-m0", "d.lzh", "big.bin", "small.txt"},
+       {arcprobe, "lha-delete", "d.lzh", "SMALL.TXT"}, SIGTERM},
+      {"bh-delete", "d.bh", {arcprobe, "bh-add", "-m0", "d.bh", "big.bin", "small.txt"},
+       {arcprobe, "bh-delete", "d.bh", "small.txt"}, SIGINT},
+      {"unsfx", "p.exe", {}, {arcprobe, "unsfx", "p.exe", "p.bh"}, SIGTERM},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     std::string cmd;
     for (const std::string& a : row.make) cmd += Quote(a) + " ";
-    ASSERT_EQ(Shell(work, cmd), 0);
+    if (!cmd.empty()) ASSERT_EQ(Shell(work, cmd), 0);
     const Bytes before = ReadBytes(work / row.archive);
     const std::set<std::string> files = Names(work);
     std::vector<std::string> add = row.add;
     for (std::string& a : add)
-      if (a == row.archive || a == "big.bin") a = (work / a).string();
+      if (a == row.archive || a == "big.bin" || a == "p.bh") a = (work / a).string();
     // The drivers name their sources relative to the current folder: run them in `work`.
     add.insert(add.begin(), {"/usr/bin/env", "-C", work.string()});
     const int status = SignalWhileWriting(add, work, tmp, row.sig);

@@ -435,6 +435,9 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
       out.Write(header.data(), header.size());
       CopyBytes(in, out, h.packedSize);
     } else {
+      // Data running past the end is a cut archive, whether the entry is kept or dropped:
+      // skipping it would pass a cut archive off as a whole one.
+      if (dataPos + h.packedSize > in.Size()) throw EInOutError("Unexpected end of archive");
       in.Seek(dataPos + h.packedSize);
     }
   }
