@@ -17,6 +17,7 @@
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
 #include "platform/settings_key.h"
+#include "operations/dropped_files.h"
 #include "operations/word_parser_configs.h"
 #include "operations/zip_result.h"
 #include "platform/drive_map.h"
@@ -67,10 +68,7 @@ void TConsoleLine::dropEvent(QDropEvent* event)
         QLineEdit::dropEvent(event);
         return;
     }
-    QStringList files;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+    const QStringList files = DroppedLocalFiles(event->mimeData());
     event->acceptProposedAction();
     if (OnFilesDropped)
         OnFilesDropped(files);

@@ -52,21 +52,6 @@ void TExplorer2::WireViewCommands()
         connect(qobject_cast<QAbstractButton*>(back), &QAbstractButton::clicked, this, [this] { BackClick(); });
 }
 
-int TExplorer2::TreePercent() const
-{
-    const QList<int> sizes = oxSplit1_->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    return total > 0 ? sizes.value(0) * 100 / total : 0;
-}
-
-void TExplorer2::SetTreePercent(int percent)
-{
-    const QList<int> sizes = oxSplit1_->sizes();
-    const int total = qMax(100, sizes.value(0) + sizes.value(1));
-    const int tree = total * qBound(0, percent, 100) / 100;
-    oxSplit1_->setSizes({tree, total - tree});
-}
-
 void TExplorer2::LastZipentries1Click()
 {
     SavedTreePercent = TreePercent();
@@ -76,24 +61,6 @@ void TExplorer2::LastZipentries1Click()
     platform::Ui().ExecDialog(dialog);
     if (!LastArchivesView)
         SavedFolder.clear();
-}
-
-void TExplorer2::SetDisplay()
-{
-    if (rows_->rowCount() > 0) {
-        ClearStatus();
-        unzipper_->ResetListing();
-        unzipper_->ListArchive("", ExtListView1_);
-        Close1Click();
-    }
-    Enable({"Swappan1", "Lastdownload", "Lastdownload1", "Lastupload", "Lastupload1", "Lastzipentries1", "Lastarchive",
-            "Favorit", "New", "New1", "Open1"},
-           false);
-    FilesOnly = true;
-    SetVisibleByName("Back", true);
-    SetTreePercent(0);
-    SetVisibleByName("ShowTreeview1", false);
-    SetVisibleByName("backtoexplorer", true);
 }
 
 void TExplorer2::ShowFoundArchives(const QStringList& files)
@@ -107,8 +74,9 @@ void TExplorer2::ShowFoundArchives(const QStringList& files)
         model->appendRow({name, new QStandardItem(file)});
     }
     SetDisplay();
-    PTShellList1_->hide();
+    LastArchivesView = true;
     ExtListView2_->show();
+    ShowFolderListView();
     Enable({"Toolbar1", "icons1", "Smallicons1", "List1", "Report1", "Swappan1", "ShowTreeview1", "Refresh1"}, false);
     if (auto* toolbarMenu = findChild<QMenu*>("Toolbar1"))
         toolbarMenu->setEnabled(false);
@@ -145,39 +113,6 @@ void TExplorer2::ExtListView2DblClick()
         Enable({"Closeit", "Closeit2"}, true);
         RestoreSplit();
     }
-}
-
-void TExplorer2::BackClick()
-{
-    setWindowTitle("Parcelnav");
-    Enable({"Fweb", "Web"}, true);
-    Enable({"DFavorit", "Findfile1"}, false);
-    for (const char* name : {"nextfile", "find", "backtoexplorer"})
-        SetVisibleByName(name, false);
-    ExtListView2_->hide();
-    PTShellList1_->show();
-    PTShellList1_->sortByColumn(0, Qt::AscendingOrder);
-    if (!(DownloadView || UploadView || FavoritesView || LastArchivesView))
-        return;
-    Enable({"Swappan1", "Lastzipentries1", "Lastarchive", "New", "New1", "Open1", "Favorit"}, true);
-    Enable({"Lastdownload", "Lastdownload1"}, !DownloadFolder.isEmpty());
-    Enable({"Lastupload", "Lastupload1"}, !UploadFolder.isEmpty());
-    SetVisibleByName("ShowTreeview1", true);
-    PTShellTree1_->show();
-    if (findChild<QAction*>("ShowTreeview1")->isChecked())
-        SetTreePercent(SavedTreePercent + 1);
-    for (const char* name : {"Back", "BacktoExplorermode1", "backtoexplorer"})
-        SetVisibleByName(name, false);
-    if (!SavedFolder.isEmpty())
-        SetTreeFolder(SavedFolder);
-    SavedFolder.clear();
-    if (LastArchivesView) {
-        Enable({"Toolbar1", "icons1", "Smallicons1", "List1", "Report1", "Swappan1", "ShowTreeview1", "Refresh1"}, true);
-        if (auto* toolbarMenu = findChild<QMenu*>("Toolbar1"))
-            toolbarMenu->setEnabled(true);
-        Enable({"Findfile1"}, false);
-    }
-    DownloadView = UploadView = FilesOnly = FavoritesView = LastArchivesView = false;
 }
 
 void TExplorer2::AssigndriveClick()

@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,8 @@ TExplorer2::TExplorer2(QWidget* parent)
     BuildExtractCommands();
     WireArchiveDialogs();
     WireViewCommands();
+    WireNavigation();
+    WireFolderCommands();
     WireWindowEvents();
     WireSfxCommands();
     WireEncodeCommands();
@@ -533,7 +536,8 @@ void TExplorer2::BuildPanes()
     ExtListView2_->hide();
     upperLayout->addWidget(PTShellList1_);
     upperLayout->addWidget(ExtListView2_);
-    oxSplit2_->addWidget(pane("Dock971", upper));
+    folderPane_ = pane("Dock971", upper);
+    oxSplit2_->addWidget(folderPane_);
 
     ExtListView1_ = new QTreeView(this);
     ExtListView1_->setObjectName("ExtListView1");
@@ -548,8 +552,10 @@ void TExplorer2::BuildPanes()
     ExtListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
     ExtListView1_->setAlternatingRowColors(true);
     AdjustContentsColumns();
-    oxSplit2_->addWidget(pane("Dock973", ExtListView1_));
+    contentsPane_ = pane("Dock973", ExtListView1_);
+    oxSplit2_->addWidget(contentsPane_);
     oxSplit2_->setCollapsible(0, false);
+    oxSplit2_->setCollapsible(1, false);
 
     oxSplit1_->addWidget(left);
     oxSplit1_->addWidget(oxSplit2_);
@@ -561,22 +567,39 @@ void TExplorer2::BuildPanes()
     // row then moves by itself, which is no choice of the user's: the tree is put back instead.
     auto moved = [this] {
         treeRowsMoving_ = false;
-        const QModelIndex wanted = treeModel_->index(LastTreeFolder);
-        if (!LastTreeFolder.isEmpty() && wanted.isValid() && PTShellTree1_->currentIndex() != wanted) {
+        const QModelIndex wanted = treeModel_->index(treeFolder_);
+        if (!treeFolder_.isEmpty() && wanted.isValid() && PTShellTree1_->currentIndex() != wanted) {
             const QSignalBlocker quiet(PTShellTree1_->selectionModel());
             PTShellTree1_->setCurrentIndex(wanted);
         }
     };
     connect(treeModel_, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(treeModel_, &QAbstractItemModel::layoutChanged, this, moved);
+    // Rows of the folders above the tree's folder come in after a move and push it down, out of
+    // view: it is kept in view until the user scrolls the tree.
+    auto* keepInView = new QTimer(this);
+    keepInView->setSingleShot(true);
+    keepInView->setInterval(0);
+    connect(keepInView, &QTimer::timeout, this, [this] {
+        if (followTreeFolder_ && PTShellTree1_->currentIndex().isValid())
+            PTShellTree1_->scrollTo(PTShellTree1_->currentIndex());
+    });
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(treeModel_, change, keepInView, [this, keepInView] {
+            if (followTreeFolder_)
+                keepInView->start();
+        });
+    connect(treeModel_, &QAbstractItemModel::layoutChanged, keepInView, [this, keepInView] {
+        if (followTreeFolder_)
+            keepInView->start();
+    });
+    connect(PTShellTree1_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { followTreeFolder_ = false; });
     connect(PTShellTree1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (!index.isValid() || treeRowsMoving_)
                     return;
-                const QString folder = treeModel_->filePath(index);
-                PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-                PTShellCombo1_->setEditText(folder);
-                LastTreeFolder = folder;
+                PTShellTree1Change(treeModel_->filePath(index));
             });
     connect(PTShellList1_, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { OpenFolderListItem(listModel_->filePath(index)); });
@@ -584,11 +607,7 @@ void TExplorer2::BuildPanes()
         if (listModel_->isDir(index))
             SetTreeFolder(listModel_->filePath(index));
     });
-    connect(up, &QToolButton::clicked, this, [this] {
-        QDir folder(TreeFolder());
-        if (folder.cdUp())
-            SetTreeFolder(folder.absolutePath());
-    });
+    connect(up, &QToolButton::clicked, this, [this] { GOupClick(); });
     connect(PTShellCombo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const QString folder = PTShellCombo1_->currentText();
         if (QFileInfo(folder).isDir())
@@ -690,8 +709,7 @@ void TExplorer2::BuildRecentLists()
     MRUFileList1_->OnMRUItemClick = open;
     MRUFileList2_->OnMRUItemClick = open;
     MRUFileList4_->OnMRUItemClick = [this](platform::TMRUFileList*, const QString& folder) {
-        if (QFileInfo(folder).isDir())
-            SetTreeFolder(folder);
+        MRUFileList4MRUItemClick(folder);
     };
 }
 
@@ -749,7 +767,15 @@ void TExplorer2::FormCreate()
     for (auto [item, bar] : {std::pair{"Files1", "FilesTb"}, {"Tools1", "Toolstb"}, {"Help3", "HelpTb"},
                              {"Archive1", "Archivetb"}, {"Folder1", "Foldertb"}})
         findChild<QAction*>(item)->setChecked(!findChild<QToolBar*>(bar)->isHidden());
-    SetTreeFolder(QDir::homePath());
+    // The folder shown before the program body chooses one is no change of the user's: it is
+    // not recorded in the history.
+    {
+        const QModelIndex home = treeModel_->index(QDir::homePath());
+        const QSignalBlocker quiet(PTShellTree1_->selectionModel());
+        if (home.isValid())
+            PTShellTree1_->setCurrentIndex(home);
+        ShowTreeFolderInList(QDir::homePath());
+    }
     SetArchiveSplit(100);
 }
 
@@ -759,8 +785,9 @@ void TExplorer2::SaveLayout()
     if (folderReg.OpenKey(kParcelonKey + "\\Folder", false)) {
         folderReg.WriteString("Path", TreeFolder());
         platform::TRegistry display(platform::HKEY_USERS);
+        static const char* const styles[] = {"vsIcon", "vsSmallicon", "vsList", "vsReport"};
         if (display.OpenKey(kParcelonKey + "\\Display", true))
-            display.WriteString("Display", "vsReport");
+            display.WriteString("Display", styles[qBound(0, viewStyle_, 3)]);
     }
     platform::TRegistry reg(platform::HKEY_USERS);
     if (reg.OpenKey(kExplorerKey, true)) {
@@ -788,8 +815,8 @@ void TExplorer2::FormShow()
     if (!shownOnce_ || rows_->rowCount() == 0)
         SetArchiveSplit(100);
     shownOnce_ = true;
-    const bool upload = !UploadFolder.isEmpty();
-    const bool download = !DownloadFolder.isEmpty();
+    const bool upload = !HostUploadFolder().isEmpty();
+    const bool download = !HostDownloadFolder().isEmpty();
     Enable({"Lastupload", "Lastupload1"}, upload);
     Enable({"Lastdownload", "Lastdownload1"}, download);
     if (OnStop)
@@ -807,7 +834,7 @@ void TExplorer2::ScanDownloads()
 {
     // Files written since the start of yesterday.
     const QDateTime since(QDate::currentDate().addDays(-1), QTime(0, 0));
-    const auto entries = QDir(DownloadFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const auto entries = QDir(HostDownloadFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : entries)
         if (file.lastModified() >= since)
             MRUFileList3_->AddItem(file.fileName());
@@ -829,6 +856,9 @@ void TExplorer2::FormClose()
     EmptyTempFolder();
     {
         BusyCursor busy;
+        // A special view is left first, so that the normal folder is the one saved.
+        if (findChild<QAction*>("Back")->isVisible())
+            BackClick();
         SaveLayout();
     }
     ClipEntriesExist = false;
@@ -856,9 +886,13 @@ void TExplorer2::SetArchiveSplit(int percent)
 {
     archiveSplit_ = qBound(0, percent, 100);
     const int total = qMax(100, oxSplit2_->height());
-    const int upper = total * archiveSplit_ / 100;
-    oxSplit2_->widget(1)->setVisible(archiveSplit_ < 100);
-    oxSplit2_->setSizes({upper, total - upper});
+    const int folderShare = total * archiveSplit_ / 100;
+    // The percentage is the folder list's share, in whichever order the panes stand.
+    contentsPane_->setVisible(archiveSplit_ < 100);
+    if (oxSplit2_->widget(0) == folderPane_)
+        oxSplit2_->setSizes({folderShare, total - folderShare});
+    else
+        oxSplit2_->setSizes({total - folderShare, folderShare});
 }
 
 void TExplorer2::RestoreSplit()
@@ -867,17 +901,25 @@ void TExplorer2::RestoreSplit()
         SetArchiveSplit(ArchivePercent);
 }
 
-void TExplorer2::SetTreeFolder(const QString& folder)
+void TExplorer2::SetTreeFolder(const QString& wanted)
 {
+    // The tree's change event records the move (navigation.cpp); a folder that is already shown
+    // is no change.
+    const QString folder = QDir::cleanPath(wanted);
+    if (folder.isEmpty())
+        return;
     const QModelIndex index = treeModel_->index(folder);
-    if (index.isValid()) {
+    if (index.isValid() && PTShellTree1_->currentIndex() != index) {
         PTShellTree1_->setCurrentIndex(index);
         PTShellTree1_->scrollTo(index);
+        followTreeFolder_ = true;
+        if (treeFolder_ == folder)
+            return;
     }
-    PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-    PTShellCombo1_->setEditText(folder);
-    LastTreeFolder = folder;
-    MRUFileList4_->AddItem(folder);
+    if (treeFolder_ != folder)
+        PTShellTree1Change(folder);
+    else
+        HistoryMove = false;
 }
 
 QString TExplorer2::TreeFolder() const { return listModel_->rootPath(); }
@@ -1024,7 +1066,8 @@ void TExplorer2::Close1Click()
     SetArchiveSplit(100);
     Enable({"Closeit", "Closeit2", "Rotatepan1"}, false);
     popupAutoPopup_ = false;
-    PanesRotated = false;
+    if (PanesRotated)
+        RotatePanes();
     Enable({"Add2", "Extract1", "DeletefromZipfile1", "AddcommenttoZip1", "refreshzf", "Updatezip", "AddtoFavorits2",
             "ViewwithNotepad1", "Install2", "Cut1", "Copy1", "Paste1", "Cut2", "Copy2", "Paste2", "Cut3", "Copy3",
             "Paste3", "Filteron", "filteron2", "Add", "Delete", "Comment", "Extract", "View", "refreshzf2",
@@ -1180,12 +1223,7 @@ bool TExplorer2::ListCommandLineArchive(const QString& path)
 {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
-    try {
-        unzipper_->control.SetArchiveFile(path.toStdString());
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(path.toStdString()))
         return false;
     BusyCursor busy;
     SetTreeFolder(QFileInfo(path).absolutePath());
@@ -1330,7 +1368,11 @@ bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
     // when none is open).
     if (event->type() == QEvent::KeyPress && (watched == PTShellList1_ || watched == ExtListView1_)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OpenCurrentItem(static_cast<QTreeView*>(watched)))
+        // The Enter that ends a name's editing comes up from the editor: it opens nothing.
+        QWidget* focus = QApplication::focusWidget();
+        const bool fromEditor = focus && focus != watched && static_cast<QWidget*>(watched)->isAncestorOf(focus);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !fromEditor &&
+            OpenCurrentItem(static_cast<QTreeView*>(watched)))
             return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
@@ -1340,6 +1382,8 @@ bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
             MoveTreeToArchiveFolder();
         else if (watched == filteron2_ && filteron2_->text() != "*.*")
             Unfilter2Click();
+        else if (watched == Filtre_)
+            FiltreDblClick();
     } else if (event->type() == QEvent::MouseButtonRelease && watched == kb_) {
         MoveTreeToArchiveFolder();
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -139,6 +140,58 @@ public:
     void BackClick();
     void AssigndriveClick();  // File > "Assign drive"
 
+    // Navigation (navigation.cpp): the folder history, the folder list's contents and its filter.
+    void PTShellTree1Change(const QString& folder);
+    void PreviousClick();
+    void nextClick();
+    void MRUFileList4MRUItemClick(const QString& folder);
+    void GOupClick();
+    void Newfolder1Click();
+    void SelectAll1Click();
+    void Filter1Click();
+    void Unfilter1Click();
+    void FiltreExit();
+    void FiltreDblClick();
+    QString FolderFilter() const { return folderFilter_; }
+    // Whether the folder list shows an item: folders only in the normal view with ShowFolders.
+    bool ShowsFolders() const;
+
+    // Views and panes (views.cpp). Styles: 0 icons, 1 small icons, 2 list, 3 details.
+    void SetViewStyle(int style);
+    int ViewStyle() const { return viewStyle_; }
+    void Showfolder1Click();
+    void Swappan1Click();
+    void Rotatepan1Click();
+    void ShowTreeview1Click();
+    int TreePercent() const;
+    void SetTreePercent(int percent);
+
+    // The special views (special_views.cpp); the host's folders when it exists, else the fields.
+    void lastdownloadClick();
+    void LastuploadClick();
+    void FavoritClick();
+    QString HostDownloadFolder() const;
+    QString HostUploadFolder() const;
+    QString HostFavoritesFolder() const;
+
+    // Favourites, Save as and properties (commands/favourites.cpp).
+    void AddtoFavorits1Click();
+    void DFavoritClick();
+    void UpdateFavoritsClick();
+    void Showproperties1Click();
+    void Saveas1Click();
+    std::function<void(int)> OnZipItOn;  // the host's favourites run (TForm1.ZipItOn)
+
+    // The folder list's commands (commands/folder_commands.cpp).
+    void CutClick();
+    void CopyClick();
+    void PasteClick();
+    void DelitClick();
+    void Property1Click();
+    void Findit1Click();
+    void Refresh1Click();
+    // The folder-list selection (full paths, list order), else the tree's folder.
+    QStringList FolderSelection(bool orTreeFolder) const;
     // The window's events (window_events.cpp): the messages it posts to itself, the tree-refresh
     // timer, the download watcher, drag and drop, keys, the web commands and the minimise.
     enum { WM_ARCHIVEGONE = 0x464, WM_REFRESHFILES = 0x465, WM_REFRESHTREE = 0x466 };
@@ -172,6 +225,10 @@ public:
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
+    // The tree and folder list moved to a folder; the view style or the panes changed
+    // ("style N", "swap", "rotate", "tree").
+    void FolderChanged(const QString& folder);
+    void PanesChanged(const QString& what);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -199,8 +256,16 @@ private:
     // The folder list's selected items (full paths, in list order).
     QStringList SelectedFolderListItems() const;
     void WireViewCommands();
-    int TreePercent() const;
-    void SetTreePercent(int percent);
+    void WireNavigation();
+    void WireFolderCommands();
+    void BuildViewTwins();
+    void ApplyFolderListFilter();
+    void CountFilteredFiles();
+    void ShowTreeFolderInList(const QString& folder);
+    void ShowFolderListView();
+    void SwapTreePanes();
+    void RotatePanes();
+    void EnterSpecialView();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -265,11 +330,19 @@ private:
     platform::TMRUFileList* MRUFileList2_;
     platform::TMRUFileList* MRUFileList3_;
     platform::TMRUFileList* MRUFileList4_;
+    QWidget* folderPane_ = nullptr;    // oxSplit2's panes, whichever order they are in
+    QWidget* contentsPane_ = nullptr;
+    QAbstractItemView* folderIcons_ = nullptr;    // the two lists in the styles other than details
+    QAbstractItemView* contentsIcons_ = nullptr;
+    QString treeFolder_;                  // the folder the tree and the folder list show
+    QString folderFilter_ = "*.*";        // the folder list's file filter
+    int viewStyle_ = 3;
     int archiveSplit_ = 100;
     bool popupAutoPopup_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
     bool treeRowsMoving_ = false;
+    bool followTreeFolder_ = false;       // the tree keeps its folder in view while it loads
     QSet<QString> wired_;  // actions bound to a command of this window
     std::shared_ptr<encoder::TNetCode> netCode1_;
     Tfindfile* findfile_ = nullptr;
@@ -279,3 +352,7 @@ private:
 };
 
 extern QPointer<TExplorer2> Explorer2;
+
+// The folder list's font for a file name: the kinds the program writes bold, those it reads italic.
+enum class FolderListFont { Normal, Bold, Italic };
+FolderListFont FolderListFontFor(const QString& name);

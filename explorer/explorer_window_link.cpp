@@ -1,6 +1,7 @@
 // The host form's view of the explorer window.
 #include "explorer/explorer_link.h"
 #include "explorer/explorer_window.h"
+#include "explorer/host_form.h"
 #include "operations/script_log.h"
 #include "operations/unzipper.h"
 #include "platform/work_folders.h"
@@ -21,11 +22,26 @@ public:
         const platform::WorkFolders folders = platform::WorkFolderPaths();
         window_.TempFolder = folders.temp;
         window_.FavoritesFolder = folders.favorites;
+        // Update Favorites runs the host's favourites scheduler on every favourite.
+        window_.OnZipItOn = [](int kind) {
+            if (Form1)
+                Form1->ZipItOn(kind);
+        };
         // Scripts that drive the program check what it listed, and how much of it shows, through
         // this log; it also says where the controls they click are.
         if (!script_log::Enabled())
             return;
         script_log::FollowDialogs();
+        // "tree PATH" where the tree went and "panes WHAT" how the panes stand, for the scripts
+        // that walk them.
+        QObject::connect(&window_, &TExplorer2::FolderChanged, &window_,
+                         [](const QString& folder) { script_log::Line("tree " + folder); });
+        QObject::connect(&window_, &TExplorer2::PanesChanged, &window_, [this](const QString& what) {
+            QTimer::singleShot(300, &window_, [this, what] {
+                script_log::Line("panes " + what);
+                LogLayout();
+            });
+        });
         // "folder PATH<TAB>ROWS" whenever the folder list's folder or its number of rows changed
         // (looked at five times a second: the model adds rows in batches, some before the list
         // is on the folder), so that scripts click its rows once they are there.
@@ -71,7 +87,14 @@ public:
     QMainWindow* Window() override { return &window_; }
     void DropClip() override { window_.DropClip(true); }
     platform::TMRUFileList* RecentArchives() override { return window_.MRUFileList(1); }
-    void ShowFolder(const QString& folder, const QString&) override { window_.SetTreeFolder(folder); }
+    void ShowFolder(const QString& folder, const QString& viewStyle) override
+    {
+        static const QStringList styles = {"vsIcon", "vsSmallicon", "vsList", "vsReport"};
+        if (const int style = int(styles.indexOf(viewStyle)); style >= 0)
+            window_.SetViewStyle(style);
+        window_.SetTreeFolder(folder);
+    }
+    void ShowLastDownloads() override { window_.lastdownloadClick(); }
     void SetDownloadFolder(const QString& folder) override { window_.SetDownloadWatch(folder); }
     void StopDownloadWatch() override { window_.StopDownloadWatch(); }
     void SetHostFolders(const QString& download, const QString& upload) override
@@ -120,7 +143,8 @@ private:
     // Where the controls scripts click lie, in the window's coordinates.
     void LogLayout()
     {
-        script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1"});
+        script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1",
+                                     "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn"});
         // The tree's current folder, where drops onto the tree are aimed.
         auto* tree = window_.findChild<QTreeView*>("PTShellTree1");
         const QRect r = tree->visualRect(tree->currentIndex());

@@ -4,6 +4,7 @@
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
 #include "explorer/shell_integration.h"
+#include "operations/form_widgets.h"
 #include "operations/browser_settings.h"
 #include "platform/settings_file.h"
 #include "platform/settings_key.h"
@@ -80,13 +81,6 @@ QLineEdit* MaskedEdit(const char* name, const QString& mask, QWidget* parent)
     return edit;
 }
 
-QCheckBox* Check(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
@@ -123,8 +117,8 @@ void Tgeneral::Build()
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     auto* general = new QGridLayout(TabSheet1);
-    autorun = Check("autorun", "load Parcelon at startup", TabSheet1);
-    Open = Check("Open", "open Parcelnav with last folder ", TabSheet1);
+    autorun = NamedCheck(TabSheet1, "autorun", "load Parcelon at startup");
+    Open = NamedCheck(TabSheet1, "Open", "open Parcelnav with last folder ");
     path = new QLineEdit(TabSheet1);
     path->setObjectName("path");
     path->setMaxLength(255);
@@ -163,7 +157,7 @@ void Tgeneral::Build()
     defaultpath->setObjectName("defaultpath");
     defaultpath->setMaxLength(250);
     Button3 = Button("Button3", "B&rowse...", Default);
-    Clearit = Check("Clearit", "Clear it before extraction", Default);
+    Clearit = NamedCheck(Default, "Clearit", "Clear it before extraction");
     defaults->addWidget(format, 0, 0, 1, 2);
     defaults->addWidget(new QLabel("Your default extract folder ", Default), 1, 0, 1, 2);
     defaults->addWidget(defaultpath, 2, 0);
@@ -216,11 +210,11 @@ void Tgeneral::Build()
     Compression->setValue(6);
     Label7 = new QLabel("6", TabSheet3);
     Label7->setObjectName("Label7");
-    IFld = Check("IFld", "Include full name", TabSheet3);
-    Ifldr = Check("Ifldr", "Include folder", TabSheet3);
-    RFLD = Check("RFLD", "Recurse folder", TabSheet3);
-    Hidden = Check("Hidden", "Include hidden files", TabSheet3);
-    keep = Check("keep", "Keep the definition", TabSheet3);
+    IFld = NamedCheck(TabSheet3, "IFld", "Include full name");
+    Ifldr = NamedCheck(TabSheet3, "Ifldr", "Include folder");
+    RFLD = NamedCheck(TabSheet3, "RFLD", "Recurse folder");
+    Hidden = NamedCheck(TabSheet3, "Hidden", "Include hidden files");
+    keep = NamedCheck(TabSheet3, "keep", "Keep the definition");
     keep->setToolTip("Keep the definition in a .Qdx file");
     Exclude = new QLineEdit(TabSheet3);
     Exclude->setObjectName("Exclude");

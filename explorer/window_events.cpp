@@ -3,6 +3,7 @@
 // programs, its keys, the web commands and the minimise of the application.
 #include "explorer/explorer_window.h"
 #include "explorer/temporary_pack.h"
+#include "operations/dropped_files.h"
 #include "operations/archive_contents_model.h"
 #include "operations/browser_settings.h"
 #include "operations/ellipsis_panel.h"
@@ -58,17 +59,6 @@ std::string JobFormatOf(const TUnzipper& u)
     if (u.IsBh())
         return "Bh";
     return {};
-}
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << QDir::cleanPath(url.toLocalFile());
-    return files;
 }
 
 }  // namespace
@@ -130,7 +120,7 @@ private:
         const QString source = SourceClass(event);
         bool accept;
         if (source.isEmpty())
-            accept = !LocalFiles(event->mimeData()).isEmpty();  // files from another program
+            accept = !DroppedLocalFiles(event->mimeData()).isEmpty();  // files from another program
         else
             accept = w_.DragAccepted(source, TargetClass(watched));
         if (accept) {
@@ -149,7 +139,7 @@ private:
         event->setDropAction(Qt::CopyAction);
         event->accept();
         const QPoint at = event->position().toPoint();
-        const QStringList files = LocalFiles(event->mimeData());
+        const QStringList files = DroppedLocalFiles(event->mimeData());
         // Handled once the drag has ended, so that questions and jobs do not run inside it.
         QTimer::singleShot(0, &w_, [this, source, target, at, files] {
             w_.DraggedPaths = files;
@@ -418,11 +408,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
     try {
         TUnzipper& u = *unzipper_;
         if (names.size() == 1 && QFileInfo(names.first()).isFile()) {
-            try {
-                u.control.SetArchiveFile(names.first().toStdString());
-            } catch (const std::exception&) {
-            }
-            if (u.CandidateIsArchive()) {
+            if (u.TakeCandidate(names.first().toStdString())) {
                 BusyCursor busy;
                 ListCore(names.first(), false, false);
                 SetTreeFolder(QFileInfo(names.first()).absolutePath());
@@ -487,12 +473,7 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles, const QStringList&
     }
     // The newest download is shown when it is an archive; nothing is opened otherwise.
     const QString last = QDir(folder).filePath(newFiles.last());
-    try {
-        unzipper_->control.SetArchiveFile(last.toStdString());
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(last.toStdString()))
         return;
     {
         BusyCursor busy;
@@ -518,12 +499,7 @@ void TExplorer2::MRUFileList3MRUItemClick(const QString& fileName)
                                   platform::mbOK);
         return;
     }
-    bool archive = false;
-    try {
-        unzipper_->control.SetArchiveFile(path.toStdString());
-        archive = unzipper_->CandidateIsArchive();
-    } catch (const std::exception&) {
-    }
+    const bool archive = unzipper_->TakeCandidate(path.toStdString());
     if (!archive) {
         // A downloaded program is run only when the user says so.
         if (guard::IsExecutableFile(path) && !guard::AskToOpenExecutable(this, path))

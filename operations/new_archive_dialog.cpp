@@ -1,5 +1,8 @@
 #include "operations/new_archive_dialog.h"
 
+#include "operations/dropped_files.h"
+#include "operations/form_widgets.h"
+
 #include "operations/archive_names.h"
 #include "operations/file_comment_dialog.h"
 #include "operations/target_history.h"
@@ -54,31 +57,6 @@ namespace {
 const char* const kNoDate = "01/01/80";
 const char* const kProposedName = "Newone";
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    return box;
-}
-
-QGroupBox* Radios(QWidget* parent, const char* name, const char* caption, const QStringList& items,
-                  QButtonGroup*& group)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], box);
-        button->setObjectName(QString(name) + QString::number(i));
-        group->addButton(button, i);
-        layout->addWidget(button);
-    }
-    group->button(0)->setChecked(true);
-    return box;
-}
-
 // The folder part of a path without its trailing "/", and its file-name part.
 QString FolderOf(const QString& path)
 {
@@ -113,17 +91,6 @@ bool OnOpticalDrive(const QString& path)
 {
     platform::DriveMap drives;
     return drives.IsOptical(drives.LetterOf(path));
-}
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << QDir::cleanPath(url.toLocalFile());
-    return files;
 }
 
 }  // namespace
@@ -193,7 +160,6 @@ TNewForm::TNewForm(QWidget* parent)
     });
     connect(Createit, &QPushButton::clicked, this, &TNewForm::CreateitClick);
     connect(ZipType, &QComboBox::activated, this, [this] { ZipTypeChange(); });
-    connect(Compression, &QSlider::valueChanged, this, [this](int v) { Label7->setText(QString::number(v)); });
     connect(Edit1, &QLineEdit::editingFinished, this, &TNewForm::Edit1Exit);
     connect(Update1Items, &QButtonGroup::idClicked, this, [this] { Update1Click(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
@@ -368,48 +334,11 @@ void TNewForm::BuildHowTo()
     HowTo = new QWidget(PageControl1);
     HowTo->setObjectName("HowTo");
     PageControl1->addTab(HowTo, "How to");
-    Label5 = new QLabel("Compression rate :", HowTo);
-    Label5->setObjectName("Label5");
-    Compression = new QSlider(Qt::Horizontal, HowTo);
-    Compression->setObjectName("Compression");
-    Compression->setRange(0, 9);
-    Compression->setTickPosition(QSlider::TicksBelow);
-    Compression->setTickInterval(1);
-    Compression->setPageStep(1);
-    Compression->setValue(6);
-    Label7 = new QLabel("6", HowTo);
-    Label7->setObjectName("Label7");
-    IFld = Check(HowTo, "IFld", "Include full name", true);
-    Ifldr = Check(HowTo, "Ifldr", "Include folder");
-    RFLD = Check(HowTo, "RFLD", "Recurse folder", true);
-    Hidden = Check(HowTo, "Hidden", "Include hidden files");
-    move = Check(HowTo, "move", "move files");
-    Label8 = new QLabel("Password", HowTo);
-    Label8->setObjectName("Label8");
-    pwd = new QLineEdit(HowTo);
-    pwd->setObjectName("pwd");
-    pwd->setMaxLength(80);
-    pwd->setEchoMode(QLineEdit::Password);
-    pwd->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    Label8->setBuddy(pwd);
-    // Spanning floppies is not possible here: both stay off.
-    Multidisk = Check(HowTo, "Multidisk", "Multidisk");
-    Multidisk->setEnabled(false);
-    Erase = Check(HowTo, "Erase", "Erase disk ");
+    BuildHowToPage(HowTo, *this);
+    // A new archive takes full names and recurses by default.
+    IFld->setChecked(true);
+    RFLD->setChecked(true);
     Erase->setToolTip("Take care this can be dangerous for yours datas");
-    Erase->setEnabled(false);
-    auto* grid = new QGridLayout(HowTo);
-    grid->addWidget(Label5, 0, 0);
-    grid->addWidget(Compression, 0, 1);
-    grid->addWidget(Label7, 0, 2);
-    int row = 1;
-    for (QCheckBox* box : {IFld, Ifldr, RFLD, Hidden, move})
-        grid->addWidget(box, row++, 0, 1, 3);
-    grid->addWidget(Label8, row, 0);
-    grid->addWidget(pwd, row++, 1, 1, 2);
-    grid->addWidget(Multidisk, row++, 0, 1, 3);
-    grid->addWidget(Erase, row++, 0, 1, 3);
-    grid->setRowStretch(row, 1);
 }
 
 void TNewForm::BuildWhere()
@@ -442,10 +371,12 @@ void TNewForm::BuildAdvanced()
     TabSheet2 = new QWidget(PageControl1);
     TabSheet2->setObjectName("TabSheet2");
     PageControl1->addTab(TabSheet2, "Advanced");
-    Update1 = Radios(TabSheet2, "Update1", " Update ", {"None", "Twice a day", "Every day", "Every week"}, Update1Items);
+    Update1 = NamedRadios(TabSheet2, "Update1", " Update ", {"None", "Twice a day", "Every day", "Every week"}, Update1Items);
     Update1->setToolTip("If you choose one of this item, the new archive file will be created as a favorit");
-    ModeGroup = Radios(TabSheet2, "Mode", "Mode", {"Full", "Refresh", "Update"}, ModeItems);
-    keep = Check(TabSheet2, "keep", "Keep the definition", true);
+    ModeGroup = NamedRadios(TabSheet2, "Mode", "Mode", {"Full", "Refresh", "Update"}, ModeItems);
+    Update1Items->button(0)->setChecked(true);
+    ModeItems->button(0)->setChecked(true);
+    keep = NamedCheck(TabSheet2, "keep", "Keep the definition", true);
     keep->setToolTip("Keep the definition in a .Qdx file");
     auto* grid = new QGridLayout(TabSheet2);
     grid->addWidget(Update1, 0, 0);
@@ -1125,13 +1056,13 @@ void TNewForm::closeEvent(QCloseEvent* event)
 
 void TNewForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!running_ && !LocalFiles(event->mimeData()).isEmpty())
+    if (!running_ && !DroppedLocalFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TNewForm::dropEvent(QDropEvent* event)
 {
-    const QStringList files = LocalFiles(event->mimeData());
+    const QStringList files = DroppedLocalFiles(event->mimeData());
     if (running_ || files.isEmpty())
         return;
     event->acceptProposedAction();
@@ -1145,7 +1076,7 @@ bool TNewForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDropEvent*>(event);
-            if (!running_ && (drag->source() || !LocalFiles(drag->mimeData()).isEmpty()))
+            if (!running_ && (drag->source() || !DroppedLocalFiles(drag->mimeData()).isEmpty()))
                 drag->acceptProposedAction();
             return true;
         }
@@ -1158,7 +1089,7 @@ bool TNewForm::eventFilter(QObject* watched, QEvent* event)
             else if (drop->source() == PTShellTree1 || drop->source() == PTShellTree1->viewport())
                 AddRow(TreeFolder(), true);
             else
-                LMDForm1FMDragDrop(LocalFiles(drop->mimeData()));
+                LMDForm1FMDragDrop(DroppedLocalFiles(drop->mimeData()));
             drop->acceptProposedAction();
             QApplication::restoreOverrideCursor();
             return true;

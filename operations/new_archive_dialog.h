@@ -3,6 +3,7 @@
 // files and folders (each with an optional comment) into a selection, picks the archive's name,
 // format, folder and options, and the dialog runs the job on the job controller. Mode 1 makes a
 // new archive and records its definition or favourite; mode 0 adds to the open archive.
+#include "operations/form_widgets.h"
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,11 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TUnzipper;
 
-class TNewForm : public QDialog {
+class TNewForm : public QDialog, public THowToControls {
     Q_OBJECT
 public:
+    // The "move files" check box, not QWidget::move.
+    using THowToControls::move;
     static inline const QString kCaption = "New Archive file";
 
     explicit TNewForm(QWidget* parent = nullptr);
@@ -77,18 +80,6 @@ public:
     QLineEdit* Include;
     QLineEdit* Exclude;
     QLineEdit* Modified;
-    QLabel* Label5;
-    QSlider* Compression;
-    QLabel* Label7;
-    QCheckBox* IFld;
-    QCheckBox* Ifldr;
-    QCheckBox* RFLD;
-    QCheckBox* Hidden;
-    QCheckBox* move;
-    QLabel* Label8;
-    QLineEdit* pwd;
-    QCheckBox* Multidisk;
-    QCheckBox* Erase;
     QLabel* Label9;
     QComboBox* Path;
     QToolButton* SpeedButton1;

@@ -1,5 +1,7 @@
 #include "operations/property_sheet.h"
 
+#include "operations/form_widgets.h"
+
 #include "operations/archive_names.h"
 #include "operations/password_scramble.h"
 #include "operations/zipper.h"
@@ -29,41 +31,6 @@
 namespace {
 
 const char* const kDefaultDate = "01/01/80";
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-// A radio group: the box with one button per item, numbered from 0 in the button group.
-QGroupBox* Radios(QWidget* parent, const char* name, const char* caption, const QStringList& items,
-                  QButtonGroup*& group)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    group = new QButtonGroup(box);
-    auto* layout = new QVBoxLayout(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], box);
-        button->setObjectName(QString(name) + QString::number(i));
-        group->addButton(button, i);
-        layout->addWidget(button);
-    }
-    return box;
-}
-
-void Choose(QButtonGroup* group, int index)
-{
-    if (QAbstractButton* button = group->button(index)) {
-        button->setChecked(true);
-    } else if (QAbstractButton* checked = group->checkedButton()) {
-        group->setExclusive(false);
-        checked->setChecked(false);
-        group->setExclusive(true);
-    }
-}
 
 // A masked date edit's text; one left blank means no date filter.
 QString DateText(const QLineEdit* edit)
@@ -133,51 +100,12 @@ TPropertySheet::TPropertySheet(QWidget* parent)
     whatLayout->addLayout(filters);
 
     // How to
-    Label5 = new QLabel("Compression rate :", HowTo);
-    Label5->setObjectName("Label5");
-    Compression = new QSlider(Qt::Horizontal, HowTo);
-    Compression->setObjectName("Compression");
-    Compression->setRange(0, 9);
-    Compression->setTickPosition(QSlider::TicksBelow);
-    Compression->setTickInterval(1);
-    Compression->setPageStep(1);
-    Compression->setValue(6);
-    Label7 = new QLabel("6", HowTo);
-    Label7->setObjectName("Label7");
-    IFld = Check(HowTo, "IFld", "Include full name");
-    Ifldr = Check(HowTo, "Ifldr", "Include folder");
-    RFLD = Check(HowTo, "RFLD", "Recurse folder");
-    Hidden = Check(HowTo, "Hidden", "Include hidden files");
-    move = Check(HowTo, "move", "move files");
-    Label8 = new QLabel("Password", HowTo);
-    Label8->setObjectName("Label8");
-    pwd = new QLineEdit(HowTo);
-    pwd->setObjectName("pwd");
-    pwd->setMaxLength(80);
-    pwd->setEchoMode(QLineEdit::Password);
-    pwd->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    Label8->setBuddy(pwd);
-    Multidisk = Check(HowTo, "Multidisk", "Multidisk");
-    Multidisk->setEnabled(false);
-    Erase = Check(HowTo, "Erase", "Erase disk ");
-    Erase->setEnabled(false);
-    auto* howLayout = new QGridLayout(HowTo);
-    howLayout->addWidget(Label5, 0, 0);
-    howLayout->addWidget(Compression, 0, 1);
-    howLayout->addWidget(Label7, 0, 2);
-    int row = 1;
-    for (QCheckBox* box : {IFld, Ifldr, RFLD, Hidden, move})
-        howLayout->addWidget(box, row++, 0, 1, 3);
-    howLayout->addWidget(Label8, row, 0);
-    howLayout->addWidget(pwd, row++, 1, 1, 2);
-    howLayout->addWidget(Multidisk, row++, 0, 1, 3);
-    howLayout->addWidget(Erase, row++, 0, 1, 3);
-    howLayout->setRowStretch(row, 1);
+    BuildHowToPage(HowTo, *this);
 
     // Advanced
-    Update = Radios(TabSheet2, "Update", " Update ", {"None", "Twice a day", "Every day", "Every week"}, UpdateItems);
+    Update = NamedRadios(TabSheet2, "Update", " Update ", {"None", "Twice a day", "Every day", "Every week"}, UpdateItems);
     Update->setToolTip("If you choose one of this item, the new zip file will be created as a favorit");
-    Mode = Radios(TabSheet2, "Mode", "Mode", {"Full", "Refresh", "Update"}, ModeItems);
+    Mode = NamedRadios(TabSheet2, "Mode", "Mode", {"Full", "Refresh", "Update"}, ModeItems);
     Label9 = new QLabel("Last update ", TabSheet2);
     Label9->setObjectName("Label9");
     Lastupdate = new QLineEdit(TabSheet2);
@@ -212,7 +140,6 @@ TPropertySheet::TPropertySheet(QWidget* parent)
     buttons->addWidget(Ok);
     layout->addLayout(buttons);
 
-    connect(Compression, &QSlider::valueChanged, this, [this](int v) { Label7->setText(QString::number(v)); });
     connect(Cancel, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
     connect(Ok, &QPushButton::clicked, this, &TPropertySheet::OkClick);
 }
@@ -287,12 +214,12 @@ void TPropertySheet::FormShow()
     hadType_ = ini.ValueExists("Location", "Type");
     loadedType_ = ini.ReadString("Location", "Type", "");
     // The sheet shows the definition's mode in both cases, so that saving writes what it shows.
-    Choose(ModeItems, ini.ReadInteger("Update", "Mode", 0));
+    ChooseRadio(ModeItems, ini.ReadInteger("Update", "Mode", 0));
     if (favorite_) {
         Update->setEnabled(true);
         Label9->show();
         Lastupdate->show();
-        Choose(UpdateItems, ini.ReadInteger("Update", "Frequency", 1));
+        ChooseRadio(UpdateItems, ini.ReadInteger("Update", "Frequency", 1));
         Lastupdate->setText(ini.ReadString("Update", "LastUpdate", kDefaultDate));
     } else {
         keptFrequency_ = ini.ValueExists("Update", "Frequency") ? ini.ReadString("Update", "Frequency", "") : QString();

@@ -1,6 +1,7 @@
 #pragma once
 // TPropertySheet, "Property": shows and edits the definition file of the open archive, the one
 // beside it or, for a favourite, the one in the favourites' definition folder.
+#include "operations/form_widgets.h"
 #include <QDialog>
 #include <QString>
 
@@ -16,9 +17,11 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 
-class TPropertySheet : public QDialog {
+class TPropertySheet : public QDialog, public THowToControls {
     Q_OBJECT
 public:
+    // The "move files" check box, not QWidget::move.
+    using THowToControls::move;
     explicit TPropertySheet(QWidget* parent = nullptr);
 
     // Set by the caller before showing: the open archive. A favourite's shortcut and definition
@@ -35,18 +38,6 @@ public:
     QLineEdit* Include;
     QLineEdit* Exclude;
     QLineEdit* Modified;
-    QLabel* Label5;
-    QSlider* Compression;
-    QLabel* Label7;
-    QCheckBox* IFld;
-    QCheckBox* Ifldr;
-    QCheckBox* RFLD;
-    QCheckBox* Hidden;
-    QCheckBox* move;
-    QLabel* Label8;
-    QLineEdit* pwd;
-    QCheckBox* Multidisk;
-    QCheckBox* Erase;
     QGroupBox* Update;
     QButtonGroup* UpdateItems;  // "None", "Twice a day", "Every day", "Every week"
     QGroupBox* Mode;

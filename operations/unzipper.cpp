@@ -373,6 +373,16 @@ bool TUnzipper::CandidateIsZip() const { return OneOf(control.ArcType, {TArcType
 bool TUnzipper::CandidateIsBh() const { return control.ArcType == TArcType::BH; }
 bool TUnzipper::CandidateIsLha() const { return OneOf(control.ArcType, {TArcType::LHA, TArcType::LZH}); }
 
+bool TUnzipper::TakeCandidate(const std::string& path)
+{
+    try {
+        control.SetArchiveFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return CandidateIsArchive();
+}
+
 bool TUnzipper::CandidateIsArchive() const
 {
     const TArcType t = control.ArcType;

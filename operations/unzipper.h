@@ -101,6 +101,9 @@ public:
     bool CandidateIsBh() const;
     bool CandidateIsLha() const;
     bool CandidateIsArchive() const;
+    // Makes the file the candidate and answers whether it is an archive; a name the engine
+    // refuses is none (and leaves no earlier candidate to be taken for it).
+    bool TakeCandidate(const std::string& path);
 
     // Extraction.
     void SetOverwriteMode(int mode) { OverwriteMode = mode; }

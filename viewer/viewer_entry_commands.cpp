@@ -101,11 +101,7 @@ void TExplorer2::ExtListView1DblClick()
     const QString copy = ExtractRowToTemp(row);
     if (copy.isEmpty())
         return;
-    try {
-        unzipper_->control.SetArchiveFile(copy.toStdString());
-    } catch (const std::exception&) {
-    }
-    if (unzipper_->CandidateIsArchive()) {
+    if (unzipper_->TakeCandidate(copy.toStdString())) {
         // The nested archive replaces the open one; the recent list leads back.
         ListArchive(copy);
         return;

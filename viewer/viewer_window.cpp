@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "operations/archive_contents_model.h"
+#include "operations/dropped_files.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/fallback_icons.h"
 #include "operations/unzipper.h"
@@ -361,12 +362,7 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles)
     if (newFiles.isEmpty())
         return;
     const QString last = QDir(DownloadFolder).filePath(newFiles.last());
-    try {
-        unzipper_->control.SetArchiveFile(last.toStdString());
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!unzipper_->CandidateIsArchive())
+    if (!unzipper_->TakeCandidate(last.toStdString()))
         return;
     Clearstatus();
     unzipper_->ResetListing();
@@ -428,10 +424,7 @@ void TExplorer2::dragEnterEvent(QDragEnterEvent* event)
 
 void TExplorer2::dropEvent(QDropEvent* event)
 {
-    QStringList names;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            names << url.toLocalFile();
+    const QStringList names = DroppedLocalFiles(event->mimeData());
     if (names.isEmpty())
         return;
     event->acceptProposedAction();

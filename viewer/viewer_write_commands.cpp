@@ -38,11 +38,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
     TUnzipper& u = *unzipper_;
     const bool folder = names.size() == 1 && QFileInfo(names.first()).isDir();
     if (names.size() == 1 && !folder) {
-        try {
-            u.control.SetArchiveFile(names.first().toStdString());
-        } catch (const std::exception&) {
-        }
-        if (u.CandidateIsArchive()) {
+        if (u.TakeCandidate(names.first().toStdString())) {
             u.ResetListing();
             Clearstatus();
             u.ListArchive(names.first().toStdString(), ExtListView1_);

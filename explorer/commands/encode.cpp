@@ -160,8 +160,7 @@ void TExplorer2::DecodeClick()
     }
     RefreshFolderList();
     TUnzipper& u = *unzipper_;
-    u.control.SetArchiveFile(output);
-    if (u.CandidateIsArchive())
+    if (u.TakeCandidate(output))
         ListCore(QString::fromStdString(output), false, false);
 }
 

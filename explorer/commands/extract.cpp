@@ -224,14 +224,7 @@ void TExplorer2::ExtListView1DblClick()
     const bool executable = guard::IsExecutableFile(copy);
     if (!guard::MakePrivateCopy(copy))
         return;
-    bool nested = false;
-    try {
-        unzipper_->control.SetArchiveFile(copy.toStdString());
-        nested = unzipper_->CandidateIsArchive();
-    } catch (const std::exception&) {
-        nested = false;
-    }
-    if (nested) {
+    if (unzipper_->TakeCandidate(copy.toStdString())) {
         // Listed in place of the open archive; "Return to Master file" lists the outer one again.
         ClearStatus();
         rows_->Clear();

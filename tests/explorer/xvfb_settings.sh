@@ -190,7 +190,8 @@ wait_window_gone '^Parcelon$'
 drag ExtListView1 40 26 PTShellTree1.current 20 6
 msg=$(find_window '^Parcelon$') || { say "the second drop on the tree asked nothing"; exit 1; }
 keys_to "$msg" alt+y
-wait_file "$work/files/a.txt"
+wait_window_gone '^Parcelon$' || fail "Yes did not close the question"
+wait_file "$work/files/a.txt" 600 || fail "Yes extracted nothing to files/ (a.txt found: $(find "$work" -name a.txt | tr '\n' ' '))"
 [ "$(cat "$work/files/a.txt")" = alpha ] || { say "the extracted entry is wrong"; exit 1; }
 shot 14-extracted
 

@@ -41,25 +41,6 @@ work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
-# Waits until a command succeeds (polling, at most 30 s).
-wait_for() {  # description command...
-  local what=$1 i; shift
-  for i in $(seq 1 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what never happened"
-}
-declare -A seen
-# Waits until the dialog logged its layout (one more time than before), so its controls can be
-# clicked.
-wait_dialog() {  # objectName
-  local i count
-  for i in $(seq 1 300); do
-    count=$(grep -c "^shown $1\$" "$log" 2>/dev/null || true)
-    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
-    sleep 0.1
-  done
-  fail "the dialog $1 never showed"
-}
 # How many listings of an archive the log holds; waiting for one more than that prints its line.
 listings() { grep -cF "$1	" "$log" 2>/dev/null || true; }
 wait_listed_again() {  # archive listings-before

@@ -15,6 +15,29 @@ shot() {  # name
   import -window root "$shots/$1.png"
 }
 
+# Ends the walk-through with a screenshot of where it stood.
+fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
+
+# Waits until a command succeeds (polling, at most 30 s).
+wait_for() {  # description command...
+  local what=$1 i; shift
+  for i in $(seq 1 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what never happened"
+}
+
+# Waits until a dialog logged its layout ("shown NAME") one more time than before, so its
+# controls can be clicked.
+declare -A seen
+wait_dialog() {  # objectName
+  local i count
+  for i in $(seq 1 300); do
+    count=$(grep -c "^shown $1\$" "$log" 2>/dev/null || true)
+    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
+    sleep 0.1
+  done
+  fail "the dialog $1 never showed"
+}
+
 # Waits until the screen stops changing (two identical captures 100 ms apart, at most 5 s).
 wait_quiet() {
   local a b i

@@ -539,15 +539,14 @@ TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
 TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
 {
     Open();
-    window->findChild<QAction*>("Find1")->trigger();
+    auto* shellMenu = window->findChild<QAction*>("shell");
+    const bool before = shellMenu->isChecked();
+    shellMenu->trigger();
     ASSERT_EQ(ui.calls.size(), 1u);
-    EXPECT_EQ(ui.calls[0].text, "\"Find...\" is not available in this version.");
+    EXPECT_EQ(ui.calls[0].text, "\"Shell context menu\" is not available in this version.");
     EXPECT_EQ(ui.calls[0].caption, "Parcelon");
     EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
-    auto* showFolders = window->findChild<QAction*>("Showfolder1");
-    const bool before = showFolders->isChecked();
-    showFolders->trigger();
-    EXPECT_EQ(showFolders->isChecked(), before);  // a switch that does nothing stays as it was
+    EXPECT_EQ(shellMenu->isChecked(), before);  // a switch that does nothing stays as it was
     ui.calls.clear();
     window->findChild<QAction*>("Open1")->trigger();  // a command of the window: the Open dialog
     EXPECT_TRUE(ui.CallsOf(platform::ScriptedUiService::Kind::Message).empty());
