@@ -85,6 +85,22 @@ std::optional<int> CommitQueue::TakeOldest(bool wait) {
     if (!oldest->done && !wait) return std::nullopt;
     done_.wait(lock, [oldest] { return oldest->done; });
   }
+  return PopOldest();
+}
+
+std::optional<int> CommitQueue::TakeOldestWithin(std::chrono::milliseconds patience) {
+  if (order_.empty()) return std::nullopt;
+  Job* oldest = order_.front().get();
+  Publish();
+  {
+    std::unique_lock lock(mu_);
+    if (!done_.wait_for(lock, patience, [oldest] { return oldest->done; })) return std::nullopt;
+  }
+  return PopOldest();
+}
+
+int CommitQueue::PopOldest() {
+  Job* oldest = order_.front().get();
   const int outcome = oldest->outcome;
   bytes_ -= oldest->bytes;
   order_.pop_front();

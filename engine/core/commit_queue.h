@@ -8,6 +8,7 @@
 // every file still queued, so each ends up named or dropped, never left behind.
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,10 +46,14 @@ class CommitQueue {
   // The oldest queued file's outcome (as EntrySink::Commit returns it) once it is done; with
   // `wait`, waits for it. Nothing when the queue is empty or, without `wait`, not done yet.
   std::optional<int> TakeOldest(bool wait);
+  // As TakeOldest(true), but gives up after `patience` (nothing then, the file stays queued), so
+  // that an owner with a window to keep alive can tend to it while a slow disk finishes a file.
+  std::optional<int> TakeOldestWithin(std::chrono::milliseconds patience);
 
  private:
   struct Job;
   void Publish();
+  int PopOldest();
   void Work();
 
   std::deque<std::unique_ptr<Job>> order_;  // queued and not taken, oldest first (owner only)

@@ -300,7 +300,19 @@ void TUnBase::ReportQueued(size_t left) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{reportingDeferred_};
-  while (std::optional<int> outcome = commits_->TakeOldest(deferred_.size() > left)) {
+  auto take = [&]() -> std::optional<int> {
+    const bool wait = deferred_.size() > left;
+    if (!wait || ProgressIntervalMs == 0 || !OnProgress) return commits_->TakeOldest(wait);
+    // The owner's window lives on progress events: a slow disk finishing a file does not stop
+    // them either.
+    for (;;) {
+      if (std::optional<int> outcome = commits_->TakeOldestWithin(std::chrono::milliseconds(ProgressIntervalMs)))
+        return outcome;
+      if (commits_->Empty()) return std::nullopt;
+      ProgressTick();
+    }
+  };
+  while (std::optional<int> outcome = take()) {
     auto [path, volume] = std::move(deferred_.front());
     deferred_.pop_front();
     deferredPaths_.erase(deferredPaths_.find(path));
