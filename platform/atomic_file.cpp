@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "engine/core/replace_file.h"
+
 namespace platform {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned newMode) {
@@ -24,7 +26,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned n
     else done += n;
   }
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(tmpl.constData(), target.constData()) == 0;
+  if (ok) ok = engine::ReplaceByRename(target.toStdString(), tmpl.toStdString());
   if (!ok) ::unlink(tmpl.constData());
   return ok;
 }

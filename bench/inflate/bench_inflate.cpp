@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
-#include "engine/codec/entry_io.h"
 #include "engine/codec/inflate.h"
+#include "engine/core/entry_io.h"
 #include "engine/crc.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/codec/arc_output.h"
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 #include "engine/messages.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

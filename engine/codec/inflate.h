@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/codec/entry_io.h"
 #include "engine/codec/huffman_table.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

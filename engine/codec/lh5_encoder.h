@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

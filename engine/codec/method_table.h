@@ -15,7 +15,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

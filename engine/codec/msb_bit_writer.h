@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/codec/entry_io.h"
 #include "engine/core/byte_source.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

@@ -61,19 +61,6 @@ void TZipCommon::SetArchiveFile(const std::string& name) {
     ArcType = TArcType::NA;
 }
 
-void TZipCommon::DetectArcType() {
-  if (ArchiveFile.empty()) {
-    ArcType = TArcType::NA;
-    return;
-  }
-  EngineRunGuard guard;
-  DetectResult r = DetectArchive(ArchiveFile);
-  ArcType = r.type;
-  ArchiveStart = r.archiveStart;
-  ArchiveSize = r.archiveSize;
-  SfxArchiveOffset = r.sfxArchiveOffset;
-}
-
 void TZipCommon::SetArcType(TArcType) {
   DetectArcType();
   if (!ClassTakesType(AdmissionClass(), ArcType)) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/arc_type.h"
+#include "engine/core/admission.h"
 #include "engine/core/archive_input.h"
 #include "engine/core/events.h"
 #include "engine/core/safe_path.h"
-#include "engine/detect/detect.h"
 #include "engine/messages.h"
 
 namespace engine {
@@ -72,6 +72,7 @@ class TZipCommon : public TAwkMain {
   void SetArchiveFile(const std::string& name);
   // The value written is ignored: the type is detected from ArchiveFile and admitted.
   void SetArcType(TArcType ignored = TArcType::NA);
+  // Defined with detection, which sits above the components.
   void DetectArcType();
   void SetFileSpec(const std::string& spec);
   // Whether a walk must stop before its next entry: Cancel is set, or the process asked every

@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 #include "engine/core/pending_file.h"
 #include "engine/messages.h"
 

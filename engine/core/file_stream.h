@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace engine {
 

@@ -29,10 +29,4 @@ TArcType ClassifySignature(int mode, uint32_t v, int64_t& start);
 // The text itself when it is all decimal digits, else (and for empty text) empty.
 std::string DigitsOnly(const std::string& text);
 
-// The component classes that admit types after detection.
-enum class ComponentClass { UnZIP, UnARC, UnARJ, UnGZIP, UnTAR, UnLHA, UnBH, Other };
-
-// True when a component of class cls takes the detected type t.
-bool ClassTakesType(ComponentClass cls, TArcType t);
-
 }  // namespace engine

@@ -1,50 +1,41 @@
-// CAB: the cabinet header (with optional reserve and the neighbours' names), the folder
-// entries, then the file entries (16 bytes and a zero-terminated name). A cabinet of a set may
-// name the next one, in which the walk goes on.
+// CAB (records in formats/cab): the file entries of each cabinet; a cabinet of a set may name
+// the next one, in which the walk goes on.
 #include <vector>
 
 #include "engine/core/archive_input.h"
-#include "engine/core/shared_routines.h"
+#include "engine/formats/cab/cab_records.h"
 #include "engine/lister/walk_text.h"
 #include "engine/lister/walker.h"
 
 namespace engine {
 namespace {
 
-constexpr int64_t kCabHeader = 36;
-constexpr int64_t kCabFolder = 8;
-constexpr int64_t kCabFileEntry = 16;
-constexpr int64_t kCabDataHeader = 8;
-constexpr size_t kCabMaxName = 256;
-
-enum : uint16_t { kHasPrevious = 1, kHasNext = 2, kHasReserve = 4 };
-// Folder indexes of files that span cabinets.
-enum : uint16_t { kContinuedFromPrevious = 0xFFFD, kContinuedToNext = 0xFFFE, kContinuedBoth = 0xFFFF };
-
 class CabWalker : public FormatWalker {
  public:
   void ReadFirstHeader(TArcLister& L) override {
-    L.HeaderSize = kCabFileEntry;
+    L.HeaderSize = kCabFileEntrySize;
     ReadCabHeader(L, L.ArchiveStart - 1);
   }
 
   void ParseEntryHeader(TArcLister& L, const uint8_t* h) override {
     int64_t after = 0;
-    const std::string name = ReadTerminatedText(L, L.ArchiveStart - 1 + kCabFileEntry, kCabMaxName, after);
+    const std::string name =
+        ReadTerminatedText(L, L.ArchiveStart - 1 + static_cast<int64_t>(kCabFileEntrySize), kCabMaxName, after);
     --filesLeft_;
-    const uint16_t folder = Get16(h + 8);
+    const CabFileEntry e = ParseCabFileEntry(h);
     // A file continued from the previous cabinet was listed there already.
-    const bool listedBefore = cabinetsWalked_ > 0 && (folder == kContinuedFromPrevious || folder == kContinuedBoth);
+    const bool listedBefore =
+        cabinetsWalked_ > 0 && (e.folder == kCabContinuedFromPrevious || e.folder == kCabContinuedBoth);
     L.SetEntryName(name);
     if (!listedBefore && L.NameMatches()) {
-      const int64_t size = Get32(h);
-      L.FileDate = TArcLister::DosToDateTime(SwapWords(Get32(h + 10)));
+      const int64_t size = e.size;
+      L.FileDate = TArcLister::DosToDateTime(e.dosDateTime);
       L.VersionMadeBy = minorVersion_;
       L.VersionNeeded = majorVersion_;
       L.CRC = 0;
-      L.MethodCode = FolderMethod(folder);
+      L.MethodCode = FolderMethod(e.folder);
       L.MethodName = L.GetMethodName(L.MethodCode);
-      L.InternalAttr = L.ExternalAttr = Get16(h + 14);
+      L.InternalAttr = L.ExternalAttr = e.attributes;
       // Cabinets keep no packed size per file: the ratio stays as it was.
       L.PackedSize = L.UnpackedSize = size;
       L.ReportEntry(size, size, false);
@@ -66,50 +57,51 @@ class CabWalker : public FormatWalker {
   // Reads a cabinet's header, folders and first data block header at base; the walk goes on at
   // its first file entry (ArchiveStart), or ends when the cabinet has no files.
   void ReadCabHeader(TArcLister& L, int64_t base) {
-    uint8_t c[kCabHeader];
+    uint8_t c[kCabHeaderSize];
     L.ReadExactAt(base, c, sizeof c);
-    if (c[0] != 'M' || c[1] != 'S' || c[2] != 'C' || c[3] != 'F') {
+    if (!IsCabSignature(c)) {
       L.ReportArchiveWarning(L.WalkedFile(), "0", msg::BadFileHeader);
       return L.EndWalk();
     }
+    const CabHeader cab = ParseCabHeader(c);
     // The cabinet's own size tells a cut copy from a whole one (the walk reads no data).
-    if (Get32(c + 8) > L.ArchiveSize - base) L.Fail(msg::ReadError);
-    const uint16_t flags = Get16(c + 30);
-    minorVersion_ = c[24];
-    majorVersion_ = c[25];
-    filesLeft_ = Get16(c + 28);
-    int64_t pos = base + kCabHeader;
+    if (cab.cabinetSize > L.ArchiveSize - base) L.Fail(msg::ReadError);
+    minorVersion_ = cab.minorVersion;
+    majorVersion_ = cab.majorVersion;
+    filesLeft_ = cab.fileCount;
+    int64_t pos = base + static_cast<int64_t>(kCabHeaderSize);
     uint8_t folderReserve = 0;
-    if (flags & kHasReserve) {
-      uint8_t r[4];
+    if (cab.flags & kCabHasReserve) {
+      uint8_t r[kCabReserveSize];
       L.ReadExactAt(pos, r, sizeof r);
-      folderReserve = r[2];
-      pos += 4 + Get16(r);
+      const CabReserve reserve = ParseCabReserve(r);
+      folderReserve = reserve.folder;
+      pos += static_cast<int64_t>(kCabReserveSize) + reserve.header;
     }
-    if (flags & kHasPrevious) {
+    if (cab.flags & kCabHasPrevious) {
       ReadTerminatedText(L, pos, kCabMaxName, pos);
       ReadTerminatedText(L, pos, kCabMaxName, pos);
     }
     nextCabinet_.clear();
     nextDisk_.clear();
-    if (flags & kHasNext) {
+    if (cab.flags & kCabHasNext) {
       nextCabinet_ = ReadTerminatedText(L, pos, kCabMaxName, pos);
       nextDisk_ = ReadTerminatedText(L, pos, kCabMaxName, pos);
     }
     folderMethods_.clear();
-    const uint16_t folderCount = Get16(c + 26);
-    for (uint16_t i = 0; i < folderCount; ++i) {
-      uint8_t f[kCabFolder];
+    for (uint16_t i = 0; i < cab.folderCount; ++i) {
+      uint8_t f[kCabFolderSize];
       if (!L.TryReadAt(pos, f, sizeof f)) return ShortCabinet(L);
+      const CabFolder folder = ParseCabFolder(f);
       if (i == 0) {
-        uint8_t d[kCabDataHeader];
-        if (!L.TryReadAt(base + Get32(f), d, sizeof d)) return ShortCabinet(L);
+        uint8_t d[kCabDataHeaderSize];
+        if (!L.TryReadAt(base + folder.firstDataAt, d, sizeof d)) return ShortCabinet(L);
       }
-      folderMethods_.push_back(Get16(f + 6));
-      pos += kCabFolder + folderReserve;
+      folderMethods_.push_back(folder.method);
+      pos += static_cast<int64_t>(kCabFolderSize) + folderReserve;
     }
     if (filesLeft_ == 0) return L.EndWalk();
-    L.SetNextHeader(base + Get32(c + 16), 0);
+    L.SetNextHeader(base + cab.firstFileAt, 0);
     L.ArchiveStart = L.HeaderPos + 1;
   }
 
@@ -121,7 +113,7 @@ class CabWalker : public FormatWalker {
 
   uint16_t FolderMethod(uint16_t folder) const {
     if (folderMethods_.empty()) return 0;
-    if (folder == kContinuedToNext) return folderMethods_.back();
+    if (folder == kCabContinuedToNext) return folderMethods_.back();
     return folder < folderMethods_.size() ? folderMethods_[folder] : folderMethods_.front();
   }
 

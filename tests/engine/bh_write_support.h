@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/codec/lzh_decode.h"
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/byte_source.h"
 #include "engine/crc.h"
 #include "engine/formats/bh/blak_hole.h"
-#include "engine/formats/zip/zip_crypt.h"
 #include "lha_write_support.h"
 
 namespace bh_test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/crc.h"
 #include "engine/crc_fold.h"
-#include "engine/formats/zip/zip_crypt.h"
 
 using namespace engine;
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/admission.h"
 #include "engine/crc.h"
 #include "engine/detect/detect.h"
 #include "engine/detect/pe_string_resources.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 namespace legacytest {
 

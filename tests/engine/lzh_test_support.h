@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
 #include "engine/core/components.h"
+#include "engine/core/entry_io.h"
 #include "engine/crc.h"
-#include "tests/builders/temp_folder.h"
 #include "tests/builders/shell.h"
+#include "tests/builders/temp_folder.h"
 
 namespace lzh_test {
 

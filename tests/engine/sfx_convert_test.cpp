@@ -4,7 +4,7 @@
 
 #include "engine/crc.h"
 #include "engine/detect/detect.h"
-#include "engine/formats/sfx/unsfx.h"
+#include "engine/sfx/unsfx.h"
 #include "tests/builders/bh_builder.h"
 #include "tests/builders/pak_builder.h"
 #include "tests/builders/rar_builder.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/core/entry_sink.h"
-#include "engine/formats/sfx/unsfx.h"
+#include "engine/sfx/unsfx.h"
 #include "tests/builders/bh_builder.h"
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/archive_input.h"
 #include "engine/core/pending_file.h"
-#include "engine/messages.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/unzip.h"
 #include "engine/formats/zip/zip_records.h"
-#include "engine/formats/zip/zip_crypt.h"
+#include "engine/messages.h"
 #include "legacy_zip_writer.h"
 #include "tests/builders/temp_folder.h"
 #include "tests/engine/pe_test_builder.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/components.h"
-#include "engine/formats/zip/zip_crypt.h"
 #include "engine/formats/zip/zip_records.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/little_endian.h"

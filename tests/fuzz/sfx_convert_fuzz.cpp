@@ -2,9 +2,9 @@
 // Detection decides as it does for a real program; the ZIP and ARJ rewrites also run from the
 // first byte whatever detection says, so inputs reach them without a program header.
 #include "engine/detect/detect.h"
-#include "engine/formats/sfx/sfx_arj_rebuild.h"
-#include "engine/formats/sfx/sfx_convert.h"
-#include "engine/formats/sfx/sfx_zip_rebase.h"
+#include "engine/sfx/sfx_arj_rebuild.h"
+#include "engine/sfx/sfx_convert.h"
+#include "engine/sfx/sfx_zip_rebase.h"
 #include "tests/fuzz/memory_archive.h"
 
 using namespace engine;

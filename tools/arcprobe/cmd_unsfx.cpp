@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/formats/sfx/unsfx.h"
+#include "engine/sfx/unsfx.h"
 #include "tools/arcprobe/commands.h"
 #include "tools/arcprobe/extractors.h"
 

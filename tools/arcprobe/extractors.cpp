@@ -6,68 +6,11 @@
 #include "engine/arc_type.h"
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
+#include "engine/extractor_factory.h"
 #include "engine/messages.h"
-#include "engine/formats/arc/unarc.h"
-#include "engine/formats/arj/unarj.h"
-#include "engine/formats/bh/unbh.h"
-#include "engine/formats/gzip/ungzip.h"
-#include "engine/formats/lha/unlha.h"
-#include "engine/formats/tar/untar.h"
-#include "engine/formats/zip/unzip.h"
-#include "engine/formats/zoo/unzoo.h"
 #include "tools/arcprobe/printable.h"
 
 using namespace engine;
-
-namespace {
-
-// The extractor for a detected type, set to test instead of writing when asked; null when
-// there is none yet.
-std::unique_ptr<TUnBase> MakeExtractor(TArcType type, bool testOnly) {
-  std::unique_ptr<TUnBase> x;
-  switch (type) {
-    case TArcType::ZIP:
-    case TArcType::ZipExe:
-    case TArcType::Zip250:
-    case TArcType::Zip250Exe: {
-      auto z = std::make_unique<TUnZIP>();
-      z->TestOnly = testOnly;
-      return z;
-    }
-    case TArcType::LHA:
-    case TArcType::LZH:
-    case TArcType::LzhExe:
-      x = std::make_unique<TUnLHA>();
-      break;
-    case TArcType::ZOO:
-      x = std::make_unique<TUnZOO>();
-      break;
-    case TArcType::ARC:
-    case TArcType::ArcExe:
-      x = std::make_unique<TUnARC>();
-      break;
-    case TArcType::ARJ:
-    case TArcType::ArjExe:
-      x = std::make_unique<TUnARJ>();
-      break;
-    case TArcType::GZip:
-      x = std::make_unique<TUnGZIP>();
-      break;
-    case TArcType::BH:
-    case TArcType::BHExe:
-      x = std::make_unique<TUnBH>();
-      break;
-    case TArcType::TAR:
-      x = std::make_unique<TUnTAR>();
-      break;
-    default:
-      return nullptr;
-  }
-  x->TestOnly = testOnly;
-  return x;
-}
-
-}  // namespace
 
 bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, ExtractOptions& opt) {
   std::vector<std::string> plain;
@@ -104,12 +47,13 @@ void CatchStopSignals() {
 int RunExtractor(const ExtractOptions& opt) {
   CatchStopSignals();
   TArcType type = DetectArchive(opt.archive).type;
-  std::unique_ptr<TUnBase> x = MakeExtractor(type, opt.testOnly);
+  std::unique_ptr<TUnBase> x = MakeExtractorFor(type);
   if (!x) {
     std::fprintf(stderr, "arcprobe: %s: unsupported archive type %s\n", opt.archive.c_str(),
                  std::string(ArcTypeName(type)).c_str());
     return 2;
   }
+  x->TestOnly = opt.testOnly;
   bool failed = false;
   int entries = 0;
   x->OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {

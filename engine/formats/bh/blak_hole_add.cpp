@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
@@ -16,7 +17,6 @@
 #include "engine/crc.h"
 #include "engine/formats/bh/blak_hole_run.h"
 #include "engine/formats/bh/fuse_compress.h"
-#include "engine/formats/zip/zip_crypt.h"
 
 namespace engine {
 

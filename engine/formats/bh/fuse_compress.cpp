@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/codec/entry_io.h"
 #include "engine/codec/lh5_encoder.h"
+#include "engine/core/entry_io.h"
 #include "engine/core/shared_routines.h"
 
 namespace engine {

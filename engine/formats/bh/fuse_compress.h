@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/formats/zip/zip_crypt.h"
+#include "engine/codec/zip_crypt.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #include "engine/formats/bh/unbh.h"
 
+#include "engine/codec/zip_entry_input.h"
+#include "engine/codec/zip_password.h"
 #include "engine/core/archive_range_input.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/bh/bh_methods.h"
-#include "engine/formats/zip/zip_entry_input.h"
-#include "engine/formats/zip/zip_password.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/formats/gzip/ungzip.h"
 
 #include "engine/codec/inflate.h"
+#include "engine/core/archive_range_input.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/crc.h"
 #include "engine/formats/gzip/gzip_header.h"
-#include "engine/formats/zip/zip_entry_input.h"
 
 namespace engine {
 
@@ -93,7 +93,7 @@ bool TUnGZIP::ExtractMembers(int64_t headerPos) {
       if (h.method != 8 || (h.flags & kGzipFlagEncrypted)) throw E_RAISE(msg::UnsupportedMethod);
       if (!mtime) mtime = h.mtime;
       check.Reset();
-      ZipEntryInput in(Input, h.dataPos, static_cast<uint64_t>(size - h.dataPos));
+      ArchiveRangeInput in(Input, h.dataPos, static_cast<uint64_t>(size - h.dataPos));
       in.OnRead = EntryProgress(static_cast<uint64_t>(size - h.dataPos));
       inflater.Inflate(in, check);
       const int64_t trailerPos = h.dataPos + static_cast<int64_t>(inflater.InputUsed());

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
-#include "engine/formats/lha/comp_lha_errors.h"
+#include "engine/core/entry_io.h"
 #include "engine/core/file_stream.h"
+#include "engine/formats/lha/comp_lha_errors.h"
 #include "engine/formats/lha/lha_header_format.h"
 #include "engine/formats/lha/lzh_stream_codec.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/codec/entry_io.h"
 #include "engine/codec/lh1_encoder.h"
 #include "engine/codec/lh5_encoder.h"
+#include "engine/core/entry_io.h"
 #include "engine/core/entry_sink.h"
 #include "engine/crc.h"
 #include "engine/formats/lha/comp_lha_errors.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 #include "engine/core/file_stream.h"
 
 namespace engine {

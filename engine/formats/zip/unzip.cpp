@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "engine/codec/method_table.h"
+#include "engine/codec/zip_entry_input.h"
+#include "engine/codec/zip_password.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/zip_directory.h"
 #include "engine/formats/zip/zip_entry_attributes.h"
-#include "engine/formats/zip/zip_entry_input.h"
 #include "engine/formats/zip/zip_methods.h"
-#include "engine/formats/zip/zip_password.h"
 
 namespace engine {
 

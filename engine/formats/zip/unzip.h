@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/components.h"
 #include "engine/formats/zip/zip_central_reader.h"
-#include "engine/formats/zip/zip_crypt.h"
 #include "engine/formats/zip/zip_records.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "engine/core/dos_time.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
-#include "engine/formats/zip/zip_entry_attributes.h"
 #include "engine/formats/zoo/zoo_methods.h"
 #include "engine/formats/zoo/zoo_records.h"
 

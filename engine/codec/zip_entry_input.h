@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/archive_range_input.h"
-#include "engine/formats/zip/zip_crypt.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/codec/entry_io.h"
+#include "engine/core/entry_io.h"
 
 #include <algorithm>
 #include <cstring>

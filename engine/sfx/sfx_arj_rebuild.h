@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/byte_source.h"
-#include "engine/formats/sfx/sfx_convert.h"
+#include "engine/sfx/sfx_convert.h"
 
 namespace engine {
 

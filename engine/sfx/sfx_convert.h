@@ -5,7 +5,7 @@
 
 #include "engine/arc_type.h"
 #include "engine/core/archive_input.h"
-#include "engine/formats/sfx/sfx_output.h"
+#include "engine/sfx/sfx_output.h"
 
 namespace engine {
 

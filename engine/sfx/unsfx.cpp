@@ -1,4 +1,4 @@
-#include "engine/formats/sfx/unsfx.h"
+#include "engine/sfx/unsfx.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/file_identity.h"
+#include "engine/detect/detect.h"
 #include "engine/core/shared_routines.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/formats/zip/zip_password.h"
+#include "engine/codec/zip_password.h"
 
 namespace engine {
 

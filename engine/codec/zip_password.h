@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/codec/zip_crypt.h"
 #include "engine/core/components.h"
-#include "engine/formats/zip/zip_crypt.h"
 
 namespace engine {
 

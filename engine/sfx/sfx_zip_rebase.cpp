@@ -1,11 +1,11 @@
-#include "engine/formats/sfx/sfx_zip_rebase.h"
+#include "engine/sfx/sfx_zip_rebase.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/formats/sfx/sfx_copy.h"
 #include "engine/formats/zip/zip_central_reader.h"
 #include "engine/formats/zip/zip_directory.h"
+#include "engine/sfx/sfx_copy.h"
 
 namespace engine {
 

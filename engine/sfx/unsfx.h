@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/components.h"
-#include "engine/formats/sfx/sfx_convert.h"
+#include "engine/sfx/sfx_convert.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/formats/sfx/sfx_arj_rebuild.h"
+#include "engine/sfx/sfx_arj_rebuild.h"
 
 #include <vector>
 
 #include "engine/crc.h"
 #include "engine/formats/arj/arj_header.h"
-#include "engine/formats/sfx/sfx_copy.h"
+#include "engine/sfx/sfx_copy.h"
 
 namespace engine {
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_stream.h"
+
 namespace engine {
 
 // Where a converted archive goes. Writes report failure instead of raising, so a conversion
@@ -28,8 +30,9 @@ class SfxMemoryOutput final : public SfxOutput {
   std::vector<uint8_t> bytes_;
 };
 
-// A temporary file beside the target, renamed over it by Commit only: the target is either
-// what it was before or the complete new archive, never a half-written one.
+// A temporary file beside the target, put in its place by Commit only (through the writers'
+// replace-by-rename): the target is either what it was before or the complete new archive,
+// never a half-written one.
 class SfxFileOutput final : public SfxOutput {
  public:
   SfxFileOutput() = default;
@@ -40,14 +43,15 @@ class SfxFileOutput final : public SfxOutput {
   // Creates the temporary file in the target's folder; false when it cannot be made.
   bool Open(const std::string& target);
   bool Write(const uint8_t* src, size_t n) override;
-  // Flushes, closes and renames onto the target; false (and nothing changed) on failure.
+  // Flushes to the disk, closes and renames onto the target; false (and nothing changed) on
+  // failure.
   bool Commit();
   // Closes and removes the temporary file.
   void Discard();
   const std::string& TempName() const { return temp_; }
 
  private:
-  int fd_ = -1;
+  FileStream file_;
   std::string target_, temp_;
 };
 

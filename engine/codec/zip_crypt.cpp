@@ -1,4 +1,4 @@
-#include "engine/formats/zip/zip_crypt.h"
+#include "engine/codec/zip_crypt.h"
 
 #include <random>
 

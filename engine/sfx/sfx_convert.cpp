@@ -1,4 +1,4 @@
-#include "engine/formats/sfx/sfx_convert.h"
+#include "engine/sfx/sfx_convert.h"
 
 #include <string>
 
@@ -7,11 +7,11 @@
 #include "engine/formats/arc/arc_header.h"
 #include "engine/formats/arj/arj_header.h"
 #include "engine/formats/bh/bh_header.h"
-#include "engine/formats/sfx/sfx_arj_rebuild.h"
-#include "engine/formats/sfx/sfx_copy.h"
-#include "engine/formats/sfx/sfx_zip_rebase.h"
 #include "engine/formats/zip/zip_directory.h"
 #include "engine/messages.h"
+#include "engine/sfx/sfx_arj_rebuild.h"
+#include "engine/sfx/sfx_copy.h"
+#include "engine/sfx/sfx_zip_rebase.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/formats/sfx/sfx_copy.h"
+#include "engine/sfx/sfx_copy.h"
 
 #include <algorithm>
 #include <vector>
