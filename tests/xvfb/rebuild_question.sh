@@ -38,7 +38,6 @@ work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
 # Moves the folder tree (and the folder list) of the window to a folder through its path box
 # and waits until the folder list shows its rows.
 go_to() {  # folder rows
@@ -88,6 +87,8 @@ dlg=$(find_window '^Association$') || fail "the association question did not sho
 xdotool windowfocus --sync "$dlg" key alt+n
 win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
 xdotool windowmove "$win" 0 0
+# Its controls can be clicked once it has logged where they are.
+wait_log "geometry PTShellCombo1 " >/dev/null || fail "the window never logged its layout"
 
 # 2. The Lha definition: the question, answered No, changes nothing.
 go_to "$work/l" 1
