@@ -38,24 +38,6 @@ work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-# Moves the folder tree (and the folder list) of the window to a folder through its path box
-# and waits until the folder list shows its rows.
-go_to() {  # folder rows
-  local try
-  for try in 1 2 3 4 5; do
-    click PTShellCombo1
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$1"
-    xdotool key Return
-    if wait_log "folder $1	$2" 30 >/dev/null 2>&1; then wait_quiet; return 0; fi
-    click PTShellCombo1
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$(dirname "$1")"
-    xdotool key Return
-    wait_log "folder $(dirname "$1")	" 30 >/dev/null 2>&1 || true
-  done
-  fail "the folder list never showed the $2 rows of $1"
-}
 # The message box captioned "Parcelon" (polled: a search can fail once while a window closes).
 message_box() {
   local m= i

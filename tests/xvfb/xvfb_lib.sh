@@ -154,3 +154,23 @@ drag_to() {  # source-window-id target-window-id x y
   xdotool mousemove "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove "$tx" "$ty" sleep 0.1
   xdotool mouseup 1
 }
+
+# Moves the folder tree (and the folder list) of the window to a folder through its path box
+# and waits until the folder list shows its rows (it reads a folder in the background).
+go_to() {  # folder rows
+  local try
+  for try in 1 2 3 4 5; do
+    click PTShellCombo1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    if wait_log "folder $1	$2" 30 >/dev/null 2>&1; then wait_quiet; return 0; fi
+    # The list sometimes stays empty on a first visit; it shows the rows when it comes back.
+    click PTShellCombo1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$(dirname "$1")"
+    xdotool key Return
+    wait_log "folder $(dirname "$1")	" 30 >/dev/null 2>&1 || true
+  done
+  fail "the folder list never showed the $2 rows of $1"
+}
