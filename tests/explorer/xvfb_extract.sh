@@ -238,7 +238,7 @@ wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+timeout 600 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "xvfb_extract: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

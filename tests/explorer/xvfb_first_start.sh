@@ -112,7 +112,7 @@ wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$run" "$build" "$here/../xvfb/xvfb_lib.sh" || status=$?
+timeout 300 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/../xvfb/xvfb_lib.sh" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 if [ "$status" -ne 0 ]; then

@@ -188,7 +188,7 @@ trap 'kill $hpid 2>/dev/null || true' EXIT
 DRIVE
 
 status=0
-timeout 400 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$holder" \
+timeout 400 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$holder" \
   "$here/../xvfb/xvfb_lib.sh" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "scheduler: failed; the log:" >&2

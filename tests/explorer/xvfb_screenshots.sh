@@ -118,7 +118,7 @@ kill -0 "$pid" 2>/dev/null && { say "File > Exit did not end the program"; exit 
 trap - EXIT
 DRIVE
 status=0
-timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$lib" || status=$?
+timeout 300 bash "$(dirname "$lib")/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$lib" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "screenshots: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

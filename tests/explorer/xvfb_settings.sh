@@ -236,5 +236,5 @@ keys_to "$main" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh" "$dragsource"
+bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh" "$dragsource"
 echo "settings: screenshots in $review"

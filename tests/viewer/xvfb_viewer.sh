@@ -138,7 +138,7 @@ shot 13-bh-extracted
 stop
 DRIVE
 status=0
-timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$peek" "$dragsource" "$here" || status=$?
+timeout 300 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$peek" "$dragsource" "$here" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "xvfb: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

@@ -136,7 +136,7 @@ wait_exit "$pid" 100 || fail "parcelon did not end"
 trap - EXIT
 DRIVE
 status=0
-timeout 300 xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+timeout 300 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "archive dialogs: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

@@ -211,7 +211,7 @@ wait_exit "$pid" 200 || true
 DRIVE
 
 status=0
-xvfb-run -a -s "-screen 0 1280x900x24" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
 mkdir -p "$review"
 rm -f "$review"/*.png
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
