@@ -111,6 +111,9 @@ TExplorer2::TExplorer2(QWidget* parent)
     WireViewCommands();
     WireNavigation();
     WireFolderCommands();
+    WireNameEditing();
+    WireShellMenu();
+    WireToolbarCloseButtons();
     WireWindowEvents();
     WireSfxCommands();
     WireEncodeCommands();
@@ -257,6 +260,7 @@ void TExplorer2::WireCommandsNotBuilt()
         const QString name = action->objectName();
         if (name.isEmpty() || wired_.contains(name) || action->isSeparator() || action->menu() || action->text() == "-")
             continue;
+        notBuilt_ << name;
         connect(action, &QAction::triggered, this, [this, action](bool checked) {
             if (action->isCheckable())
                 action->setChecked(!checked);

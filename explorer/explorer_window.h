@@ -76,6 +76,8 @@ public:
     void Unfilter2Click();
     void filteron2Exit();
     void About1Click();
+    // The commands that answer "is not available in this version." when chosen.
+    QStringList CommandsNotBuilt() const { return notBuilt_; }
     void FilenameDblClick();
     void MoveTreeToArchiveFolder();
     void SetTreeFolder(const QString& folder);
@@ -190,6 +192,19 @@ public:
     void Property1Click();
     void Findit1Click();
     void Refresh1Click();
+    // Renames a file or folder in its own folder (the name typed in the folder list or the
+    // tree); a taken name, or one that would lead out of the folder, is refused with a message.
+    bool RenameItem(const QString& path, const QString& newName);
+    void PTShellList1Edited(const QString& oldPath, const QString& newPath);
+    // View > "Shell context menu": the shell verbs switched as the item's check mark now says.
+    void shellClick();
+    // A toolbar's own close button: the toolbar hidden and its View > "Toolbar" item unchecked.
+    void CloseToolbar(const QString& toolbar);
+    void FilesTbClose();
+    void ToolstbClose();
+    void HelpTbClose();
+    void ArchivetbClose();
+    void FoldertbClose();
     // The folder-list selection (full paths, list order), else the tree's folder.
     QStringList FolderSelection(bool orTreeFolder) const;
     // The window's events (window_events.cpp): the messages it posts to itself, the tree-refresh
@@ -258,6 +273,9 @@ private:
     void WireViewCommands();
     void WireNavigation();
     void WireFolderCommands();
+    void WireNameEditing();
+    void WireShellMenu();
+    void WireToolbarCloseButtons();
     void BuildViewTwins();
     void ApplyFolderListFilter();
     void CountFilteredFiles();
@@ -344,6 +362,7 @@ private:
     bool treeRowsMoving_ = false;
     bool followTreeFolder_ = false;       // the tree keeps its folder in view while it loads
     QSet<QString> wired_;  // actions bound to a command of this window
+    QStringList notBuilt_;  // the others: they answer that they are not available
     std::shared_ptr<encoder::TNetCode> netCode1_;
     Tfindfile* findfile_ = nullptr;
     QString clipFolder_;     // the clip's own folder in the Temp folder

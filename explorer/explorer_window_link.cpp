@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QFileSystemModel>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace {
@@ -60,6 +61,14 @@ public:
             }
         });
         poll->start();
+        // "toolbar NAME shown|hidden" when a toolbar is closed or brought back.
+        for (const char* name : {"FilesTb", "Toolstb", "HelpTb", "Archivetb", "Foldertb"}) {
+            auto* bar = window_.findChild<QToolBar*>(name);
+            QObject::connect(bar->toggleViewAction(), &QAction::toggled, &window_, [this, name](bool on) {
+                script_log::Line(QString("toolbar ") + name + (on ? " shown" : " hidden"));
+                QTimer::singleShot(300, &window_, [this] { LogLayout(); });
+            });
+        }
         // The tree scrolls as folders load: where its current folder lies is logged again.
         auto* relog = new QTimer(&window_);
         relog->setSingleShot(true);

@@ -15,6 +15,7 @@
 #include "explorer/favorites_scheduler.h"
 #include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
+#include "explorer/shell_registration.h"
 #include "platform/file_scan.h"
 #include "platform/launcher.h"
 #include "platform/settings_store.h"
@@ -140,21 +141,13 @@ bool TForm1::AssociationPrompt() {
 }
 
 void TForm1::SetShellMenu(bool on) {
-  if (on) shell::RegisterVerbs();
-  else shell::UnregisterVerbs();
-  TRegistry reg(HKEY_USERS);
-  reg.OpenKey(SettingsSubkey("Shell"), true);
-  reg.WriteBool("Menu", on);
-  if (explorer_) explorer_->SetShellMenuChecked(on);
+  const bool state = SetShellVerbs(on);
+  if (explorer_) explorer_->SetShellMenuChecked(state);
 }
 
 void TForm1::shellClick(bool nowChecked) {
-  SetShellMenu(nowChecked);
-  TRegistry reg(HKEY_CURRENT_USER);
-  reg.OpenKey(kAssociationKey, true);
-  reg.WriteBool("Default", nowChecked);
-  reg.WriteBool("Ask", !nowChecked);
-  if (nowChecked) shell::RegisterFileTypes();  // the file types stay when switched off
+  const bool state = SwitchShellMenu(nowChecked);
+  if (explorer_) explorer_->SetShellMenuChecked(state);
 }
 
 void TForm1::Stop() {

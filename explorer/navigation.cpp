@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -61,6 +62,14 @@ void TExplorer2::WireNavigation()
     on("Rotatepan1", [this] { Rotatepan1Click(); });
     on("Rotatepan2", [this] { Rotatepan1Click(); });
     on("Showfolder", [this] { Showfolder1Click(); });
+    // A click on the Display button drops its menu down by itself; chosen otherwise, the menu
+    // shows below the button all the same.
+    on("Displayit", [this] {
+        auto* bar = findChild<QToolBar*>("Toolstb");
+        QWidget* button = bar ? bar->widgetForAction(findChild<QAction*>("Displayit")) : nullptr;
+        if (auto* menu = findChild<QMenu*>("PopupMenu11"); menu && button && button->isVisible())
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
     on("MyFavorits1", [this] { FavoritClick(); });
     on("Favorit", [this] { FavoritClick(); });
     on("Lastdownload", [this] { lastdownloadClick(); });

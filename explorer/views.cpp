@@ -1,6 +1,7 @@
 // The explorer's view styles and panes: large icons, small icons, list and details on both
 // lists, archive names in bold or italics, Show folder, Swap pan, Rotate pan, Show Tree view.
 #include "explorer/explorer_window.h"
+#include "explorer/name_edit_delegate.h"
 #include "platform/settings_store.h"
 
 #include <QAction>
@@ -18,14 +19,14 @@ namespace {
 const QString kExplorerKey = "\\.Default\\Software\\Parcelon\\Explorer";
 
 // The kinds the program writes are bold, the kinds it only reads italic.
-class ArchiveFontDelegate : public QStyledItemDelegate {
+class ArchiveFontDelegate : public TNameEditDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TNameEditDelegate::TNameEditDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        TNameEditDelegate::initStyleOption(option, index);
         const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
         if (index.column() != 0 || (model && model->isDir(index)))
             return;

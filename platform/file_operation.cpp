@@ -1,6 +1,10 @@
 #include "platform/file_operation.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,6 +116,17 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
   return ok;
 }
 
+// Renames without ever replacing what is at dst, also when it appears after the caller looked.
+bool RenameNoReplace(const QString& src, const QString& dst) {
+  const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
+  if (::renameat2(AT_FDCWD, s.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: the caller's look must do.
+  std::error_code ec;
+  fs::rename(P(src), P(dst), ec);
+  return !ec;
+}
+
 // Qt's trash falls back to folders relative to the current folder when the home trash does
 // not exist yet; making it first keeps the trash where the desktop looks for it.
 bool MoveToTrash(const QString& path) {
@@ -194,13 +209,7 @@ class Runner {
       }
       QString dst = op_.to[i];
       if (!dst.contains('/')) dst = QFileInfo(src).dir().filePath(dst);
-      std::error_code ec;
-      if (!Exists(src) || Exists(dst)) {
-        Fail(src);
-        continue;
-      }
-      fs::rename(P(src), P(dst), ec);
-      if (ec) Fail(src);
+      if (!Exists(src) || Exists(dst) || !RenameNoReplace(src, dst)) Fail(src);
     }
   }
 

@@ -60,11 +60,12 @@ protected:
         App();
         folder.emplace("parcelon-navigation");
         root = folder->path();
-        for (const char* sub : {"home", "config", "data"})
+        for (const char* sub : {"home", "config", "data", "xdg-config"})
             fs::create_directories(root / sub);
         ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
         ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);  // the trash
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);  // the trash, the desktop entries
+        ::setenv("XDG_CONFIG_HOME", (root / "xdg-config").c_str(), 1);  // mimeapps.list
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");                 // no desktop file manager is asked
         platform::EnsureWorkFolders();
         installed.emplace(ui);

@@ -1,0 +1,29 @@
+#include "explorer/shell_registration.h"
+
+#include "explorer/shell_integration.h"
+#include "platform/settings_key.h"
+#include "platform/settings_store.h"
+
+#include <QFileInfo>
+
+bool SetShellVerbs(bool on)
+{
+    const bool done = on ? shell::RegisterVerbs() : shell::UnregisterVerbs();
+    const bool state = done ? on : QFileInfo::exists(shell::ServiceMenuFile());
+    platform::TRegistry reg(platform::HKEY_USERS);
+    reg.OpenKey(SettingsSubkey("Shell"), true);
+    reg.WriteBool("Menu", state);
+    return state;
+}
+
+bool SwitchShellMenu(bool on)
+{
+    const bool state = SetShellVerbs(on);
+    platform::TRegistry reg(platform::HKEY_CURRENT_USER);
+    reg.OpenKey(kAssociationKey, true);
+    reg.WriteBool("Default", state);
+    reg.WriteBool("Ask", !state);
+    if (state)
+        shell::RegisterFileTypes();
+    return state;
+}

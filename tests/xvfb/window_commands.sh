@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Drives the real parcelon under Xvfb with keys and clicks only through the window's last
+# commands: a toolbar closed with its own close button and brought back from View > Toolbar, a
+# file renamed in the folder list with F2 (and a name with a slash refused), and View > "Shell
+# context menu" switched on and off, checking what it writes under the test's own XDG folders.
+# A screenshot of every step is kept.
+# Usage: window_commands.sh PARCELON REVIEW_FOLDER
+set -euo pipefail
+parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" >/dev/null || { echo "window_commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+done
+[ -x "$parcelon" ] || { echo "window_commands: $parcelon is not built" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=fresh_home.sh
+. "$here/fresh_home.sh"
+fresh_home "$work"
+unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
+mkdir -p "$work/files"
+printf 'renamed, not changed\n' >"$work/files/before.txt"
+
+cat >"$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+work=$1 parcelon=$2 here=$3
+shots=$work/shots log=$work/listed.log
+verbs=$XDG_DATA_HOME/kio/servicemenus/parcelon.desktop
+types=$XDG_CONFIG_HOME/mimeapps.list
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+# Waits for one more log line that is the fixed text than there were before.
+wait_new() {  # line
+  local i count
+  for i in $(seq 1 300); do
+    count=$(grep -cxF -- "$1" "$log" 2>/dev/null || true)
+    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
+    sleep 0.1
+  done
+  fail "no new log line '$1'"
+}
+note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
+# Keys into the folder list: a click on its empty lower part first.
+list_keys() {  # keys...
+  local x y w h
+  read -r x y w h < <(grep "^geometry PTShellList1 " "$log" | tail -1 | awk '{ print $3, $4, $5, $6 }')
+  xdotool mousemove --window "$win" $((x + w / 2)) $((y + h - 12)) click 1
+  xdotool key "$@"
+}
+
+# 0. A first start: the association question, answered No (nothing is registered).
+"$parcelon" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+dlg=$(find_window '^Association$') || fail "the association question did not show"
+xdotool windowfocus --sync "$dlg" key alt+n
+win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+xdotool windowmove "$win" 0 0
+wait_log "geometry HelpTbCloseButton " >/dev/null || fail "the window's layout was never logged"
+[ ! -e "$verbs" ] || fail "the verbs were registered after No"
+shot 00-start
+
+# 1. The Help toolbar's close button closes it; View > Toolbar > Help brings it back.
+note "toolbar HelpTb hidden"
+click HelpTbCloseButton
+wait_new "toolbar HelpTb hidden"
+shot 01-help-toolbar-closed
+note "toolbar HelpTb shown"
+keys_to "$win" alt+v
+wait_quiet
+xdotool key Right
+wait_quiet
+shot 02-view-toolbar-menu
+xdotool key Down Down Return
+wait_new "toolbar HelpTb shown"
+shot 03-help-toolbar-back
+
+# 2. F2 in the folder list: before.txt becomes after.txt; a name with a slash is refused.
+go_to "$work/files" 1
+list_keys Home
+xdotool key F2
+wait_quiet
+xdotool key ctrl+a
+xdotool type --delay 5 "after.txt"
+shot 04-renaming
+xdotool key Return
+wait_file "$work/files/after.txt" || fail "after.txt never appeared"
+[ ! -e "$work/files/before.txt" ] || fail "before.txt is still there"
+grep -qx 'renamed, not changed' "$work/files/after.txt" || fail "the renamed file changed"
+wait_log "folder $work/files	1" >/dev/null || fail "the folder list does not show the one file"
+wait_quiet
+shot 05-renamed
+list_keys Home
+xdotool key F2
+wait_quiet
+xdotool key ctrl+a
+xdotool type --delay 5 "../escaped.txt"
+xdotool key Return
+edlg=$(find_window '^Parcelon$') || fail "the refusal did not show"
+shot 06-slash-refused
+xdotool windowfocus --sync "$edlg" key Return
+wait_window_gone '^Parcelon$' || fail "the refusal did not close"
+[ -e "$work/files/after.txt" ] || fail "the refused rename moved the file"
+[ ! -e "$work/escaped.txt" ] || fail "the file left its folder"
+
+# 3. View > "Shell context menu" (the menu's last item) on: the three verbs in the file manager's
+#    service menu and the archive types in mimeapps.list; off again: the verbs go, the types stay.
+keys_to "$win" alt+v
+wait_quiet
+xdotool key Up
+shot 07-shell-item
+xdotool key Return
+wait_file "$verbs" || fail "the verbs were not written"
+for verb in "Compress with Parcelon" "Add to archive file" "Extract with Parcelon"; do
+  grep -qx "Name=$verb" "$verbs" || fail "the verb '$verb' is missing"
+done
+[ "$(grep -c "^Exec=$(dirname "$parcelon")/parcel" "$verbs")" -eq 3 ] || fail "the verbs do not start the program"
+grep -q '^application/zip=parcel' "$types" || fail "the archive types were not registered"
+cp "$types" "$work/types-on"
+keys_to "$win" alt+v
+wait_quiet
+xdotool key Up
+shot 08-shell-item-checked
+xdotool key Return
+wait_for "the verbs' removal" test ! -e "$verbs"
+cmp -s "$types" "$work/types-on" || fail "switching off changed the file types"
+shot 09-shell-off
+
+keys_to "$win" ctrl+alt+x
+wait_exit "$pid" 200 || true
+DRIVE
+
+status=0
+bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+mkdir -p "$review"
+rm -f "$review"/*.png
+cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
+[ "$status" -eq 0 ] || { echo "window_commands: failed (screenshots in $review)" >&2; tail -20 "$work/listed.log" >&2 || true; }
+exit "$status"
