@@ -536,22 +536,6 @@ TEST_F(ExplorerTest, FavouritesAreArchivesAShortcutPointsAt)
     EXPECT_TRUE(Enabled("Showproperties1"));
 }
 
-TEST_F(ExplorerTest, CommandsNotBuiltYetSayTheyAreNotAvailable)
-{
-    Open();
-    auto* shellMenu = window->findChild<QAction*>("shell");
-    const bool before = shellMenu->isChecked();
-    shellMenu->trigger();
-    ASSERT_EQ(ui.calls.size(), 1u);
-    EXPECT_EQ(ui.calls[0].text, "\"Shell context menu\" is not available in this version.");
-    EXPECT_EQ(ui.calls[0].caption, "Parcelon");
-    EXPECT_EQ(ui.calls[0].icon, platform::MsgIcon::Information);
-    EXPECT_EQ(shellMenu->isChecked(), before);  // a switch that does nothing stays as it was
-    ui.calls.clear();
-    window->findChild<QAction*>("Open1")->trigger();  // a command of the window: the Open dialog
-    EXPECT_TRUE(ui.CallsOf(platform::ScriptedUiService::Kind::Message).empty());
-}
-
 }  // namespace
 
 namespace {

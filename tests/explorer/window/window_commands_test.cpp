@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -84,6 +85,8 @@ TEST_F(WindowCommands, NoCommandOfTheWindowAnswersThatItIsNotAvailable)
         Action(name.toLatin1().constData())->trigger();
         ASSERT_EQ(Messages().size(), before + 1) << name.toStdString();
         EXPECT_TRUE(Messages().back().text.endsWith("is not available in this version."));
+        EXPECT_EQ(Messages().back().caption, "Parcelon");
+        EXPECT_EQ(Messages().back().icon, platform::MsgIcon::Information);
     }
     // The Display button's item, chosen by itself, drops the Display menu down.
     const size_t before = Messages().size();
@@ -264,19 +267,28 @@ TEST_F(WindowCommands, RenamingInTheFolderListStaysInTheFolderAndNeverReplaces)
 
 TEST_F(WindowCommands, F2InTheFolderListRenamesTheItemOnDisk)
 {
-    OpenOnWork();
     WriteFile(root / "work" / "old.txt", "kept\n");
+    OpenOnWork();
     ASSERT_TRUE(ListedBecomes({"old.txt"}));
     QTreeView* list = FolderList();
     auto* model = static_cast<QFileSystemModel*>(list->model());
-    list->setFocus();
-    list->setCurrentIndex(model->index(Work("old.txt")));
-    QTest::keyClick(list, Qt::Key_F2);
-    auto* editor = list->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "new.txt");
-    QTest::keyClick(editor, Qt::Key_Return);
+    // Once the model knows the file (its size): until then it may lay its rows out again, which
+    // closes an editor that is open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->size(model->index(Work("old.txt"))) == 5; }, 5000));
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        list->setFocus();
+        list->setCurrentIndex(model->index(Work("old.txt")));
+        QTest::keyClick(list, Qt::Key_F2);
+        QPointer<QLineEdit> editor = list->findChild<QLineEdit*>();
+        ASSERT_FALSE(editor.isNull());
+        editor->selectAll();
+        QTest::keyClicks(editor, "new.txt");
+        typed = editor && editor->isVisible();
+        if (typed)
+            QTest::keyClick(editor, Qt::Key_Return);
+    }
+    ASSERT_TRUE(typed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(root / "work" / "new.txt"); }, 2000));
     EXPECT_FALSE(fs::exists(root / "work" / "old.txt"));
     EXPECT_EQ(ReadStd(root / "work" / "new.txt"), "kept\n");
