@@ -93,10 +93,6 @@ int main(int argc, char** argv)
         auto* list = window.findChild<QTreeView*>("PTShellList1");
         auto* listModel = qobject_cast<QFileSystemModel*>(list->model());
         const QString outFolder = QString::fromStdString(out.string());
-        if (shown) {
-            Fresh(out);
-            window.SetTreeFolder(outFolder);
-        }
         if (selected) {
             auto* contents = window.findChild<QTreeView*>("ExtListView1");
             const QItemSelection all(window.Rows().index(0, 0), window.Rows().index(rows - 1, 0));
@@ -106,16 +102,18 @@ int main(int argc, char** argv)
         std::size_t ourFiles = 0, peerFiles = 0;
         // arcprobe writes into a folder no window shows.
         const fs::path peerOut = shown ? scratch / "peer" : out;
+        const QString archiveFolder = QString::fromStdString(fs::path(archive).parent_path().string());
         for (int r = 0; r < rounds; ++r) {
             Fresh(out);
-            if (shown) {
-                // The list has taken in the emptied folder before the clock starts.
-                QElapsedTimer settle;
-                settle.start();
-                while ((listModel->rowCount(listModel->index(outFolder)) != 0 || settle.elapsed() < 300)
-                       && settle.elapsed() < 60000)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
+            // The window shows the archive's folder, or the target for a "shown:" row (after a
+            // run its tree follows the target), and has taken in the emptied target before the
+            // clock starts, as a window the user clicks in would have.
+            window.SetTreeFolder(shown ? outFolder : archiveFolder);
+            QElapsedTimer settle;
+            settle.start();
+            while ((settle.elapsed() < 300 || (shown && listModel->rowCount(listModel->index(outFolder)) != 0))
+                   && settle.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             ui.AnswerDialog([&](QDialog& d) {
                 auto& f = dynamic_cast<TForm6&>(d);
                 // Shown as the user sees it, with its folder tree, before Extract is clicked.
