@@ -19,12 +19,23 @@ struct SpecSet {
   // For entries: true when some plain name (or, without plain names, some include pattern,
   // or, without either, anything) selects the stored name, and the patterns pass it.
   bool SelectsEntry(std::string_view storedName) const;
+
+ private:
+  // A spec made ready once for the names of a whole archive or folder tree.
+  struct Matcher {
+    std::string pattern;
+    bool whole = false;  // has a folder part: against the whole name
+    bool below = false;  // "folder/*.*": everything below that folder (pattern is "folder/")
+    bool Matches(std::string_view cleanName) const;
+  };
+  static Matcher Prepare(std::string_view spec);
+  static bool AnyMatches(const std::vector<Matcher>& matchers, std::string_view cleanName);
+  bool PassesClean(std::string_view cleanName) const;
+  std::vector<Matcher> nameMatchers_, includeMatchers_, excludeMatchers_;
 };
 
 // Case-insensitive wildcard match; "*.*" matches every name, dotted or not.
 bool NameMatches(std::string_view name, std::string_view pattern);
-// A spec matched against a name as SpecSet::Passes describes.
-bool SpecMatches(std::string_view name, std::string_view spec);
 bool HasWildcards(std::string_view s);
 std::string_view FileNamePart(std::string_view path);
 // "\" becomes "/".
