@@ -19,9 +19,9 @@ SpecSet SpecSet::From(const std::vector<std::string>& filesToProcess) {
       set.names.push_back(ForwardSlashes(item));
     }
   }
-  for (const std::string& n : set.names) set.nameMatchers_.push_back(Prepare(n));
-  for (const std::string& p : set.includes) set.includeMatchers_.push_back(Prepare(p));
-  for (const std::string& p : set.excludes) set.excludeMatchers_.push_back(Prepare(p));
+  for (const std::string& n : set.names) set.nameMatchers_.Add(n);
+  for (const std::string& p : set.includes) set.includeMatchers_.Add(p);
+  for (const std::string& p : set.excludes) set.excludeMatchers_.Add(p);
   return set;
 }
 
@@ -52,21 +52,43 @@ std::string CleanName(std::string_view name) {
   while (!clean.empty() && clean.back() == '/') clean.pop_back();
   return clean;
 }
+
+// ASCII letters capitalised, as the wildcard matcher compares them; up to a zero byte, where
+// the matcher stops.
+std::string Capitalised(std::string_view s) {
+  std::string out(s.substr(0, s.find('\0')));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
 }  // namespace
 
-SpecSet::Matcher SpecSet::Prepare(std::string_view spec) {
+void SpecSet::MatcherSet::Add(std::string_view spec) {
   Matcher m;
   if (spec.find('/') == std::string_view::npos) {
     m.pattern = spec;
-    return m;
+  } else {
+    m.whole = true;
+    m.pattern = engine::ConfineStoredName(spec);
+    if (m.pattern.size() >= 3 && m.pattern.compare(m.pattern.size() - 3, 3, "*.*") == 0) {
+      m.below = true;
+      m.pattern.resize(m.pattern.size() - 3);
+    }
   }
-  m.whole = true;
-  m.pattern = engine::ConfineStoredName(spec);
-  if (m.pattern.size() >= 3 && m.pattern.compare(m.pattern.size() - 3, 3, "*.*") == 0) {
-    m.below = true;
-    m.pattern.resize(m.pattern.size() - 3);
+  const std::string_view upToNul = std::string_view(m.pattern).substr(0, m.pattern.find('\0'));
+  if (!m.below && !upToNul.empty() && !HasWildcards(upToNul)) {
+    (m.whole ? wholeNames : fileNames).insert(Capitalised(upToNul));
+    return;
   }
-  return m;
+  patterns.push_back(std::move(m));
+}
+
+bool SpecSet::MatcherSet::AnyMatches(std::string_view cleanName) const {
+  if (!wholeNames.empty() && wholeNames.count(Capitalised(cleanName))) return true;
+  if (!fileNames.empty() && fileNames.count(Capitalised(FileNamePart(cleanName)))) return true;
+  for (const Matcher& m : patterns)
+    if (m.Matches(cleanName)) return true;
+  return false;
 }
 
 bool SpecSet::Matcher::Matches(std::string_view cleanName) const {
@@ -76,26 +98,20 @@ bool SpecSet::Matcher::Matches(std::string_view cleanName) const {
   return NameMatches(cleanName, pattern);
 }
 
-bool SpecSet::AnyMatches(const std::vector<Matcher>& matchers, std::string_view cleanName) {
-  for (const Matcher& m : matchers)
-    if (m.Matches(cleanName)) return true;
-  return false;
-}
-
 bool SpecSet::PassesClean(std::string_view cleanName) const {
-  if (!includeMatchers_.empty() && !AnyMatches(includeMatchers_, cleanName)) return false;
-  return excludeMatchers_.empty() || !AnyMatches(excludeMatchers_, cleanName);
+  if (!includeMatchers_.Empty() && !includeMatchers_.AnyMatches(cleanName)) return false;
+  return excludeMatchers_.Empty() || !excludeMatchers_.AnyMatches(cleanName);
 }
 
 bool SpecSet::Passes(std::string_view name) const {
-  if (includeMatchers_.empty() && excludeMatchers_.empty()) return true;
+  if (includeMatchers_.Empty() && excludeMatchers_.Empty()) return true;
   return PassesClean(CleanName(name));
 }
 
 bool SpecSet::SelectsEntry(std::string_view storedName) const {
-  if (nameMatchers_.empty() && includeMatchers_.empty() && excludeMatchers_.empty()) return true;
+  if (nameMatchers_.Empty() && includeMatchers_.Empty() && excludeMatchers_.Empty()) return true;
   const std::string clean = CleanName(storedName);
-  if (!nameMatchers_.empty() && !AnyMatches(nameMatchers_, clean)) return false;
+  if (!nameMatchers_.Empty() && !nameMatchers_.AnyMatches(clean)) return false;
   return PassesClean(clean);
 }
 

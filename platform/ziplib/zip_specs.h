@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // FilesToProcess split into its three kinds, and the name rules shared by every operation.
@@ -21,17 +22,23 @@ struct SpecSet {
   bool SelectsEntry(std::string_view storedName) const;
 
  private:
-  // A spec made ready once for the names of a whole archive or folder tree.
+  // Specs made ready once for the names of a whole archive or folder tree: names without
+  // wildcards are looked up (capitalised, as the matcher compares), the others matched.
   struct Matcher {
     std::string pattern;
     bool whole = false;  // has a folder part: against the whole name
     bool below = false;  // "folder/*.*": everything below that folder (pattern is "folder/")
     bool Matches(std::string_view cleanName) const;
   };
-  static Matcher Prepare(std::string_view spec);
-  static bool AnyMatches(const std::vector<Matcher>& matchers, std::string_view cleanName);
+  struct MatcherSet {
+    std::vector<Matcher> patterns;
+    std::unordered_set<std::string> wholeNames, fileNames;
+    void Add(std::string_view spec);
+    bool Empty() const { return patterns.empty() && wholeNames.empty() && fileNames.empty(); }
+    bool AnyMatches(std::string_view cleanName) const;
+  };
   bool PassesClean(std::string_view cleanName) const;
-  std::vector<Matcher> nameMatchers_, includeMatchers_, excludeMatchers_;
+  MatcherSet nameMatchers_, includeMatchers_, excludeMatchers_;
 };
 
 // Case-insensitive wildcard match; "*.*" matches every name, dotted or not.
