@@ -147,6 +147,42 @@ TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
   EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
 }
 
+TEST(HostForm, TheTipAtStartFollowsTipModeAndTheCheckBoxDecidesTheNextStart) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  AnswerAssociation(ui, false, false);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  ASSERT_EQ(Stored(HKEY_USERS, SettingsSubkey("Tip"), "Mode"), "Yes");  // the first-run default
+  // Mode before, the check box after the dialog, what the explorer was asked, Mode after.
+  const struct {
+    QVariant mode;
+    bool staysOn;
+    const char* asked;
+    const char* written;
+  } table[] = {
+      {"Yes", true, "Tip shown", "Yes"}, {"Yes", false, "Tip shown", "No"}, {"No", true, "Tip off", "No"},
+      {"yes", true, "Tip off", "No"},    {QVariant(), true, "Tip off", "No"},
+  };
+  for (const auto& row : table) {
+    {
+      TRegistry reg(HKEY_USERS);
+      reg.OpenKey(SettingsSubkey("Tip"), true);
+      if (row.mode.isValid())
+        reg.WriteString("Mode", row.mode.toString());
+      else
+        reg.DeleteValue("Mode");
+    }
+    explorer.calls.clear();
+    explorer.tipStaysOn = row.staysOn;
+    TipOfTheDayAtStart(host);
+    EXPECT_EQ(explorer.calls, QStringList{row.asked}) << row.mode.toString().toStdString();
+    EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Tip"), "Mode"), row.written) << row.mode.toString().toStdString();
+  }
+}
+
 TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   TempEnv env;
   ScriptedUiService ui;

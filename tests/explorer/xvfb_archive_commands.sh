@@ -95,6 +95,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
 xdotool windowfocus --sync "$dlg" key alt+n
+close_tip
 win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
 xdotool windowmove "$win" 0 0
 wait_listed "$work/zip/docs.zip" >/dev/null

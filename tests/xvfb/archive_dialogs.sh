@@ -51,6 +51,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 dlg=$(find_window '^Association$') || fail "the association question did not show"
 xdotool windowfocus --sync "$dlg" key alt+n
+close_tip
 win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
 xdotool windowmove "$win" 0 0
 line=$(wait_listed "$work/dup/dup.zip")

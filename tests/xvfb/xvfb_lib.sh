@@ -109,6 +109,15 @@ wait_exit() {  # pid [tenths of a second, default 100]
   say "process $1 did not end"; return 1
 }
 
+# Every start of Parcelon shows the tip of the day while tips at start-up are on (as they are for
+# a new user): waits for it and closes it with Escape, which leaves its check box as it was.
+close_tip() {
+  local tip
+  tip=$(find_window '^Tip of the Day$') || fail "the tip of the day did not show"
+  xdotool windowfocus --sync "$tip" key Escape
+  wait_window_gone '^Tip of the Day$' || fail "the tip of the day did not close"
+}
+
 # The centre of a control from the window's last layout line.
 centre() {  # control
   grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }'
