@@ -13,6 +13,7 @@
 #include "explorer/program_body.h"
 #include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
+#include "platform/launcher.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
@@ -181,6 +182,28 @@ TEST(HostForm, TheTipAtStartFollowsTipModeAndTheCheckBoxDecidesTheNextStart) {
     EXPECT_EQ(explorer.calls, QStringList{row.asked}) << row.mode.toString().toStdString();
     EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Tip"), "Mode"), row.written) << row.mode.toString().toStdString();
   }
+}
+
+TEST(HostForm, TheTraysHelpOpensTheHelpFileAtItsTopOrSaysItIsMissing) {
+  TempEnv env;
+  env.Set("PARCELON_PROGRAM_DIR", env.Path("bin"));
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingLauncher launcher;
+  ScopedLauncher launching(launcher);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.Help1Click();
+  EXPECT_TRUE(launcher.calls.empty());
+  ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+  EXPECT_TRUE(ui.CallsOf(Kind::Message)[0].text.contains(env.Path("bin/Parcelonhelp.html")));
+
+  WriteTestFile(env.Path("bin/Parcelonhelp.html"), "<html></html>");
+  host.Help1Click();
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  EXPECT_EQ(launcher.calls[0].target, env.Path("bin/Parcelonhelp.html"));
+  EXPECT_EQ(launcher.calls[0].args, QStringList{""});
+  EXPECT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
 }
 
 TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {

@@ -79,18 +79,18 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
 shot 01-association-question
-xdotool windowfocus --sync "$dlg" key alt+n
+keys_to "$dlg" alt+n
 # The tip of the day, on for a new user: Next shows the following tip (round the 49), the check
 # box "Show tips at startup" goes off, Close ends it.
 tip=$(find_window '^Tip of the Day$') || { say "the tip of the day did not show"; exit 1; }
 wait_for "the first tip" grep -qx 'tip [0-9]*' "$log"
 first=$(grep -x 'tip [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
 shot 01a-tip-of-the-day
-xdotool windowfocus --sync "$tip" key alt+n
+keys_to "$tip" alt+n
 wait_for "the next tip" grep -qx "tip $((first % 49 + 1))" "$log"
-xdotool windowfocus --sync "$tip" key alt+s
+keys_to "$tip" alt+s
 shot 01b-next-tip-and-tips-off
-xdotool windowfocus --sync "$tip" key alt+c
+keys_to "$tip" alt+c
 wait_window_gone '^Tip of the Day$' || { say "Close did not end the tip of the day"; exit 1; }
 win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
 wait_log "geometry Open " >/dev/null
@@ -120,14 +120,12 @@ no_message_box "the damaged ZIP's message"
 xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 ideas=$(grep -c '^geometry IDEA ' "$log" || true)
+tips_before=$(grep -cx 'tip [0-9]*' "$log")
 QT_SCALE_FACTOR=2 bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
 pid=$!
-# "No" without "Never display this message" asks again at the next start.
-dlg=$(find_window '^Association$') || { say "the association question did not show again"; exit 1; }
-xdotool windowfocus --sync "$dlg" key alt+n
-tips_before=$(grep -cx 'tip [0-9]*' "$log")
-win=$(find_window '^Parcelnav ?$') || { say "the window did not show at scale factor 2"; exit 1; }
-# Tips were switched off: this start shows none.
+# "No" without "Never display this message" asks again at the next start. Tips were switched
+# off: this start shows none.
+win=$(answer_first_start "" off)
 if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1 ||
   [ "$(grep -cx 'tip [0-9]*' "$log")" != "$tips_before" ]; then
   shot 06-tip-shown-again; say "the tip of the day showed although it was switched off"; exit 1
@@ -142,16 +140,16 @@ no_message_box "the start at scale factor 2"
 
 # 5. The Help toolbar's Tips shows the tip again, its check box off as it was left; Escape
 #    closes it. F1 opens the help file beside the program in the desktop's browser, at its top.
-# (The layout is logged in the window's own units, half the screen's pixels at this scale.)
+#    (The layout is logged in the window's own units, half the screen's pixels at this scale.)
 wait_for "the layout at scale factor 2" test "$(grep -c '^geometry IDEA ' "$log")" -gt "$ideas"
 read -r x y < <(centre IDEA)
 xdotool mousemove --window "$win" $((x * 2)) $((y * 2)) click 1
 tip=$(find_window '^Tip of the Day$') || { shot 07-no-tip; say "Tips did not show the tip of the day"; exit 1; }
 wait_for "a tip on demand" test "$(grep -cx 'tip [0-9]*' "$log")" -gt "$tips_before"
 shot 07-tips-on-demand
-xdotool windowfocus --sync "$tip" key Escape
+keys_to "$tip" Escape
 wait_window_gone '^Tip of the Day$' || { say "Escape did not close the tip of the day"; exit 1; }
-xdotool windowfocus --sync "$win" key F1
+keys_to "$win" F1
 wait_for "the browser to be started" test -s "$work/browser.log"
 [ "$(cat "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html" ] ||
   { say "F1 opened $(cat "$work/browser.log")"; exit 1; }
