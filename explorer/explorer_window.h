@@ -86,7 +86,6 @@ public:
     bool PopupAutoPopup() const { return popupAutoPopup_; }
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
-    void RefreshFolderList();
 
     // Self-extracting archives (commands/sfx.cpp). The stubs lie in SfxStubFolder, else in the
     // program's folder.

@@ -8,6 +8,7 @@
 #include "operations/browser_settings.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/executable_guard.h"
+#include "operations/folder_model_refresh.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
@@ -269,10 +270,8 @@ void TExplorer2::WMArchiveGone()
 
 void TExplorer2::WMRefreshFiles()
 {
-    // The model watches its folder; setting the folder again makes it look at once.
-    const QString folder = TreeFolder();
-    if (!folder.isEmpty())
-        PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
+    // The model watches its folder, but a watch can miss a change: the folder is read again.
+    RereadFolderModel(*listModel_, TreeFolder());
 }
 
 void TExplorer2::WMRefreshTree()
