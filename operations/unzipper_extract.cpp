@@ -415,7 +415,7 @@ void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     TryAgain = typed.has_value();
     if (typed)
         Password = typed->toStdString();
@@ -437,7 +437,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     if (typed) {
         record.Password = typed->left(TForm8::kMaxPassword).toStdString();
         record.Reply = 2;

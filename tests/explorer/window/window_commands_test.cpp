@@ -76,18 +76,7 @@ protected:
 TEST_F(WindowCommands, NoCommandOfTheWindowAnswersThatItIsNotAvailable)
 {
     TExplorer2& w = Open();
-    // Tips, the one command built elsewhere at this time, may still answer so; nothing else.
-    const QStringList allowed = {"IDEA"};
-    for (const QString& name : w.CommandsNotBuilt())
-        EXPECT_TRUE(allowed.contains(name)) << name.toStdString() << " is not built";
-    for (const QString& name : w.CommandsNotBuilt()) {
-        const size_t before = Messages().size();
-        Action(name.toLatin1().constData())->trigger();
-        ASSERT_EQ(Messages().size(), before + 1) << name.toStdString();
-        EXPECT_TRUE(Messages().back().text.endsWith("is not available in this version."));
-        EXPECT_EQ(Messages().back().caption, "Parcelon");
-        EXPECT_EQ(Messages().back().icon, platform::MsgIcon::Information);
-    }
+    EXPECT_EQ(w.CommandsNotBuilt(), QStringList());
     // The Display button's item, chosen by itself, drops the Display menu down.
     const size_t before = Messages().size();
     Action("Displayit")->trigger();
