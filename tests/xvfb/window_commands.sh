@@ -54,9 +54,7 @@ list_keys() {  # keys...
 "$parcelon" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || fail "the association question did not show"
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_log "geometry HelpTbCloseButton " >/dev/null || fail "the window's layout was never logged"
 [ ! -e "$verbs" ] || fail "the verbs were registered after No"
@@ -117,7 +115,9 @@ for verb in "Compress with Parcelon" "Add to archive file" "Extract with Parcelo
   grep -qx "Name=$verb" "$verbs" || fail "the verb '$verb' is missing"
 done
 [ "$(grep -c "^Exec=$(dirname "$parcelon")/parcel" "$verbs")" -eq 3 ] || fail "the verbs do not start the program"
-grep -q '^application/zip=parcel' "$types" || fail "the archive types were not registered"
+# (The types come after the verbs, once the MIME database is brought up to date.)
+wait_for "the archive types' registration" grep -q '^application/zip=parcel' "$types"
+wait_quiet
 cp "$types" "$work/types-on"
 keys_to "$win" alt+v
 wait_quiet
@@ -128,8 +128,7 @@ wait_for "the verbs' removal" test ! -e "$verbs"
 cmp -s "$types" "$work/types-on" || fail "switching off changed the file types"
 shot 09-shell-off
 
-keys_to "$win" ctrl+alt+x
-wait_exit "$pid" 200 || true
+exit_parcelon "$win" "$pid"
 DRIVE
 
 status=0
