@@ -250,9 +250,11 @@ private:
     // Extracts that row alone into the Temp folder for View, Print and the double click; answers
     // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
     QString ExtractRowToTemp(int row);
+    void UseCopyOfSelectedEntry(const std::function<void(const QString&)>& use);
     void WireArchiveDialogs();
     // After a write: the archive listed again and the folder list brought up to date.
     void ListAfterWrite(const QString& archive, bool clearFilter);
+    void RewriteOpenArchive(int mode, const std::function<bool(const std::string&)>& addSources);
     // The folder list's selected items (full paths, in list order).
     QStringList SelectedFolderListItems() const;
     void WireViewCommands();

@@ -163,8 +163,9 @@ QString TExplorer2::ExtractRowToTemp(int row)
     return QString::fromStdString(outcome.Written.back());
 }
 
-void TExplorer2::Openwithnotepad1Click()
+void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const QString&)>& use)
 {
+    // View and Print both work on a private copy of the first selected entry in Temp.
     if (g_running)
         return;
     const int row = FirstSelectedRow();
@@ -180,32 +181,25 @@ void TExplorer2::Openwithnotepad1Click()
                                   platform::MsgIcon::Error, platform::mbOK);
         return;
     }
-    if (guard::PrepareCopyToOpen(this, copy))
-        platform::Launch().OpenAsText(copy);
+    use(copy);
     QCoreApplication::processEvents();
+}
+
+void TExplorer2::Openwithnotepad1Click()
+{
+    UseCopyOfSelectedEntry([this](const QString& copy) {
+        if (guard::PrepareCopyToOpen(this, copy))
+            platform::Launch().OpenAsText(copy);
+    });
 }
 
 void TExplorer2::Print1Click()
 {
-    if (g_running)
-        return;
-    const int row = FirstSelectedRow();
-    if (row < 0) {
-        platform::Ui().Beep();
-        return;
-    }
-    RunningScope running;
-    QuickRun quick(*unzipper_, true);
-    const QString copy = ExtractRowToTemp(row);
-    if (copy.isEmpty()) {
-        platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(rows_->Row(row).Name) + " not found",
-                                  platform::MsgIcon::Error, platform::mbOK);
-        return;
-    }
-    // Printing runs nothing: the copy is only made private.
-    if (guard::MakePrivateCopy(copy))
-        platform::Launch().Print(copy);
-    QCoreApplication::processEvents();
+    UseCopyOfSelectedEntry([](const QString& copy) {
+        // Printing runs nothing: the copy is only made private.
+        if (guard::MakePrivateCopy(copy))
+            platform::Launch().Print(copy);
+    });
 }
 
 void TExplorer2::ExtListView1DblClick()

@@ -129,8 +129,10 @@ void CannotProcess(QWidget* owner)
 
 }  // namespace
 
-void TExplorer2::RefreshzfClick()
+void TExplorer2::RewriteOpenArchive(int mode, const std::function<bool(const std::string&)>& addSources)
 {
+    // Refresh (mode 1) and Update (mode 2) share their checks, the job's setup and the rebuild
+    // from a definition file; only how they find the sources without one differs.
     const std::string archive = unzipper_->ArchiveName;
     if (archive.empty() || Zipper->Busy())
         return;
@@ -144,13 +146,10 @@ void TExplorer2::RefreshzfClick()
         Zipper->ResetJob();
         Zipper->SetArchive(archive);
         if (HasDefinitionFile(archive)) {
-            Zipper->Rebuild(archive, 1);
-        } else if (const std::optional<Sources> sources = FindSources(rows_->Rows(), archive, jobHost_->MountTable)) {
-            for (const std::string& path : sources->paths)
-                Zipper->AddPath(path);
-            Zipper->SetUsePaths(sources->usePaths);
+            Zipper->Rebuild(archive, mode);
+        } else if (addSources(archive)) {
             Zipper->SetArchive(archive);
-            Zipper->Execute(1);
+            Zipper->Execute(mode);
         } else {
             CannotProcess(this);
         }
@@ -158,37 +157,30 @@ void TExplorer2::RefreshzfClick()
     ListAfterWrite(QString::fromStdString(archive), false);
 }
 
+void TExplorer2::RefreshzfClick()
+{
+    RewriteOpenArchive(1, [this](const std::string& archive) {
+        const std::optional<Sources> sources = FindSources(rows_->Rows(), archive, jobHost_->MountTable);
+        if (!sources)
+            return false;
+        for (const std::string& path : sources->paths)
+            Zipper->AddPath(path);
+        Zipper->SetUsePaths(sources->usePaths);
+        return true;
+    });
+}
+
 void TExplorer2::UpdateZipClick()
 {
-    const std::string archive = unzipper_->ArchiveName;
-    if (archive.empty() || Zipper->Busy())
-        return;
-    if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
-        return;
-    if (!CheckArchiveWritable(this, archive))
-        return;
-    {
-        BusyCursor busy;
-        SetJobFormatByKind(*unzipper_);
-        Zipper->ResetJob();
-        Zipper->SetArchive(archive);
-        if (HasDefinitionFile(archive)) {
-            Zipper->Rebuild(archive, 2);
-        } else {
-            // The folder of the first entry, on the drive that holds it, with everything below.
-            const StoredParts first =
-                rows_->rowCount() > 0 ? SplitConfined(rows_->Row(0).StoredName) : StoredParts{};
-            const std::optional<QString> root =
-                first.folder.empty() ? std::nullopt : DriveHolding(first.folder + first.file, jobHost_->MountTable);
-            if (root) {
-                Zipper->SetRecurse(true);
-                Zipper->AddPath(SourceBelow(*root, first.folder.substr(0, first.folder.size() - 1)));
-                Zipper->SetArchive(archive);
-                Zipper->Execute(2);
-            } else {
-                CannotProcess(this);
-            }
-        }
-    }
-    ListAfterWrite(QString::fromStdString(archive), false);
+    RewriteOpenArchive(2, [this](const std::string&) {
+        // The folder of the first entry, on the drive that holds it, with everything below.
+        const StoredParts first = rows_->rowCount() > 0 ? SplitConfined(rows_->Row(0).StoredName) : StoredParts{};
+        const std::optional<QString> root =
+            first.folder.empty() ? std::nullopt : DriveHolding(first.folder + first.file, jobHost_->MountTable);
+        if (!root)
+            return false;
+        Zipper->SetRecurse(true);
+        Zipper->AddPath(SourceBelow(*root, first.folder.substr(0, first.folder.size() - 1)));
+        return true;
+    });
 }

@@ -89,9 +89,7 @@ on_only_file() {  # folder command file-written [shot-name]
 "$parcelon" "$work/zip/docs.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_listed "$work/zip/docs.zip" >/dev/null
 shot 01-zip-listed

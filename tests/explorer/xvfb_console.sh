@@ -32,9 +32,7 @@ source "$lib"
 "$parcelon" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-keys_to "$dlg" alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_log "geometry Lastarchive " >/dev/null
 

@@ -145,9 +145,7 @@ select_row() {  # n
 "$parcelon" "$work/arch/tree.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-keys_to "$dlg" alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_listed "$work/arch/tree.zip" >/dev/null
 shot 01-zip-listed

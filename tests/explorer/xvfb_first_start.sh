@@ -64,10 +64,7 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 bash "$run" "$build" >"$work/parcelon.out" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-shot 01-association-question
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start 01-association-question)
 wait_log "geometry Open " >/dev/null
 shot 02-first-window
 no_message_box "the first start"
@@ -97,9 +94,7 @@ wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 QT_SCALE_FACTOR=2 bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
 pid=$!
 # "No" without "Never display this message" asks again at the next start.
-dlg=$(find_window '^Association$') || { say "the association question did not show again"; exit 1; }
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the window did not show at scale factor 2"; exit 1; }
+win=$(answer_first_start)
 wait_quiet
 eval "$(xdotool getwindowgeometry --shell "$win")"
 say "at scale factor 2 the window is ${WIDTH}x${HEIGHT} at $X,$Y on a ${screen_w}x${screen_h} screen"

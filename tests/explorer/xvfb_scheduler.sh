@@ -84,9 +84,7 @@ count() { grep -cF -- "$1" "$log" 2>/dev/null || true; }
 pid=$!
 trap 'kill $pid 2>/dev/null || true; kill $hpid 2>/dev/null || true' EXIT
 hpid=
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-keys_to "$dlg" alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start)
 keys_to "$win" alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 
@@ -118,9 +116,7 @@ grep -q held "$work/holder.out" || { say "the other client could not take Ctrl+A
 
 "$parcelon" &
 pid=$!
-dlg=$(find_window '^Association$') || { say "the association question did not show again"; exit 1; }
-keys_to "$dlg" alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_log "scheduler timer off" >/dev/null || { say "showing the explorer did not stop the scheduler"; exit 1; }
 shot 01-explorer-shown

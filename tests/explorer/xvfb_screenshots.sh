@@ -38,10 +38,7 @@ source "$3"
 "$parcelon" "$work/first/first.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-shot 01-association-question
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+win=$(answer_first_start 01-association-question)
 xdotool windowmove "$win" 0 0
 line=$(wait_listed "$work/first/first.zip")
 expect_rows_in_view "$line" "$(zipinfo -1 "$work/first/first.zip" | grep -vc '/$')"

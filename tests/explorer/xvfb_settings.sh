@@ -54,9 +54,7 @@ autostart=$XDG_CONFIG_HOME/autostart/parcelon.desktop
 "$parcelon" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
-keys_to "$dlg" alt+n
-main=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+main=$(answer_first_start)
 xdotool windowmove "$main" 0 0
 wait_log "geometry Lastarchive " >/dev/null
 

@@ -49,9 +49,7 @@ comment_is() { local c; c=$(unzip -z "$work/dup/dup.zip") && grep -qF "$1" <<<"$
 "$parcelon" "$work/dup/dup.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || fail "the association question did not show"
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 line=$(wait_listed "$work/dup/dup.zip")
 expect_rows_in_view "$line" 3

@@ -81,9 +81,7 @@ list_keys() {  # keys...
 "$parcelon" "$work/arcs/Docs.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || fail "the association question did not show"
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 wait_listed "$work/arcs/Docs.zip" >/dev/null || fail "the archive was not listed"
 shot 00-start

@@ -65,9 +65,7 @@ files_in() { find "$1" -maxdepth 1 -type f -printf '%f\n' | sort | tr '\n' ' '; 
 "$parcelon" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || fail "the association question did not show"
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 # Its controls can be clicked once it has logged where they are.
 wait_log "geometry PTShellCombo1 " >/dev/null || fail "the window never logged its layout"
@@ -118,12 +116,7 @@ zipinfo -v "$work/z/docs.zip" | grep -q "compression sub-type (deflation): *maxi
 shot 06-zip-rebuilt-listed
 
 # 5. File > Exit.
-keys_to "$win" ctrl+alt+x
-if ! wait_exit "$pid" 100; then
-  keys_to "$win" alt+f
-  xdotool key e
-  wait_exit "$pid" 100 || fail "parcelon did not end"
-fi
+exit_parcelon "$win" "$pid"
 trap - EXIT
 DRIVE
 status=0

@@ -85,9 +85,7 @@ no_stray() {  # folder...
 "$parcelon" "$work/z/base.zip" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-dlg=$(find_window '^Association$') || fail "the association question did not show"
-xdotool windowfocus --sync "$dlg" key alt+n
-win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+win=$(answer_first_start)
 xdotool windowmove "$win" 0 0
 line=$(wait_listed "$work/z/base.zip")
 expect_rows_in_view "$line" 1
@@ -220,13 +218,7 @@ wait_listed_again "$work/r/r.zip" "$n" >/dev/null
 shot 14-refreshed
 
 # 8. File > Exit.
-keys_to "$win" ctrl+alt+x
-if ! wait_exit "$pid" 100; then
-  # A busy machine may let the shortcut fall between two windows: the menu's Exit then.
-  keys_to "$win" alt+f
-  xdotool key e
-  wait_exit "$pid" 100 || fail "parcelon did not end"
-fi
+exit_parcelon "$win" "$pid"
 trap - EXIT
 DRIVE
 status=0

@@ -135,6 +135,27 @@ expect_rows_in_view() {  # line-from-wait_listed rows
 }
 
 # Sends keys to a window after focusing it.
+# A fresh home's first start: the association question is answered No and the explorer window
+# awaited; prints the window's id. With a name, the question is kept as that screenshot first.
+answer_first_start() {  # [screenshot-of-the-question]
+  local dlg win
+  dlg=$(find_window '^Association$') || fail "the association question did not show"
+  [ -z "${1:-}" ] || shot "$1"
+  keys_to "$dlg" alt+n
+  win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
+  echo "$win"
+}
+
+# Ends parcelon with Ctrl+Alt+X; a busy machine may let the shortcut fall between two windows,
+# so File > Exit is the second try.
+exit_parcelon() {  # window-id pid
+  keys_to "$1" ctrl+alt+x
+  wait_exit "$2" 100 && return 0
+  keys_to "$1" alt+f
+  xdotool key e
+  wait_exit "$2" 100 || fail "parcelon did not end"
+}
+
 keys_to() {  # window-id keys...
   local w=$1; shift
   xdotool windowfocus --sync "$w" key "$@"
