@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "operations/ellipsis_panel.h"
+#include "operations/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -117,6 +118,9 @@ void TStatusform::reject() { RequestCancel(); }
 TStatusform* CreateStatusform(bool creating, const QString& archive, const QString& firstEntry, bool hidden)
 {
     FreeStatusform();
+    // A program without windows (a command-line driver) runs without one.
+    if (!HasWindows())
+        return nullptr;
     // A run started from a modal dialog (Extract, New archive) would find its Abort button
     // blocked by that dialog's modality: the window belongs to the dialog instead.
     Statusform = new TStatusform(QApplication::activeModalWidget());

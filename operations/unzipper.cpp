@@ -12,6 +12,7 @@
 #include "engine/messages.h"
 #include "operations/shown_name.h"
 #include "operations/status_form.h"
+#include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -51,12 +52,6 @@ bool OneOf(TArcType t, std::initializer_list<TArcType> set)
 // ARJ through LZH, or PAK through ZOO.
 // An LHA archive inside a program counts too: Make Self Exe writes them.
 bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LzhExe) || Between(t, TArcType::PAK, TArcType::ZOO); }
-
-// The cursor shows the hourglass while a listing runs.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The name's parts up to and after its last separator ("\", "/" or ":").
 std::pair<std::string, std::string> SplitStoredName(const std::string& name)
@@ -182,7 +177,7 @@ void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
         if (TArchiveContentsModel* model = Model())
             model->Clear();
         ArchiveName = name;
-        BusyCursor busy;
+        WaitCursor busy;
         EntryNames.clear();
         EntryStamps.clear();
         pending_.clear();

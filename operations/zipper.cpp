@@ -20,6 +20,7 @@
 #include "operations/archive_names.h"
 #include "operations/password_form.h"
 #include "operations/status_form.h"
+#include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
 #include "operations/xb_compat.h"
 #include "operations/xb_string.h"
@@ -57,21 +58,6 @@ int StandardInteger(const char* name)
     }
     return FirstRunDefault("Standard", name).toInt();
 }
-
-// Hourglass cursor while a folder is searched.
-struct WaitCursor {
-    bool on = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    WaitCursor()
-    {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (on)
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 // The extension of a path's file name from its last ".", with the dot, lower-cased; empty
 // without one.

@@ -22,6 +22,8 @@ class ArchiveInput : public ByteSource {
   bool Open(const std::string& name);
   void Close();                        // CloseArchiveInput
   bool IsOpen() const { return fd_ >= 0; }
+  // The open file (for copying ranges of it elsewhere without reading them through here).
+  int Descriptor() const { return fd_; }
   int64_t Size() const override { return size_; }
   int64_t Tell() const { return pos_; }
   bool Seek(int64_t pos);  // false for a position outside 0..Size()

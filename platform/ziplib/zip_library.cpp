@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
+#include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
 #include "platform/ziplib/zip_deflate_ahead.h"
+#include "platform/ziplib/zip_rewrite.h"
 #include "platform/ziplib/zip_run.h"
 #include "platform/ziplib/zip_sources.h"
 
@@ -80,10 +83,8 @@ bool FileIsNewer(std::time_t file, std::time_t entry) { return file - (file & 1)
 
 // Freshening with no names given: each entry against the file of the same name below the
 // current folder.
-void SourcesFromEntries(zip_t* za, const SpecSet& specs, std::vector<SourceFile>& out) {
-  zip_int64_t n = zip_get_num_entries(za, 0);
-  for (zip_int64_t i = 0; i < n; ++i) {
-    std::string name = EntryName(za, i);
+void SourcesFromEntries(const std::vector<std::string>& names, const SpecSet& specs, std::vector<SourceFile>& out) {
+  for (const std::string& name : names) {
     if (name.empty() || name.back() == '/' || !specs.Passes(name)) continue;
     std::string path = engine::ConfineStoredName(name);
     struct stat st;
@@ -97,6 +98,31 @@ void SourcesFromEntries(zip_t* za, const SpecSet& specs, std::vector<SourceFile>
     out.push_back(std::move(f));
   }
 }
+
+// Whether the one-pass rewrite can take an add of these sources: the new archive stays without
+// ZIP64 (deflated data is taken to grow by at most 1/64 and each entry to cost 1 KB besides).
+bool RewriteTakes(ZipRewrite& rewrite, int64_t archiveSize, const std::vector<SourceFile>& sources) {
+  uint64_t bytes = static_cast<uint64_t>(archiveSize);
+  for (const SourceFile& s : sources) bytes += s.size + s.size / 64 + 1024 + 2 * s.stored.size();
+  return rewrite.Entries().size() + sources.size() <= ZipRewrite::kLargestEntryCount && bytes < 0xFFFFFFFFu;
+}
+
+// A file of our own for the staged entries of a rewrite, gone with this object.
+struct StagedFile {
+  std::string path;
+  ~StagedFile() {
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+  bool Create(const std::string& archive, const std::string& tempFolder) {
+    std::string pattern = tempFolder.empty() ? archive + ".stage-XXXXXX"
+                                             : (fs::path(tempFolder) / ".parcelon-stage-XXXXXX").string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    path = pattern;
+    return true;
+  }
+};
 
 bool Readable(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -121,27 +147,65 @@ int TZipLibrary::Add(int kind) {
   std::error_code ec;
   if (!TempPath.empty() && !fs::is_directory(TempPath, ec)) return zrTempPath;
   SpecSet specs = SpecSet::From(FilesToProcess);
-  if (kind == 1 && !fs::exists(ZipFileName, ec)) return zrNotFound;
+  const bool exists = fs::exists(ZipFileName, ec);
+  if (kind == 1 && !exists) return zrNotFound;
 
+  // An existing archive is rewritten in one pass where it can be: its entries are copied as
+  // they are and the files libzip writes go into an archive of their own first (see
+  // ZipRewrite). Otherwise libzip writes the whole archive.
+  ZipRewrite rewrite;
+  bool raw = exists && rewrite.Load(ZipFileName);
   // Declared before the archive handle: libzip lets go of the sources before the helpers end.
   DeflateAhead ahead(Compression, DeflateHelpers);
   ZipHandle zip;
-  int result = zip.Open(ZipFileName, ZIP_CREATE);
-  if (result != zrOk) return result;
-  zip_t* za = zip.get();
+  int result = zrOk;
+  if (!raw && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
 
   std::vector<SourceFile> sources;
-  if (kind == 1 && specs.names.empty())
-    SourcesFromEntries(za, specs, sources);
-  else if ((result = CollectSources(*this, specs, sources)) != zrOk)
+  if (kind == 1 && specs.names.empty()) {
+    std::vector<std::string> names;
+    if (raw) {
+      for (const ZipRewrite::Entry& e : rewrite.Entries()) names.emplace_back(e.name);
+    } else {
+      zip_int64_t n = zip_get_num_entries(zip.get(), 0);
+      for (zip_int64_t i = 0; i < n; ++i) names.push_back(EntryName(zip.get(), i));
+    }
+    SourcesFromEntries(names, specs, sources);
+  } else if ((result = CollectSources(*this, specs, sources)) != zrOk) {
     return result;
+  }
+
+  StagedFile staged;
+  if (raw && !RewriteTakes(rewrite, fs::file_size(ZipFileName, ec), sources)) {
+    raw = false;
+    if ((result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
+  }
+  if (raw) {
+    if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
+    if ((result = zip.Open(staged.path, ZIP_CREATE | ZIP_TRUNCATE)) != zrOk) return result;
+  }
+  zip_t* za = zip.get();
 
   const std::string password = Password.substr(0, kMaxPassword);
   std::vector<std::string> added;
   int folders = 0;
   for (const SourceFile& s : sources) {
-    zip_int64_t index = zip_name_locate(za, s.stored.c_str(), 0);
-    bool present = index >= 0;
+    // The entry of that name the archive holds, and whether the file is newer than it.
+    bool present = false, newer = true;
+    int replaced = -1;
+    if (raw) {
+      replaced = rewrite.Find(s.stored);
+      present = replaced >= 0;
+      // Compared as DOS times, in the even seconds they keep.
+      if (present)
+        newer = engine::UnixToDosDateTime(s.mtime) > rewrite.Entries()[replaced].dosDateTime;
+    } else {
+      zip_int64_t index = zip_name_locate(za, s.stored.c_str(), 0);
+      present = index >= 0;
+      zip_stat_t st;
+      if (present && zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+        newer = FileIsNewer(s.mtime, st.mtime);
+    }
     TZipLibFileStats stats;
     stats.FileName = s.path;
     stats.Size = s.size;
@@ -154,12 +218,6 @@ int TZipLibrary::Add(int kind) {
       ++folders;
       continue;
     }
-    bool newer = true;
-    if (present) {
-      zip_stat_t st;
-      if (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-        newer = FileIsNewer(s.mtime, st.mtime);
-    }
     if (kind == 1 && (!present || !newer)) continue;
     if (kind == 2 && present && !newer) continue;
     if (!Fire(*this, present ? OnUpdating : OnAdding, stats)) return zrAborted;
@@ -171,11 +229,12 @@ int TZipLibrary::Add(int kind) {
                             ? ahead.Source(za, s.path, s.size, s.mtime)
                             : zip_source_file(za, s.path.c_str(), 0, -1);
     if (!src) return zip.LastResult();
-    index = zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    zip_int64_t index = zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
     if (index < 0) {
       zip_source_free(src);
       return zip.LastResult();
     }
+    if (raw && replaced >= 0) rewrite.Entries()[replaced].replacement = static_cast<int>(index);
     zip_set_file_compression(za, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              store ? 0 : static_cast<zip_uint32_t>(Compression));
     if (!password.empty() &&
@@ -195,6 +254,7 @@ int TZipLibrary::Add(int kind) {
   if (added.empty() && folders == 0) return zrNothingToDo;
   WatchClose(*this, za);
   result = zip.Close();
+  if (result == zrOk && raw) result = rewrite.Write(*this, staged.path);
   if (result != zrOk) return result;
   // Sources go only now that the archive holding them is safely on disk.
   if (MoveFiles)
@@ -207,6 +267,30 @@ int TZipLibrary::Delete() {
   if (run.Nested() || MultidiskMode || ZipFileName.empty()) return zrParameter;
   SpecSet specs = SpecSet::From(FilesToProcess);
   if (specs.names.empty() && specs.includes.empty()) return zrNothingToDo;
+  const std::unordered_set<std::string_view> exact(specs.names.begin(), specs.names.end());
+  auto selected = [&](std::string_view name) {
+    return ExactNames ? exact.count(name) != 0 : specs.SelectsEntry(name);
+  };
+
+  ZipRewrite rewrite;
+  if (rewrite.Load(ZipFileName)) {
+    size_t deleted = 0;
+    std::vector<ZipRewrite::Entry>& entries = rewrite.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!selected(entries[i].name)) continue;
+      TZipLibFileStats stats = rewrite.Stats(static_cast<int>(i));
+      if (!Fire(*this, OnDeleting, stats)) return zrAborted;
+      entries[i].drop = true;
+      ++deleted;
+    }
+    if (deleted == 0) return zrNothingToDo;
+    if (deleted < entries.size()) return rewrite.Write(*this, {});
+    // Nothing left: as libzip does, no empty archive stays behind.
+    if (::access(ZipFileName.c_str(), W_OK) != 0 || ::unlink(ZipFileName.c_str()) != 0)
+      return ResultOfZipError(ZIP_ER_REMOVE, errno);
+    return zrOk;
+  }
+
   ZipHandle zip;
   int result = zip.Open(ZipFileName, 0);
   if (result != zrOk) return result;
@@ -215,9 +299,7 @@ int TZipLibrary::Delete() {
   zip_int64_t n = zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     std::string name = EntryName(za, i);
-    if (ExactNames ? std::find(specs.names.begin(), specs.names.end(), name) == specs.names.end()
-                   : !specs.SelectsEntry(name))
-      continue;
+    if (!selected(name)) continue;
     TZipLibFileStats stats = StatsOf(za, i);
     stats.FileName = name;
     if (!Fire(*this, OnDeleting, stats)) return zrAborted;

@@ -19,6 +19,9 @@ SpecSet SpecSet::From(const std::vector<std::string>& filesToProcess) {
       set.names.push_back(ForwardSlashes(item));
     }
   }
+  for (const std::string& n : set.names) set.nameMatchers_.Add(n);
+  for (const std::string& p : set.includes) set.includeMatchers_.Add(p);
+  for (const std::string& p : set.excludes) set.excludeMatchers_.Add(p);
   return set;
 }
 
@@ -42,37 +45,74 @@ bool NameMatches(std::string_view name, std::string_view pattern) {
   return engine::WildcardMatch(name, pattern, false);
 }
 
-bool SpecMatches(std::string_view name, std::string_view spec) {
-  std::string cleanName = engine::ConfineStoredName(name);
-  while (!cleanName.empty() && cleanName.back() == '/') cleanName.pop_back();
-  if (spec.find('/') == std::string_view::npos) return NameMatches(FileNamePart(cleanName), spec);
-  std::string cleanSpec = engine::ConfineStoredName(spec);
-  if (cleanSpec.size() >= 3 && cleanSpec.compare(cleanSpec.size() - 3, 3, "*.*") == 0) {
-    // "folder/*.*": everything below that folder
-    std::string_view folder = std::string_view(cleanSpec).substr(0, cleanSpec.size() - 3);
-    return cleanName.size() > folder.size() && NameMatches(cleanName.substr(0, folder.size()), folder);
+namespace {
+// A name as the specs see it: confined like an extracted path, without a trailing "/".
+std::string CleanName(std::string_view name) {
+  std::string clean = engine::ConfineStoredName(name);
+  while (!clean.empty() && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+// ASCII letters capitalised, as the wildcard matcher compares them; up to a zero byte, where
+// the matcher stops.
+std::string Capitalised(std::string_view s) {
+  std::string out(s.substr(0, s.find('\0')));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+}  // namespace
+
+void SpecSet::MatcherSet::Add(std::string_view spec) {
+  Matcher m;
+  if (spec.find('/') == std::string_view::npos) {
+    m.pattern = spec;
+  } else {
+    m.whole = true;
+    m.pattern = engine::ConfineStoredName(spec);
+    if (m.pattern.size() >= 3 && m.pattern.compare(m.pattern.size() - 3, 3, "*.*") == 0) {
+      m.below = true;
+      m.pattern.resize(m.pattern.size() - 3);
+    }
   }
-  return NameMatches(cleanName, cleanSpec);
+  const std::string_view upToNul = std::string_view(m.pattern).substr(0, m.pattern.find('\0'));
+  if (!m.below && !upToNul.empty() && !HasWildcards(upToNul)) {
+    (m.whole ? wholeNames : fileNames).insert(Capitalised(upToNul));
+    return;
+  }
+  patterns.push_back(std::move(m));
+}
+
+bool SpecSet::MatcherSet::AnyMatches(std::string_view cleanName) const {
+  if (!wholeNames.empty() && wholeNames.count(Capitalised(cleanName))) return true;
+  if (!fileNames.empty() && fileNames.count(Capitalised(FileNamePart(cleanName)))) return true;
+  for (const Matcher& m : patterns)
+    if (m.Matches(cleanName)) return true;
+  return false;
+}
+
+bool SpecSet::Matcher::Matches(std::string_view cleanName) const {
+  if (!whole) return NameMatches(FileNamePart(cleanName), pattern);
+  if (below)
+    return cleanName.size() > pattern.size() && NameMatches(cleanName.substr(0, pattern.size()), pattern);
+  return NameMatches(cleanName, pattern);
+}
+
+bool SpecSet::PassesClean(std::string_view cleanName) const {
+  if (!includeMatchers_.Empty() && !includeMatchers_.AnyMatches(cleanName)) return false;
+  return excludeMatchers_.Empty() || !excludeMatchers_.AnyMatches(cleanName);
 }
 
 bool SpecSet::Passes(std::string_view name) const {
-  if (!includes.empty()) {
-    bool any = false;
-    for (const std::string& p : includes) any = any || SpecMatches(name, p);
-    if (!any) return false;
-  }
-  for (const std::string& p : excludes)
-    if (SpecMatches(name, p)) return false;
-  return true;
+  if (includeMatchers_.Empty() && excludeMatchers_.Empty()) return true;
+  return PassesClean(CleanName(name));
 }
 
 bool SpecSet::SelectsEntry(std::string_view storedName) const {
-  if (!names.empty()) {
-    bool any = false;
-    for (const std::string& n : names) any = any || SpecMatches(storedName, n);
-    if (!any) return false;
-  }
-  return Passes(storedName);
+  if (nameMatchers_.Empty() && includeMatchers_.Empty() && excludeMatchers_.Empty()) return true;
+  const std::string clean = CleanName(storedName);
+  if (!nameMatchers_.Empty() && !nameMatchers_.AnyMatches(clean)) return false;
+  return PassesClean(clean);
 }
 
 std::string StoredNameFor(std::string_view path, bool usePaths) {

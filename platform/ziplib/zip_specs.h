@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // FilesToProcess split into its three kinds, and the name rules shared by every operation.
@@ -19,12 +20,29 @@ struct SpecSet {
   // For entries: true when some plain name (or, without plain names, some include pattern,
   // or, without either, anything) selects the stored name, and the patterns pass it.
   bool SelectsEntry(std::string_view storedName) const;
+
+ private:
+  // Specs made ready once for the names of a whole archive or folder tree: names without
+  // wildcards are looked up (capitalised, as the matcher compares), the others matched.
+  struct Matcher {
+    std::string pattern;
+    bool whole = false;  // has a folder part: against the whole name
+    bool below = false;  // "folder/*.*": everything below that folder (pattern is "folder/")
+    bool Matches(std::string_view cleanName) const;
+  };
+  struct MatcherSet {
+    std::vector<Matcher> patterns;
+    std::unordered_set<std::string> wholeNames, fileNames;
+    void Add(std::string_view spec);
+    bool Empty() const { return patterns.empty() && wholeNames.empty() && fileNames.empty(); }
+    bool AnyMatches(std::string_view cleanName) const;
+  };
+  bool PassesClean(std::string_view cleanName) const;
+  MatcherSet nameMatchers_, includeMatchers_, excludeMatchers_;
 };
 
 // Case-insensitive wildcard match; "*.*" matches every name, dotted or not.
 bool NameMatches(std::string_view name, std::string_view pattern);
-// A spec matched against a name as SpecSet::Passes describes.
-bool SpecMatches(std::string_view name, std::string_view spec);
 bool HasWildcards(std::string_view s);
 std::string_view FileNamePart(std::string_view path);
 // "\" becomes "/".

@@ -97,6 +97,24 @@ for format in Zip Lha Bh; do
   rm -f "$W/src/pipe"
 done
 
+# Zip deletes and refreshes copy the entries they keep into a new archive: a full disk while it
+# is written leaves the old one too.
+W=$T/ZipRewrite
+mkdir -p "$W/src"
+head -c 200000 /dev/urandom >"$W/src/big.bin"
+echo small >"$W/src/small.txt"
+"$JOBPROBE" add "$W/a.zip" --format Zip --recurse "$W/src" >/dev/null 2>&1 || fail "Zip rewrite: first add"
+before=$(sum "$W/a.zip")
+bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' _ "$JOBPROBE" delete "$W/a.zip" small.txt 2>"$W/log"
+expect_kept "Zip full disk (delete)" "$W/a.zip" "$before" $? "$W/log"
+touch -d '+1 hour' "$W/src/big.bin"
+bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' _ "$JOBPROBE" refresh "$W/a.zip" --format Zip --recurse "$W/src" \
+  2>"$W/log"
+expect_kept "Zip full disk (refresh)" "$W/a.zip" "$before" $? "$W/log"
+ls -a "$W" | grep -q -e '\.stage-' -e 'a\.zip\.' && fail "Zip full disk: a work file was left behind"
+"$JOBPROBE" delete "$W/a.zip" small.txt 2>"$W/log" || fail "Zip rewrite: delete ($(cat "$W/log"))"
+unzip -tq "$W/a.zip" >/dev/null && [ "$(unzip -Z1 "$W/a.zip")" = big.bin ] || fail "Zip rewrite: delete result"
+
 # A ZIP under a Bh archive's name is never rewritten as one.
 W=$T/Named
 mkdir -p "$W"

@@ -8,7 +8,7 @@
 //
 // Message boxes are printed to stderr; questions are answered No unless --yes. The exit status
 // is 0 when the job's result is 0, 1 for any other result, 2 for a usage error.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 
 #include <cstdio>
@@ -134,9 +134,9 @@ int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // No windows: a job from the command line needs no window system (and starts faster
+    // without one); its progress window is left out and its messages go to stderr.
+    QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2)
         return Usage();

@@ -1,0 +1,347 @@
+#include "platform/ziplib/zip_rewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/core/byte_source.h"
+#include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
+#include "engine/core/replace_file.h"
+#include "engine/core/stored_name.h"
+#include "engine/formats/zip/zip_central_reader.h"
+#include "engine/formats/zip/zip_directory.h"
+#include "platform/ziplib/zip_archive.h"
+#include "platform/ziplib/zip_library.h"
+#include "platform/ziplib/zip_run.h"
+
+namespace ziplib {
+
+namespace {
+
+constexpr size_t kCentralLocalOffsetAt = 42;
+constexpr size_t kCopyChunk = 8u << 20;     // bytes between two looks at the abort flag
+constexpr size_t kBufferSize = 256u << 10;  // records gathered before they are written
+
+// The new archive's file, written at known offsets: small records through a buffer, ranges of
+// other files copied in the kernel where the file systems allow it.
+class Output {
+ public:
+  Output(TZipLibrary& lib, uint64_t total) : lib_(lib), total_(total) {}
+  ~Output() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  // A new file beside `archive`, with its mode.
+  bool Create(const std::string& archive, mode_t mode) {
+    std::string pattern = archive + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN);
+    temp_ = pattern;
+    if (::fchmod(fd_, mode & 07777) != 0) return Fail(ZIP_ER_TMPOPEN);
+    buffer_.reserve(kBufferSize);
+    return true;
+  }
+
+  bool Put(const uint8_t* p, size_t n) {
+    if (buffer_.size() + n > kBufferSize && !Flush()) return false;
+    if (n > kBufferSize) return WriteAll(p, n);
+    buffer_.insert(buffer_.end(), p, p + n);
+    return true;
+  }
+
+  bool Copy(int from, int64_t at, uint64_t n) {
+    if (!Flush()) return false;
+    while (n > 0) {
+      if (Cancelled()) return false;
+      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(n, kCopyChunk));
+      size_t done = 0;
+      while (done < chunk) {
+        if (inKernel_) {
+          loff_t in = at + static_cast<loff_t>(done), out = static_cast<loff_t>(pos_);
+          const ssize_t got = ::copy_file_range(from, &in, fd_, &out, chunk - done, 0);
+          if (got < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            inKernel_ = false;  // read and write instead, from here on
+            continue;
+          }
+          if (got < 0 && errno == EINTR) continue;
+          if (got < 0) return Fail(ZIP_ER_WRITE);
+          if (got == 0) return Fail(ZIP_ER_EOF);  // the file is shorter than its directory says
+          done += static_cast<size_t>(got);
+          pos_ += static_cast<uint64_t>(got);
+        } else {
+          if (copyBuffer_.empty()) copyBuffer_.resize(1u << 20);
+          const size_t want = std::min(chunk - done, copyBuffer_.size());
+          const ssize_t got = ::pread(from, copyBuffer_.data(), want, at + static_cast<off_t>(done));
+          if (got < 0 && errno == EINTR) continue;
+          if (got < 0) return Fail(ZIP_ER_READ);
+          if (got == 0) return Fail(ZIP_ER_EOF);
+          if (!WriteAll(copyBuffer_.data(), static_cast<size_t>(got))) return false;
+          done += static_cast<size_t>(got);
+        }
+      }
+      at += static_cast<int64_t>(chunk);
+      n -= chunk;
+      Progress();
+    }
+    return true;
+  }
+
+  // Flushes and closes; then the new file takes the archive's name.
+  bool Commit(const std::string& archive) {
+    if (!Flush()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(ZIP_ER_CLOSE);
+    if (Cancelled()) return false;
+    if (!engine::ReplaceByRename(archive, temp_)) return Fail(ZIP_ER_RENAME);
+    temp_.clear();
+    return true;
+  }
+
+  uint64_t Position() const { return pos_ + buffer_.size(); }
+  int Result() const { return result_; }
+
+ private:
+  bool Flush() {
+    if (buffer_.empty()) return true;
+    const bool ok = WriteAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+  bool WriteAll(const uint8_t* p, size_t n) {
+    while (n > 0) {
+      ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(pos_));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return Fail(ZIP_ER_WRITE);
+      p += w;
+      n -= static_cast<size_t>(w);
+      pos_ += static_cast<uint64_t>(w);
+    }
+    return true;
+  }
+
+  bool Cancelled() {
+    if (!lib_.AbortRequested && !engine::CancelRequested()) return false;
+    result_ = zrAborted;
+    return true;
+  }
+
+  void Progress() {
+    if (!lib_.OnStatus || total_ == 0) return;
+    const int percent = static_cast<int>(std::min<uint64_t>(100, pos_ * 100 / total_));
+    if (percent == lastPercent_) return;
+    lastPercent_ = percent;
+    TZipLibFileStats s;
+    s.FileName = lib_.ZipFileName;
+    s.PercentDone = percent;
+    lib_.OnStatus(s);
+  }
+
+  bool Fail(int zipError) {
+    if (result_ == zrOk) result_ = ResultOfZipError(zipError, errno);
+    return false;
+  }
+
+  TZipLibrary& lib_;
+  uint64_t total_;
+  int fd_ = -1;
+  std::string temp_;
+  uint64_t pos_ = 0;  // the file's length so far (the buffer's bytes come after it)
+  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> copyBuffer_;
+  bool inKernel_ = true;
+  int lastPercent_ = -1;
+  int result_ = zrOk;
+};
+
+}  // namespace
+
+bool ZipRewrite::Load(const std::string& path) {
+  path_ = path;
+  entries_.clear();
+  byName_.clear();
+  if (!in_.Open(path)) return false;
+  engine::ZipDirectory dir;
+  if (engine::FindZipDirectory(in_, 0, dir) != engine::ZipDirectoryFind::Found) return false;
+  const engine::ZipEndRecord& end = dir.end;
+  if (end.IsSplit() || end.NeedsZip64() || dir.zip64Locator || dir.base != 0 || dir.endRecords != end.position ||
+      dir.entries > kLargestEntryCount ||
+      end.position + static_cast<int64_t>(engine::kZipEndRecordSize) + end.commentLength != in_.Size())
+    return false;
+  centralStart_ = dir.start;
+  central_.resize(static_cast<size_t>(dir.endRecords - dir.start));
+  endComment_.resize(end.commentLength);
+  if (!in_.ReadExact(dir.start, central_.data(), central_.size()) ||
+      !in_.ReadExact(end.position + static_cast<int64_t>(engine::kZipEndRecordSize), endComment_.data(),
+                     endComment_.size()))
+    return false;
+
+  engine::ZipCentralReader reader(in_, dir.start, dir.endRecords);
+  entries_.reserve(static_cast<size_t>(dir.entries));
+  engine::ZipCentralEntry c;
+  int64_t recordsEnd = dir.start;
+  while (reader.Next(c)) {
+    if (c.header.NeedsZip64() || !c.sizes.complete || c.sizes.disk != 0 ||
+        c.sizes.localOffset >= static_cast<uint64_t>(dir.start))
+      return false;
+    Entry& e = entries_.emplace_back();
+    e.local = static_cast<int64_t>(c.sizes.localOffset);
+    e.packed = c.sizes.packed;
+    e.record = static_cast<uint32_t>(c.position - dir.start);
+    e.recordLength = static_cast<uint32_t>(c.header.RecordLength());
+    e.dosDateTime = c.header.DosDateTime();
+    const char* stored = reinterpret_cast<const char*>(central_.data()) + e.record + engine::kZipCentralHeaderSize;
+    e.name = std::string_view(stored, c.name.size());
+    // Names as libzip gives them: UTF-8 as it is, anything else read as code page 437.
+    if (!std::all_of(e.name.begin(), e.name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+      e.name = convertedNames_.emplace_back(engine::StoredNameText(e.name));
+    recordsEnd = c.position + static_cast<int64_t>(c.header.RecordLength());
+  }
+  // Every record read, and nothing else in the directory (no signature record, say).
+  if (reader.Broken() || entries_.size() != dir.entries || recordsEnd != dir.endRecords) return false;
+
+  // Each entry runs from its local header to the next one; entries that share or cross bytes
+  // (or leave no room for their data) are not copied apart.
+  std::vector<int> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return entries_[a].local < entries_[b].local; });
+  firstLocal_ = order.empty() ? dir.start : entries_[order.front()].local;
+  for (size_t k = 0; k < order.size(); ++k) {
+    Entry& x = entries_[order[k]];
+    x.end = k + 1 < order.size() ? entries_[order[k + 1]].local : dir.start;
+    if (x.end - x.local < static_cast<int64_t>(engine::kZipLocalHeaderSize + x.packed)) return false;
+  }
+  return true;
+}
+
+int ZipRewrite::Find(const std::string& name) const {
+  if (byName_.empty() && !entries_.empty()) {
+    byName_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, static_cast<int>(i));
+  }
+  auto it = byName_.find(name);
+  return it == byName_.end() ? -1 : it->second;
+}
+
+TZipLibFileStats ZipRewrite::Stats(int index) const {
+  const Entry& e = entries_[static_cast<size_t>(index)];
+  const uint8_t* record = central_.data() + e.record;
+  uint8_t fixed[engine::kZipCentralHeaderSize];
+  std::copy(record, record + sizeof fixed, fixed);
+  const engine::ZipCentralHeader h = engine::ParseZipCentralHeader(fixed);
+  TZipLibFileStats s;
+  s.FileName = e.name;
+  s.Size = engine::ZipCentralSizes(h, record + sizeof fixed + h.nameLength, h.extraLength).unpacked;
+  s.CompressedSize = e.packed;
+  s.DateTime = static_cast<std::time_t>(engine::DosDateTimeToUnix(e.dosDateTime));
+  s.Encrypted = (h.flags & engine::kZipFlagEncrypted) != 0;
+  s.IsFolder = !s.FileName.empty() && s.FileName.back() == '/';
+  if (s.Size > 0 && s.CompressedSize < s.Size)
+    s.Ratio = static_cast<int>(100 - (s.CompressedSize * 100 + s.Size / 2) / s.Size);
+  if (h.commentLength > 0)
+    s.Comment = CutText(engine::StoredNameText(std::string_view(
+                            reinterpret_cast<const char*>(record) + sizeof fixed + h.nameLength + h.extraLength,
+                            h.commentLength)),
+                        TZipLibrary::kMaxComment);
+  return s;
+}
+
+int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
+  // libzip's own rule: an archive its user may not write is not replaced.
+  if (::access(path_.c_str(), W_OK) != 0) return zrFileIO;
+  ZipRewrite stage;
+  if (!staged.empty() && !stage.Load(staged)) return zrInternal;
+  std::vector<bool> placed(stage.entries_.size(), false);
+  uint64_t count = 0, keptBytes = 0;
+  for (const Entry& e : entries_) {
+    if (e.drop) continue;
+    if (e.replacement >= 0) {
+      if (static_cast<size_t>(e.replacement) >= placed.size() || placed[e.replacement]) return zrInternal;
+      placed[e.replacement] = true;
+    } else {
+      keptBytes += static_cast<uint64_t>(e.end - e.local);
+    }
+    ++count;
+  }
+  count += static_cast<uint64_t>(std::count(placed.begin(), placed.end(), false));
+  const uint64_t stagedBytes = static_cast<uint64_t>(stage.centralStart_ - stage.firstLocal_);
+  const uint64_t centralBytes = central_.size() + stage.central_.size();
+  const uint64_t total = static_cast<uint64_t>(firstLocal_) + keptBytes + stagedBytes + centralBytes +
+                         engine::kZipEndRecordSize + endComment_.size();
+  if (count > kLargestEntryCount || total >= 0xFFFFFFFFu) return zrInternal;
+
+  struct stat st;
+  if (::fstat(in_.Descriptor(), &st) != 0) return zrFileIO;
+  Output out(lib, total);
+  if (!out.Create(path_, st.st_mode)) return out.Result();
+  const int from = in_.Descriptor();
+  // What lies before the first entry (a program in front of the archive) stays.
+  if (firstLocal_ > 0 && !out.Copy(from, 0, static_cast<uint64_t>(firstLocal_))) return out.Result();
+
+  // Kept entries in file order, neighbours in one copy.
+  std::vector<int> order;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!entries_[i].drop && entries_[i].replacement < 0) order.push_back(static_cast<int>(i));
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return entries_[a].local < entries_[b].local; });
+  std::vector<uint64_t> newLocal(entries_.size(), 0);
+  int64_t runStart = 0, runEnd = -1;
+  for (int i : order) {
+    const Entry& e = entries_[static_cast<size_t>(i)];
+    if (e.local != runEnd) {
+      if (runEnd > runStart && !out.Copy(from, runStart, static_cast<uint64_t>(runEnd - runStart)))
+        return out.Result();
+      runStart = e.local;
+    }
+    newLocal[static_cast<size_t>(i)] = out.Position() + static_cast<uint64_t>(e.local - runStart);
+    runEnd = e.end;
+  }
+  if (runEnd > runStart && !out.Copy(from, runStart, static_cast<uint64_t>(runEnd - runStart))) return out.Result();
+
+  // The staged entries, all in one piece.
+  const uint64_t stagedAt = out.Position();
+  if (stagedBytes > 0 && !out.Copy(stage.in_.Descriptor(), stage.firstLocal_, stagedBytes)) return out.Result();
+
+  // The directory: the records in their old order, each pointing at its entry's new place.
+  const uint64_t directoryAt = out.Position();
+  auto record = [&](const ZipRewrite& source, const Entry& e, uint64_t local) {
+    const uint8_t* r = source.central_.data() + e.record;
+    uint8_t offset[4];
+    engine::Put32(offset, static_cast<uint32_t>(local));
+    return out.Put(r, kCentralLocalOffsetAt) && out.Put(offset, sizeof offset) &&
+           out.Put(r + kCentralLocalOffsetAt + sizeof offset, e.recordLength - kCentralLocalOffsetAt - sizeof offset);
+  };
+  auto stagedLocal = [&](const Entry& e) { return stagedAt + static_cast<uint64_t>(e.local - stage.firstLocal_); };
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.drop) continue;
+    const bool ok = e.replacement >= 0 ? record(stage, stage.entries_[static_cast<size_t>(e.replacement)],
+                                                stagedLocal(stage.entries_[static_cast<size_t>(e.replacement)]))
+                                       : record(*this, e, newLocal[i]);
+    if (!ok) return out.Result();
+  }
+  for (size_t k = 0; k < stage.entries_.size(); ++k)
+    if (!placed[k] && !record(stage, stage.entries_[k], stagedLocal(stage.entries_[k]))) return out.Result();
+  const uint64_t directorySize = out.Position() - directoryAt;
+
+  uint8_t endRecord[engine::kZipEndRecordSize] = {};
+  engine::Put32(endRecord, engine::kZipEndSignature);
+  engine::Put16(endRecord + 8, static_cast<uint16_t>(count));
+  engine::Put16(endRecord + 10, static_cast<uint16_t>(count));
+  engine::Put32(endRecord + 12, static_cast<uint32_t>(directorySize));
+  engine::Put32(endRecord + 16, static_cast<uint32_t>(directoryAt));
+  engine::Put16(endRecord + 20, static_cast<uint16_t>(endComment_.size()));
+  if (!out.Put(endRecord, sizeof endRecord) || !out.Put(endComment_.data(), endComment_.size()) ||
+      !out.Commit(path_))
+    return out.Result();
+  return zrOk;
+}
+
+}  // namespace ziplib
