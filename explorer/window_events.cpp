@@ -8,10 +8,12 @@
 #include "operations/browser_settings.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/executable_guard.h"
+#include "operations/folder_model_refresh.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
 #include "platform/folder_watcher.h"
+#include "platform/help_file.h"
 #include "platform/launcher.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
@@ -244,6 +246,7 @@ void TExplorer2::WireWindowEvents()
     on("Web", [this] { WebClick(); });
     on("Fweb", [this] { FwebClick(); });
     on("HomePage1", [this] { HomePage1Click(); });
+    platform::SetHelpContext(this, 3);
 }
 
 void TExplorer2::PostMessage(int message)
@@ -269,10 +272,8 @@ void TExplorer2::WMArchiveGone()
 
 void TExplorer2::WMRefreshFiles()
 {
-    // The model watches its folder; setting the folder again makes it look at once.
-    const QString folder = TreeFolder();
-    if (!folder.isEmpty())
-        PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
+    // The model watches its folder, but a watch can miss a change: the folder is read again.
+    RereadFolderModel(*listModel_, TreeFolder());
 }
 
 void TExplorer2::WMRefreshTree()
@@ -555,4 +556,8 @@ void TExplorer2::HomePage1Click()
     close();
     platform::Launch().OpenUrl(HomePageAddress);
 }
+
+void TExplorer2::HelpClick() { platform::ShowHelp(this, 0); }
+
+void TExplorer2::oxForm1HelpSelect() { platform::ShowHelp(this, 3); }
 

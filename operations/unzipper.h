@@ -108,7 +108,11 @@ public:
     // Extraction.
     void SetOverwriteMode(int mode) { OverwriteMode = mode; }
     void SelectEntries(int mode, const std::string& specs);
-    void SetSelection(const std::vector<std::string>& list) { ExtractSpecs = list; }
+    void SetSelection(const std::vector<std::string>& list)
+    {
+        ExtractSpecs = list;
+        rowSpecs_ = 0;
+    }
     // Extracts every spec of ExtractSpecs; answers what the run did (also kept in LastOutcome).
     const TExtractOutcome& ExtractTo(bool useStoredFolders, const std::string& target);
     // Copies of the entries of exactly these stored names, without their folders, into `target`
@@ -175,6 +179,8 @@ private:
     bool outputPathsMade_ = false;
     std::unordered_set<std::string> selectedPaths_;  // selected rows' stored paths, upper-cased
     std::unordered_set<std::string> selectedNames_;  // their file names as they will be written
+    std::size_t rowSpecs_ = 0;  // the leading specs of ExtractSpecs that are selected rows
+    bool rowPass_ = false;      // the engine walks once for all selected rows
     // The entry stamp of an output path (upper-cased) of this run, or none.
     const engine::TDateTime* StampOfOutput(const std::string& upperPath);
     engine::TUnBase* runReader_ = nullptr;    // the reader of the run under way

@@ -14,6 +14,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
+#include "operations/folder_model_refresh.h"
 #include "operations/password_form.h"
 #include "operations/status_form.h"
 #include "operations/unzipper.h"
@@ -80,6 +81,7 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
     ExtractSpecs.clear();
     selectedPaths_.clear();
     selectedNames_.clear();
+    rowSpecs_ = 0;
     SelectionMode = mode;
     auto choose = [this](const std::string& stored) {
         const std::string path = Upper(RelativeStoredPath(stored));
@@ -94,6 +96,7 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
             ExtractSpecs.push_back(row.Path + row.Name);
             choose(row.Path + row.Name);
         }
+        rowSpecs_ = ExtractSpecs.size();
     }
     if (mode == 1)
         ExtractSpecs.push_back("*.*");
@@ -116,6 +119,8 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
 
 bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
 {
+    if (rowPass_)
+        return selectedPaths_.count(Upper(reader.StoredPath)) == 0;
     if (exactSelection_)
         return exactPaths_.count(Upper(reader.StoredPath)) == 0;
     if (selectedPaths_.empty() || reader.StoredPath.empty())
@@ -185,6 +190,8 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
     while (runTarget_.size() > 1 && runTarget_.back() == '/')
         runTarget_.pop_back();
     runUsesStoredFolders_ = useStoredFolders;
+    // The shown folders are read once after the run, not once for every file it writes.
+    const FolderWatchPause watchPause(QString::fromStdString(runTarget_));
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
     runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
 
@@ -259,10 +266,25 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         reader.SetArchiveFile(ArcLister1.GetArchiveFile());
         reader.SetExtractDir(target);
         reader.UseStoredDirs = useStoredFolders;
-        for (const std::string& spec : ExtractSpecs) {
+        std::size_t next = 0;
+        if (rowSpecs_ > 1 && !exactSelection_ && rowSpecs_ <= ExtractSpecs.size()) {
+            // Thousands of chosen rows: one walk of the archive takes them all, where a walk
+            // per row would read the archive once for each of them.
+            struct RowPass {
+                bool& on;
+                explicit RowPass(bool& flag) : on(flag) { on = true; }
+                ~RowPass() { on = false; }
+            } rowPass{rowPass_};
             if (choice.resetPerSpec)
                 StatusPercent(0);
-            reader.SetFileSpec(spec);
+            reader.SetFileSpec("*.*");
+            reader.ExtractEntries();
+            next = rowSpecs_;
+        }
+        for (; next < ExtractSpecs.size(); ++next) {
+            if (choice.resetPerSpec)
+                StatusPercent(0);
+            reader.SetFileSpec(ExtractSpecs[next]);
             reader.ExtractEntries();
         }
     } catch (const engine::E_RAISE&) {
@@ -366,9 +388,11 @@ void TUnzipper::UnZIP1Begin(const std::string&, bool& Extract)
     Extract = !CancelRequested;
     // Rows chosen in the list name their folder too: the reader says which stored entry it
     // asks about, so a same-named file of another folder never takes a chosen row's place.
-    if (Extract && runReader_ && KeepUnselected(*runReader_))
+    const bool unchosen = Extract && runReader_ && KeepUnselected(*runReader_);
+    if (unchosen)
         Extract = false;
-    if (!Extract && running_)
+    // The walk for the chosen rows passes every entry: the others are not refusals.
+    if (!Extract && running_ && !(unchosen && rowPass_))
         ++LastOutcome.Refused;
     YieldDuringRun();
 }
@@ -386,7 +410,7 @@ void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     TryAgain = typed.has_value();
     if (typed)
         Password = typed->toStdString();
@@ -408,7 +432,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     if (typed) {
         record.Password = typed->left(TForm8::kMaxPassword).toStdString();
         record.Reply = 2;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QApplication>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <filesystem>
@@ -58,7 +59,8 @@ QStringList Expand(const QStringList& from, bool filesOnly) {
 class Progress {
  public:
   Progress(const FileOperation& op, int total) : simple_(op.flags & FOF_SIMPLEPROGRESS) {
-    if (op.flags & FOF_SILENT) return;
+    // Silent, or a program without windows (a command-line driver).
+    if (op.flags & FOF_SILENT || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     dlg_ = new QProgressDialog(QString(), "Cancel", 0, total, op.owner);
     dlg_->setWindowTitle(op.progressTitle);
     dlg_->setMinimumDuration(500);

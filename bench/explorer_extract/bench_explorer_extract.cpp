@@ -2,9 +2,14 @@
 // progress window, against the whole `arcprobe extract` process on the same archive, rounds
 // interleaved, each into an empty folder; plus the longest gap between two turns of the window's
 // event loop during our run (how long the window stops answering).
-//   bench_explorer_extract ARCPROBE ARCHIVE... ROUNDS
+//   bench_explorer_extract ARCPROBE [shown:|selected:]ARCHIVE... ROUNDS
+// "shown:" extracts into the folder the folder list shows, and the run counts until the list
+// shows every file; "selected:" chooses every row and extracts the "Selected files".
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include "explorer/explorer_window.h"
 #include "operations/archive_contents_model.h"
 #include "operations/extract_dialog.h"
+#include "operations/radio_group.h"
 #include "operations/unzipper.h"
 #include "platform/scripted_ui_service.h"
 
@@ -28,8 +34,10 @@ namespace {
 
 void Fresh(const fs::path& out)
 {
-    fs::remove_all(out);
+    // The folder itself stays: it may be the one the window shows.
     fs::create_directories(out);
+    for (const auto& e : fs::directory_iterator(out))
+        fs::remove_all(e.path());
     // The last run's write-back is not the next contender's cost.
     std::system(("sync -f '" + out.string() + "'").c_str());
 }
@@ -69,24 +77,51 @@ int main(int argc, char** argv)
 
     std::printf("%d rounds each, interleaved; median (min-max) seconds of wall time\n", rounds);
     int status = 0;
-    for (const std::string& archive : archives) {
+    for (std::string archive : archives) {
+        const bool shown = archive.rfind("shown:", 0) == 0;
+        const bool selected = archive.rfind("selected:", 0) == 0;
+        if (shown || selected)
+            archive = archive.substr(archive.find(':') + 1);
         TExplorer2 window;
         window.show();
         window.OpenFolderListItem(QString::fromStdString(archive));
-        if (window.Rows().rowCount() == 0) {
+        const int rows = window.Rows().rowCount();
+        if (rows == 0) {
             std::fprintf(stderr, "bench_explorer_extract: %s lists no rows\n", archive.c_str());
             return 1;
         }
+        auto* list = window.findChild<QTreeView*>("PTShellList1");
+        auto* listModel = qobject_cast<QFileSystemModel*>(list->model());
+        const QString outFolder = QString::fromStdString(out.string());
+        if (selected) {
+            auto* contents = window.findChild<QTreeView*>("ExtListView1");
+            const QItemSelection all(window.Rows().index(0, 0), window.Rows().index(rows - 1, 0));
+            contents->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
         bench::Samples ours, peer, stall;
         std::size_t ourFiles = 0, peerFiles = 0;
+        // arcprobe writes into a folder no window shows.
+        const fs::path peerOut = shown ? scratch / "peer" : out;
+        const QString archiveFolder = QString::fromStdString(fs::path(archive).parent_path().string());
         for (int r = 0; r < rounds; ++r) {
             Fresh(out);
+            // The window shows the archive's folder, or the target for a "shown:" row (after a
+            // run its tree follows the target), and has taken in the emptied target before the
+            // clock starts, as a window the user clicks in would have.
+            window.SetTreeFolder(shown ? outFolder : archiveFolder);
+            QElapsedTimer settle;
+            settle.start();
+            while ((settle.elapsed() < 300 || (shown && listModel->rowCount(listModel->index(outFolder)) != 0))
+                   && settle.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             ui.AnswerDialog([&](QDialog& d) {
                 auto& f = dynamic_cast<TForm6&>(d);
                 // Shown as the user sees it, with its folder tree, before Extract is clicked.
                 f.show();
                 QCoreApplication::processEvents();
                 f.SetTarget(QString::fromStdString(out.string()));
+                if (selected)
+                    f.Files->SetItemIndex(0);
                 f.ExtractClick();
                 return f.result();
             });
@@ -97,7 +132,18 @@ int main(int argc, char** argv)
             QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
             ticker.start();
             sinceTick.start();
-            ours.seconds.push_back(bench::Time([&] { window.ExtractClick(); }));
+            ours.seconds.push_back(bench::Time([&] {
+                window.ExtractClick();
+                // Into the shown folder the run is over when the list shows what it wrote.
+                if (shown) {
+                    const std::size_t written = window.Unzipper().LastOutcome.Written.size();
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (static_cast<std::size_t>(listModel->rowCount(listModel->index(outFolder))) < written
+                           && waited.elapsed() < 600000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                }
+            }));
             longest = std::max(longest, sinceTick.elapsed());
             ticker.stop();
             stall.seconds.push_back(static_cast<double>(longest) / 1000.0);
@@ -107,22 +153,24 @@ int main(int argc, char** argv)
             }
             ourFiles = FilesBelow(out);
 
-            Fresh(out);
-            const std::string command = "'" + arcprobe + "' extract '" + archive + "' '" + out.string() + "/' >/dev/null 2>&1";
+            Fresh(peerOut);
+            const std::string command = "'" + arcprobe + "' extract '" + archive + "' '" + peerOut.string() + "/' >/dev/null 2>&1";
             peer.seconds.push_back(bench::Time([&] {
                 if (std::system(command.c_str()) != 0) {
                     std::fprintf(stderr, "bench_explorer_extract: failed: %s\n", command.c_str());
                     std::exit(1);
                 }
             }));
-            peerFiles = FilesBelow(out);
+            peerFiles = FilesBelow(peerOut);
         }
         if (ourFiles != peerFiles) {
             std::fprintf(stderr, "bench_explorer_extract: %zu files from the window, %zu from arcprobe\n", ourFiles,
                          peerFiles);
             status = 1;
         }
-        std::printf("%s (%zu files)\n", fs::path(archive).filename().c_str(), ourFiles);
+        std::printf("%s (%zu files)%s\n", fs::path(archive).filename().c_str(), ourFiles,
+                    shown ? ", into the folder the list shows, until listed"
+                          : selected ? ", every row chosen, \"Selected files\"" : "");
         std::printf("  window Extract  %.3f (%.3f-%.3f)\n", ours.Median(), ours.Min(), ours.Max());
         std::printf("  arcprobe        %.3f (%.3f-%.3f)\n", peer.Median(), peer.Min(), peer.Max());
         std::printf("  ratio window/arcprobe %.2f\n", ours.Median() / peer.Median());

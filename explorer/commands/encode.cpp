@@ -158,7 +158,7 @@ void TExplorer2::DecodeClick()
         OperationFailed();
         return;
     }
-    RefreshFolderList();
+    WMRefreshFiles();
     TUnzipper& u = *unzipper_;
     if (u.TakeCandidate(output))
         ListCore(QString::fromStdString(output), false, false);

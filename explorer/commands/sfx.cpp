@@ -65,7 +65,7 @@ void TExplorer2::MakesfxClick()
                                   platform::mbOK);
         return;
     }
-    RefreshFolderList();
+    WMRefreshFiles();
     platform::Ui().MessageBox(nullptr, "Parcelon", "File " + QString::fromStdString(output) + " has been created",
                               platform::MsgIcon::Information, platform::mbOK);
 }
@@ -73,13 +73,6 @@ void TExplorer2::MakesfxClick()
 void TExplorer2::UnsfxClick()
 {
     unzipper_->ConvertSfx();
-    RefreshFolderList();
+    WMRefreshFiles();
 }
 
-void TExplorer2::RefreshFolderList()
-{
-    // The model watches the folder; setting its root again makes it look at once.
-    const QString folder = TreeFolder();
-    if (!folder.isEmpty())
-        PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-}

@@ -28,6 +28,32 @@ struct DeflateAhead::Job {
   zip_error_t error;
 };
 
+// One deflate state per helper, reset between files: setting one up costs more than deflating
+// a small file.
+class DeflateAhead::Deflater {
+ public:
+  explicit Deflater(int level) {
+    std::memset(&z_, 0, sizeof z_);
+    // libzip's own deflate settings: raw stream, 32 KB window, largest memory level, default
+    // strategy.
+    ready_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~Deflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  // The stream ready for a new file; nullptr when zlib could not be set up.
+  z_stream* Fresh() {
+    if (!ready_ || deflateReset(&z_) != Z_OK) return nullptr;
+    return &z_;
+  }
+
+ private:
+  z_stream z_;
+  bool ready_ = false;
+};
+
 DeflateAhead::DeflateAhead(int level, int helpers) : level_(level), helpers_(static_cast<unsigned>(helpers)) {
   if (helpers <= 0) helpers_ = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
@@ -65,6 +91,7 @@ zip_source_t* DeflateAhead::Source(zip_t* za, const std::string& path, uint64_t 
 }
 
 void DeflateAhead::Work() {
+  Deflater deflater(level_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // The next job in order, while the bytes read ahead stay within the budget (the oldest job
@@ -81,7 +108,7 @@ void DeflateAhead::Work() {
     }
     inFlight_ += job.size;
     lock.unlock();
-    Deflate(job);
+    Deflate(job, deflater);
     lock.lock();
     job.done = true;
     if (job.released) {
@@ -93,7 +120,7 @@ void DeflateAhead::Work() {
   }
 }
 
-void DeflateAhead::Deflate(Job& job) const {
+void DeflateAhead::Deflate(Job& job, Deflater& deflater) const {
   int fd = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     job.zipError = ZIP_ER_OPEN;
@@ -132,36 +159,40 @@ void DeflateAhead::Deflate(Job& job) const {
   job.plainSize = have;
   job.crc = static_cast<uint32_t>(crc32_z(0, plain.get(), have));
 
-  // libzip's own deflate settings: raw stream, 32 KB window, largest memory level, default
-  // strategy.
-  z_stream z;
-  std::memset(&z, 0, sizeof z);
-  if (deflateInit2(&z, level_, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+  z_stream* z = deflater.Fresh();
+  if (!z) {
     job.zipError = ZIP_ER_ZLIB;
     return;
   }
-  const size_t bound = deflateBound(&z, have);
+  const size_t bound = deflateBound(z, have);
   auto out = std::make_unique_for_overwrite<unsigned char[]>(bound);
-  z.next_in = plain.get();
-  z.avail_in = static_cast<uInt>(have);
-  z.next_out = out.get();
-  z.avail_out = static_cast<uInt>(bound);
-  const int status = deflate(&z, Z_FINISH);
-  deflateEnd(&z);
-  if (status != Z_STREAM_END) {
+  z->next_in = plain.get();
+  z->avail_in = static_cast<uInt>(have);
+  z->next_out = out.get();
+  z->avail_out = static_cast<uInt>(bound);
+  if (deflate(z, Z_FINISH) != Z_STREAM_END) {
     job.zipError = ZIP_ER_ZLIB;
     return;
   }
   plain.reset();
-  job.deflated.assign(out.get(), out.get() + z.total_out);
-  job.deflatedSize = z.total_out;
+  job.deflated.assign(out.get(), out.get() + z->total_out);
+  job.deflatedSize = z->total_out;
 }
 
 void DeflateAhead::WaitFor(const Job& job) {
   // The helpers start when libzip starts writing: every file is read after the add has
   // collected and checked them all, as libzip's own file sources are.
-  if (threads_.empty())
-    for (unsigned i = 0; i < helpers_; ++i) threads_.emplace_back([this] { Work(); });
+  if (threads_.empty()) {
+    // A helper for every MB to deflate (setting one up costs more than deflating a few small
+    // files), at most as many as asked for.
+    uint64_t bytes = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& j : jobs_) bytes += j->size;
+    }
+    const size_t count = std::min<size_t>(helpers_, 1 + bytes / (1u << 20));
+    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return job.done || stop_; });
 }

@@ -40,9 +40,10 @@ class DeflateAhead {
 
  private:
   struct Job;
+  class Deflater;
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd);
   void Work();
-  void Deflate(Job& job) const;
+  void Deflate(Job& job, Deflater& deflater) const;
   // Waits until the helpers are done with `job`.
   void WaitFor(const Job& job);
   void Release(Job& job);

@@ -115,6 +115,12 @@ ls -a "$W" | grep -q -e '\.stage-' -e 'a\.zip\.' && fail "Zip full disk: a work 
 "$JOBPROBE" delete "$W/a.zip" small.txt 2>"$W/log" || fail "Zip rewrite: delete ($(cat "$W/log"))"
 unzip -tq "$W/a.zip" >/dev/null && [ "$(unzip -Z1 "$W/a.zip")" = big.bin ] || fail "Zip rewrite: delete result"
 
+# jobprobe runs without a window system: a delete whose copy needs a password nobody can give
+# still deletes the entry (and asks no window for it).
+(cd "$W" && echo one >s1.txt && echo two >s2.txt && zip -q -P pw enc.zip s1.txt s2.txt)
+"$JOBPROBE" delete "$W/enc.zip" s1.txt 2>"$W/log" || fail "encrypted delete: status $? ($(cat "$W/log"))"
+[ "$(unzip -Z1 "$W/enc.zip")" = s2.txt ] && unzip -tq -P pw "$W/enc.zip" >/dev/null || fail "encrypted delete: result"
+
 # A ZIP under a Bh archive's name is never rewritten as one.
 W=$T/Named
 mkdir -p "$W"

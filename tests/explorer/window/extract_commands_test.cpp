@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -182,6 +183,119 @@ TEST_F(ExtractCommandsTest, ExtractPresetsTheDialogAndExtractsIntoTheChosenFolde
     });
     Trigger("Extract1");
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ExtractCommandsTest, SelectedFilesTakeExactlyTheThousandsOfChosenRows)
+{
+    // Two folders of 2,000 same-named files; all of a/ and every fourth of b/ chosen.
+    Make("mkdir a b && for i in $(seq 0 1999); do echo a$i > a/f$i.txt; echo b$i > b/f$i.txt; done"
+         " && zip -q many.zip a/* b/*");
+    Open("many.zip");
+    const TArchiveContentsModel& m = window->Rows();
+    QItemSelection chosen;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const TArchiveRow& row = m.Row(r);
+        const int n = std::stoi(row.Name.substr(1));
+        if (Upper(row.Path) == "A/" || n % 4 == 0)
+            chosen.select(m.index(r, 0), m.index(r, 0));
+    }
+    Contents()->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(Contents()->selectionModel()->selectedRows().size(), 2500);
+    for (const bool folders : {true, false}) {
+        const std::string out = W(folders ? "with-folders" : "flat");
+        fs::create_directories(out);
+        ui.AnswerDialog([&](QDialog& d) {
+            auto& f = dynamic_cast<TForm6&>(d);
+            f.Files->SetItemIndex(0);
+            f.foldername->setChecked(folders);
+            f.IncCombo1->setEditText(QString::fromStdString(out));
+            f.ExtractClick();
+            return f.result();
+        });
+        Trigger("Extract1");
+        EXPECT_TRUE(window->Unzipper().LastOutcome.Clean()) << folders;
+        std::size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            files += e.is_regular_file();
+        if (folders) {
+            EXPECT_EQ(files, 2500u);
+            for (int n = 0; n < 2000; ++n) {
+                const std::string b = out + "/b/f" + std::to_string(n) + ".txt";
+                ASSERT_EQ(ReadAll(out + "/a/f" + std::to_string(n) + ".txt"), "a" + std::to_string(n) + "\n");
+                ASSERT_EQ(fs::exists(b), n % 4 == 0) << b;
+            }
+        } else {
+            // Without folders the later chosen entry of a name wins; an unchosen one never does.
+            EXPECT_EQ(files, 2000u);
+            for (int n = 0; n < 2000; ++n)
+                ASSERT_EQ(ReadAll(out + "/f" + std::to_string(n) + ".txt"),
+                          (n % 4 == 0 ? "b" : "a") + std::to_string(n) + "\n");
+        }
+    }
+}
+
+TEST_F(ExtractCommandsTest, TheFolderListShowsWhatChangedBehindItsBackAfterARefresh)
+{
+    fs::create_directories(W("shown"));
+    std::ofstream(W("shown/old.txt")) << "old";
+    window->SetTreeFolder(QString::fromStdString(W("shown")));
+    auto* model = qobject_cast<QFileSystemModel*>(window->findChild<QTreeView*>("PTShellList1")->model());
+    const QString shown = QString::fromStdString(W("shown"));
+    // The rows under the folder (asking the model for a path would add the file itself).
+    auto listed = [&](const char* name) {
+        const QModelIndex folder = model->index(shown);
+        for (int r = 0; r < model->rowCount(folder); ++r)
+            if (model->fileName(model->index(r, 0, folder)) == name)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed("old.txt"); }, 5000));
+    QTest::qWait(500);  // the model's readings of the folder are over
+    // A watch that misses the changes: only the refresh can show them.
+    model->setOption(QFileSystemModel::DontWatchForChanges, true);
+    std::ofstream(W("shown/new.txt")) << "new";
+    fs::remove(W("shown/old.txt"));
+    QTest::qWait(300);
+    ASSERT_TRUE(listed("old.txt"));
+    ASSERT_FALSE(listed("new.txt"));
+    window->WMRefreshFiles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("new.txt") && !listed("old.txt"); }, 5000));
+    EXPECT_EQ(window->TreeFolder(), shown);
+    EXPECT_EQ(window->findChild<QTreeView*>("PTShellList1")->rootIndex(), model->index(shown));
+    // F5 in the folder list is the same refresh.
+    fs::remove(W("shown/new.txt"));
+    std::ofstream(W("shown/f5.txt")) << "f5";
+    QTest::keyClick(window->findChild<QTreeView*>("PTShellList1"), Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("f5.txt") && !listed("new.txt"); }, 5000));
+}
+
+TEST_F(ExtractCommandsTest, ExtractionIntoTheShownFolderIsListedAtTheEndAndTheWatchComesBack)
+{
+    Make("mkdir s && for i in $(seq 1 40); do echo $i > s/e$i.txt; done && cd s && zip -q ../a.zip *");
+    fs::create_directories(W("shown"));
+    const QString shown = QString::fromStdString(W("shown"));
+    window->SetTreeFolder(shown);
+    auto* model = qobject_cast<QFileSystemModel*>(window->findChild<QTreeView*>("PTShellList1")->model());
+    Open("a.zip");
+    window->SetTreeFolder(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->canFetchMore(model->index(shown)); }, 5000));
+    std::optional<bool> pausedDuringRun;
+    ui.AnswerDialog([&](QDialog& d) {
+        auto& f = dynamic_cast<TForm6&>(d);
+        f.IncCombo1->setEditText(shown);
+        // The run lets its events through once it has begun.
+        QTimer::singleShot(0, [&] { pausedDuringRun = model->testOption(QFileSystemModel::DontWatchForChanges); });
+        f.ExtractClick();
+        return f.result();
+    });
+    Trigger("Extract1");
+    EXPECT_EQ(pausedDuringRun, std::optional<bool>(true));
+    EXPECT_EQ(ReadAll(W("shown/e40.txt")), "40\n");
+    EXPECT_FALSE(model->testOption(QFileSystemModel::DontWatchForChanges));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(shown)) == 40; }, 5000));
+    // Watching again: a file made afterwards appears by itself.
+    std::ofstream(W("shown/later.txt")) << "later";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(shown)) == 41; }, 5000));
 }
 
 TEST_F(ExtractCommandsTest, ViewShowsTheSelectedRowsOwnEntryAndNeverAnOlderCopy)
