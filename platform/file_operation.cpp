@@ -18,6 +18,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/core/replace_file.h"
 #include "platform/file_scan.h"
 #include "platform/ui_service.h"
 
@@ -96,9 +97,9 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
     fs::remove(tmp, ec);
     fs::copy_symlink(s, tmp, ec);
     if (ec) return false;
-    fs::rename(tmp, d, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    if (engine::ReplaceByRename(d.string(), tmp.string())) return true;
+    fs::remove(tmp, ec);
+    return false;
   }
   QByteArray tmpl = QFile::encodeName(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
@@ -110,9 +111,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
     fs::permissions(tmp, fs::status(s, ec).permissions(), ec);
     const auto when = fs::last_write_time(s, ec);
     if (!ec) fs::last_write_time(tmp, when, ec);
-    ec.clear();
-    fs::rename(tmp, d, ec);
-    ok = !ec;
+    ok = engine::ReplaceByRename(d.string(), tmp.string());
   }
   if (!ok) fs::remove(tmp, ec);
   return ok;

@@ -36,7 +36,7 @@ seq 1 3000 >"$work/src/README.TXT"
 [ "$(lhasa l "$work/archives/names.lzh" | grep -ci -e '-notes.txt' -e 'code.txt' -e 'readme.txt')" = 3 ] ||
   { echo "first start: lhasa does not list the three names" >&2; exit 1; }
 # A ZIP cut short (its directory lost), with a definition beside it.
-head -c 100000 /dev/urandom >"$work/src/big.bin"
+noise_bytes 100000 1 >"$work/src/big.bin"
 (cd "$work/src" && zip -q -0 "$work/whole.zip" big.bin)
 head -c 97000 "$work/whole.zip" >"$work/archives/damaged.zip"
 printf '[Location]\n' >"$work/archives/damaged.Qdx"

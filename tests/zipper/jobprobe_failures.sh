@@ -43,7 +43,8 @@ for format in Zip Lha Bh; do
   e=$(ext $format)
   W=$T/$format
   mkdir -p "$W/src" "$W/out"
-  head -c 200000 /dev/urandom >"$W/src/big.bin"
+  # Bytes that do not compress, the same on every run.
+  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(200000))' >"$W/src/big.bin"
   echo small >"$W/src/small.txt"
   "$JOBPROBE" add "$W/out/a.$e" --format $format "$W/src/small.txt" >/dev/null 2>&1 || fail "$format: first add"
   chown -R $NOBODY:$NOBODY "$T"
