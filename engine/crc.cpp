@@ -87,6 +87,11 @@ const CrcVariant& Best() {
 
 void Crc32Buffer(const void* buffer, ptrdiff_t length, uint32_t& crc) {
   if (length <= 0) return;
+  if (length < 64) {
+    // A few bytes (tiny entries): the table routine costs less than setting up a wide one.
+    crc = Crc32Sliced(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length), crc);
+    return;
+  }
   crc = Best().crc32(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length), crc);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
+#include "platform/help_file.h"
 
 using platform::HKEY_USERS;
 using platform::TRegistry;
@@ -109,6 +110,7 @@ QString Parent(const QString& folder)
 Tcommand::Tcommand(QWidget* parent) : QWidget(parent)
 {
     setObjectName("command");
+    platform::SetHelpContext(this, 10);
     setWindowTitle("Parcelon Command line");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -137,9 +139,7 @@ Tcommand::Tcommand(QWidget* parent) : QWidget(parent)
     HelpButton->setText("?");
     HelpButton->setFocusPolicy(Qt::NoFocus);
     connect(ExplorerButton, &QToolButton::clicked, this, [] { platform::Launch().Open(platform::HomeFolder()); });
-    connect(HelpButton, &QToolButton::clicked, this, [] {
-        platform::Launch().Open(QCoreApplication::applicationDirPath() + "/Parcelonhelp.html");
-    });
+    connect(HelpButton, &QToolButton::clicked, this, [this] { platform::ShowHelp(this, 10); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -243,10 +243,7 @@ void TExplorer2::BuildActions()
     on("Filter", [this] { FilterClick(); });
     on("Unfilter2", [this] { Unfilter2Click(); });
     on("About1", [this] { About1Click(); });
-    on("Help4", [this] {
-        if (OnHelp)
-            OnHelp();
-    });
+    on("Help4", [this] { HelpClick(); });
 }
 
 void TExplorer2::WireCommandsNotBuilt()
@@ -451,10 +448,8 @@ void TExplorer2::BuildToolbars()
     on("Closeit2", [this] { Close1Click(); });
     on("Pickit", [this] { PickitClick(); });
     on("Filteron", [this] { FilterClick(); });
-    on("Help", [this] {
-        if (OnHelp)
-            OnHelp();
-    });
+    on("Help", [this] { HelpClick(); });
+    on("IDEA", [this] { IDEAClick(); });
     connect(filteron2_, &QLineEdit::editingFinished, this, [this] { filteron2Exit(); });
 }
 

@@ -42,7 +42,6 @@ public:
     QString TempFolder, FavoritesFolder, DownloadFolder, UploadFolder;
     std::function<void()> OnStop;                  // pauses the scheduler while shown
     platform::TMRUFileList* HostMRU = nullptr;     // the host form's recent list
-    std::function<void()> OnHelp;
 
     // Private state of the window.
     QStringList ClipEntries;
@@ -138,6 +137,11 @@ public:
     void ExtListView2DblClick();
     void BackClick();
     void AssigndriveClick();  // File > "Assign drive"
+    // The tip of the day (commands/tips.cpp): TipOfTheDay1's show-at-start-up option, its dialog
+    // (whose check box sets the option) and the Tips command, which keeps Tip "Mode" in step.
+    bool TipsAtStartup = true;
+    void ShowTipOfTheDay();
+    void IDEAClick();
 
     // Navigation (navigation.cpp): the folder history, the folder list's contents and its filter.
     void PTShellTree1Change(const QString& folder);
@@ -215,6 +219,10 @@ public:
     void WebClick();
     void FwebClick();
     void HomePage1Click();
+    // Help > Help, F1 and the Help toolbar: the help file at its contents; the caption's help
+    // button (where the window manager offers one): the window's own section.
+    void HelpClick();
+    void oxForm1HelpSelect();
     QStringList DraggedPaths;                  // the files of the drop being handled
     QTimer* Timer1 = nullptr;                  // 3 s tree checks after a Delete in the tree
     platform::FolderWatcher* Spy = nullptr;    // the download folder

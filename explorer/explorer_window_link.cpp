@@ -109,6 +109,13 @@ public:
         window_.OnStop = std::move(stop);
         window_.OnStart = std::move(start);
     }
+    bool TipAtStart(bool show) override
+    {
+        window_.TipsAtStartup = show;
+        if (show)
+            window_.ShowTipOfTheDay();
+        return window_.TipsAtStartup;
+    }
     void SetShellMenuChecked(bool on) override
     {
         if (auto* item = window_.findChild<QAction*>("shell"))

@@ -1,4 +1,5 @@
 #include "explorer/filter_dialog.h"
+#include "platform/help_file.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@ Tfilterform::Tfilterform(QWidget* parent)
       cancel(new QPushButton("Cancel", this))
 {
     setObjectName("filterform");
+    platform::SetHelpContext(this, 3);  // the explorer's section, which tells of the filters
     setWindowTitle("Filter");
     resize(279, 130);
     Edit1->setObjectName("Edit1");

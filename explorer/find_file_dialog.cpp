@@ -1,4 +1,5 @@
 #include "explorer/find_file_dialog.h"
+#include "platform/help_file.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@ Tfindfile::Tfindfile(QWidget* parent)
       cancel(new QPushButton("Cancel", this))
 {
     setObjectName("findfile");
+    platform::SetHelpContext(this, 3);  // the explorer's section, which tells of Find file
     setWindowTitle("Find file");
     Label1->setObjectName("Label1");
     filetofind->setObjectName("filetofind");

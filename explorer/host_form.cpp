@@ -16,6 +16,7 @@
 #include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
 #include "platform/file_scan.h"
+#include "platform/help_file.h"
 #include "platform/launcher.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
@@ -261,10 +262,7 @@ void TForm1::ProperiesClick() {
   if (OnProperties) OnProperties();
 }
 
-void TForm1::Help1Click() {
-  const QString help = QDir(shell::ProgramFolder()).filePath("Parcelonhelp.html");
-  if (QFileInfo::exists(help)) platform::Launch().Open(help);
-}
+void TForm1::Help1Click() { platform::ShowHelp(nullptr, 0); }
 
 int TForm1::EmptyTempFolder() {
   // Only the work folder's own Temp, and only when it is a real folder (not a link elsewhere).

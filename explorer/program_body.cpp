@@ -14,14 +14,10 @@
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
 #include "explorer/system_hot_keys.h"
+#include "explorer/tip_of_the_day.h"
 #include "explorer/settings_sheet.h"
-#include "platform/settings_key.h"
-#include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/ui_service.h"
-
-using platform::HKEY_USERS;
-using platform::TRegistry;
 
 void HandleCommandLine(TForm1& host, const QStringList& params) {
   ExplorerLink* explorer = host.Explorer();
@@ -40,11 +36,9 @@ void HandleCommandLine(TForm1& host, const QStringList& params) {
 }
 
 void TipOfTheDayAtStart(TForm1& host) {
-  TRegistry reg(HKEY_USERS);
-  reg.OpenKey(SettingsSubkey("Tip"), true);
-  const bool show = reg.ReadString("Mode") == "Yes";
+  const bool show = TipModeOn();
   const bool on = host.Explorer() ? host.Explorer()->TipAtStart(show) : show;
-  reg.WriteString("Mode", on ? "Yes" : "No");
+  WriteTipMode(on);
 }
 
 namespace {

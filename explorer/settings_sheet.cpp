@@ -10,6 +10,7 @@
 #include "platform/settings_key.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
+#include "platform/help_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,7 @@ void SelectText(QComboBox* box, const QString& text)
 Tgeneral::Tgeneral(QWidget* parent, QWidget* explorer) : QDialog(parent), explorer_(explorer)
 {
     setObjectName("general");
+    platform::SetHelpContext(this, 1);
     setWindowTitle("Properties");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);

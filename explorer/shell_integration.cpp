@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "platform/atomic_file.h"
+#include "platform/help_file.h"
 
 // The bundled pictures live in this static library; Qt needs them registered by name.
 static void InitIconResources() { Q_INIT_RESOURCE(icons); }
@@ -122,10 +123,7 @@ QString MimeappsList() { return ConfigHome() + "/mimeapps.list"; }
 QString MimePackageFile() { return DataHome() + "/mime/packages/parcelon.xml"; }
 QString ServiceMenuFile() { return DataHome() + "/kio/servicemenus/parcelon.desktop"; }
 
-QString ProgramFolder() {
-  const QString installed = qEnvironmentVariable("PARCELON_PROGRAM_DIR");
-  return installed.isEmpty() ? QCoreApplication::applicationDirPath() : installed;
-}
+QString ProgramFolder() { return platform::ProgramFolder(); }
 
 bool ViewerInstalled() { return QFileInfo(QDir(ProgramFolder()).filePath("parcelpeek")).isExecutable(); }
 

@@ -13,6 +13,7 @@
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
 #include "platform/folder_watcher.h"
+#include "platform/help_file.h"
 #include "platform/launcher.h"
 #include "platform/mru_file_list.h"
 #include "platform/settings_store.h"
@@ -245,6 +246,7 @@ void TExplorer2::WireWindowEvents()
     on("Web", [this] { WebClick(); });
     on("Fweb", [this] { FwebClick(); });
     on("HomePage1", [this] { HomePage1Click(); });
+    platform::SetHelpContext(this, 3);
 }
 
 void TExplorer2::PostMessage(int message)
@@ -554,4 +556,8 @@ void TExplorer2::HomePage1Click()
     close();
     platform::Launch().OpenUrl(HomePageAddress);
 }
+
+void TExplorer2::HelpClick() { platform::ShowHelp(this, 0); }
+
+void TExplorer2::oxForm1HelpSelect() { platform::ShowHelp(this, 3); }
 

@@ -1,5 +1,6 @@
 #include "operations/archive_names.h"
 
+#include "engine/core/path_parts.h"
 #include "operations/xb_compat.h"
 #include "operations/xb_string.h"
 #include "platform/name_lookup.h"
@@ -23,11 +24,7 @@ std::string WithoutTrailingSlash(std::string folder)
 // The shortcut's path up to, not including, the last "." of its file name.
 std::string ShortcutStem(const std::string& file)
 {
-    const auto slash = file.rfind('/');
-    const auto dot = file.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return file;
-    return file.substr(0, dot);
+    return engine::WithoutExtension(file);
 }
 
 std::string NumberedShortcut(const std::string& file, int n)
@@ -58,14 +55,7 @@ std::string FindDerivedName(const std::string& path)
     return platform::FindFileNoCase(QString::fromStdString(path)).toStdString();
 }
 
-std::string BaseNameWithDot(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".";
-    return path.substr(0, dot + 1);
-}
+std::string BaseNameWithDot(const std::string& path) { return engine::WithoutExtension(path) + "."; }
 
 std::string DefinitionFileBeside(const std::string& archive) { return BaseNameWithDot(archive) + "Qdx"; }
 
@@ -105,18 +95,12 @@ bool HasDefinitionFile(const std::string& archive) { return !FindDefinitionBesid
 
 std::string FavoriteShortcutName(const std::string& favoritesFolder, const std::string& archive)
 {
-    const std::string base = BaseNameWithDot(archive);
-    const auto slash = base.rfind('/');
-    return WithoutTrailingSlash(favoritesFolder) + "/" + (slash == std::string::npos ? base : base.substr(slash + 1)) +
-           "LNK";
+    return WithoutTrailingSlash(favoritesFolder) + "/" + engine::NameOf(BaseNameWithDot(archive)) + "LNK";
 }
 
 std::string FavoriteDefinitionName(const std::string& favoritesFolder, const std::string& shortcut)
 {
-    const std::string stem = ShortcutStem(shortcut);
-    const auto slash = stem.rfind('/');
-    return WithoutTrailingSlash(favoritesFolder) + "/Pnq/" + (slash == std::string::npos ? stem : stem.substr(slash + 1)) +
-           ".Pnq";
+    return WithoutTrailingSlash(favoritesFolder) + "/Pnq/" + engine::NameOf(ShortcutStem(shortcut)) + ".Pnq";
 }
 
 std::string UniqueShortcutName(const std::string& file)

@@ -26,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
+#include "platform/help_file.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     : QDialog(parent), unzipper_(unzipper), host_(host)
 {
     setObjectName("Form6");
+    platform::SetHelpContext(this, kHelpContext);
     setWindowTitle("Extract");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(409, 369);
@@ -464,13 +466,3 @@ void TForm6::done(int result)
     QDialog::done(result);
 }
 
-void TForm6::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        if (OnHelp)
-            OnHelp(kHelpContext);
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -71,8 +71,6 @@ public:
     // Set by the first Extract click that gets past the empty-target check; decides whether the
     // history is written on close.
     QString RememberedTarget;
-    // Caption help and F1: the help topic.
-    std::function<void(int)> OnHelp;
 
     // Sets the "Files" choice as a click would (sklt follows it).
     void SetFilesIndex(int index);
@@ -96,7 +94,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UpdateExtractEnabled();

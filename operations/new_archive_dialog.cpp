@@ -13,6 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
+#include "platform/help_file.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,7 @@ TNewForm::TNewForm(QWidget* parent)
                           | Qt::WindowMaximizeButtonHint)
 {
     setObjectName("NewForm");
+    platform::SetHelpContext(this, 45);
     setWindowTitle(kCaption);
     setModal(true);
     QFont face("Arial");

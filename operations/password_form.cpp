@@ -1,4 +1,5 @@
 #include "operations/password_form.h"
+#include "operations/wait_cursor.h"
 
 #include "platform/ui_service.h"
 
@@ -59,6 +60,13 @@ std::optional<QString> TForm8::Ask(bool clear)
     if (result != QDialog::Accepted && result != platform::mrOk)
         return std::nullopt;
     return Pwd->text().left(kMaxPassword);
+}
+
+std::optional<QString> AskForm8Password(bool clear)
+{
+    if (!HasWindows())
+        return std::nullopt;
+    return Form8().Ask(clear);
 }
 
 TForm8& Form8()

@@ -28,3 +28,6 @@ public:
 
 // The program's single password form, made at start-up and living as long as the program.
 TForm8& Form8();
+// The prompt shown and its answer; a program without windows (a command-line driver) has no
+// one to ask, and the answer is Cancel.
+std::optional<QString> AskForm8Password(bool clear);

@@ -1,5 +1,6 @@
 #include "operations/property_sheet.h"
 
+#include "engine/core/replace_file.h"
 #include "operations/form_widgets.h"
 
 #include "operations/archive_names.h"
@@ -291,8 +292,7 @@ bool TPropertySheet::Save()
             return false;
         }
     }
-    std::filesystem::rename(temporary.toStdString(), definitionPath_.toStdString(), ec);
-    if (ec) {
+    if (!engine::ReplaceByRename(definitionPath_.toStdString(), temporary.toStdString())) {
         std::filesystem::remove(temporary.toStdString(), ec);
         return false;
     }

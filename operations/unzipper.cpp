@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "engine/core/path_parts.h"
+#include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/shown_name.h"
 #include "operations/status_form.h"
@@ -51,21 +53,11 @@ bool OneOf(TArcType t, std::initializer_list<TArcType> set)
 // An LHA archive inside a program counts too: Make Self Exe writes them.
 bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LzhExe) || Between(t, TArcType::PAK, TArcType::ZOO); }
 
-// The name's parts after and up to its last separator ("\", "/" or ":").
+// The name's parts up to and after its last separator ("\", "/" or ":").
 std::pair<std::string, std::string> SplitStoredName(const std::string& name)
 {
-    const std::size_t at = name.find_last_of("\\/:");
-    if (at == std::string::npos)
-        return {"", name};
-    return {name.substr(0, at + 1), name.substr(at + 1)};
-}
-
-std::string ForwardSlashes(std::string s)
-{
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
+    std::string file = engine::StoredNamePart(name);
+    return {name.substr(0, name.size() - file.size()), std::move(file)};
 }
 
 bool InstallerName(const std::string& name)
@@ -270,14 +262,14 @@ void TUnzipper::ArcLister1Read()
     row.Modified = DateTimeOf(l.FileDate);
     row.Ratio = l.Ratio;
     row.Packed = l.PackedSize;
-    row.Path = ForwardSlashes(ShownPath(folder));
+    row.Path = engine::ConvertSlashes(ShownPath(folder));
     row.Comment = l.FileComment.value_or("");
-    row.StoredName = ForwardSlashes(l.FileName);
+    row.StoredName = engine::ConvertSlashes(l.FileName);
     if (InstallerName(row.Name))
         Installable = true;
     TotalSize += l.UnpackedSize;
     ++EntryCount;
-    EntryNames.push_back(Upper(ForwardSlashes(l.FileName)));
+    EntryNames.push_back(Upper(engine::ConvertSlashes(l.FileName)));
     EntryStamps.push_back(l.FileDate);
     pending_.push_back(std::move(row));
     if (pending_.size() >= kRowBatch)

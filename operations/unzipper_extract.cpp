@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
 #include "operations/folder_model_refresh.h"
@@ -34,12 +35,6 @@ std::string WithoutDrive(const std::string& name)
 
 // The stored name as a relative path with "/" ("\" and "/" both separate).
 std::string RelativeStoredPath(const std::string& name) { return engine::ConfineStoredName(WithoutDrive(name)); }
-
-std::string FileNamePart(const std::string& path)
-{
-    const std::size_t at = path.find_last_of("\\/:");
-    return at == std::string::npos ? path : path.substr(at + 1);
-}
 
 bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
 
@@ -91,7 +86,7 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
     SelectionMode = mode;
     auto choose = [this](const std::string& stored) {
         const std::string path = Upper(RelativeStoredPath(stored));
-        selectedNames_.insert(FileNamePart(path));
+        selectedNames_.insert(engine::StoredNamePart(path));
         selectedPaths_.insert(path);
     };
     if (mode == 0 && TargetView && TargetView->selectionModel() && Model()) {
@@ -138,7 +133,7 @@ bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
     // but no other entry may land on a chosen row's file.
     if (runUsesStoredFolders_)
         return true;
-    return selectedNames_.count(FileNamePart(path)) != 0;
+    return selectedNames_.count(engine::StoredNamePart(path)) != 0;
 }
 
 void TUnzipper::YieldDuringRun()
@@ -338,7 +333,7 @@ void TUnzipper::NoteLibraryTarget(const std::string& storedName)
     if (rel.empty())
         return;
     LibraryTarget t;
-    t.path = runTarget_ + "/" + (runUsesStoredFolders_ ? rel : FileNamePart(rel));
+    t.path = runTarget_ + "/" + (runUsesStoredFolders_ ? rel : engine::StoredNamePart(rel));
     struct stat st;
     if (::lstat(t.path.c_str(), &st) == 0) {
         t.existed = true;
@@ -356,7 +351,7 @@ const engine::TDateTime* TUnzipper::StampOfOutput(const std::string& upperPath)
         for (std::size_t i = 0; i < EntryNames.size() && i < EntryStamps.size(); ++i) {
             const std::string rel = RelativeStoredPath(EntryNames[i]);
             // The first entry of a path answers for it, as a search from the top would.
-            outputPaths_.emplace(Upper(runTarget_ + "/" + (runUsesStoredFolders_ ? rel : FileNamePart(rel))), i);
+            outputPaths_.emplace(Upper(runTarget_ + "/" + (runUsesStoredFolders_ ? rel : engine::StoredNamePart(rel))), i);
         }
     }
     const auto at = outputPaths_.find(upperPath);
@@ -417,7 +412,7 @@ void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     TryAgain = typed.has_value();
     if (typed)
         Password = typed->toStdString();
@@ -439,7 +434,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     HideStatusform();
-    const std::optional<QString> typed = Form8().Ask(true);
+    const std::optional<QString> typed = AskForm8Password(true);
     if (typed) {
         record.Password = typed->left(TForm8::kMaxPassword).toStdString();
         record.Reply = 2;

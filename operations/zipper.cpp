@@ -663,7 +663,7 @@ void TZipper::ZipLibrary1FileComment(ziplib::TZipLibFileComment& record)
 void TZipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     // The text typed last time is offered again; the progress window stays.
-    if (const auto typed = Form8().Ask(false)) {
+    if (const auto typed = AskForm8Password(false)) {
         record.Password = typed->left(TForm8::kMaxPassword).toStdString();
         record.Reply = 2;
     } else {

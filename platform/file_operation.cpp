@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QApplication>
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "engine/core/replace_file.h"
 #include "platform/file_scan.h"
 #include "platform/ui_service.h"
 
@@ -57,7 +59,8 @@ QStringList Expand(const QStringList& from, bool filesOnly) {
 class Progress {
  public:
   Progress(const FileOperation& op, int total) : simple_(op.flags & FOF_SIMPLEPROGRESS) {
-    if (op.flags & FOF_SILENT) return;
+    // Silent, or a program without windows (a command-line driver).
+    if (op.flags & FOF_SILENT || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     dlg_ = new QProgressDialog(QString(), "Cancel", 0, total, op.owner);
     dlg_->setWindowTitle(op.progressTitle);
     dlg_->setMinimumDuration(500);
@@ -90,9 +93,9 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
     fs::remove(tmp, ec);
     fs::copy_symlink(s, tmp, ec);
     if (ec) return false;
-    fs::rename(tmp, d, ec);
-    if (ec) fs::remove(tmp, ec);
-    return !ec;
+    if (engine::ReplaceByRename(d.string(), tmp.string())) return true;
+    fs::remove(tmp, ec);
+    return false;
   }
   QByteArray tmpl = QFile::encodeName(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
@@ -104,9 +107,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
     fs::permissions(tmp, fs::status(s, ec).permissions(), ec);
     const auto when = fs::last_write_time(s, ec);
     if (!ec) fs::last_write_time(tmp, when, ec);
-    ec.clear();
-    fs::rename(tmp, d, ec);
-    ok = !ec;
+    ok = engine::ReplaceByRename(d.string(), tmp.string());
   }
   if (!ok) fs::remove(tmp, ec);
   return ok;

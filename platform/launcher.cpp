@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -207,6 +208,19 @@ bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) {
   return StartDetached("xdg-open", {Absolute(path)}, workingDir);
 }
 
+bool ProcessLauncher::OpenAt(const QString& path, const QString& section) {
+  // xdg-open drops the section of a file address: the browser is asked directly instead.
+  const QString file = Absolute(path);
+  const QString exec = DefaultApplicationExec("text/html");
+  if (exec.contains("%u") || exec.contains("%U")) {
+    QUrl address = QUrl::fromLocalFile(file);
+    if (!section.isEmpty()) address.setFragment(section);
+    const QStringList argv = DesktopExecArguments(exec, address.toString(QUrl::FullyEncoded));
+    if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
+  }
+  return Open(file);
+}
+
 bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
   return StartDetached(program, args, workingDir);
 }
@@ -233,6 +247,11 @@ bool RecordingLauncher::OpenUrl(const QString& url) {
 
 bool RecordingLauncher::OpenIn(const QString& path, const QString& workingDir) {
   calls.push_back({Kind::Open, path, {}, workingDir});
+  return Result;
+}
+
+bool RecordingLauncher::OpenAt(const QString& path, const QString& section) {
+  calls.push_back({Kind::Open, path, {section}, {}});
   return Result;
 }
 

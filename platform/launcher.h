@@ -24,6 +24,11 @@ class Launcher {
     (void)workingDir;
     return Open(path);
   }
+  // A local web page opened at a section (the part after "#" of its address; "" for its top).
+  virtual bool OpenAt(const QString& path, const QString& section) {
+    (void)section;
+    return Open(path);
+  }
 };
 
 // The launcher in use: the real one unless another one is installed.
@@ -50,6 +55,9 @@ class ProcessLauncher : public Launcher {
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
 
   bool OpenIn(const QString& path, const QString& workingDir) override;
+  // The default application for web pages (text/html), given the page's address with the
+  // section when it takes addresses; otherwise xdg-open with the file (the section is lost).
+  bool OpenAt(const QString& path, const QString& section) override;
 };
 
 // True for an address the launcher opens as a URL: http://, https:// or ftp:// (any letter case)
@@ -76,6 +84,7 @@ class RecordingLauncher : public Launcher {
   bool Run(const QString& program, const QStringList& args, const QString& workingDir = QString()) override;
 
   bool OpenIn(const QString& path, const QString& workingDir) override;  // Kind::Open with the folder
+  bool OpenAt(const QString& path, const QString& section) override;     // Kind::Open, args {section}
 };
 
 // The command of a desktop entry's Exec line for one file, as an argument list: quoting and

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "engine/core/replace_file.h"
+
 namespace platform {
 
 bool TPBShellLink::Load() {
@@ -23,7 +25,7 @@ bool TPBShellLink::Save() {
   const QByteArray tmp = QFile::encodeName(info.path() + "/." + info.fileName() + ".new-link");
   ::unlink(tmp.constData());
   if (::symlink(QFile::encodeName(Target).constData(), tmp.constData()) != 0) return false;
-  if (std::rename(tmp.constData(), link.constData()) != 0) {
+  if (!engine::ReplaceByRename(link.toStdString(), tmp.toStdString())) {
     ::unlink(tmp.constData());
     return false;
   }

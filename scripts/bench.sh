@@ -9,6 +9,8 @@ for b in "$build"/bench/*/bench_*; do
 done
 echo "== bench_extract"
 cmake --build "$build" --target bench_extract
+echo "== bench_tiny_instructions"
+cmake --build "$build" --target bench_tiny_instructions
 echo "== bench_lzh"
 cmake --build "$build" --target bench_lzh
 echo "== bench_lha_write"
@@ -17,3 +19,5 @@ echo "== bench_arj_arc"
 cmake --build "$build" --target bench_arj_arc
 echo "== bench_tar_gzip"
 cmake --build "$build" --target bench_tar_gzip
+echo "== bench_bh_write"
+cmake --build "$build" --target bench_bh_write

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTreeView>
 
+#include "engine/core/shared_routines.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/executable_guard.h"
@@ -52,7 +53,7 @@ QString TExplorer2::ExtractRowToTemp(int row)
     const TArchiveRow& entry = rows_->Row(row);
     // The entry as the archive stores it: the shown name may be spelled for display.
     const std::string stored = entry.StoredName.empty() ? entry.Path + entry.Name : entry.StoredName;
-    const std::string file = stored.substr(stored.find_last_of("/\\") + 1);
+    const std::string file = engine::ExtractFileName(stored);
     const QString copy = QDir(TempFolder).filePath(QString::fromStdString(file));
     // Only what this run writes may be opened: an older copy of the name goes first.
     QFile::remove(copy);

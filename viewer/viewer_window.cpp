@@ -36,6 +36,7 @@
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
 #include "viewer/viewer_busy_cursor.h"
+#include "platform/help_file.h"
 
 namespace Peekwindow {
 
@@ -160,6 +161,11 @@ void TExplorer2::BuildToolbar()
     button("View", "View file in archive with Notepad", "text-x-generic", false, &TExplorer2::ViewClick);
     button("Comment", "Add or view comment  to archive file", "document-edit", false, &TExplorer2::CommentClick);
     button("print", "print selected item", "document-print", false, &TExplorer2::printClick);
+    // The caption's help button, which window managers here seldom show, sits at the end of the
+    // toolbar; F1 does the same.
+    bar->addSeparator();
+    button("oxForm1Help", "Help", "help-contents", true, &TExplorer2::oxForm1HelpSelect);
+    platform::SetHelpContext(this, 68);
     for (const char* name : {"New", "Open", "Extract", "View", "Comment"})
         if (QWidget* w = bar->widgetForAction(findChild<QAction*>(name)))
             w->setMinimumSize(23, 22);
@@ -396,10 +402,8 @@ bool TExplorer2::eventFilter(QObject* watched, QEvent* event)
 
 void TExplorer2::oxForm1HelpSelect()
 {
-    // The program's help file beside it.
-    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath("Parcelonhelp.html");
-    if (QFileInfo::exists(help))
-        platform::Launch().Open(help);
+    // Parcelon's help file, at the viewer's section.
+    platform::ShowHelp(this, 68);
 }
 
 int TExplorer2::FirstSelectedRow() const

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "encoder/formats/format_routines.h"
+#include "engine/core/path_parts.h"
 
 namespace encoder {
 
@@ -39,8 +40,7 @@ uint64_t UUPartCount(int64_t inputSize, const std::string& fileName, int64_t max
 }
 
 std::string NamePartOf(const std::string& name) {
-  size_t cut = name.find_last_of("/\\:");
-  std::string part = cut == std::string::npos ? name : name.substr(cut + 1);
+  std::string part = engine::StoredNamePart(name);
   if (part == "." || part == "..") part.clear();
   return part;
 }

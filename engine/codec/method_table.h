@@ -12,8 +12,8 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/entry_io.h"
 
@@ -33,13 +33,21 @@ class DecoderCache {
  public:
   template <class T>
   T& Get() {
-    auto& slot = items_[std::type_index(typeid(T))];
-    if (!slot) slot = std::shared_ptr<void>(std::make_shared<T>());
-    return *static_cast<T*>(slot.get());
+    // A run uses one or two decoders: a short list searched by type beats hashing its name
+    // for every entry.
+    const std::type_info& key = typeid(T);
+    for (Item& item : items_)
+      if (*item.type == key) return *static_cast<T*>(item.value.get());
+    items_.push_back({&key, std::make_shared<T>()});
+    return *static_cast<T*>(items_.back().value.get());
   }
 
  private:
-  std::unordered_map<std::type_index, std::shared_ptr<void>> items_;
+  struct Item {
+    const std::type_info* type;
+    std::shared_ptr<void> value;
+  };
+  std::vector<Item> items_;
 };
 
 // Throws E_RAISE with the decoder's message id when the data is bad (and passes on whatever

@@ -10,6 +10,7 @@
 
 #include "engine/core/commit_queue.h"
 #include "engine/core/entry_sink.h"
+#include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
 
@@ -69,11 +70,7 @@ void TZipCommon::SetArcType(TArcType) {
   }
 }
 
-void TZipCommon::SetFileSpec(const std::string& spec) {
-  std::string s = spec;
-  size_t p = s.find_last_of("\\/:");
-  FileSpec = p == std::string::npos ? s : s.substr(p + 1);
-}
+void TZipCommon::SetFileSpec(const std::string& spec) { FileSpec = StoredNamePart(spec); }
 
 void TZipCommon::RaiseArchiveError(const std::string& FN, int ECode, const std::string& VolumeID) {
   ReportDeferred();
@@ -120,33 +117,29 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   OutputPath.clear();
   StoredPath.clear();
   if (storedName.empty()) return false;
-  // Called for every entry: views into the confined name, and OutputPath keeps its capacity.
+  // Called for every entry: OutputPath and StoredPath keep their capacity from entry to entry.
   std::string_view n = storedName;
   if (!ExtractDir.empty() && n.size() > ExtractDir.size() && n.compare(0, ExtractDir.size(), ExtractDir) == 0)
     n.remove_prefix(ExtractDir.size());
   // Whatever the archive says, the name ends up below the target folder.
-  std::string p = ConfineStoredName(n);
-  if (!p.empty() && p.back() == '/') p.pop_back();
-  StoredPath = p;
+  ConfineStoredNameInto(StoredPath, n);
+  if (!StoredPath.empty() && StoredPath.back() == '/') StoredPath.pop_back();
   // The confined name separates with "/" only.
-  const std::string_view whole = p;
+  const std::string_view whole = StoredPath;
   const size_t slash = whole.rfind('/');
   const size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
   std::string_view folderPart = whole.substr(0, nameStart);
   const std::string_view namePart = whole.substr(nameStart);
   if (namePart.empty()) return false;
 
-  auto archiveFolder = [&] {
-    return archiveFolder_.empty() ? AddBackslash(Absolute(ExtractFilePath(ArchiveFile))) : archiveFolder_;
-  };
   if (ExtractDir.empty() && !folderPart.empty()) {
     // The first stored folder becomes the target for the following entries; it is anchored
     // at the archive's folder so it cannot name a place of its own choosing.
-    SetExtractDir(archiveFolder() + std::string(folderPart));
+    SetExtractDir(ArchiveFolder() + std::string(folderPart));
     folderPart = {};  // the adopted folder already holds it
   }
   if (ExtractDir.empty())
-    OutputPath = archiveFolder();
+    OutputPath = ArchiveFolder();
   else if (ExtractDir[0] == '/')
     OutputPath = ExtractDir;
   else
@@ -155,6 +148,10 @@ bool TUnBase::BuildOutputName(const std::string& storedName) {
   if (!OutputPath.empty() && OutputPath.back() != '/') OutputPath += '/';
   OutputPath += namePart;
   return true;
+}
+
+std::string TUnBase::ArchiveFolder() const {
+  return archiveFolder_.empty() ? AddBackslash(Absolute(ExtractFilePath(ArchiveFile))) : archiveFolder_;
 }
 
 namespace {
@@ -342,13 +339,17 @@ bool TUnBase::MakeFolderEntry() {
 }
 
 std::function<void(uint64_t)> TUnBase::EntryProgress(uint64_t total, bool force) {
-  uint8_t last = 0;
-  const uint8_t step = ProgressStepPercent();
-  return [this, total, force, step, last](uint64_t done) mutable {
-    if (ProgressStep(force, step, last, static_cast<int64_t>(total), static_cast<int64_t>(done))) {
-      DoProgress(last);
+  // Nobody listening (the clock only serves OnProgress too): no call per read or write.
+  if (!OnProgress) return {};
+  // One entry at a time: its steps live in the component.
+  entryLast_ = 0;
+  entryStep_ = ProgressStepPercent();
+  entryForce_ = force;
+  return [this, total](uint64_t done) {
+    if (ProgressStep(entryForce_, entryStep_, entryLast_, static_cast<int64_t>(total), static_cast<int64_t>(done))) {
+      DoProgress(entryLast_);
     } else if (ProgressIntervalMs != 0) {
-      progressPercent_ = last;
+      progressPercent_ = entryLast_;
       ProgressTick();
     }
   };

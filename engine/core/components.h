@@ -236,6 +236,11 @@ class TUnBase : public TZipCommon {
   std::unique_ptr<uint8_t[]> sinkBuffer_;  // every entry's write buffer, made once
   int64_t progressStampNs_ = 0;  // steady clock at the last OnProgress (ProgressIntervalMs)
   uint8_t progressPercent_ = 0;  // the percent it reported
+  // The current entry's progress steps (EntryProgress): kept here so that the function it
+  // returns holds no more than fits in a std::function without an allocation.
+  uint8_t entryStep_ = 0, entryLast_ = 0;
+  bool entryForce_ = false;
+  std::string ArchiveFolder() const;
   bool OpenOutputFolder(const std::string& below);
 
   // Files finishing on helper threads (made at the run's first such file, ended with the run)

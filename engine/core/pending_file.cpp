@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/replace_file.h"
 #include "engine/core/safe_path.h"
 
 namespace engine {
@@ -166,7 +167,7 @@ int PendingFile::Publish(const std::string& name) {
   }
   err = CloseChecked(fd_);
   fd_ = -1;
-  if (!err && ::renameat(dir, temp_.c_str(), dir, name.c_str()) != 0) err = errno;
+  if (!err) err = RenameInFolder(dir, temp_, name);
   if (err) {
     Drop();
     return err;

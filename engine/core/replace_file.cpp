@@ -1,5 +1,6 @@
 #include "engine/core/replace_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace engine {
-
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.rfind('/');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t cut = path.rfind('/');
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 std::string CreateUniqueFile(FileStream& stream, const std::string& folder, const std::string& stem,
                              const std::string& suffix, mode_t mode) {
@@ -38,9 +29,14 @@ std::string CreateUniqueFile(FileStream& stream, const std::string& folder, cons
   return {};
 }
 
+int RenameInFolder(int folder, const std::string& from, const std::string& to) {
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 bool ReplaceByRename(const std::string& target, const std::string& source) {
-  if (::rename(source.c_str(), target.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
+  const int err = RenameInFolder(AT_FDCWD, source, target);
+  if (err == 0) return true;
+  if (err != EXDEV) return false;
   // Different file systems: copy beside the target first, then rename there.
   FileStream in, out;
   if (!in.OpenRead(source)) return false;
@@ -58,7 +54,7 @@ bool ReplaceByRename(const std::string& target, const std::string& source) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (RenameInFolder(AT_FDCWD, temp, target) != 0) {
     ::unlink(temp.c_str());
     return false;
   }

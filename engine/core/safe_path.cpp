@@ -5,16 +5,53 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 
 namespace engine {
 
-std::string ConfineStoredName(std::string_view stored) {
+namespace {
+// True when `s` needs no change: relative, "/" only, no empty, "." or ".." part (a trailing
+// "/" is kept anyway). Most stored names are, and are then taken in one pass.
+bool AlreadyConfined(std::string_view s) {
+  if (s.empty() || s[0] == '/' || (s.size() >= 2 && s[1] == ':')) return false;
+  // Bytes that need a look: the separators and the dot.
+  static constexpr auto kMarked = [] {
+    std::array<bool, 256> t{};
+    t['/'] = t['\\'] = t['.'] = true;
+    return t;
+  }();
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* const end = p + s.size();
+  const unsigned char* partStart = p;
+  for (; p < end; ++p) {
+    if (!kMarked[*p]) continue;
+    if (*p == '\\') return false;
+    if (*p == '/') {
+      // An empty part ("//").
+      if (p == partStart) return false;
+      partStart = p + 1;
+    } else if (p == partStart) {
+      // A part "." or "..".
+      const unsigned char* q = p + 1;
+      if (q < end && *q == '.') ++q;
+      if (q == end || *q == '/') return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+void ConfineStoredNameInto(std::string& out, std::string_view stored) {
+  if (AlreadyConfined(stored)) {
+    out.assign(stored);
+    return;
+  }
   std::string_view s = stored;
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.remove_prefix(2);
-  std::string out;
+  out.clear();
   out.reserve(s.size() + 1);
   size_t i = 0;
   while (i <= s.size()) {
@@ -30,6 +67,11 @@ std::string ConfineStoredName(std::string_view stored) {
   }
   // A trailing separator marks a folder; keep it so callers can tell.
   if (!out.empty() && !s.empty() && (s.back() == '/' || s.back() == '\\')) out += '/';
+}
+
+std::string ConfineStoredName(std::string_view stored) {
+  std::string out;
+  ConfineStoredNameInto(out, stored);
   return out;
 }
 

@@ -12,6 +12,8 @@ namespace engine {
 // ".", ".." and empty parts are dropped. The result uses "/" and may be empty, which callers
 // treat as an entry that cannot be written.
 std::string ConfineStoredName(std::string_view stored);
+// The same into `out` (its capacity reused: called for every entry of a run).
+void ConfineStoredNameInto(std::string& out, std::string_view stored);
 
 // A folder below an extraction target, opened one component at a time: the target itself is
 // taken as the user named it, but no component below it is ever followed as a symbolic link,

@@ -91,6 +91,8 @@ bool AllStars(const Text& T, const State& x) {
   return x.t <= 1 && T.stars[x.e] - T.stars[x.s] == x.e - x.s;
 }
 
+thread_local uint64_t g_matchSteps = 0;
+
 // Decided pairs of states, per thread, forgotten between matches by a generation count.
 class Memo {
  public:
@@ -173,6 +175,7 @@ class Memo {
 class FileSpecMatcher {
  public:
   FileSpecMatcher(Text& a, Text& b, Memo& memo) : A_(a), B_(b), memo_(memo) {}
+  uint64_t steps = 0;  // characters compared and positions tried, for MatchFileSpecSteps
 
   // Steps 2 to 6 of the rule on the two states: the dot treatment, the start value, the walk.
   bool Match(State a, State b) {
@@ -200,6 +203,7 @@ class FileSpecMatcher {
   // The walk from the left, without the dot treatment, until a "*" hands the rest on.
   bool Walk(State a, State b) {
     while (!Empty(a) && !Empty(b)) {
+      ++steps;
       const char ca = First(A_, a), cb = First(B_, b);
       if (ca == '?' || cb == '?') {
         a = Next(a), b = Next(b);
@@ -225,6 +229,7 @@ class FileSpecMatcher {
     State k = b;
     bool found = false;
     for (;;) {
+      ++steps;
       const int known = memo_.Find(Memo::kStarInA, a, k);
       if (known >= 0) {
         found = known;
@@ -248,6 +253,7 @@ class FileSpecMatcher {
     State k = a;
     bool found = false;
     for (;;) {
+      ++steps;
       const int known = memo_.Find(Memo::kStarInB, k, b);
       if (known >= 0) {
         found = known;
@@ -274,20 +280,46 @@ class FileSpecMatcher {
 
 }  // namespace
 
-bool MatchFileSpec(std::string_view a, std::string_view b) {
-  // Step 1: the name parts ("/" counts as "\"); a name that ends in a separator matches nothing.
-  const std::string_view na = a.substr(NameStart(a)), nb = b.substr(NameStart(b));
-  if ((!a.empty() && na.empty()) || (!b.empty() && nb.empty())) return false;
-  if (nb == "*.*" && !na.empty() && !HasWildcard(na)) return MatchesAllMask(na);
-  if (na == "*.*" && !nb.empty() && !HasWildcard(nb)) return MatchesAllMask(nb);
+namespace {
+// The general walk, kept out of line: the fast paths of MatchFileSpec stay free of its
+// thread-local state.
+[[gnu::noinline]] bool MatchFileSpecWalk(std::string_view na, std::string_view nb) {
   thread_local Text ta, tb;
   thread_local Memo memo;
   ta.Set(na);
   tb.Set(nb);
   memo.Start();
   FileSpecMatcher m(ta, tb, memo);
-  return m.Match(State{0, static_cast<uint32_t>(na.size()), 0}, State{0, static_cast<uint32_t>(nb.size()), 0});
+  const bool found =
+      m.Match(State{0, static_cast<uint32_t>(na.size()), 0}, State{0, static_cast<uint32_t>(nb.size()), 0});
+  g_matchSteps += m.steps;
+  return found;
 }
+}  // namespace
+
+bool MatchFileSpec(std::string_view a, std::string_view b) {
+  if (b.size() == 3 && b[0] == '*' && b[1] == '.' && b[2] == '*') {
+    // The usual mask, met for every entry of a run: one pass over a's name part finds where it
+    // starts and whether it holds wildcards.
+    size_t i = a.size();
+    bool wild = false;
+    for (; i > 0; --i) {
+      const char c = a[i - 1];
+      if (c == '/' || c == '\\') break;
+      wild |= c == '*' || c == '?';
+    }
+    if (i == a.size()) return a.empty() && MatchFileSpecWalk(a, b);
+    if (!wild) return MatchesAllMask(a.substr(i));
+  }
+  // Step 1: the name parts ("/" counts as "\"); a name that ends in a separator matches nothing.
+  const std::string_view na = a.substr(NameStart(a)), nb = b.substr(NameStart(b));
+  if ((!a.empty() && na.empty()) || (!b.empty() && nb.empty())) return false;
+  if (nb == "*.*" && !na.empty() && !HasWildcard(na)) return MatchesAllMask(na);
+  if (na == "*.*" && !nb.empty() && !HasWildcard(nb)) return MatchesAllMask(nb);
+  return MatchFileSpecWalk(na, nb);
+}
+
+uint64_t MatchFileSpecSteps() { return g_matchSteps; }
 
 std::string ConvertSlashes(std::string_view text) {
   std::string s(text);

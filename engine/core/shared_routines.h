@@ -7,6 +7,9 @@ namespace engine {
 
 // Wildcard match of two file names ("*", "?", "*.*" also matching names without extension).
 bool MatchFileSpec(std::string_view a, std::string_view b);
+// Steps taken by this thread's MatchFileSpec walks so far (characters compared, positions
+// tried after a star): the measure of its cost that complexity tests compare with a x b.
+uint64_t MatchFileSpecSteps();
 
 // Stored names use "\" or "/"; on disk we use "/". ConvertSlashes turns every "\" into "/".
 std::string ConvertSlashes(std::string_view text);

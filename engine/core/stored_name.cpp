@@ -1,6 +1,7 @@
 #include "engine/core/stored_name.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -21,6 +22,11 @@ constexpr uint16_t kCp437High[128] = {
 
 bool ValidUtf8(std::string_view s) {
   size_t i = 0;
+  // Plain ASCII, the usual name, eight bytes at a time.
+  for (uint64_t word; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
   while (i < s.size()) {
     auto c = static_cast<uint8_t>(s[i]);
     size_t n;
@@ -66,15 +72,23 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-std::string StoredNameText(std::string_view bytes, NameCodePage page) {
-  if (ValidUtf8(bytes)) return std::string(bytes);
-  std::string out;
+void StoredNameTextInto(std::string& out, std::string_view bytes, NameCodePage page) {
+  if (ValidUtf8(bytes)) {
+    out.assign(bytes);
+    return;
+  }
+  out.clear();
   out.reserve(bytes.size() * 2);
   for (char ch : bytes) {
     auto c = static_cast<uint8_t>(ch);
     // Latin-1 bytes are their own code points.
     AppendUtf8(out, c < 0x80 || page == NameCodePage::Latin1 ? c : kCp437High[c - 0x80]);
   }
+}
+
+std::string StoredNameText(std::string_view bytes, NameCodePage page) {
+  std::string out;
+  StoredNameTextInto(out, bytes, page);
   return out;
 }
 

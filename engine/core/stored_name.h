@@ -12,5 +12,7 @@ enum class NameCodePage { Cp437, Latin1 };
 // Text of a name stored in an archive: valid UTF-8 is kept, anything else is read in the given
 // code page and given as UTF-8.
 std::string StoredNameText(std::string_view bytes, NameCodePage page = NameCodePage::Cp437);
+// The same into `out` (its capacity reused: walkers call it for every entry).
+void StoredNameTextInto(std::string& out, std::string_view bytes, NameCodePage page = NameCodePage::Cp437);
 
 }  // namespace engine

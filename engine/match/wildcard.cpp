@@ -5,6 +5,7 @@ namespace engine {
 namespace {
 char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+thread_local uint64_t g_steps = 0;
 
 // The bytes of the character at text[t] that "?" stands for: a whole UTF-8 sequence (names
 // are kept as UTF-8), or one byte where the bytes form none.
@@ -28,7 +29,13 @@ bool WildcardMatch(std::string_view text, std::string_view pattern, bool caseSen
   auto same = [caseSensitive](char p, char t) { return caseSensitive ? p == t : Capital(p) == Capital(t); };
   size_t t = 0, p = 0;
   size_t starP = std::string_view::npos, starT = 0;
+  uint64_t steps = 0;
+  struct Count {
+    uint64_t& steps;
+    ~Count() { g_steps += steps; }
+  } count{steps};
   while (t < text.size()) {
+    ++steps;
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starT = t;
@@ -49,5 +56,7 @@ bool WildcardMatch(std::string_view text, std::string_view pattern, bool caseSen
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+uint64_t WildcardSteps() { return g_steps; }
 
 }  // namespace engine

@@ -134,10 +134,6 @@ void TExplorer2::ExtractClick()
     RunningScope running;
     ExplorerExtractHost host(*this);
     TForm6 dialog(*unzipper_, &host, this);
-    dialog.OnHelp = [this](int) {
-        if (OnHelp)
-            OnHelp();
-    };
     dialog.SetFilesIndex(1);
     dialog.SetTarget(TreeFolder());
     const QString archive = Filename_->GetCaption();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -59,6 +60,39 @@ TEST(MatchFileSpec, ManyStarsFinish) {
   spec += "*b";
   EXPECT_FALSE(MatchFileSpec(name, spec));
   EXPECT_TRUE(MatchFileSpec(name + "b", spec));
+}
+
+// The walk's cost is bounded by name length x mask length whatever the number of stars: its
+// steps are counted (no clock), over names up to 400 characters and masks of many stars, with
+// and without a match, and both ways round.
+TEST(MatchFileSpec, StepsGrowWithNameTimesMaskLength) {
+  struct Case {
+    size_t length;
+    int stars;
+    const char* star;  // what each star is followed by
+    const char* tail;  // the end of the mask
+  } cases[] = {
+      {100, 10, "a", "*b"}, {400, 10, "a", "*b"}, {400, 60, "a", "*b"},  {400, 150, "a", "*b"},
+      {400, 60, "?", "*b"}, {400, 60, "a.", "*"}, {400, 100, "", "b"},   {200, 60, "a", "*.b"},
+  };
+  for (const Case& c : cases) {
+    std::string mask;
+    for (int i = 0; i < c.stars; ++i) mask += std::string("*") + c.star;
+    mask += c.tail;
+    for (const std::string name : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
+      const uint64_t bound = 4 * (name.size() + 4) * (mask.size() + 4);
+      for (bool swapped : {false, true}) {
+        const uint64_t before = MatchFileSpecSteps();
+        if (swapped)
+          MatchFileSpec(mask, name);
+        else
+          MatchFileSpec(name, mask);
+        const uint64_t steps = MatchFileSpecSteps() - before;
+        EXPECT_GT(steps, 0u) << mask;
+        EXPECT_LE(steps, bound) << name.size() << " characters against " << mask << (swapped ? " (swapped)" : "");
+      }
+    }
+  }
 }
 
 namespace {
@@ -154,8 +188,39 @@ TEST(ConfineStoredName, TraversalTable) {
       {"../x", "x"},           {"..\\..\\x", "x"},    {"/etc/x", "etc/x"}, {"C:\\x", "x"},
       {"a/../../x", "a/x"},    {"./a//b", "a/b"},     {"..", ""},          {"/", ""},
       {"docs/", "docs/"},      {"d:/a\\b/c.txt", "a/b/c.txt"},
+      // Names that need no change are taken as they are; one odd part sends them the long way.
+      {"a/b.c/d", "a/b.c/d"},  {".a/..b/c..", ".a/..b/c.."}, {"a/./b", "a/b"},   {"a/b/.", "a/b"},
+      {"a/b/..", "a/b"},       {"a//", "a/"},         {"1:x", "1:x"},      {"a\\", "a/"},
   };
   for (const auto& c : cases) EXPECT_EQ(ConfineStoredName(c.stored), c.confined) << c.stored;
+}
+
+// Every short name over the characters that matter, against the rule written out plainly.
+TEST(ConfineStoredName, AgreesWithThePlainRuleOnEveryShortName) {
+  const auto plain = [](std::string s) {
+    if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) s.erase(0, 2);
+    std::string out, part;
+    for (size_t i = 0; i <= s.size(); ++i) {
+      if (i < s.size() && s[i] != '/' && s[i] != '\\') {
+        part += s[i];
+        continue;
+      }
+      if (!part.empty() && part != "." && part != "..") out += (out.empty() ? "" : "/") + part;
+      part.clear();
+    }
+    if (!out.empty() && !s.empty() && (s.back() == '/' || s.back() == '\\')) out += '/';
+    return out;
+  };
+  const std::string alphabet = "a./\\:";
+  for (size_t length = 0; length <= 6; ++length) {
+    size_t count = 1;
+    for (size_t i = 0; i < length; ++i) count *= alphabet.size();
+    for (size_t n = 0; n < count; ++n) {
+      std::string name;
+      for (size_t k = 0, v = n; k < length; ++k, v /= alphabet.size()) name += alphabet[v % alphabet.size()];
+      ASSERT_EQ(ConfineStoredName(name), plain(name)) << name;
+    }
+  }
 }
 
 TEST(SharedRoutines, OctalSwapVolumesProgress) {

@@ -128,6 +128,32 @@ TEST(Match, ManyStarsDoNotExplode) {
   EXPECT_FALSE(m.IsMatch());
 }
 
+// The search is bounded by text length x pattern length however many stars the pattern has:
+// its steps are counted (no clock) for texts up to 400 characters.
+TEST(Match, WildcardStepsGrowWithTextTimesPatternLength) {
+  struct Case {
+    size_t length;
+    int stars;
+    const char* piece;  // what follows each star
+    const char* tail;
+  } cases[] = {
+      {100, 10, "a", "b"}, {400, 10, "a", "b"}, {400, 60, "a", "b"}, {400, 200, "a", "b"},
+      {400, 60, "?", "b"}, {400, 60, "aa", "ab"}, {400, 100, "", "b"},
+  };
+  for (const Case& c : cases) {
+    std::string pattern;
+    for (int i = 0; i < c.stars; ++i) pattern += std::string("*") + c.piece;
+    pattern += c.tail;
+    for (const std::string text : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
+      const uint64_t before = engine::WildcardSteps();
+      engine::WildcardMatch(text, pattern, false);
+      const uint64_t steps = engine::WildcardSteps() - before;
+      EXPECT_GT(steps, 0u);
+      EXPECT_LE(steps, 2 * (text.size() + 1) * (pattern.size() + 1)) << text.size() << " against " << pattern;
+    }
+  }
+}
+
 TEST(Match, WildcardTable) {
   struct Case {
     std::string text, pattern;

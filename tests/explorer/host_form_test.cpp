@@ -13,6 +13,7 @@
 #include "explorer/program_body.h"
 #include "platform/settings_key.h"
 #include "explorer/shell_integration.h"
+#include "platform/launcher.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
@@ -145,6 +146,64 @@ TEST(HostForm, LaterStartsKeepTheSettingsAndFollowTheAnswers) {
   EXPECT_TRUE(ReadTestFile(shell::MimeappsList()).contains("application/zip=parcelon.desktop;"));
   EXPECT_EQ(Stored(HKEY_CURRENT_USER, kAssociationKey, "Ask"), 1);
   EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Shell"), "Menu"), 0);
+}
+
+TEST(HostForm, TheTipAtStartFollowsTipModeAndTheCheckBoxDecidesTheNextStart) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  AnswerAssociation(ui, false, false);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  ASSERT_EQ(Stored(HKEY_USERS, SettingsSubkey("Tip"), "Mode"), "Yes");  // the first-run default
+  // Mode before, the check box after the dialog, what the explorer was asked, Mode after.
+  const struct {
+    QVariant mode;
+    bool staysOn;
+    const char* asked;
+    const char* written;
+  } table[] = {
+      {"Yes", true, "Tip shown", "Yes"}, {"Yes", false, "Tip shown", "No"}, {"No", true, "Tip off", "No"},
+      {"yes", true, "Tip off", "No"},    {QVariant(), true, "Tip off", "No"},
+  };
+  for (const auto& row : table) {
+    {
+      TRegistry reg(HKEY_USERS);
+      reg.OpenKey(SettingsSubkey("Tip"), true);
+      if (row.mode.isValid())
+        reg.WriteString("Mode", row.mode.toString());
+      else
+        reg.DeleteValue("Mode");
+    }
+    explorer.calls.clear();
+    explorer.tipStaysOn = row.staysOn;
+    TipOfTheDayAtStart(host);
+    EXPECT_EQ(explorer.calls, QStringList{row.asked}) << row.mode.toString().toStdString();
+    EXPECT_EQ(Stored(HKEY_USERS, SettingsSubkey("Tip"), "Mode"), row.written) << row.mode.toString().toStdString();
+  }
+}
+
+TEST(HostForm, TheTraysHelpOpensTheHelpFileAtItsTopOrSaysItIsMissing) {
+  TempEnv env;
+  env.Set("PARCELON_PROGRAM_DIR", env.Path("bin"));
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingLauncher launcher;
+  ScopedLauncher launching(launcher);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.Help1Click();
+  EXPECT_TRUE(launcher.calls.empty());
+  ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+  EXPECT_TRUE(ui.CallsOf(Kind::Message)[0].text.contains(env.Path("bin/Parcelonhelp.html")));
+
+  WriteTestFile(env.Path("bin/Parcelonhelp.html"), "<html></html>");
+  host.Help1Click();
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  EXPECT_EQ(launcher.calls[0].target, env.Path("bin/Parcelonhelp.html"));
+  EXPECT_EQ(launcher.calls[0].args, QStringList{""});
+  EXPECT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
 }
 
 TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {

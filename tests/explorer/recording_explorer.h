@@ -26,9 +26,10 @@ class RecordingExplorer : public ExplorerLink {
   void DropClip() override {
     if (onDropClip) onDropClip();
   }
+  bool tipStaysOn = true;  // the tip dialog's check box when it closes
   bool TipAtStart(bool show) override {
     Record(show ? "Tip shown" : "Tip off");
-    return show;
+    return show && tipStaysOn;
   }
 
  private:

@@ -20,18 +20,14 @@ for stub in ZipSfx.exe LhaSfx.exe; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-export XDG_DATA_DIRS=$work/no-theme
-export PARCELON_LISTING_LOG=$work/listed.log
-unset QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots" "$work/src/docs" "$work/zip" "$work/lzh" \
-         "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh" \
+# shellcheck source=../xvfb/fresh_home.sh
+source "$here/../xvfb/fresh_home.sh"
+fresh_home "$work"
+mkdir -p "$work/src/docs" "$work/zip" "$work/lzh" "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh" \
          "$work/clip" "$work/pasted"
-chmod 700 "$XDG_RUNTIME_DIR"
 for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/file$i.txt"; done
 printf 'notes\n' >"$work/src/docs/notes.txt"
-head -c 30000 /dev/urandom >"$work/src/docs/random.bin"
+noise_bytes 30000 3 >"$work/src/docs/random.bin"
 (cd "$work/src" && zip -qr "$work/zip/docs.zip" .)
 mkdir -p "$work/lzh-src/docs"
 cp "$work/src/file1.txt" "$work/src/file2.txt" "$work/lzh-src/"

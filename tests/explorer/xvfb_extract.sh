@@ -26,7 +26,7 @@ mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/src/docs" "$wor
 printf 'The documentation readme.\n' >"$work/src/docs/readme.txt"
 printf 'The source readme, not the documentation one.\n' >"$work/src/src/readme.txt"
 for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/src/lib/part$i.txt"; done
-head -c 70000 /dev/urandom >"$work/src/docs/image.bin"
+noise_bytes 70000 2 >"$work/src/docs/image.bin"
 printf 'top level\n' >"$work/src/top.txt"
 names=(top.txt docs/readme.txt docs/image.bin src/readme.txt)
 for i in $(seq 1 12); do names+=("src/lib/part$i.txt"); done

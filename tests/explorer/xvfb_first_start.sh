@@ -4,7 +4,9 @@
 # window with no error box. Then, with keys and clicks only: an LHA archive whose names jlha
 # stored in Latin-1 and in UTF-8 opens through the Open dialog and shows those names; a cut ZIP
 # says what is wrong and is never called empty; and the window started again at a scale factor
-# of 2 opens inside the screen. Screenshots of every step are kept for review.
+# of 2 opens inside the screen. The tip of the day shows at the first start (Next, tips switched
+# off, Close), not at the second, and again from the Help toolbar's Tips; F1 opens the help file
+# in the desktop's browser, at its top from the window and at the sheet's section from Properties. Screenshots of every step are kept for review.
 # Usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
 set -euo pipefail
 build=${1:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
@@ -34,10 +36,21 @@ seq 1 3000 >"$work/src/README.TXT"
 [ "$(lhasa l "$work/archives/names.lzh" | grep -ci -e '-notes.txt' -e 'code.txt' -e 'readme.txt')" = 3 ] ||
   { echo "first start: lhasa does not list the three names" >&2; exit 1; }
 # A ZIP cut short (its directory lost), with a definition beside it.
-head -c 100000 /dev/urandom >"$work/src/big.bin"
+noise_bytes 100000 1 >"$work/src/big.bin"
 (cd "$work/src" && zip -q -0 "$work/whole.zip" big.bin)
 head -c 97000 "$work/whole.zip" >"$work/archives/damaged.zip"
 printf '[Location]\n' >"$work/archives/damaged.Qdx"
+
+# The desktop's web browser: a stand-in that notes what it was asked to open.
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME"
+cat >"$work/fake-browser" <<BROWSER
+#!/usr/bin/env bash
+printf '%s\n' "\$@" >>"$work/browser.log"
+BROWSER
+chmod +x "$work/fake-browser"
+printf '[Desktop Entry]\nType=Application\nName=Fake browser\nExec=%s %%u\nMimeType=text/html;\n' \
+  "$work/fake-browser" >"$XDG_DATA_HOME/applications/fake-browser.desktop"
+printf '[Default Applications]\ntext/html=fake-browser.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -64,7 +77,22 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 bash "$run" "$build" >"$work/parcelon.out" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-win=$(answer_first_start 01-association-question)
+dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
+shot 01-association-question
+keys_to "$dlg" alt+n
+# The tip of the day, on for a new user: Next shows the following tip (round the 49), the check
+# box "Show tips at startup" goes off, Close ends it.
+tip=$(find_window '^Tip of the Day$') || { say "the tip of the day did not show"; exit 1; }
+wait_for "the first tip" grep -qx 'tip [0-9]*' "$log"
+first=$(grep -x 'tip [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+shot 01a-tip-of-the-day
+keys_to "$tip" alt+n
+wait_for "the next tip" grep -qx "tip $((first % 49 + 1))" "$log"
+keys_to "$tip" alt+s
+shot 01b-next-tip-and-tips-off
+keys_to "$tip" alt+c
+wait_window_gone '^Tip of the Day$' || { say "Close did not end the tip of the day"; exit 1; }
+win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
 wait_log "geometry Open " >/dev/null
 shot 02-first-window
 no_message_box "the first start"
@@ -91,10 +119,17 @@ no_message_box "the damaged ZIP's message"
 #    inside the screen.
 xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
+ideas=$(grep -c '^geometry IDEA ' "$log" || true)
+tips_before=$(grep -cx 'tip [0-9]*' "$log")
 QT_SCALE_FACTOR=2 bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
 pid=$!
-# "No" without "Never display this message" asks again at the next start.
-win=$(answer_first_start)
+# "No" without "Never display this message" asks again at the next start. Tips were switched
+# off: this start shows none.
+win=$(answer_first_start "" off)
+if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1 ||
+  [ "$(grep -cx 'tip [0-9]*' "$log")" != "$tips_before" ]; then
+  shot 06-tip-shown-again; say "the tip of the day showed although it was switched off"; exit 1
+fi
 wait_quiet
 eval "$(xdotool getwindowgeometry --shell "$win")"
 say "at scale factor 2 the window is ${WIDTH}x${HEIGHT} at $X,$Y on a ${screen_w}x${screen_h} screen"
@@ -102,6 +137,33 @@ say "at scale factor 2 the window is ${WIDTH}x${HEIGHT} at $X,$Y on a ${screen_w
   { shot 06-scale-factor-2; say "the window does not fit on the screen"; exit 1; }
 shot 06-scale-factor-2
 no_message_box "the start at scale factor 2"
+
+# 5. The Help toolbar's Tips shows the tip again, its check box off as it was left; Escape
+#    closes it. F1 opens the help file beside the program in the desktop's browser, at its top.
+#    (The layout is logged in the window's own units, half the screen's pixels at this scale.)
+wait_for "the layout at scale factor 2" test "$(grep -c '^geometry IDEA ' "$log")" -gt "$ideas"
+read -r x y < <(centre IDEA)
+xdotool mousemove --window "$win" $((x * 2)) $((y * 2)) click 1
+tip=$(find_window '^Tip of the Day$') || { shot 07-no-tip; say "Tips did not show the tip of the day"; exit 1; }
+wait_for "a tip on demand" test "$(grep -cx 'tip [0-9]*' "$log")" -gt "$tips_before"
+shot 07-tips-on-demand
+keys_to "$tip" Escape
+wait_window_gone '^Tip of the Day$' || { say "Escape did not close the tip of the day"; exit 1; }
+keys_to "$win" F1
+wait_for "the browser to be started" test -s "$work/browser.log"
+[ "$(cat "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html" ] ||
+  { say "F1 opened $(cat "$work/browser.log")"; exit 1; }
+no_message_box "F1"
+# F1 in a dialog opens the dialog's own section: the settings sheet's.
+keys_to "$win" ctrl+alt+p
+sheet=$(find_window '^Properties$') || { say "Ctrl+Alt+P did not open Properties"; exit 1; }
+keys_to "$sheet" F1
+wait_for "the browser to be started again" test "$(wc -l <"$work/browser.log")" -ge 2
+[ "$(sed -n 2p "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html#context-1" ] ||
+  { say "F1 in Properties opened $(sed -n 2p "$work/browser.log")"; exit 1; }
+shot 08-properties-after-f1
+keys_to "$sheet" Escape
+wait_window_gone '^Properties$' || { say "Escape did not close Properties"; exit 1; }
 xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 trap - EXIT

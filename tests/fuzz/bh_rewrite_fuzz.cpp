@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/formats/bh/blak_hole.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 namespace {
@@ -19,10 +20,7 @@ const test_support::TempFolder& Folder() {
   return dir;
 }
 
-std::string Read(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string Read(const std::string& file) { return test_support::ReadText(file); }
 
 // A delete run of `mask`; whether it reported an error.
 bool Delete(const std::string& file, const std::string& mask) {

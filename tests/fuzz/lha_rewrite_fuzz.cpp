@@ -13,6 +13,7 @@
 #include "engine/core/byte_source.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/formats/lha/lha_header.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 namespace {
@@ -29,10 +30,7 @@ void Write(const std::string& file, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
-std::string Read(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+std::string Read(const std::string& file) { return test_support::ReadText(file); }
 
 // Entries found by a fresh scan; -1 when the scan fails.
 long Scan(const std::string& file) {

@@ -335,7 +335,7 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
 
 TEST_F(ExtractDialogTest, DeleteAfterExtractionTrashesOnlyAfterACleanRun)
 {
-    ASSERT_EQ(RunShell(Make("mkdir s && echo a > s/a.txt && head -c 3000 /dev/urandom > s/b.bin && cd s && zip -q -0 ../good.zip a.txt b.bin")), 0);
+    ASSERT_EQ(RunShell(Make("mkdir s && echo a > s/a.txt && python3 -c 'import random, sys; random.seed(6); sys.stdout.buffer.write(random.randbytes(3000))' > s/b.bin && cd s && zip -q -0 ../good.zip a.txt b.bin")), 0);
     fs::copy_file(W("good.zip"), W("bad.zip"));
     {
         std::string bytes = ReadFile(W("bad.zip"));

@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <map>
+
+#include "tests/builders/temp_folder.h"
 
 // A private temporary folder for one test, with $PARCELON_HOME, $PARCELON_CONFIG, $HOME and the
 // XDG folders pointed into it; everything is put back afterwards.
 class TempEnv {
  public:
   TempEnv() {
-    EXPECT_TRUE(dir_.isValid());
     Set("PARCELON_HOME", Path("home/windows"));
     Set("PARCELON_CONFIG", Path("config"));
     Set("HOME", Path("home"));
@@ -26,8 +26,8 @@ class TempEnv {
       else qunsetenv(name.c_str());
     }
   }
-  QString Root() const { return dir_.path(); }
-  QString Path(const QString& rel) const { return dir_.path() + "/" + rel; }
+  QString Root() const { return QString::fromStdString(dir_.path().string()); }
+  QString Path(const QString& rel) const { return Root() + "/" + rel; }
   void Set(const char* name, const QString& value) {
     if (!saved_.count(name)) saved_[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
     qputenv(name, value.toUtf8());
@@ -42,7 +42,7 @@ class TempEnv {
     bool has_value;
     QByteArray value;
   };
-  QTemporaryDir dir_;
+  test_support::TempFolder dir_{"parcelon_platform"};
   std::map<std::string, Old> saved_;
 };
 

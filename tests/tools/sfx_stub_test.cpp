@@ -17,6 +17,7 @@
 #include "tests/builders/bh_builder.h"
 #include "tests/builders/lha_builder.h"
 #include "tests/builders/shell_quote.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +34,7 @@ using test_support::Quote;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Slurp(const fs::path& p) { return test_support::ReadText(p); }
 
 void Spill(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -35,6 +37,22 @@ TEST_F(ViewerTest, ListingFillsTheStatusAndEnablesTheCommandsClosingClearsThem)
     // Nothing is listed, so a double click does nothing.
     window->ExtListView1DblClick();
     EXPECT_TRUE(launcher.calls.empty());
+}
+
+TEST_F(ViewerTest, ItsHelpButtonAndF1OpenParcelonsHelpFileAtTheViewersSection)
+{
+    Make("echo '<html></html>' > Parcelonhelp.html");
+    qputenv("PARCELON_PROGRAM_DIR", QByteArray::fromStdString(home.path().string()));
+    window->findChild<QAction*>("oxForm1Help")->trigger();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(window->findChild<QWidget*>("ExtListView1"), &f1);
+    qunsetenv("PARCELON_PROGRAM_DIR");
+    ASSERT_EQ(launcher.calls.size(), 2u);
+    for (const auto& call : launcher.calls) {
+        EXPECT_EQ(call.kind, Kind::Open);
+        EXPECT_EQ(call.target.toStdString(), home / "Parcelonhelp.html");
+        EXPECT_EQ(call.args, QStringList{"context-68"});
+    }
 }
 
 TEST_F(ViewerTest, CommentIsOfferedForZipOnlyAndAnEmptyArchiveEnablesNothing)

@@ -12,3 +12,9 @@ fresh_home() {  # work-folder
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# COUNT bytes that do not compress, the same on every run (SEED picks the stream): the
+# walk-throughs' inputs are deterministic.
+noise_bytes() {  # count seed
+  python3 -c 'import random, sys; random.seed(int(sys.argv[2])); sys.stdout.buffer.write(random.randbytes(int(sys.argv[1])))' "$1" "$2"
+}

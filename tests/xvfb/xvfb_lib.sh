@@ -109,6 +109,15 @@ wait_exit() {  # pid [tenths of a second, default 100]
   say "process $1 did not end"; return 1
 }
 
+# Every start of Parcelon shows the tip of the day while tips at start-up are on (as they are for
+# a new user): waits for it and closes it with Escape, which leaves its check box as it was.
+close_tip() {
+  local tip
+  tip=$(find_window '^Tip of the Day$') || fail "the tip of the day did not show"
+  xdotool windowfocus --sync "$tip" key Escape
+  wait_window_gone '^Tip of the Day$' || fail "the tip of the day did not close"
+}
+
 # The centre of a control from the window's last layout line.
 centre() {  # control
   grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }'
@@ -135,13 +144,15 @@ expect_rows_in_view() {  # line-from-wait_listed rows
 }
 
 # Sends keys to a window after focusing it.
-# A fresh home's first start: the association question is answered No and the explorer window
-# awaited; prints the window's id. With a name, the question is kept as that screenshot first.
-answer_first_start() {  # [screenshot-of-the-question]
+# A fresh home's first start: the association question is answered No, the tip of the day closed
+# (with "off" none is awaited: tips were switched off) and the explorer window awaited; prints the
+# window's id. With a name, the question is kept as that screenshot first.
+answer_first_start() {  # [screenshot-of-the-question] [tip: close (the default) or off]
   local dlg win
   dlg=$(find_window '^Association$') || fail "the association question did not show"
   [ -z "${1:-}" ] || shot "$1"
   keys_to "$dlg" alt+n
+  [ "${2:-close}" = off ] || close_tip
   win=$(find_window '^Parcelnav ?$') || fail "the explorer window did not show"
   echo "$win"
 }

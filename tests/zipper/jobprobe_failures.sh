@@ -43,7 +43,8 @@ for format in Zip Lha Bh; do
   e=$(ext $format)
   W=$T/$format
   mkdir -p "$W/src" "$W/out"
-  head -c 200000 /dev/urandom >"$W/src/big.bin"
+  # Bytes that do not compress, the same on every run.
+  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(200000))' >"$W/src/big.bin"
   echo small >"$W/src/small.txt"
   "$JOBPROBE" add "$W/out/a.$e" --format $format "$W/src/small.txt" >/dev/null 2>&1 || fail "$format: first add"
   chown -R $NOBODY:$NOBODY "$T"
@@ -113,6 +114,12 @@ expect_kept "Zip full disk (refresh)" "$W/a.zip" "$before" $? "$W/log"
 ls -a "$W" | grep -q -e '\.stage-' -e 'a\.zip\.' && fail "Zip full disk: a work file was left behind"
 "$JOBPROBE" delete "$W/a.zip" small.txt 2>"$W/log" || fail "Zip rewrite: delete ($(cat "$W/log"))"
 unzip -tq "$W/a.zip" >/dev/null && [ "$(unzip -Z1 "$W/a.zip")" = big.bin ] || fail "Zip rewrite: delete result"
+
+# jobprobe runs without a window system: a delete whose copy needs a password nobody can give
+# still deletes the entry (and asks no window for it).
+(cd "$W" && echo one >s1.txt && echo two >s2.txt && zip -q -P pw enc.zip s1.txt s2.txt)
+"$JOBPROBE" delete "$W/enc.zip" s1.txt 2>"$W/log" || fail "encrypted delete: status $? ($(cat "$W/log"))"
+[ "$(unzip -Z1 "$W/enc.zip")" = s2.txt ] && unzip -tq -P pw "$W/enc.zip" >/dev/null || fail "encrypted delete: result"
 
 # A ZIP under a Bh archive's name is never rewritten as one.
 W=$T/Named

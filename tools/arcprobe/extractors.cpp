@@ -17,13 +17,15 @@ bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, Extrac
   for (const auto& a : args) {
     if (a.rfind("--password=", 0) == 0)
       opt.passwords.push_back(a.substr(11));
+    else if (a == "-q" && !wantDir)
+      opt.quiet = true;
     else
       plain.push_back(a);
   }
   size_t need = wantDir ? 2 : 1;
   if (plain.size() < need || plain.size() > need + 1) {
     std::fprintf(stderr, wantDir ? "usage: arcprobe extract [--password=PW]... ARCHIVE DIR [MASK]\n"
-                                 : "usage: arcprobe test [--password=PW]... ARCHIVE [MASK]\n");
+                                 : "usage: arcprobe test [-q] [--password=PW]... ARCHIVE [MASK]\n");
     return false;
   }
   opt.archive = plain[0];
@@ -56,22 +58,29 @@ int RunExtractor(const ExtractOptions& opt) {
   x->TestOnly = opt.testOnly;
   bool failed = false;
   int entries = 0;
+  // Tested entries' lines gather here and go out in large writes; an error line sends them
+  // first, so that the two streams keep their order on a terminal.
+  std::string lines;
+  const auto flushLines = [&] {
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    lines.clear();
+  };
   x->OnError = [&](TAwkMain*, const std::string& fn, const std::string&, int code) {
+    flushLines();
+    std::fflush(stdout);
     // Moving on to the next volume of a set and passing over entries that were not asked for
     // are news, not failures.
     if (code != msg::NextVolume && code != msg::SkippedFile) failed = true;
     std::fprintf(stderr, "arcprobe: %s: %d %s\n", Printable(fn).c_str(), code, MessageText(code).c_str());
   };
-  std::string line;  // one per tested entry, its buffer reused
   x->OnEnd = [&](TAwkMain*, const std::string& fn, bool ok) {
     ++entries;
     if (!ok) failed = true;
-    if (!opt.testOnly) return;
+    if (!opt.testOnly || opt.quiet) return;
     // Tested names sit below "/", which stands for the archive's root.
-    line.clear();
-    AppendPrintable(line, fn.c_str() + (fn.rfind('/', 0) == 0 ? 1 : 0));
-    line += ok ? ": OK\n" : ": FAILED\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    AppendPrintable(lines, std::string_view(fn).substr(!fn.empty() && fn[0] == '/' ? 1 : 0));
+    lines += ok ? ": OK\n" : ": FAILED\n";
+    if (lines.size() >= 64 * 1024) flushLines();
   };
   x->SetArchiveFile(opt.archive);
   if (opt.testOnly)
@@ -88,6 +97,7 @@ int RunExtractor(const ExtractOptions& opt) {
     // Extractors that let archive-level errors leave the run have reported them through OnError.
     failed = true;
   }
+  flushLines();
   if (CancelRequested()) failed = true;
   if (!failed) std::printf("%d entries OK\n", entries);
   return failed ? 1 : 0;

@@ -12,9 +12,10 @@ struct ExtractOptions {
   std::string spec = "*.*";
   std::vector<std::string> passwords;  // --password=PW, tried in order
   bool testOnly = false;
+  bool quiet = false;  // test -q: no line per entry, as `unzip -tq`
 };
 
-// Reads "[--password=PW]... ARCHIVE [DIR] [MASK]"; false (after a message) on bad arguments.
+// Reads "[-q] [--password=PW]... ARCHIVE [DIR] [MASK]" (-q: test only); false (after a message) on bad arguments.
 bool ParseExtractArgs(const std::vector<std::string>& args, bool wantDir, ExtractOptions& opt);
 
 // Interrupting the driver (SIGINT, SIGTERM, SIGHUP, SIGPIPE) cancels the running extraction or

@@ -9,7 +9,7 @@ static int Usage() {
                "usage: arcprobe detect FILE\n"
                "       arcprobe list ARCHIVE\n"
                "       arcprobe extract ARCHIVE DIR [MASK]\n"
-               "       arcprobe test ARCHIVE\n"
+               "       arcprobe test [-q] ARCHIVE [MASK]\n"
                "       arcprobe unsfx PROGRAM [OUT]\n"
                "       arcprobe lha-add [-l0|-l1] [-m0|-m1|-m5] [-a] [-u] [-pPASSWORD] [-CBASE] ARCHIVE FILES...\n"
                "       arcprobe lha-delete ARCHIVE MASK...\n"

@@ -1,6 +1,7 @@
 #include "engine/formats/gzip/ungzip.h"
 
 #include "engine/codec/inflate.h"
+#include "engine/core/path_parts.h"
 #include "engine/core/archive_range_input.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
@@ -11,11 +12,6 @@
 namespace engine {
 
 namespace {
-
-std::string NamePart(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 // Passes the bytes on and keeps the CRC-32 and size of one member.
 class MemberCheck : public EntryOutput {
@@ -51,9 +47,9 @@ void TUnGZIP::ExtractEntries() {
     run.Activate();
     if (Cancel || Input.Size() <= kGzipHeaderSize) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
     // The stored name's file part, else the archive's own name less its last extension.
-    std::string name = h.IsGzip() && (h.flags & kGzipFlagName) ? NamePart(h.name) : std::string();
+    std::string name = h.IsGzip() && (h.flags & kGzipFlagName) ? StoredNamePart(h.name) : std::string();
     if (name.empty()) {
-      name = NamePart(ArchiveFile);
+      name = StoredNamePart(ArchiveFile);
       const size_t dot = name.rfind('.');
       if (dot != std::string::npos && dot > 0) name.resize(dot);
     }

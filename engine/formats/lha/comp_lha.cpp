@@ -10,6 +10,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/replace_file.h"
+#include "engine/core/shared_routines.h"
 
 namespace engine {
 
@@ -39,11 +40,6 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
 std::string StemOf(const std::string& fileName) {
   size_t dot = fileName.rfind('.');
   return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
-std::string WithTrailingSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
 }
 
 // "%s" placeholders filled in order.
@@ -107,8 +103,8 @@ TCompLHA::TCompLHA()
     : ConfirmMessages{"Please confirm", "Compress %s as %s?", "Expand %s to %s?", "Delete %s from the archive?",
                       "Verify archive integrity of %s?"} {}
 
-void TCompLHA::SetTargetPath(const std::string& path) { targetPath_ = WithTrailingSlash(path); }
-void TCompLHA::SetTempArchivePath(const std::string& path) { tempArchivePath_ = WithTrailingSlash(path); }
+void TCompLHA::SetTargetPath(const std::string& path) { targetPath_ = AddBackslash(path); }
+void TCompLHA::SetTempArchivePath(const std::string& path) { tempArchivePath_ = AddBackslash(path); }
 
 std::string TCompLHA::StoredName(const std::string& path) const {
   std::string name = path;
@@ -140,7 +136,7 @@ void TCompLHA::ConfirmFile(const std::string& original, std::string& target, TCo
 
 bool TCompLHA::UseTempArchivePath() const {
   if (AllowDuplicates || tempArchivePath_.empty()) return false;
-  std::string archiveFolder = WithTrailingSlash(FolderOf(ArchiveName));
+  std::string archiveFolder = AddBackslash(FolderOf(ArchiveName));
   if (StartsWithNoCase(archiveFolder, tempArchivePath_) && archiveFolder.size() == tempArchivePath_.size())
     return false;
   struct stat st;

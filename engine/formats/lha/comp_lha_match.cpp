@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/shared_routines.h"
 #include "engine/formats/lha/comp_lha.h"
 
 namespace engine {
@@ -16,14 +17,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-size_t NamePartStart(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? 0 : cut + 1;
-}
-
 // Folder part in a form that compares equal whichever separator and case were used.
 std::string FolderKey(const std::string& path) {
-  std::string f = Lower(path.substr(0, NamePartStart(path)));
+  std::string f = Lower(ExtractFilePath(path));
   std::replace(f.begin(), f.end(), '\\', '/');
   return f;
 }
@@ -55,9 +51,9 @@ bool TCompLHA::MatchFileName(const std::string& name, const std::string& mask) {
 
 bool TCompLHA::InFileList(const std::vector<std::string>& list, const std::string& name) {
   const std::string folder = FolderKey(name);
-  const std::string file = name.substr(NamePartStart(name));
+  const std::string file = ExtractFileName(name);
   for (const std::string& entry : list)
-    if (FolderKey(entry) == folder && MatchFileName(file, entry.substr(NamePartStart(entry)))) return true;
+    if (FolderKey(entry) == folder && MatchFileName(file, ExtractFileName(entry))) return true;
   return false;
 }
 

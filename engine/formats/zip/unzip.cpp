@@ -33,10 +33,12 @@ struct TUnZIP::RunState {
   std::vector<int64_t> localOffsets;
   std::optional<int64_t> following;  // in order: the local header of the record after the current one
   std::string localName;             // the local header's name of the current entry
+  std::string nameText;              // the current entry's name as text
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
 
-  int64_t LocalOffset(const ZipCentralEntry& e) const { return static_cast<int64_t>(e.sizes.localOffset) + dir.base; }
+  int64_t LocalOffset(const ZipEntrySizes& s) const { return static_cast<int64_t>(s.localOffset) + dir.base; }
+  int64_t LocalOffset(const ZipCentralEntry& e) const { return LocalOffset(e.sizes); }
   // The first local header after `at` in the file; `shared` tells whether another entry's
   // header is at `at` too.
   std::optional<int64_t> NextLocalHeader(int64_t at, bool& shared) const {
@@ -75,10 +77,10 @@ void TUnZIP::CheckCentralDirectory(RunState& run) {
   // or a count that differs from the end record's means entries were lost, and the archive is
   // refused instead of half extracted. Writers without ZIP64 store the count modulo 65536.
   ZipCentralReader reader(Input, dir.start, dir.endRecords);
-  ZipCentralEntry e;
+  ZipEntrySizes sizes;
   std::optional<int64_t> last;
-  while (reader.Next(e)) {
-    const int64_t at = run.LocalOffset(e);
+  while (reader.Next(sizes)) {
+    const int64_t at = run.LocalOffset(sizes);
     if (last && at <= *last) run.offsetsInOrder = false;
     last = at;
   }
@@ -90,7 +92,7 @@ void TUnZIP::CheckCentralDirectory(RunState& run) {
   // Rare (a directory rewritten in another order, or entries sharing a header): a second
   // reading keeps every offset.
   ZipCentralReader again(Input, dir.start, dir.endRecords);
-  while (again.Next(e)) run.localOffsets.push_back(run.LocalOffset(e));
+  while (again.Next(sizes)) run.localOffsets.push_back(run.LocalOffset(sizes));
   std::sort(run.localOffsets.begin(), run.localOffsets.end());
 }
 
@@ -106,7 +108,8 @@ void TUnZIP::Walk(RunState& run, Run& active) {
     more = reader.Next(next);
     run.following = more ? std::optional(run.LocalOffset(next)) : std::nullopt;
     HeaderPos = e.position;
-    if (!BuildOutputName(StoredNameText(e.name))) {
+    StoredNameTextInto(run.nameText, e.name);
+    if (!BuildOutputName(run.nameText)) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
       continue;
     }

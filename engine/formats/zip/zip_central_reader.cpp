@@ -19,7 +19,7 @@ bool ZipCentralReader::Want(size_t n) {
   return bufLen_ >= n;
 }
 
-bool ZipCentralReader::Next(ZipCentralEntry& e) {
+bool ZipCentralReader::Header(ZipCentralHeader& h) {
   if (broken_ || pos_ >= end_) return false;
   if (!Want(kZipCentralHeaderSize)) {
     broken_ = true;
@@ -27,17 +27,31 @@ bool ZipCentralReader::Next(ZipCentralEntry& e) {
   }
   uint8_t fixed[kZipCentralHeaderSize];
   std::memcpy(fixed, Data(), sizeof fixed);
-  e.header = ParseZipCentralHeader(fixed);
-  const ZipCentralHeader& h = e.header;
+  h = ParseZipCentralHeader(fixed);
   if (!h.SignatureValid() || !Want(static_cast<size_t>(h.RecordLength()))) {
     broken_ = true;
     return false;
   }
+  return true;
+}
+
+bool ZipCentralReader::Next(ZipCentralEntry& e) {
+  if (!Header(e.header)) return false;
+  const ZipCentralHeader& h = e.header;
   const uint8_t* name = Data() + kZipCentralHeaderSize;
   e.name.assign(reinterpret_cast<const char*>(name), h.nameLength);
   e.name.resize(std::min(e.name.size(), e.name.find('\0')));
   e.sizes = ZipCentralSizes(h, name + h.nameLength, h.extraLength);
   e.position = pos_;
+  pos_ += static_cast<int64_t>(h.RecordLength());
+  ++count_;
+  return true;
+}
+
+bool ZipCentralReader::Next(ZipEntrySizes& sizes) {
+  ZipCentralHeader h;
+  if (!Header(h)) return false;
+  sizes = ZipCentralSizes(h, Data() + kZipCentralHeaderSize + h.nameLength, h.extraLength);
   pos_ += static_cast<int64_t>(h.RecordLength());
   ++count_;
   return true;

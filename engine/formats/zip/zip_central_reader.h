@@ -26,12 +26,16 @@ class ZipCentralReader {
   // The next record; false at the end of the directory or at a record that does not parse
   // (Broken() then tells the two apart).
   bool Next(ZipCentralEntry& e);
+  // The same, for a walk that needs no more than the sizes and offset of each record.
+  bool Next(ZipEntrySizes& sizes);
   bool Broken() const { return broken_; }
   uint64_t Count() const { return count_; }
 
  private:
   // Makes n bytes at pos_ available at Data(); false when the directory ends first.
   bool Want(size_t n);
+  // Parses the record at pos_ into h; false (broken) when it does not parse.
+  bool Header(ZipCentralHeader& h);
   const uint8_t* Data() const { return buf_.data() + (pos_ - bufStart_); }
 
   ArchiveInput& in_;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/path_parts.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
@@ -9,14 +10,6 @@
 #include "engine/formats/zoo/zoo_records.h"
 
 namespace engine {
-
-namespace {
-// The name part of a stored name: ZOO entries are extracted without folders.
-std::string NamePart(const std::string& name) {
-  const size_t cut = name.find_last_of("/\\:");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-}  // namespace
 
 void TUnZOO::ExtractEntries() {
   ExtractedCount = 0;
@@ -43,7 +36,8 @@ void TUnZOO::ExtractEntries() {
     if (e.deleted) continue;  // deleted entries stay in the chain, unlisted and unextracted
     // The name alone, whatever separators it holds: nothing lands outside ExtractDir.
     UseStoredDirs = false;
-    const bool named = BuildOutputName(StoredNameText(NamePart(e.Name())));
+    // ZOO entries are extracted without folders.
+    const bool named = BuildOutputName(StoredNameText(StoredNamePart(e.Name())));
     UseStoredDirs = storedDirs;
     if (named) StoredPath = ConfineStoredName(StoredNameText(e.Name()));
     if (!named) {

@@ -10,6 +10,7 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "tests/builders/shell_quote.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,7 @@ QApplication& App()
     return *app;
 }
 
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string Slurp(const fs::path& p) { return test_support::ReadText(p); }
 
 void Spill(const fs::path& p, const std::string& bytes)
 {

@@ -338,7 +338,9 @@ TEST_F(ExtractCommandsTest, ViewShowsTheSelectedRowsOwnEntryAndNeverAnOlderCopy)
 
 TEST_F(ExtractCommandsTest, AnEntryThatDoesNotComeOutIsNotFoundAndTheOldCopyIsNotShown)
 {
-    Make("mkdir s && head -c 4000 /dev/urandom > s/data.bin && cd s && zip -q -0 ../d.zip data.bin");
+    // Bytes that do not compress, the same on every run.
+    Make("mkdir s && python3 -c 'import random, sys; random.seed(4); sys.stdout.buffer.write(random.randbytes(4000))'"
+         " > s/data.bin && cd s && zip -q -0 ../d.zip data.bin");
     std::string bytes = ReadAll(W("d.zip"));
     const std::string data = ReadAll(W("s/data.bin"));
     bytes[bytes.find(data) + 2000] ^= 0x5a;

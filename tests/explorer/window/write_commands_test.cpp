@@ -16,6 +16,7 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "tests/builders/shell.h"
+#include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -61,11 +62,7 @@ QApplication& App()
     return *new QApplication(argc, argv);
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 
 // The archive comment as stored in the ZIP end record.
 std::string StoredZipComment(const std::string& archive)
