@@ -40,8 +40,9 @@ bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != s
 
 // The run's window gets its events at most this often between entries (milliseconds).
 constexpr qint64 kRunYieldInterval = 30;
-// The progress window is drawn at most this often (milliseconds).
-constexpr qint64 kStatusInterval = 50;
+// The progress window is drawn at most this often (milliseconds): ten times a second reads as
+// smooth, and each drawing costs a run of small files its time.
+constexpr qint64 kStatusInterval = 100;
 // Inside one large entry the readers fire a progress event at least this often.
 constexpr uint32_t kProgressIntervalMs = 50;
 
@@ -202,6 +203,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
 
     outputPaths_.clear();
     outputPathsMade_ = false;
+    LastOutcome.Written.reserve(EntryNames.size());
 
     struct RunFlag {
         bool& running;
