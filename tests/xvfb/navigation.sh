@@ -36,17 +36,6 @@ favorites=$PARCELON_HOME/ParcelonFolder/Favorits
 trash=$XDG_DATA_HOME/Trash/files
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-# Waits for a new log line that is the fixed text (one more than were there before).
-wait_new() {  # line
-  local i count
-  for i in $(seq 1 300); do
-    count=$(grep -cxF -- "$1" "$log" 2>/dev/null || true)
-    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
-    sleep 0.1
-  done
-  fail "no new log line '$1'"
-}
-note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
 last_folder() { grep '^tree ' "$log" | tail -1 | cut -d' ' -f2-; }
 x_of() { grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 }'; }
 y_of() { grep "^geometry $1 " "$log" | tail -1 | awk '{ print $4 }'; }

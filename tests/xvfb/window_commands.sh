@@ -31,17 +31,6 @@ verbs=$XDG_DATA_HOME/kio/servicemenus/parcelon.desktop
 types=$XDG_CONFIG_HOME/mimeapps.list
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-# Waits for one more log line that is the fixed text than there were before.
-wait_new() {  # line
-  local i count
-  for i in $(seq 1 300); do
-    count=$(grep -cxF -- "$1" "$log" 2>/dev/null || true)
-    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
-    sleep 0.1
-  done
-  fail "no new log line '$1'"
-}
-note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
 # Keys into the folder list: a click on its empty lower part first.
 list_keys() {  # keys...
   local x y w h

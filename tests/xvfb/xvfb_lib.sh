@@ -38,6 +38,19 @@ wait_dialog() {  # objectName
   fail "the dialog $1 never showed"
 }
 
+# Waits for a new log line that is the fixed text (one more than were there before).
+wait_new() {  # line
+  local i count
+  for i in $(seq 1 300); do
+    count=$(grep -cxF -- "$1" "$log" 2>/dev/null || true)
+    if [ "${count:-0}" -gt "${seen[$1]:-0}" ]; then seen[$1]=$count; return 0; fi
+    sleep 0.1
+  done
+  fail "no new log line '$1'"
+}
+# Counts the line as it stands, so that the next wait_new waits for one more.
+note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
+
 # Waits until the screen stops changing (two identical captures 100 ms apart, at most 5 s).
 wait_quiet() {
   local a b i
