@@ -157,6 +157,8 @@ no_message_box "F1"
 # F1 in a dialog opens the dialog's own section: the settings sheet's.
 keys_to "$win" ctrl+alt+p
 sheet=$(find_window '^Properties$') || { say "Ctrl+Alt+P did not open Properties"; exit 1; }
+# Its keys reach it once it has laid out its first page.
+wait_dialog general
 keys_to "$sheet" F1
 wait_for "the browser to be started again" test "$(wc -l <"$work/browser.log")" -ge 2
 [ "$(sed -n 2p "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html#context-1" ] ||
