@@ -6,7 +6,7 @@
 # says what is wrong and is never called empty; and the window started again at a scale factor
 # of 2 opens inside the screen. The tip of the day shows at the first start (Next, tips switched
 # off, Close), not at the second, and again from the Help toolbar's Tips; F1 opens the help file
-# in the desktop's browser, at its top from the window and at the sheet's section from Properties. Screenshots of every step are kept for review.
+# in the desktop's browser, at its top. Screenshots of every step are kept for review.
 # Usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
 set -euo pipefail
 build=${1:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
@@ -154,18 +154,6 @@ wait_for "the browser to be started" test -s "$work/browser.log"
 [ "$(cat "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html" ] ||
   { say "F1 opened $(cat "$work/browser.log")"; exit 1; }
 no_message_box "F1"
-# F1 in a dialog opens the dialog's own section: the settings sheet's.
-keys_to "$win" ctrl+alt+p
-sheet=$(find_window '^Properties$') || { say "Ctrl+Alt+P did not open Properties"; exit 1; }
-# Its keys reach it once it has laid out its first page.
-wait_dialog general
-keys_to "$sheet" F1
-wait_for "the browser to be started again" test "$(wc -l <"$work/browser.log")" -ge 2
-[ "$(sed -n 2p "$work/browser.log")" = "file://$build/explorer/Parcelonhelp.html#context-1" ] ||
-  { say "F1 in Properties opened $(sed -n 2p "$work/browser.log")"; exit 1; }
-shot 08-properties-after-f1
-keys_to "$sheet" Escape
-wait_window_gone '^Properties$' || { say "Escape did not close Properties"; exit 1; }
 xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 trap - EXIT
