@@ -59,6 +59,12 @@ public:
                 lastFolderLine_ = line;
                 script_log::Line(line);
             }
+            // The tree's current row moves when folders above it come, go or load: its place is
+            // logged again whenever it changed, so drops aim at where it is now.
+            if (const QString row = TreeCurrentLine(); !row.isEmpty() && row != lastTreeLine_) {
+                lastTreeLine_ = row;
+                script_log::Line(row);
+            }
         });
         poll->start();
         // "toolbar NAME shown|hidden" when a toolbar is closed or brought back.
@@ -162,16 +168,31 @@ private:
         script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1",
                                      "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn"});
         // The tree's current folder, where drops onto the tree are aimed.
-        auto* tree = window_.findChild<QTreeView*>("PTShellTree1");
-        const QRect r = tree->visualRect(tree->currentIndex());
-        if (tree->isVisible() && r.isValid()) {
-            const QPoint at = tree->viewport()->mapTo(&window_, r.topLeft());
-            script_log::Line(QString("geometry PTShellTree1.current %1 %2 %3 %4")
-                                 .arg(at.x())
-                                 .arg(at.y())
-                                 .arg(r.width())
-                                 .arg(r.height()));
+        if (const QString row = TreeCurrentLine(); !row.isEmpty()) {
+            lastTreeLine_ = row;
+            script_log::Line(row);
         }
+    }
+
+    // "geometry PTShellTree1.current X Y W H FOLDER": where the tree's current row lies in the
+    // window's coordinates, and its folder; "" while the tree is hidden or has no current row.
+    QString TreeCurrentLine()
+    {
+        auto* tree = window_.findChild<QTreeView*>("PTShellTree1");
+        auto* model = tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+        if (!model || !tree->isVisible())
+            return {};
+        const QModelIndex current = tree->currentIndex();
+        const QRect r = tree->visualRect(current);
+        if (!r.isValid())
+            return {};
+        const QPoint at = tree->viewport()->mapTo(&window_, r.topLeft());
+        return QString("geometry PTShellTree1.current %1 %2 %3 %4 %5")
+            .arg(at.x())
+            .arg(at.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(model->filePath(current));
     }
 
     // The archive pane at its usual share, now or when the window is next shown.
@@ -186,6 +207,7 @@ private:
     TExplorer2 window_;
     bool listedBeforeShow_ = false;
     QString lastFolderLine_;
+    QString lastTreeLine_;
 };
 
 }  // namespace

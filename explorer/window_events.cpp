@@ -9,6 +9,7 @@
 #include "operations/ellipsis_panel.h"
 #include "operations/executable_guard.h"
 #include "operations/folder_model_refresh.h"
+#include "operations/script_log.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/drive_map.h"
@@ -312,6 +313,7 @@ void TExplorer2::PTShellTree1DragDrop(const QString& source, const QPoint& at)
         QString target = treeModel_->filePath(PTShellTree1_->indexAt(at));
         if (target.isEmpty())
             target = TreeFolder();
+        script_log::Line("drop PTShellTree1 " + target);
         const platform::DriveMap drives;
         const bool enterable = QFileInfo(target).isDir() && QFileInfo(target).isExecutable();
         if (enterable && !drives.IsOptical(drives.LetterOf(target))) {

@@ -68,6 +68,8 @@ open_through_dialog() {  # archive
   click Open
   local dlg
   dlg=$(find_window '^Open$') || { say "the Open dialog did not show"; return 1; }
+  # Typed once its path box is laid out: keys before that are lost.
+  wait_dialog QFileDialog
   xdotool windowfocus --sync "$dlg" type --delay 5 "$1"
   xdotool key Return
 }
@@ -106,7 +108,7 @@ no_message_box "opening names.lzh"
 
 # 3. The damaged ZIP: its error, and never "This file is empty".
 open_through_dialog "$work/archives/damaged.zip"
-box=$(find_window '^Parcelon$') || { say "the damaged ZIP gave no message"; exit 1; }
+box=$(find_window '^Parcelon$') || fail "the damaged ZIP gave no message"
 shot 04-damaged-zip-message
 xdotool windowfocus --sync "$box" key Return
 wait_listed "$work/archives/damaged.zip" >/dev/null
@@ -161,6 +163,7 @@ DRIVE
 status=0
 timeout 300 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/../xvfb/xvfb_lib.sh" || status=$?
 mkdir -p "$review"
+rm -f "$review"/*.png
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
   echo "first start: failed; the log:" >&2

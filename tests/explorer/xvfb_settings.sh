@@ -15,11 +15,11 @@ for tool in xvfb-run xdotool import jq zip zipinfo unzip arj; do
   command -v "$tool" >/dev/null || { echo "settings: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] && [ -x "$dragsource" ] || { echo "settings: $parcelon or $dragsource is not built" >&2; exit 1; }
-# Under /var/tmp, where the folder tree above the work folder stays still while other programs
-# come and go in /tmp: the drops below aim at a node of the tree.
-work=$(mktemp -d -p /var/tmp)
+# The drops below aim at a row of the folder tree, which moves when folders above it come and go:
+# under /var/tmp, quieter than /tmp, with a name that sorts before the other programs' folders.
+work=$(mktemp -d -p /var/tmp 0parcelon-settings.XXXXXX)
 # The screenshots are kept also when a step fails, to see where.
-trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'mkdir -p "$review"; rm -f "$review"/*.png; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck source=../xvfb/fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
 fresh_home "$work"
@@ -159,11 +159,7 @@ opn=$(find_window '^Open$') || { say "File > Open showed no picker"; exit 1; }
 xdotool windowfocus --sync "$opn" type --delay 5 "$work/arch/a.zip"
 xdotool key Return
 wait_listed "$work/arch/a.zip" >/dev/null
-click PTShellCombo1
-xdotool key ctrl+a
-xdotool type --delay 5 "$work/files"
-xdotool key Return
-wait_quiet
+go_to "$work/files" 1
 shot 10-archive-open
 
 # A file of the folder list dropped on the contents list joins the archive, stored: the
@@ -179,18 +175,42 @@ unzip -tq "$work/arch/a.zip" || { say "unzip -t refused the archive after the dr
 zipinfo "$work/arch/a.zip" '*big.txt' | grep -q ' stor ' || { say "big.txt was not stored: $(zipinfo "$work/arch/a.zip")"; exit 1; }
 
 # An entry dropped on the tree's folder: the question; No writes nothing, Yes extracts.
-drag ExtListView1 40 26 PTShellTree1.current 20 6
-msg=$(find_window '^Parcelon$') || { say "a drop on the tree asked nothing"; exit 1; }
-shot 13-extract-question
-keys_to "$msg" alt+n
-wait_window_gone '^Parcelon$'
+# Folders above it come and go in /var/tmp while other programs run, and the tree moves its rows
+# with them: the drop waits until the tree has logged its current row on the folder, and the
+# program logs where the drop landed. A drop that a moving row turned onto another folder is
+# answered No, and the tree brought back to the folder, before the next try.
+tree_drop() {  # folder answer (alt+n or alt+y)
+  local try before landed msg
+  for try in 1 2 3 4 5; do
+    wait_for "the tree's row of $1" tree_row_on "$1"
+    before=$(grep -c '^drop PTShellTree1 ' "$log" || true)
+    drag ExtListView1 40 26 PTShellTree1.current 20 6
+    msg=$(find_window '^Parcelon$') || fail "a drop on the tree asked nothing"
+    wait_for "the drop's target in the log" test "$(grep -c '^drop PTShellTree1 ' "$log")" -gt "$before"
+    landed=$(grep '^drop PTShellTree1 ' "$log" | tail -1 | cut -d' ' -f3-)
+    if [ "$landed" = "$1" ]; then
+      [ "$2" != alt+n ] || shot 13-extract-question
+      keys_to "$msg" "$2"
+      wait_window_gone '^Parcelon$' || fail "the answer did not close the question"
+      return 0
+    fi
+    say "the drop landed on $landed instead of $1 (a row moved); trying again"
+    keys_to "$msg" alt+n
+    wait_window_gone '^Parcelon$' || fail "No did not close the question"
+    go_to "$1" 1
+  done
+  fail "five drops on the tree missed $1"
+}
+# True when the tree's last logged current row is the folder.
+tree_row_on() {  # folder
+  [ "$(grep '^geometry PTShellTree1.current ' "$log" | tail -1 | cut -d' ' -f7-)" = "$1" ]
+}
+tree_drop "$work/files" alt+n
 [ ! -e "$work/files/a.txt" ] || { say "No extracted the entry anyway"; exit 1; }
-drag ExtListView1 40 26 PTShellTree1.current 20 6
-msg=$(find_window '^Parcelon$') || { say "the second drop on the tree asked nothing"; exit 1; }
-keys_to "$msg" alt+y
-wait_window_gone '^Parcelon$' || fail "Yes did not close the question"
+tree_drop "$work/files" alt+y
 wait_file "$work/files/a.txt" 600 || fail "Yes extracted nothing to files/ (a.txt found: $(find "$work" -name a.txt | tr '\n' ' '))"
 [ "$(cat "$work/files/a.txt")" = alpha ] || { say "the extracted entry is wrong"; exit 1; }
+[ "$(find "$work" -name a.txt | wc -l)" = 1 ] || fail "a.txt was extracted elsewhere too: $(find "$work" -name a.txt | tr '\n' ' ')"
 shot 14-extracted
 
 # A new archive in the download folder (set on the sheet above) is listed.
