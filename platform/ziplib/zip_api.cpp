@@ -2,9 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <system_error>
+
 namespace ziplib {
 
+const char* const kLibZipName = PARCELON_LIBZIP_SONAME;
+
 namespace {
+
+std::atomic<bool> tried{false};  // the load is over, one way or the other
 
 struct Loaded {
   ZipApi api;
@@ -34,6 +41,7 @@ const Loaded& Load() {
     l.ok = true;
     return l;
   }();
+  tried.store(true, std::memory_order_release);
   return loaded;
 }
 
@@ -47,5 +55,18 @@ const ZipApi* LoadZipApi() {
 std::string ZipApiError() { return Load().error; }
 
 const ZipApi& Zip() { return Load().api; }
+
+ZipApiPreload::ZipApiPreload() {
+  if (tried.load(std::memory_order_acquire)) return;
+  try {
+    thread_ = std::thread([] { Load(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: libzip loads when first used.
+  }
+}
+
+ZipApiPreload::~ZipApiPreload() {
+  if (thread_.joinable()) thread_.join();
+}
 
 }  // namespace ziplib

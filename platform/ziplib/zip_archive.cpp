@@ -66,6 +66,24 @@ int ZipHandle::Open(const std::string& path, int flags) {
   return ResultOfZipError(code, errno);
 }
 
+int ZipHandle::Create(int fd) {
+  Discard();
+  if (!LoadZipApi()) return zrLibraryMissing;
+  target_ = std::make_unique<FileTarget>(fd);
+  zip_error_t error;
+  Zip().zip_error_init(&error);
+  int result = zrOk;
+  zip_source_t* src = target_->Source(&error);
+  if (!src) {
+    result = ResultOfZipError(&error);
+  } else if (!(za_ = Zip().zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error))) {
+    result = ResultOfZipError(&error);
+    Zip().zip_source_free(src);
+  }
+  Zip().zip_error_fini(&error);
+  return za_ || result != zrOk ? result : zrInternal;
+}
+
 int ZipHandle::Close() {
   if (!za_) return zrOk;
   if (Zip().zip_close(za_) == 0) {
@@ -80,6 +98,7 @@ int ZipHandle::Close() {
 void ZipHandle::Discard() {
   if (za_) Zip().zip_discard(za_);
   za_ = nullptr;
+  target_.reset();
 }
 
 }  // namespace ziplib

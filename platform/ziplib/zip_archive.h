@@ -1,9 +1,11 @@
 #pragma once
 #include <zip.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/ziplib/zip_api.h"
+#include "platform/ziplib/zip_file_target.h"
 
 // A libzip archive handle that is discarded unless closed, and the one mapping from libzip's
 // errors to the zip result codes.
@@ -24,6 +26,9 @@ class ZipHandle {
   // (zrLibraryMissing when libzip cannot be loaded, zrNotFound for a missing file unless
   // ZIP_CREATE is given).
   int Open(const std::string& path, int flags);
+  // A new, empty archive written straight into `fd` (a file of the caller's, which it removes
+  // on failure): no temporary file and no rename.
+  int Create(int fd);
   // Writes the changes (libzip writes a temporary file beside the archive and renames it, so a
   // failure leaves the original as it was); returns a zip result code.
   int Close();
@@ -33,6 +38,7 @@ class ZipHandle {
 
  private:
   zip_t* za_ = nullptr;
+  std::unique_ptr<FileTarget> target_;  // what Create writes through; outlives za_
 };
 
 }  // namespace ziplib

@@ -110,15 +110,16 @@ bool RewriteTakes(ZipRewrite& rewrite, int64_t archiveSize, const std::vector<So
 // A file of our own for the staged entries of a rewrite, gone with this object.
 struct StagedFile {
   std::string path;
+  int fd = -1;
   ~StagedFile() {
+    if (fd >= 0) ::close(fd);
     if (!path.empty()) ::unlink(path.c_str());
   }
   bool Create(const std::string& archive, const std::string& tempFolder) {
     std::string pattern = tempFolder.empty() ? archive + ".stage-XXXXXX"
                                              : (fs::path(tempFolder) / ".parcelon-stage-XXXXXX").string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    ::close(fd);
     path = pattern;
     return true;
   }
@@ -149,6 +150,7 @@ int TZipLibrary::Add(int kind) {
   SpecSet specs = SpecSet::From(FilesToProcess);
   const bool exists = fs::exists(ZipFileName, ec);
   if (kind == 1 && !exists) return zrNotFound;
+  ZipApiPreload preload;
 
   // An existing archive is rewritten in one pass where it can be: its entries are copied as
   // they are and the files libzip writes go into an archive of their own first (see
@@ -162,6 +164,8 @@ int TZipLibrary::Add(int kind) {
   if (!raw && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
 
   std::vector<SourceFile> sources;
+  // About one file for each entry, mostly: room made once instead of growing through copies.
+  if (raw) sources.reserve(rewrite.Entries().size());
   if (kind == 1 && specs.names.empty()) {
     std::vector<std::string> names;
     if (raw) {
@@ -182,7 +186,7 @@ int TZipLibrary::Add(int kind) {
   }
   if (raw) {
     if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
-    if ((result = zip.Open(staged.path, ZIP_CREATE | ZIP_TRUNCATE)) != zrOk) return result;
+    if ((result = zip.Create(staged.fd)) != zrOk) return result;
   }
   zip_t* za = zip.get();
 
