@@ -1,6 +1,7 @@
 #include "platform/ziplib/zip_api.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <system_error>
@@ -59,7 +60,10 @@ const ZipApi& Zip() { return Load().api; }
 ZipApiPreload::ZipApiPreload() {
   if (tried.load(std::memory_order_acquire)) return;
   try {
-    thread_ = std::thread([] { Load(); });
+    thread_ = std::thread([] {
+      ::pthread_setname_np(::pthread_self(), "libzip-load");
+      Load();
+    });
   } catch (const std::system_error&) {
     // No thread to spare: libzip loads when first used.
   }

@@ -73,6 +73,7 @@ DeflateAhead::DeflateAhead(int level, int helpers) : level_(level), helpers_(sta
 }
 
 DeflateAhead::~DeflateAhead() {
+  own_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -104,33 +105,39 @@ zip_source_t* DeflateAhead::Source(zip_t* za, const std::string& path, uint64_t 
   return src;
 }
 
+bool DeflateAhead::NextMayGo() const {
+  // The next job in order, while the bytes read ahead stay within the budget (the oldest job
+  // the writer waits for always goes).
+  return next_ < jobs_.size() && (inFlight_ == 0 || inFlight_ + jobs_[next_]->size <= kBudget);
+}
+
+void DeflateAhead::RunNext(std::unique_lock<std::mutex>& lock, Deflater& deflater) {
+  Job& job = *jobs_[next_++];
+  job.taken = true;
+  if (job.released) {
+    job.done = true;
+    return;
+  }
+  inFlight_ += job.size;
+  lock.unlock();
+  Deflate(job, deflater);
+  lock.lock();
+  job.done = true;
+  if (job.released) {
+    // libzip let go of it while it was being deflated.
+    std::vector<unsigned char>().swap(job.deflated);
+    inFlight_ -= job.size;
+  }
+  changed_.notify_all();
+}
+
 void DeflateAhead::Work() {
   Deflater deflater(level_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // The next job in order, while the bytes read ahead stay within the budget (the oldest job
-    // the writer waits for always goes).
-    changed_.wait(lock, [this] {
-      return stop_ || (next_ < jobs_.size() && (inFlight_ == 0 || inFlight_ + jobs_[next_]->size <= kBudget));
-    });
+    changed_.wait(lock, [this] { return stop_ || NextMayGo(); });
     if (stop_) return;
-    Job& job = *jobs_[next_++];
-    job.taken = true;
-    if (job.released) {
-      job.done = true;
-      continue;
-    }
-    inFlight_ += job.size;
-    lock.unlock();
-    Deflate(job, deflater);
-    lock.lock();
-    job.done = true;
-    if (job.released) {
-      // libzip let go of it while it was being deflated.
-      std::vector<unsigned char>().swap(job.deflated);
-      inFlight_ -= job.size;
-    }
-    changed_.notify_all();
+    RunNext(lock, deflater);
   }
 }
 
@@ -196,19 +203,29 @@ void DeflateAhead::Deflate(Job& job, Deflater& deflater) const {
 void DeflateAhead::WaitFor(const Job& job) {
   // The helpers start when libzip starts writing: every file is read after the add has
   // collected and checked them all, as libzip's own file sources are.
-  if (threads_.empty()) {
-    // A helper for every MB to deflate (setting one up costs more than deflating a few small
-    // files), at most as many as asked for.
+  if (!started_) {
+    started_ = true;
+    // A helper for every MB to deflate, at most as many as asked for: starting a thread and
+    // handing files over to it costs more than deflating a few small files here.
     uint64_t bytes = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (const auto& j : jobs_) bytes += j->size;
     }
-    const size_t count = std::min<size_t>(helpers_, 1 + bytes / (1u << 20));
+    const size_t count = std::min<size_t>(helpers_, bytes / kPerHelper);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return job.done || stop_; });
+  while (!job.done && !stop_) {
+    // Rather than wait for a job no helper has taken yet, the writer deflates the jobs up to it
+    // itself.
+    if (!job.taken && next_ < jobs_.size()) {
+      if (!own_) own_ = std::make_unique<Deflater>(level_);
+      RunNext(lock, *own_);
+    } else {
+      changed_.wait(lock);
+    }
+  }
 }
 
 void DeflateAhead::Release(Job& job) {

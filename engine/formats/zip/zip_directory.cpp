@@ -8,9 +8,11 @@ namespace engine {
 
 namespace {
 
+// Read past the input's buffer: filling it there would read 64 KB of records that the directory's
+// own reader reads again.
 bool CentralHeaderAt(ArchiveInput& in, int64_t pos) {
   uint8_t sig[4];
-  return pos >= 0 && in.ReadAt(pos, sig, sizeof sig) == sizeof sig && Get32(sig) == kZipCentralSignature;
+  return pos >= 0 && in.ReadDirect(pos, sig, sizeof sig) == sizeof sig && Get32(sig) == kZipCentralSignature;
 }
 
 bool HasZip64Locator(ArchiveInput& in, const ZipEndRecord& end) {
