@@ -156,6 +156,14 @@ void StatusPercent(int percent)
         Statusform->Progressbar->setValue(qBound(0, percent, 100));
 }
 
+void StatusEntryAt(const QString& entry, int percent)
+{
+    if (Statusform) {
+        Statusform->Label1->SetCaption(entry);
+        Statusform->Progressbar->setValue(qBound(0, percent, 100));
+    }
+}
+
 void HideStatusform()
 {
     if (Statusform)

@@ -57,6 +57,8 @@ void FreeStatusform();
 // Updates of the run's window; each does nothing when there is no window.
 void StatusEntry(const QString& entry);
 void StatusPercent(int percent);
+// A new entry already `percent` done: its bar drawn once, not from 0 and again.
+void StatusEntryAt(const QString& entry, int percent);
 void HideStatusform();
 void ShowStatusform();
 
