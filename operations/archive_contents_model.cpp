@@ -4,9 +4,7 @@
 
 #include "operations/xb_compat.h"
 
-#include <QApplication>
-#include <QMimeDatabase>
-#include <QStyle>
+#include "operations/run_windows.h"
 
 #include <algorithm>
 
@@ -52,13 +50,7 @@ QVariant TArchiveContentsModel::IconFor(const TArchiveRow& row) const
     auto found = icons_.constFind(extension);
     if (found != icons_.constEnd())
         return *found;
-    static const QMimeDatabase types;
-    const QMimeType type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QVariant icon = RunWindows().EntryIcon(name);
     icons_.insert(extension, icon);
     return icon;
 }

@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
-#include <QIcon>
+#include <QVariant>
 
 #include <cstdint>
 #include <string>
@@ -56,5 +56,5 @@ private:
     QVariant IconFor(const TArchiveRow& row) const;
 
     std::vector<TArchiveRow> rows_;
-    mutable QHash<QString, QIcon> icons_;  // by lower-cased extension
+    mutable QHash<QString, QVariant> icons_;  // by lower-cased extension
 };

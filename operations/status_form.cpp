@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <chrono>
 
 QPointer<TStatusform> Statusform;
 
@@ -134,95 +133,3 @@ TStatusform* CreateStatusform(bool creating, const QString& archive, const QStri
     return Statusform;
 }
 
-void FreeStatusform()
-{
-    if (Statusform) {
-        Statusform->hide();
-        delete Statusform.data();
-    }
-}
-
-void StatusEntry(const QString& entry)
-{
-    if (Statusform) {
-        Statusform->Label1->SetCaption(entry);
-        Statusform->Progressbar->setValue(0);
-    }
-}
-
-void StatusPercent(int percent)
-{
-    if (Statusform)
-        Statusform->Progressbar->setValue(qBound(0, percent, 100));
-}
-
-void StatusEntryAt(const QString& entry, int percent)
-{
-    if (Statusform) {
-        Statusform->Label1->SetCaption(entry);
-        Statusform->Progressbar->setValue(qBound(0, percent, 100));
-    }
-}
-
-void HideStatusform()
-{
-    if (Statusform)
-        Statusform->hide();
-}
-
-void ShowStatusform()
-{
-    if (Statusform)
-        Statusform->show();
-}
-
-namespace {
-constexpr long long kDrawInterval = 50;    // ms between two drawings of the window
-constexpr long long kEventsInterval = 30;  // ms between two rounds of pending events
-
-long long NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace
-
-void TStatusPace::Start()
-{
-    entry_.clear();
-    percent_ = 0;
-    entryChanged_ = percentChanged_ = false;
-    lastDrawn_ = lastEvents_ = -1;
-}
-
-void TStatusPace::Entry(const std::string& entry)
-{
-    entry_ = entry;
-    percent_ = 0;
-    entryChanged_ = percentChanged_ = true;
-}
-
-void TStatusPace::Percent(int percent)
-{
-    if (percent == percent_ && !percentChanged_)
-        return;
-    percent_ = percent;
-    percentChanged_ = true;
-}
-
-void TStatusPace::Tick()
-{
-    const long long now = NowMs();
-    if (Statusform && (entryChanged_ || percentChanged_) && (lastDrawn_ < 0 || now - lastDrawn_ >= kDrawInterval)) {
-        if (entryChanged_)
-            StatusEntry(QString::fromStdString(entry_));
-        StatusPercent(percent_);
-        entryChanged_ = percentChanged_ = false;
-        Statusform->repaint();
-        lastDrawn_ = now;
-    }
-    if (lastEvents_ < 0 || now - lastEvents_ >= kEventsInterval) {
-        lastEvents_ = now;
-        QCoreApplication::processEvents();
-    }
-}

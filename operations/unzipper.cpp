@@ -1,7 +1,6 @@
 #include "operations/unzipper.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -11,7 +10,7 @@
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/shown_name.h"
-#include "operations/status_form.h"
+#include "operations/run_windows.h"
 #include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
 #include "operations/xb_string.h"
@@ -113,7 +112,7 @@ TUnzipper::~TUnzipper()
 
 TArchiveContentsModel* TUnzipper::Model() const
 {
-    return TargetView ? qobject_cast<TArchiveContentsModel*>(TargetView->model()) : nullptr;
+    return TargetView ? qobject_cast<TArchiveContentsModel*>(RunWindows().ModelOf(TargetView)) : nullptr;
 }
 
 void TUnzipper::ResetListing()
@@ -159,7 +158,7 @@ void TUnzipper::SetArchive(const std::string& name)
         ZipEngineMode = true;
 }
 
-void TUnzipper::ListArchive(const std::string& name, QAbstractItemView* view)
+void TUnzipper::ListArchive(const std::string& name, QObject* view)
 {
     if (host_)
         host_->SetTrayBusy(true);

@@ -24,8 +24,6 @@
 #include "platform/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
-class QAbstractItemView;
-
 // The converter's messages and questions, shown through the UI service.
 class TUnzipperSfxPrompts : public engine::SfxPrompts {
 public:
@@ -60,7 +58,7 @@ public:
     TFParse FParse1;
 
     // State.
-    QPointer<QAbstractItemView> TargetView;  // its model is a TArchiveContentsModel
+    QPointer<QObject> TargetView;  // a contents list's view: its model is a TArchiveContentsModel
     int OverwriteMode = 0;                   // 0 always, 1 never, 2 only when the entry is newer
     int SelectionMode = 0;
     std::vector<std::string> ExtractSpecs;
@@ -86,7 +84,7 @@ public:
     void ClearFilter() { FilterSpecs.clear(); }
     std::string GetFilter() const;
     void SetArchive(const std::string& name);
-    void ListArchive(const std::string& name, QAbstractItemView* view);
+    void ListArchive(const std::string& name, QObject* view);
 
     // Type tests of the open archive and of a candidate (set control's ArchiveFile first).
     bool IsZip() const;

@@ -1,7 +1,6 @@
 // The extraction operations of TUnzipper.
 #include <sys/stat.h>
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -14,9 +13,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
-#include "operations/folder_model_refresh.h"
-#include "operations/password_form.h"
-#include "operations/status_form.h"
+#include "operations/run_windows.h"
 #include "operations/unzipper.h"
 #include "operations/shown_name.h"
 #include "operations/unzipper_readers.h"
@@ -89,8 +86,9 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
         selectedNames_.insert(engine::StoredNamePart(path));
         selectedPaths_.insert(path);
     };
-    if (mode == 0 && TargetView && TargetView->selectionModel() && Model()) {
-        QModelIndexList rows = TargetView->selectionModel()->selectedRows();
+    QItemSelectionModel* selection = TargetView ? RunWindows().SelectionOf(TargetView) : nullptr;
+    if (mode == 0 && selection && Model()) {
+        QModelIndexList rows = selection->selectedRows();
         std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         for (const QModelIndex& index : rows) {
             const TArchiveRow& row = Model()->Row(index.row());
@@ -192,13 +190,12 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
         runTarget_.pop_back();
     runUsesStoredFolders_ = useStoredFolders;
     // The shown folders are read once after the run, not once for every file it writes.
-    const FolderWatchPause watchPause(QString::fromStdString(runTarget_));
+    const auto watchPause = RunWindows().PauseFolderViews(QString::fromStdString(runTarget_));
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
     runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
 
-    CreateStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, runSilent_);
-    if (Statusform)
-        Statusform->OnCancelExtraction = [this] { CancelExtraction(); };
+    OpenStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, runSilent_,
+                   [this] { CancelExtraction(); });
     QCoreApplication::processEvents();
 
     outputPaths_.clear();
@@ -412,7 +409,7 @@ void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
 {
     HideStatusform();
-    const std::optional<QString> typed = AskForm8Password(true);
+    const std::optional<QString> typed = AskRunPassword(true);
     TryAgain = typed.has_value();
     if (typed)
         Password = typed->toStdString();
@@ -433,9 +430,9 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     HideStatusform();
-    const std::optional<QString> typed = AskForm8Password(true);
+    const std::optional<QString> typed = AskRunPassword(true);
     if (typed) {
-        record.Password = typed->left(TForm8::kMaxPassword).toStdString();
+        record.Password = typed->left(kPasswordLength).toStdString();
         record.Reply = 2;
     } else {
         record.Reply = 1;

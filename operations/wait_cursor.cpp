@@ -1,17 +1,24 @@
 #include "operations/wait_cursor.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
-bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+#include "operations/run_windows.h"
+
+bool HasWindows()
+{
+    // Asked by class name: the controllers know the core application only.
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
+}
 
 WaitCursor::WaitCursor() : on_(HasWindows())
 {
     if (on_)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RunWindows().SetWaitCursor(true);
 }
 
 WaitCursor::~WaitCursor()
 {
     if (on_)
-        QApplication::restoreOverrideCursor();
+        RunWindows().SetWaitCursor(false);
 }

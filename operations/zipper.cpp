@@ -5,9 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 
 #include <algorithm>
@@ -18,8 +16,7 @@
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/archive_names.h"
-#include "operations/password_form.h"
-#include "operations/status_form.h"
+#include "operations/run_windows.h"
 #include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
 #include "operations/xb_compat.h"
@@ -663,8 +660,8 @@ void TZipper::ZipLibrary1FileComment(ziplib::TZipLibFileComment& record)
 void TZipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     // The text typed last time is offered again; the progress window stays.
-    if (const auto typed = AskForm8Password(false)) {
-        record.Password = typed->left(TForm8::kMaxPassword).toStdString();
+    if (const auto typed = AskRunPassword(false)) {
+        record.Password = typed->left(kPasswordLength).toStdString();
         record.Reply = 2;
     } else {
         record.Reply = 1;

@@ -21,7 +21,7 @@
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
 #include "operations/file_operator.h"
-#include "operations/status_form.h"
+#include "operations/status_pace.h"
 #include "operations/word_parser.h"
 #include "operations/zipper_host.h"
 #include "platform/file_scan.h"

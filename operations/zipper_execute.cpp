@@ -21,7 +21,7 @@
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
 #include "engine/lister/arc_lister.h"
-#include "operations/status_form.h"
+#include "operations/run_windows.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
 #include "operations/zipper.h"
@@ -156,9 +156,8 @@ void TZipper::Execute(int kind)
     else
         closing = "File " + QString::fromStdString(ArchiveName) + " has been updated";
 
-    CreateStatusform(true, QString::fromStdString(ArchiveName), Viewer() ? QString() : "Searching....please wait", Quiet);
-    if (Statusform)
-        Statusform->OnCancelJob = [this] { CancelJob(); };
+    OpenStatusform(true, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, Quiet,
+                   [this] { CancelJob(); });
     pace_.Start();
 
     if (ZipJob)

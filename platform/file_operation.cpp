@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QApplication>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <filesystem>
 #include <memory>
@@ -59,32 +56,29 @@ QStringList Expand(const QStringList& from, bool filesOnly) {
   return out;
 }
 
+FileOperationProgressMaker& ProgressMaker() {
+  static FileOperationProgressMaker maker = nullptr;
+  return maker;
+}
+
 // The progress window, shown when the operation is not silent and takes a moment.
 class Progress {
  public:
-  Progress(const FileOperation& op, int total) : simple_(op.flags & FOF_SIMPLEPROGRESS) {
+  Progress(const FileOperation& op, int total) {
     // Silent, or a program without windows (a command-line driver).
-    if (op.flags & FOF_SILENT || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    dlg_ = new QProgressDialog(QString(), "Cancel", 0, total, op.owner);
-    dlg_->setWindowTitle(op.progressTitle);
-    dlg_->setMinimumDuration(500);
-    dlg_->setAutoClose(false);
-    dlg_->setValue(0);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (op.flags & FOF_SILENT || !app || !app->inherits("QApplication") || !ProgressMaker()) return;
+    window_ = ProgressMaker()(op, total);
   }
-  ~Progress() { delete dlg_.data(); }
   // False when the user pressed Cancel.
   bool Step(int done, const QString& name) {
-    if (dlg_) {
-      if (!simple_) dlg_->setLabelText(QFileInfo(name).fileName());
-      dlg_->setValue(done);
-    }
+    if (window_) return window_->Step(done, name);
     QCoreApplication::processEvents();
-    return !(dlg_ && dlg_->wasCanceled());
+    return true;
   }
 
  private:
-  QPointer<QProgressDialog> dlg_;
-  bool simple_;
+  std::unique_ptr<FileOperationProgress> window_;
 };
 
 // Copies one file (or link) to dst through a temporary file in the destination folder, so a
@@ -318,6 +312,8 @@ class Runner {
 }  // namespace
 
 FileOperationResult RunFileOperation(const FileOperation& operation) { return Runner(operation).Run(); }
+
+void SetFileOperationProgressMaker(FileOperationProgressMaker maker) { ProgressMaker() = maker; }
 
 QStringList SplitFileList(const QString& list) {
   if (list.isEmpty()) return {};

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,18 @@ struct FileOperationResult {
 };
 
 FileOperationResult RunFileOperation(const FileOperation& operation);
+
+// The progress window of an operation that is not silent. The platform's window part provides
+// it; a program without windows runs its operations without one.
+class FileOperationProgress {
+ public:
+  virtual ~FileOperationProgress() = default;
+  // Shows `done` of the total, at `name`; false when the user pressed Cancel.
+  virtual bool Step(int done, const QString& name) = 0;
+};
+using FileOperationProgressMaker = std::unique_ptr<FileOperationProgress> (*)(const FileOperation& operation,
+                                                                              int total);
+void SetFileOperationProgressMaker(FileOperationProgressMaker maker);
 
 // A ";"-separated list as names: "a;b" gives a and b, a trailing ";" an empty name at the end,
 // the empty text no name.

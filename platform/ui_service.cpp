@@ -1,6 +1,6 @@
 #include "platform/ui_service.h"
 
-#include "platform/qt_ui_service.h"
+#include <cstdio>
 
 namespace platform {
 
@@ -11,13 +11,44 @@ UiService*& Current() {
   return current;
 }
 
+using UiMaker = UiService& (*)();
+
+UiMaker& DefaultMaker() {
+  static UiMaker maker = nullptr;
+  return maker;
+}
+
+class WindowlessUiService : public UiService {
+ public:
+  int MessageBox(QWidget*, const QString& caption, const QString& text, MsgIcon, MsgButtons buttons,
+                 MsgButton) override {
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    return mrOk;
+  }
+  std::optional<QString> AskPassword(QWidget*, const QString&, const QString&, int) override { return std::nullopt; }
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
+  QString OpenFile(QWidget*, const FileDialogOptions&) override { return {}; }
+  QStringList OpenFiles(QWidget*, const FileDialogOptions&) override { return {}; }
+  QString SaveFile(QWidget*, const FileDialogOptions&) override { return {}; }
+  QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  int ExecDialog(QDialog&) override { return mrCancel; }
+  void Beep() override {}
+};
+
 }  // namespace
 
 UiService& Ui() {
-  static QtUiService qtService;
-  UiService* s = Current();
-  return s ? *s : qtService;
+  if (UiService* s = Current()) return *s;
+  if (DefaultMaker()) return DefaultMaker()();
+  static WindowlessUiService windowless;
+  return windowless;
 }
+
+void SetDefaultUi(UiService& (*service)()) { DefaultMaker() = service; }
 
 ScopedUiService::ScopedUiService(UiService& service) : previous_(Current()) { Current() = &service; }
 

@@ -80,8 +80,13 @@ class UiService {
   virtual void Beep() = 0;
 };
 
-// The service in use: the Qt implementation unless another one is installed.
+// The service in use: the one installed, else the default. The default is the Qt implementation
+// when the platform's window part is linked (it registers itself at start-up); a program
+// without it gets a windowless service that writes messages to stderr and answers No, Cancel
+// or OK, and cancels every prompt and picker.
 UiService& Ui();
+// Registers the default service (the platform's window part does).
+void SetDefaultUi(UiService& (*service)());
 
 // Installs a service for the lifetime of this object, then restores the previous one.
 class ScopedUiService {

@@ -9,7 +9,6 @@
 // Message boxes are printed to stderr; questions are answered No unless --yes. The exit status
 // is 0 when the job's result is 0, 1 for any other result, 2 for a usage error.
 #include <QCoreApplication>
-#include <QDialog>
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +49,7 @@ public:
     QStringList OpenFiles(QWidget*, const platform::FileDialogOptions&) override { return {}; }
     QString SaveFile(QWidget*, const platform::FileDialogOptions&) override { return {}; }
     QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+    int ExecDialog(QDialog&) override { return 0; }  // rejected
     void Beep() override {}
 };
 
