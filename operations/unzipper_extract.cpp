@@ -231,6 +231,11 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
     else
         reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
     reader.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool passed) { UnZIP1End(fn, passed); };
+    // Copies of exact stored names: a reader that can pass the other entries over unread does.
+    if (exactSelection_)
+        reader.Wanted = [this](const std::string& stored) { return exactPaths_.count(Upper(stored)) != 0; };
+    else
+        reader.Wanted = nullptr;
     reader.ProgressIntervalMs = kProgressIntervalMs;
     reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
         UnZIP1Error(fn, code);
@@ -391,7 +396,7 @@ void TUnzipper::UnZIP1Begin(const std::string&, bool& Extract)
     if (unchosen)
         Extract = false;
     // The walk for the chosen rows passes every entry: the others are not refusals.
-    if (!Extract && running_ && !(unchosen && rowPass_))
+    if (!Extract && running_ && !(unchosen && (rowPass_ || exactSelection_)))
         ++LastOutcome.Refused;
     YieldDuringRun();
 }

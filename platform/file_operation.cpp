@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/replace_file.h"
@@ -122,16 +126,52 @@ bool RenameNoReplace(const QString& src, const QString& dst) {
   return !ec;
 }
 
-// Qt's trash falls back to folders relative to the current folder when the home trash does
-// not exist yet; making it first keeps the trash where the desktop looks for it.
-bool MoveToTrash(const QString& path) {
+// The home trash ($XDG_DATA_HOME/Trash, as the desktop's trash specification has it), made when
+// missing: Qt's trash falls back to folders relative to the current folder when it does not exist
+// yet, and making it first keeps the trash where the desktop looks for it.
+QString HomeTrash() {
   const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
   for (const char* sub : {"/files", "/info"}) {
     std::error_code ec;
     fs::create_directories(P(trash + sub), ec);
     fs::permissions(P(trash), fs::perms::owner_all, ec);
   }
-  return QFile::moveToTrash(path);
+  return trash;
+}
+
+// A plain file on the home trash's file system goes there directly: its name is taken by
+// creating the information file exclusively ("name", then "name-0001" ... as Qt names them), then
+// the file is renamed into the trash without replacing anything. Qt's own move looks up the
+// mount table for every file, which made a delete of many entries' copies cost more than the
+// delete. Anything else (folders, links, other file systems) goes through Qt. Nullopt: not
+// handled here.
+std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice) {
+  struct stat st;
+  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != trashDevice) return std::nullopt;
+  const QString name = QFileInfo(path).fileName();
+  const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(source), "/") +
+                          "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
+  for (int n = 0; n < 100000; ++n) {
+    const QString taken = n == 0 ? name : name + QString("-%1").arg(n, 4, 10, QChar('0'));
+    const QByteArray infoPath = QFile::encodeName(trash + "/info/" + taken + ".trashinfo");
+    const QByteArray target = QFile::encodeName(trash + "/files/" + taken);
+    const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool written = ::write(fd, info.constData(), size_t(info.size())) == info.size();
+    if (::close(fd) != 0 || !written) {
+      ::unlink(infoPath.constData());
+      return false;
+    }
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    const int error = errno;
+    ::unlink(infoPath.constData());
+    if (error != EEXIST) return false;  // a file without its information: try the next name
+  }
+  return false;
 }
 
 class Runner {
@@ -173,6 +213,8 @@ class Runner {
       }
     }
     Progress progress(op_, int(sources.size()));
+    QString trashFolder;
+    struct stat trashStat {};
     for (int i = 0; i < sources.size(); ++i) {
       if (!progress.Step(i, sources[i])) {
         result_.aborted = true;
@@ -185,7 +227,12 @@ class Runner {
       }
       bool ok;
       if (trash) {
-        ok = MoveToTrash(src);
+        if (trashFolder.isEmpty()) {
+          trashFolder = HomeTrash();
+          if (::stat(QFile::encodeName(trashFolder).constData(), &trashStat) != 0) trashStat.st_dev = dev_t(-1);
+        }
+        const std::optional<bool> direct = MoveFileToHomeTrash(src, trashFolder, trashStat.st_dev);
+        ok = direct ? *direct : QFile::moveToTrash(src);
       } else {
         std::error_code ec;
         fs::remove_all(P(src), ec);

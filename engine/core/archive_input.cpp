@@ -55,7 +55,7 @@ size_t ArchiveInput::Fill(int64_t pos, void* dst, size_t n) {
     if (pos >= bufStart_ && pos < bufStart_ + static_cast<int64_t>(bufLen_)) {
       size_t off = static_cast<size_t>(pos - bufStart_);
       size_t k = std::min(n - done, bufLen_ - off);
-      std::memcpy(out + done, buf_.data() + off, k);
+      std::memcpy(out + done, buf_.get() + off, k);
       done += k;
       pos += static_cast<int64_t>(k);
       continue;
@@ -70,8 +70,8 @@ size_t ArchiveInput::Fill(int64_t pos, void* dst, size_t n) {
       pos += r;
       continue;
     }
-    if (buf_.size() != kBufferSize) buf_.resize(kBufferSize);
-    ssize_t r = ::pread(fd_, buf_.data(), kBufferSize, pos);
+    if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
+    ssize_t r = ::pread(fd_, buf_.get(), kBufferSize, pos);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       bufLen_ = 0;

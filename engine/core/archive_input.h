@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ class ArchiveInput : public ByteSource {
   int64_t size_ = 0;
   int64_t pos_ = 0;
   std::string name_;
-  std::vector<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> buf_;  // made on the first buffered read, not cleared: only what
+                                   // a read brings is touched
   int64_t bufStart_ = 0;
   size_t bufLen_ = 0;
 };

@@ -121,6 +121,11 @@ class TUnBase : public TZipCommon {
   // target ("docs/readme.txt"), whether or not the run uses stored folders. Owners that must
   // tell same-named entries of different folders apart read it there.
   std::string StoredPath;
+  // When set, asked with StoredPath before an entry matching FileSpec is read: false passes the
+  // entry over without an event. The ZIP reader, which finds every entry in the central
+  // directory, then never reads the local headers of entries its owner would refuse; the other
+  // readers ignore it, so an owner still refuses such entries in OnBegin.
+  std::function<bool(const std::string& storedPath)> Wanted;
 
   // Called once the owner has set the properties: an empty FileSpec becomes "*.*".
   virtual void Loaded();

@@ -49,36 +49,56 @@ int ResultOfZipError(int zipCode, int systemErrno) {
 }
 
 int ResultOfZipError(const zip_error_t* error) {
-  return ResultOfZipError(zip_error_code_zip(error), zip_error_code_system(error));
+  return ResultOfZipError(Zip().zip_error_code_zip(error), Zip().zip_error_code_system(error));
 }
 
 int ZipHandle::Open(const std::string& path, int flags) {
   Discard();
+  if (!LoadZipApi()) return zrLibraryMissing;
   // libzip writes a new file and renames it over the archive, which the folder's permissions
   // allow even when the archive's own do not: an archive its user may not write is refused.
   if (!(flags & ZIP_RDONLY) && ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
     return zrFileIO;
   int code = 0;
-  za_ = zip_open(path.c_str(), flags, &code);
+  za_ = Zip().zip_open(path.c_str(), flags, &code);
   if (za_) return zrOk;
   if (code == ZIP_ER_OPEN && errno == ENOENT) return zrNotFound;
   return ResultOfZipError(code, errno);
 }
 
+int ZipHandle::Create(int fd) {
+  Discard();
+  if (!LoadZipApi()) return zrLibraryMissing;
+  target_ = std::make_unique<FileTarget>(fd);
+  zip_error_t error;
+  Zip().zip_error_init(&error);
+  int result = zrOk;
+  zip_source_t* src = target_->Source(&error);
+  if (!src) {
+    result = ResultOfZipError(&error);
+  } else if (!(za_ = Zip().zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error))) {
+    result = ResultOfZipError(&error);
+    Zip().zip_source_free(src);
+  }
+  Zip().zip_error_fini(&error);
+  return za_ || result != zrOk ? result : zrInternal;
+}
+
 int ZipHandle::Close() {
   if (!za_) return zrOk;
-  if (zip_close(za_) == 0) {
+  if (Zip().zip_close(za_) == 0) {
     za_ = nullptr;
     return zrOk;
   }
-  int result = ResultOfZipError(zip_get_error(za_));
+  int result = ResultOfZipError(Zip().zip_get_error(za_));
   Discard();
   return result == zrOk ? zrInternal : result;
 }
 
 void ZipHandle::Discard() {
-  if (za_) zip_discard(za_);
+  if (za_) Zip().zip_discard(za_);
   za_ = nullptr;
+  target_.reset();
 }
 
 }  // namespace ziplib

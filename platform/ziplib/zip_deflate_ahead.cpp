@@ -8,7 +8,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ziplib/zip_api.h"
+
 namespace ziplib {
+
+namespace {
+// The argument block of a source command, as libzip's ZIP_SOURCE_GET_ARGS checks it.
+template <class T>
+T* SourceArgs(void* data, zip_uint64_t len, zip_error_t& error) {
+  if (len < sizeof(T)) {
+    Zip().zip_error_set(&error, ZIP_ER_INVAL, 0);
+    return nullptr;
+  }
+  return static_cast<T*>(data);
+}
+}  // namespace
 
 struct DeflateAhead::Job {
   DeflateAhead* owner = nullptr;
@@ -59,13 +73,14 @@ DeflateAhead::DeflateAhead(int level, int helpers) : level_(level), helpers_(sta
 }
 
 DeflateAhead::~DeflateAhead() {
+  own_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   changed_.notify_all();
   for (std::thread& t : threads_) t.join();
-  for (auto& job : jobs_) zip_error_fini(&job->error);
+  for (auto& job : jobs_) Zip().zip_error_fini(&job->error);
 }
 
 bool DeflateAhead::Takes(uint64_t size) { return size > 0 && size <= kLargest; }
@@ -76,13 +91,13 @@ zip_source_t* DeflateAhead::Source(zip_t* za, const std::string& path, uint64_t 
   job->path = path;
   job->size = size;
   job->mtime = mtime;
-  zip_error_init(&job->error);
+  Zip().zip_error_init(&job->error);
   Job* raw = job.get();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  zip_source_t* src = zip_source_function(za, Callback, raw);
+  zip_source_t* src = Zip().zip_source_function(za, Callback, raw);
   if (!src) {
     Release(*raw);
     return nullptr;
@@ -90,33 +105,39 @@ zip_source_t* DeflateAhead::Source(zip_t* za, const std::string& path, uint64_t 
   return src;
 }
 
+bool DeflateAhead::NextMayGo() const {
+  // The next job in order, while the bytes read ahead stay within the budget (the oldest job
+  // the writer waits for always goes).
+  return next_ < jobs_.size() && (inFlight_ == 0 || inFlight_ + jobs_[next_]->size <= kBudget);
+}
+
+void DeflateAhead::RunNext(std::unique_lock<std::mutex>& lock, Deflater& deflater) {
+  Job& job = *jobs_[next_++];
+  job.taken = true;
+  if (job.released) {
+    job.done = true;
+    return;
+  }
+  inFlight_ += job.size;
+  lock.unlock();
+  Deflate(job, deflater);
+  lock.lock();
+  job.done = true;
+  if (job.released) {
+    // libzip let go of it while it was being deflated.
+    std::vector<unsigned char>().swap(job.deflated);
+    inFlight_ -= job.size;
+  }
+  changed_.notify_all();
+}
+
 void DeflateAhead::Work() {
   Deflater deflater(level_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    // The next job in order, while the bytes read ahead stay within the budget (the oldest job
-    // the writer waits for always goes).
-    changed_.wait(lock, [this] {
-      return stop_ || (next_ < jobs_.size() && (inFlight_ == 0 || inFlight_ + jobs_[next_]->size <= kBudget));
-    });
+    changed_.wait(lock, [this] { return stop_ || NextMayGo(); });
     if (stop_) return;
-    Job& job = *jobs_[next_++];
-    job.taken = true;
-    if (job.released) {
-      job.done = true;
-      continue;
-    }
-    inFlight_ += job.size;
-    lock.unlock();
-    Deflate(job, deflater);
-    lock.lock();
-    job.done = true;
-    if (job.released) {
-      // libzip let go of it while it was being deflated.
-      std::vector<unsigned char>().swap(job.deflated);
-      inFlight_ -= job.size;
-    }
-    changed_.notify_all();
+    RunNext(lock, deflater);
   }
 }
 
@@ -182,19 +203,29 @@ void DeflateAhead::Deflate(Job& job, Deflater& deflater) const {
 void DeflateAhead::WaitFor(const Job& job) {
   // The helpers start when libzip starts writing: every file is read after the add has
   // collected and checked them all, as libzip's own file sources are.
-  if (threads_.empty()) {
-    // A helper for every MB to deflate (setting one up costs more than deflating a few small
-    // files), at most as many as asked for.
+  if (!started_) {
+    started_ = true;
+    // A helper for every MB to deflate, at most as many as asked for: starting a thread and
+    // handing files over to it costs more than deflating a few small files here.
     uint64_t bytes = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (const auto& j : jobs_) bytes += j->size;
     }
-    const size_t count = std::min<size_t>(helpers_, 1 + bytes / (1u << 20));
+    const size_t count = std::min<size_t>(helpers_, bytes / kPerHelper);
     for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return job.done || stop_; });
+  while (!job.done && !stop_) {
+    // Rather than wait for a job no helper has taken yet, the writer deflates the jobs up to it
+    // itself.
+    if (!job.taken && next_ < jobs_.size()) {
+      if (!own_) own_ = std::make_unique<Deflater>(level_);
+      RunNext(lock, *own_);
+    } else {
+      changed_.wait(lock);
+    }
+  }
 }
 
 void DeflateAhead::Release(Job& job) {
@@ -214,17 +245,17 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
   DeflateAhead& owner = *job.owner;
   auto failed = [&]() -> bool {
     if (job.zipError == ZIP_ER_OK) return false;
-    zip_error_set(&job.error, job.zipError, job.systemError);
+    Zip().zip_error_set(&job.error, job.zipError, job.systemError);
     return true;
   };
   switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+      return Zip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
       // The level marks of the entry's flags, as libzip's own deflate sets them: 1-2 fast,
       // 3-7 normal, 8-9 maximum.
-      auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, len, &job.error);
+      auto* attributes = SourceArgs<zip_file_attributes_t>(data, len, job.error);
       if (!attributes) return -1;
       attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
       attributes->general_purpose_bit_flags = owner.level_ < 3 ? 4 : owner.level_ > 7 ? 2 : 0;
@@ -234,9 +265,9 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
     case ZIP_SOURCE_STAT: {
       owner.WaitFor(job);
       if (failed()) return -1;
-      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &job.error);
+      auto* st = SourceArgs<zip_stat_t>(data, len, job.error);
       if (!st) return -1;
-      zip_stat_init(st);
+      Zip().zip_stat_init(st);
       st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
                   ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
       st->size = job.plainSize;
@@ -252,7 +283,7 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
       if (failed()) return -1;
       if (job.deflated.size() != job.deflatedSize) {
         // Opened again after its data was written out and let go of.
-        zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
+        Zip().zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
         return -1;
       }
       job.readAt = 0;
@@ -260,7 +291,7 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
     case ZIP_SOURCE_READ: {
       if (failed()) return -1;
       if (job.deflated.size() != job.deflatedSize) {
-        zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
+        Zip().zip_error_set(&job.error, ZIP_ER_INTERNAL, 0);
         return -1;
       }
       size_t n = std::min<size_t>(len, job.deflated.size() - job.readAt);
@@ -274,12 +305,12 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
       if (job.done && job.readAt == job.deflatedSize && job.zipError == ZIP_ER_OK) owner.Release(job);
       return 0;
     case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&job.error, data, len);
+      return Zip().zip_error_to_data(&job.error, data, len);
     case ZIP_SOURCE_FREE:
       owner.Release(job);
       return 0;
     default:
-      zip_error_set(&job.error, ZIP_ER_OPNOTSUPP, 0);
+      Zip().zip_error_set(&job.error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }

@@ -24,7 +24,7 @@ namespace {
 std::optional<mode_t> ModeOf(zip_t* za, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(za, index, 0, &system, &attributes) < 0) return std::nullopt;
+  if (Zip().zip_file_get_external_attributes(za, index, 0, &system, &attributes) < 0) return std::nullopt;
   if (system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) return (attributes >> 16) & 0777;
   if (attributes & 1) {  // read-only
     mode_t mask = ::umask(0);
@@ -55,14 +55,14 @@ class Extraction {
   int TryEntry(zip_uint64_t index, const TZipLibFileStats& stats, const engine::OutputFolder& folder,
                const std::string& name, bool& wrongPassword) {
     const char* pwd = stats.Encrypted ? password_.c_str() : nullptr;
-    zip_file_t* zf = zip_fopen_index_encrypted(za_, index, 0, pwd);
+    zip_file_t* zf = Zip().zip_fopen_index_encrypted(za_, index, 0, pwd);
     if (!zf) {
-      int code = zip_error_code_zip(zip_get_error(za_));
-      zip_error_clear(za_);
+      int code = Zip().zip_error_code_zip(Zip().zip_get_error(za_));
+      Zip().zip_error_clear(za_);
       wrongPassword = code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD;
       return ResultOfZipError(code, 0);
     }
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, zip_fclose);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, Zip().zip_fclose);
     engine::EntrySink sink;
     if (!sink.OpenFile(folder, name)) return errno == ENOSPC || errno == EDQUOT ? zrDiskFull : zrFileIO;
     std::vector<uint8_t> buffer(1 << 18);
@@ -74,9 +74,9 @@ class Extraction {
     constexpr auto kStatusQuiet = std::chrono::milliseconds(50);
     Clock::time_point lastStatus = Clock::now();
     while (true) {
-      zip_int64_t n = zip_fread(zf, buffer.data(), buffer.size());
+      zip_int64_t n = Zip().zip_fread(zf, buffer.data(), buffer.size());
       if (n < 0) {
-        int code = zip_error_code_zip(zip_file_get_error(zf));
+        int code = Zip().zip_error_code_zip(Zip().zip_file_get_error(zf));
         // The traditional cipher checks one byte of the password: a wrong one that passes it
         // shows up as damaged data.
         wrongPassword = stats.Encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB ||
@@ -129,7 +129,7 @@ int TZipLibrary::Extract(int kind) {
   SpecSet specs = SpecSet::From(FilesToProcess);
   Extraction extraction(*this, za);
   int matched = 0;
-  zip_int64_t n = zip_get_num_entries(za, 0);
+  zip_int64_t n = Zip().zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     std::string name = EntryName(za, i);
     if (!specs.SelectsEntry(name)) continue;

@@ -22,7 +22,7 @@ namespace ziplib {
 namespace fs = std::filesystem;
 
 std::string EntryName(zip_t* za, zip_uint64_t index) {
-  const char* name = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
+  const char* name = Zip().zip_get_name(za, index, ZIP_FL_ENC_GUESS);
   return name ? name : "";
 }
 
@@ -36,8 +36,8 @@ std::string CutText(const std::string& text, size_t limit) {
 TZipLibFileStats StatsOf(zip_t* za, zip_uint64_t index) {
   TZipLibFileStats s;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(za, index, 0, &st) == 0) {
+  Zip().zip_stat_init(&st);
+  if (Zip().zip_stat_index(za, index, 0, &st) == 0) {
     if (st.valid & ZIP_STAT_NAME) s.FileName = st.name;
     if (st.valid & ZIP_STAT_SIZE) s.Size = st.size;
     if (st.valid & ZIP_STAT_COMP_SIZE) s.CompressedSize = st.comp_size;
@@ -48,7 +48,7 @@ TZipLibFileStats StatsOf(zip_t* za, zip_uint64_t index) {
   if (s.Size > 0 && s.CompressedSize < s.Size)
     s.Ratio = static_cast<int>(100 - (s.CompressedSize * 100 + s.Size / 2) / s.Size);
   zip_uint32_t len = 0;
-  const char* comment = zip_file_get_comment(za, index, &len, ZIP_FL_ENC_GUESS);
+  const char* comment = Zip().zip_file_get_comment(za, index, &len, ZIP_FL_ENC_GUESS);
   if (comment) s.Comment = CutText(std::string(comment, len), TZipLibrary::kMaxComment);
   return s;
 }
@@ -110,15 +110,16 @@ bool RewriteTakes(ZipRewrite& rewrite, int64_t archiveSize, const std::vector<So
 // A file of our own for the staged entries of a rewrite, gone with this object.
 struct StagedFile {
   std::string path;
+  int fd = -1;
   ~StagedFile() {
+    if (fd >= 0) ::close(fd);
     if (!path.empty()) ::unlink(path.c_str());
   }
   bool Create(const std::string& archive, const std::string& tempFolder) {
     std::string pattern = tempFolder.empty() ? archive + ".stage-XXXXXX"
                                              : (fs::path(tempFolder) / ".parcelon-stage-XXXXXX").string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    ::close(fd);
     path = pattern;
     return true;
   }
@@ -135,8 +136,8 @@ bool Readable(const std::string& path) {
 
 void WatchClose(TZipLibrary& lib, zip_t* za) {
   auto* w = new CloseWatch{&lib};
-  zip_register_progress_callback_with_state(za, 0.01, OnCloseProgress, nullptr, w);
-  zip_register_cancel_callback_with_state(za, OnCloseCancel, FreeWatch, w);
+  Zip().zip_register_progress_callback_with_state(za, 0.01, OnCloseProgress, nullptr, w);
+  Zip().zip_register_cancel_callback_with_state(za, OnCloseCancel, FreeWatch, w);
 }
 
 int TZipLibrary::Add(int kind) {
@@ -149,6 +150,7 @@ int TZipLibrary::Add(int kind) {
   SpecSet specs = SpecSet::From(FilesToProcess);
   const bool exists = fs::exists(ZipFileName, ec);
   if (kind == 1 && !exists) return zrNotFound;
+  ZipApiPreload preload;
 
   // An existing archive is rewritten in one pass where it can be: its entries are copied as
   // they are and the files libzip writes go into an archive of their own first (see
@@ -162,12 +164,14 @@ int TZipLibrary::Add(int kind) {
   if (!raw && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
 
   std::vector<SourceFile> sources;
+  // About one file for each entry, mostly: room made once instead of growing through copies.
+  if (raw) sources.reserve(rewrite.Entries().size());
   if (kind == 1 && specs.names.empty()) {
     std::vector<std::string> names;
     if (raw) {
       for (const ZipRewrite::Entry& e : rewrite.Entries()) names.emplace_back(e.name);
     } else {
-      zip_int64_t n = zip_get_num_entries(zip.get(), 0);
+      zip_int64_t n = Zip().zip_get_num_entries(zip.get(), 0);
       for (zip_int64_t i = 0; i < n; ++i) names.push_back(EntryName(zip.get(), i));
     }
     SourcesFromEntries(names, specs, sources);
@@ -182,7 +186,7 @@ int TZipLibrary::Add(int kind) {
   }
   if (raw) {
     if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
-    if ((result = zip.Open(staged.path, ZIP_CREATE | ZIP_TRUNCATE)) != zrOk) return result;
+    if ((result = zip.Create(staged.fd)) != zrOk) return result;
   }
   zip_t* za = zip.get();
 
@@ -200,10 +204,10 @@ int TZipLibrary::Add(int kind) {
       if (present)
         newer = engine::UnixToDosDateTime(s.mtime) > rewrite.Entries()[replaced].dosDateTime;
     } else {
-      zip_int64_t index = zip_name_locate(za, s.stored.c_str(), 0);
+      zip_int64_t index = Zip().zip_name_locate(za, s.stored.c_str(), 0);
       present = index >= 0;
       zip_stat_t st;
-      if (present && zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+      if (present && Zip().zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
         newer = FileIsNewer(s.mtime, st.mtime);
     }
     TZipLibFileStats stats;
@@ -214,7 +218,7 @@ int TZipLibrary::Add(int kind) {
     if (s.folder) {
       if (present || kind == 1) continue;
       if (!Fire(*this, OnAdding, stats)) return zrAborted;
-      if (zip_dir_add(za, s.stored.c_str(), ZIP_FL_ENC_GUESS) < 0) return zip.LastResult();
+      if (Zip().zip_dir_add(za, s.stored.c_str(), ZIP_FL_ENC_GUESS) < 0) return zip.LastResult();
       ++folders;
       continue;
     }
@@ -227,27 +231,27 @@ int TZipLibrary::Add(int kind) {
     bool store = Compression == 0 || HasStoredExtension(s.stored, StoredExtensions);
     zip_source_t* src = !store && DeflateHelpers >= 0 && DeflateAhead::Takes(s.size)
                             ? ahead.Source(za, s.path, s.size, s.mtime)
-                            : zip_source_file(za, s.path.c_str(), 0, -1);
+                            : Zip().zip_source_file(za, s.path.c_str(), 0, -1);
     if (!src) return zip.LastResult();
-    zip_int64_t index = zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+    zip_int64_t index = Zip().zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
     if (index < 0) {
-      zip_source_free(src);
+      Zip().zip_source_free(src);
       return zip.LastResult();
     }
     if (raw && replaced >= 0) rewrite.Entries()[replaced].replacement = static_cast<int>(index);
-    zip_set_file_compression(za, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+    Zip().zip_set_file_compression(za, index, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              store ? 0 : static_cast<zip_uint32_t>(Compression));
     if (!password.empty() &&
-        zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, password.c_str()) < 0)
+        Zip().zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, password.c_str()) < 0)
       return zip.LastResult();
-    zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX,
+    Zip().zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX,
                                      static_cast<zip_uint32_t>(S_IFREG | (s.mode & 0777)) << 16);
-    zip_file_set_mtime(za, index, s.mtime, 0);
+    Zip().zip_file_set_mtime(za, index, s.mtime, 0);
     TZipLibFileComment comment{s.path, {}};
     if (!Fire(*this, OnFileComment, comment)) return zrAborted;
     if (!comment.Comment.empty()) {
       std::string text = CutText(comment.Comment, kMaxComment);
-      zip_file_set_comment(za, index, text.data(), static_cast<zip_uint16_t>(text.size()), 0);
+      Zip().zip_file_set_comment(za, index, text.data(), static_cast<zip_uint16_t>(text.size()), 0);
     }
     added.push_back(s.path);
   }
@@ -296,14 +300,14 @@ int TZipLibrary::Delete() {
   if (result != zrOk) return result;
   zip_t* za = zip.get();
   int deleted = 0;
-  zip_int64_t n = zip_get_num_entries(za, 0);
+  zip_int64_t n = Zip().zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     std::string name = EntryName(za, i);
     if (!selected(name)) continue;
     TZipLibFileStats stats = StatsOf(za, i);
     stats.FileName = name;
     if (!Fire(*this, OnDeleting, stats)) return zrAborted;
-    if (zip_delete(za, i) < 0) return zip.LastResult();
+    if (Zip().zip_delete(za, i) < 0) return zip.LastResult();
     ++deleted;
   }
   if (deleted == 0) return zrNothingToDo;
@@ -319,7 +323,7 @@ int TZipLibrary::List() {
   if (result != zrOk) return result;
   zip_t* za = zip.get();
   SpecSet specs = SpecSet::From(FilesToProcess);
-  zip_int64_t n = zip_get_num_entries(za, 0);
+  zip_int64_t n = Zip().zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     std::string name = EntryName(za, i);
     if (!specs.SelectsEntry(name)) continue;
@@ -341,7 +345,7 @@ int TZipLibrary::GetZipComment(std::string& text) {
     return result;
   }
   int len = 0;
-  const char* comment = zip_get_archive_comment(zip.get(), &len, ZIP_FL_ENC_GUESS);
+  const char* comment = Zip().zip_get_archive_comment(zip.get(), &len, ZIP_FL_ENC_GUESS);
   if (comment && len > 0) text.assign(comment, static_cast<size_t>(len));
   return zrOk;
 }
@@ -353,7 +357,7 @@ int TZipLibrary::SetZipComment(const std::string& text) {
   int result = zip.Open(ZipFileName, 0);
   if (result != zrOk) return result;
   std::string cut = CutText(text, kMaxComment);
-  if (zip_set_archive_comment(zip.get(), cut.empty() ? nullptr : cut.data(),
+  if (Zip().zip_set_archive_comment(zip.get(), cut.empty() ? nullptr : cut.data(),
                               static_cast<zip_uint16_t>(cut.size())) < 0)
     return zip.LastResult();
   return zip.Close();

@@ -22,7 +22,7 @@ enum ZipResult : int {
   zrDiskFull = 150,
   zrBadData = 160,        // an entry's data is damaged (CRC, compressed stream)
   zrAborted = 190,        // AbortRequested, or the password prompt was cancelled
-  zrLibraryMissing = 240, // kept for the callers' table: libzip is linked, so never returned
+  zrLibraryMissing = 240, // libzip could not be loaded (ZipApiError says why)
   zrInternal = 250,
   zrTempPath = 280,       // TempPath names no folder
   zrSameName = 370,       // two sources would be stored under one name

@@ -26,7 +26,8 @@ namespace {
 
 constexpr size_t kCentralLocalOffsetAt = 42;
 constexpr size_t kCopyChunk = 8u << 20;     // bytes between two looks at the abort flag
-constexpr size_t kBufferSize = 256u << 10;  // records gathered before they are written
+constexpr size_t kBufferSize = 64u << 10;   // small pieces gathered before they are written
+constexpr size_t kDirectPut = 4u << 10;     // larger ones are written as they come
 
 // The new archive's file, written at known offsets: small records through a buffer, ranges of
 // other files copied in the kernel where the file systems allow it.
@@ -45,13 +46,12 @@ class Output {
     if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN);
     temp_ = pattern;
     if (::fchmod(fd_, mode & 07777) != 0) return Fail(ZIP_ER_TMPOPEN);
-    buffer_.reserve(kBufferSize);
     return true;
   }
 
   bool Put(const uint8_t* p, size_t n) {
+    if (n >= kDirectPut) return Flush() && WriteAll(p, n);
     if (buffer_.size() + n > kBufferSize && !Flush()) return false;
-    if (n > kBufferSize) return WriteAll(p, n);
     buffer_.insert(buffer_.end(), p, p + n);
     return true;
   }
@@ -184,7 +184,7 @@ bool ZipRewrite::Load(const std::string& path) {
                      endComment_.size()))
     return false;
 
-  engine::ZipCentralReader reader(in_, dir.start, dir.endRecords);
+  engine::ZipCentralReader reader(central_.data(), dir.start, dir.endRecords);
   entries_.reserve(static_cast<size_t>(dir.entries));
   engine::ZipCentralEntry c;
   int64_t recordsEnd = dir.start;
@@ -309,14 +309,25 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
   const uint64_t stagedAt = out.Position();
   if (stagedBytes > 0 && !out.Copy(stage.in_.Descriptor(), stage.firstLocal_, stagedBytes)) return out.Result();
 
-  // The directory: the records in their old order, each pointing at its entry's new place.
+  // The directory: the records in their old order, each pointing at its entry's new place. The
+  // new offsets go into the records where they lie (this object is spent afterwards), so that
+  // each run of neighbouring records is written as it is, in one piece.
   const uint64_t directoryAt = out.Position();
-  auto record = [&](const ZipRewrite& source, const Entry& e, uint64_t local) {
-    const uint8_t* r = source.central_.data() + e.record;
-    uint8_t offset[4];
-    engine::Put32(offset, static_cast<uint32_t>(local));
-    return out.Put(r, kCentralLocalOffsetAt) && out.Put(offset, sizeof offset) &&
-           out.Put(r + kCentralLocalOffsetAt + sizeof offset, e.recordLength - kCentralLocalOffsetAt - sizeof offset);
+  const ZipRewrite* runSource = nullptr;
+  const uint8_t* run = nullptr;
+  size_t runLength = 0;
+  auto record = [&](ZipRewrite& source, const Entry& e, uint64_t local) {
+    uint8_t* r = source.central_.data() + e.record;
+    engine::Put32(r + kCentralLocalOffsetAt, static_cast<uint32_t>(local));
+    if (runSource == &source && run + runLength == r) {
+      runLength += e.recordLength;
+      return true;
+    }
+    const bool ok = !run || out.Put(run, runLength);
+    runSource = &source;
+    run = r;
+    runLength = e.recordLength;
+    return ok;
   };
   auto stagedLocal = [&](const Entry& e) { return stagedAt + static_cast<uint64_t>(e.local - stage.firstLocal_); };
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -329,6 +340,7 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
   }
   for (size_t k = 0; k < stage.entries_.size(); ++k)
     if (!placed[k] && !record(stage, stage.entries_[k], stagedLocal(stage.entries_[k]))) return out.Result();
+  if (run && !out.Put(run, runLength)) return out.Result();
   const uint64_t directorySize = out.Position() - directoryAt;
 
   uint8_t endRecord[engine::kZipEndRecordSize] = {};

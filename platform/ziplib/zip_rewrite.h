@@ -50,7 +50,8 @@ class ZipRewrite {
   // Writes the new archive and puts it in place of the old one. `staged` names an archive
   // holding the replacing entries and then the new ones (empty: none): replacing entries take
   // the place of the entries that name them, the rest follow the kept entries. Returns a zip
-  // result code; on failure the old archive is untouched and nothing is left behind.
+  // result code; on failure the old archive is untouched and nothing is left behind. The last
+  // use of this object: the directory records are changed where they lie.
   int Write(TZipLibrary& lib, const std::string& staged);
 
   // The archive's entries kept and added would need ZIP64 (or more than 65,534 entries).

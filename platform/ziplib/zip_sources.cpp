@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/ziplib/zip_library.h"
 
@@ -106,27 +107,36 @@ class Collector {
   }
 
   void Push(const std::string& path, const std::string& stored, const struct stat& st, bool folder) {
-    auto key = std::make_pair(st.st_dev, st.st_ino);
-    auto found = byName_.find(stored);
-    if (found != byName_.end()) {
-      if (found->second != key && !folder) sameName = true;
-      return;  // the same file reached twice is stored once
-    }
-    byName_[stored] = key;
-    SourceFile f;
+    SourceFile& f = out_.emplace_back();
     f.path = path;
     f.stored = stored;
     f.mtime = st.st_mtime;
     f.size = folder ? 0 : static_cast<uint64_t>(st.st_size);
     f.mode = st.st_mode;
     f.folder = folder;
-    out_.push_back(std::move(f));
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    auto [found, added] = byName_.insert(out_.size() - 1);
+    if (added) return;
+    const SourceFile& first = out_[*found];
+    if ((first.device != f.device || first.inode != f.inode) && !folder) sameName = true;
+    out_.pop_back();  // the same file reached twice is stored once
   }
+
+  // The files found so far, by stored name: positions in out_ (the names stay where they are).
+  struct StoredHash {
+    const std::vector<SourceFile>* files;
+    size_t operator()(size_t i) const { return std::hash<std::string_view>()((*files)[i].stored); }
+  };
+  struct SameStored {
+    const std::vector<SourceFile>* files;
+    bool operator()(size_t a, size_t b) const { return (*files)[a].stored == (*files)[b].stored; }
+  };
 
   const TZipLibrary& lib_;
   const SpecSet& specs_;
   std::vector<SourceFile>& out_;
-  std::unordered_map<std::string, std::pair<dev_t, ino_t>> byName_;
+  std::unordered_set<size_t, StoredHash, SameStored> byName_{0, StoredHash{&out_}, SameStored{&out_}};
   std::vector<std::pair<dev_t, ino_t>> own_;  // the archive and SkipFiles
 };
 

@@ -21,6 +21,8 @@ struct SourceFile {
   uint64_t size = 0;
   mode_t mode = 0;
   bool folder = false;
+  dev_t device = 0;    // which file it is, to tell two files of one stored name apart
+  ino_t inode = 0;
 };
 
 // Fills `out` in a stable order (specs in order, folder contents by name). Missing names are

@@ -503,6 +503,37 @@ TEST_F(ZipExtract, RefusedEntriesAreSkippedSilently) {
   EXPECT_EQ(z.ExtractedCount, 2);
 }
 
+// An owner's Wanted passes entries over before their local headers are read: a damaged header
+// of an unwanted entry says nothing, no event fires for it, and the wanted one comes out.
+TEST_F(ZipExtract, UnwantedEntriesArePassedOverUnread) {
+  Sh(src, "zip -q -r -0 ../a.zip hello.txt big.txt docs");
+  Bytes z = ReadBytes(root / "a.zip");
+  const Layout l = Parse(z);
+  ASSERT_EQ(l.local.size(), 4u);  // hello.txt, big.txt, docs/, docs/notes.txt
+  Put32(z, l.local[1], 0x12345678);  // big.txt's local header (the first one names the type)
+  WriteBytes(root / "a.zip", z);
+  TUnZIP reader;
+  Recorder r;
+  r.Attach(reader);
+  std::vector<std::string> asked;
+  std::vector<int> begun;
+  reader.Wanted = [&](const std::string& stored) {
+    asked.push_back(stored);
+    return stored == "docs/notes.txt";
+  };
+  reader.OnBegin = [&](TAwkMain*, const std::string&, int rec, bool&) { begun.push_back(rec); };
+  reader.SetArchiveFile((root / "a.zip").string());
+  reader.SetExtractDir(out.string());
+  reader.ExtractEntries();
+  EXPECT_TRUE(r.errors.empty()) << r.errors.size();
+  EXPECT_EQ(asked, (std::vector<std::string>{"hello.txt", "big.txt", "docs/notes.txt"}));
+  EXPECT_EQ(begun, std::vector<int>{1});
+  ASSERT_EQ(r.ends.size(), 1u);
+  EXPECT_EQ(ReadText(out / "notes.txt"), "Notes in a subfolder.\n");
+  EXPECT_FALSE(fs::exists(out / "hello.txt"));
+  EXPECT_FALSE(fs::exists(out / "big.txt"));
+}
+
 // Every ZIP fixture made by Info-ZIP and 7-Zip extracts to the source files, with their times
 // and modes.
 TEST_F(ZipExtract, CancelAndProgress) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,31 @@ TEST(FileOperation, DeleteWithUndoGoesToTheTrashOfTheHome) {
   EXPECT_EQ(ReadTestFile(trash + "/files/old.zip"), "z");
   EXPECT_EQ(ReadTestFile(trash + "/files/folder/in.txt"), "i");
   EXPECT_TRUE(ReadTestFile(trash + "/info/old.zip.trashinfo").contains("Path=" + QFile::encodeName(env.Path("home/work/old.zip"))));
+}
+
+TEST(FileOperation, TrashedFilesTakeFreeNamesAndReplaceNothingInTheTrash) {
+  TempEnv env;
+  const QString trash = env.Path("home/.local/share/Trash");
+  // A file in the trash without its information, and one with: neither name is taken again.
+  WriteTestFile(trash + "/files/a b.txt", "orphan");
+  WriteTestFile(trash + "/info/a b.txt-0001.trashinfo", "[Trash Info]\n");
+  WriteTestFile(env.Path("home/one/a b.txt"), "first");
+  WriteTestFile(env.Path("home/two/a b.txt"), "second");
+  const auto r = RunFileOperation(Op(FileOpCode::Delete, {env.Path("home/one/a b.txt"), env.Path("home/two/a b.txt")},
+                                     {}, kQuiet | FOF_ALLOWUNDO));
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(QFile::exists(env.Path("home/one/a b.txt")));
+  EXPECT_FALSE(QFile::exists(env.Path("home/two/a b.txt")));
+  EXPECT_EQ(ReadTestFile(trash + "/files/a b.txt"), "orphan");
+  EXPECT_FALSE(QFile::exists(trash + "/files/a b.txt-0001"));
+  EXPECT_EQ(ReadTestFile(trash + "/files/a b.txt-0002"), "first");
+  EXPECT_EQ(ReadTestFile(trash + "/files/a b.txt-0003"), "second");
+  const QString info = QString::fromUtf8(ReadTestFile(trash + "/info/a b.txt-0003.trashinfo"));
+  const QString encoded = QString::fromUtf8(QFile::encodeName(env.Path("home/two/")).replace(" ", "%20")) + "a%20b.txt";
+  EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=" + encoded + "\nDeletionDate=")) << info.toStdString();
+  EXPECT_TRUE(QDateTime::fromString(info.section("DeletionDate=", 1).trimmed(), Qt::ISODate).isValid()) << info.toStdString();
+  EXPECT_EQ(QFileInfo(trash + "/info/a b.txt-0002.trashinfo").permissions() & (QFile::ReadGroup | QFile::ReadOther),
+            QFile::Permissions());
 }
 
 TEST(FileOperation, DeleteAsksUnlessToldNotToAndWildcardsCanTakeFilesOnly) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/detect/detect.h"
+#include "engine/arc_type.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/ui_service.h"
@@ -71,10 +71,10 @@ std::string Absolute(const std::string& path)
     return ec ? path : p.lexically_normal().string();
 }
 
-// The writable format of an existing archive, by its contents; "Zip" when it is none of them.
-std::string FormatOf(const std::string& archive)
+// The writable format of an archive of the type detected; "Zip" when it is none of them.
+std::string FormatOf(engine::TArcType type)
 {
-    switch (engine::DetectArchive(archive).type) {
+    switch (type) {
     case engine::TArcType::LHA:
     case engine::TArcType::LZH:
         return "Lha";
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         const std::string full = Absolute(archive);
         // The copies of the entries come from the archive the listing controller has open.
         unzipper.SetArchive(full);
-        z.SetFormat(FormatOf(full));
+        z.SetFormat(FormatOf(unzipper.ArcLister1.ArcType));
         z.ResetJob();
         z.SetArchive(full);
         z.AddDeleteNames(names);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/entry_sink.h"
+#include "platform/ziplib/zip_api.h"
 #include "platform/ziplib/zip_library.h"
 
 using ziplib::TZipLibrary;
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
   int result = Run(argc, argv);
+  if (result == ziplib::zrLibraryMissing)
+    std::fprintf(stderr, "zipprobe: libzip could not be loaded: %s\n", ziplib::ZipApiError().c_str());
   if (result != 0) std::fprintf(stderr, "zipprobe: zip result %d\n", result);
   return result;
 }

@@ -120,6 +120,7 @@ void TUnZIP::Walk(RunState& run, Run& active) {
       continue;
     }
     if (!MatchFileSpec(OutputPath, FileSpec)) continue;
+    if (Wanted && !Wanted(StoredPath)) continue;
     ExtractEntry(e, run);
   }
   if (run.nothingExtracted) RaiseArchiveError(ArchiveFile, msg::NothingToDo);

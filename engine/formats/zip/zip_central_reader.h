@@ -21,7 +21,11 @@ struct ZipCentralEntry {
 class ZipCentralReader {
  public:
   // The records lie in [start, end): end is where the end records begin.
-  ZipCentralReader(ArchiveInput& in, int64_t start, int64_t end) : in_(in), pos_(start), end_(end) {}
+  ZipCentralReader(ArchiveInput& in, int64_t start, int64_t end) : in_(&in), pos_(start), end_(end) {}
+  // The same over a directory already read: `records` holds the bytes of [start, end).
+  ZipCentralReader(const uint8_t* records, int64_t start, int64_t end)
+      : in_(nullptr), pos_(start), end_(end), records_(records), bufStart_(start),
+        bufLen_(static_cast<size_t>(end - start)) {}
 
   // The next record; false at the end of the directory or at a record that does not parse
   // (Broken() then tells the two apart).
@@ -36,10 +40,11 @@ class ZipCentralReader {
   bool Want(size_t n);
   // Parses the record at pos_ into h; false (broken) when it does not parse.
   bool Header(ZipCentralHeader& h);
-  const uint8_t* Data() const { return buf_.data() + (pos_ - bufStart_); }
+  const uint8_t* Data() const { return (records_ ? records_ : buf_.data()) + (pos_ - bufStart_); }
 
-  ArchiveInput& in_;
+  ArchiveInput* in_;  // nullptr over a directory in memory
   int64_t pos_, end_;
+  const uint8_t* records_ = nullptr;
   std::vector<uint8_t> buf_;
   int64_t bufStart_ = 0;
   size_t bufLen_ = 0;

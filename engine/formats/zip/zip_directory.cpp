@@ -8,9 +8,11 @@ namespace engine {
 
 namespace {
 
+// Read past the input's buffer: filling it there would read 64 KB of records that the directory's
+// own reader reads again.
 bool CentralHeaderAt(ArchiveInput& in, int64_t pos) {
   uint8_t sig[4];
-  return pos >= 0 && in.ReadAt(pos, sig, sizeof sig) == sizeof sig && Get32(sig) == kZipCentralSignature;
+  return pos >= 0 && in.ReadDirect(pos, sig, sizeof sig) == sizeof sig && Get32(sig) == kZipCentralSignature;
 }
 
 bool HasZip64Locator(ArchiveInput& in, const ZipEndRecord& end) {
@@ -81,11 +83,11 @@ bool LocateZipDirectory(ArchiveInput& in, const ZipEndRecord& end, int64_t offse
   return false;
 }
 
-ZipDirectoryFind FindZipDirectory(ArchiveInput& in, int64_t offsetBase, ZipDirectory& dir) {
-  const int64_t size = in.Size();
-  if (size < static_cast<int64_t>(kZipEndRecordSize)) return ZipDirectoryFind::NoEndRecord;
-  const int64_t span = std::min<int64_t>(size, kZipEndSearchSpan);
-  const int64_t tailStart = size - span;
+namespace {
+
+// The search over the last `span` bytes of the file.
+ZipDirectoryFind SearchTail(ArchiveInput& in, int64_t span, int64_t offsetBase, ZipDirectory& dir) {
+  const int64_t tailStart = in.Size() - span;
   std::vector<uint8_t> tail(static_cast<size_t>(span));
   if (in.ReadAt(tailStart, tail.data(), tail.size()) != tail.size()) return ZipDirectoryFind::NoEndRecord;
   bool seen = false;
@@ -105,6 +107,26 @@ ZipDirectoryFind FindZipDirectory(ArchiveInput& in, int64_t offsetBase, ZipDirec
     }
   }
   return seen ? ZipDirectoryFind::NoDirectory : ZipDirectoryFind::NoEndRecord;
+}
+
+}  // namespace
+
+ZipDirectoryFind FindZipDirectory(ArchiveInput& in, int64_t offsetBase, ZipDirectory& dir) {
+  const int64_t size = in.Size();
+  if (size < static_cast<int64_t>(kZipEndRecordSize)) return ZipDirectoryFind::NoEndRecord;
+  const int64_t span = std::min<int64_t>(size, kZipEndSearchSpan);
+  // Most archives end with their end record: the last KB is searched first, and the whole span
+  // a comment may take only when that finds no directory. The whole search tries the same
+  // places first, in the same order, so the answer does not change.
+  constexpr int64_t kFirstLook = 1024;
+  if (span > kFirstLook) {
+    ZipDirectory quick;
+    if (SearchTail(in, kFirstLook, offsetBase, quick) == ZipDirectoryFind::Found) {
+      dir = quick;
+      return ZipDirectoryFind::Found;
+    }
+  }
+  return SearchTail(in, span, offsetBase, dir);
 }
 
 }  // namespace engine

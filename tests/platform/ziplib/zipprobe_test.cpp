@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/ziplib/zip_api.h"
+#include "platform/ziplib/zip_library.h"
 #include "tests/platform/ziplib/ziplib_support.h"
 
 using namespace ziptest;
@@ -40,4 +42,30 @@ TEST(ZipProbe, CommandsRunAndExitWithTheResultCode) {
   EXPECT_EQ(ReadFile(dir / "out/in/sub/b.txt"), "b");
   EXPECT_EQ(ZipNames(dir / "p.zip"), "in/a.txt\n");
   EXPECT_EQ(CheckWithReaders(dir / "p.zip", "pw"), "");
+}
+
+// libzip is loaded only by the jobs that need it: with a broken libzip first on the library
+// path, a delete (the one-pass rewrite alone) still works, while a freshen, which has libzip
+// write the new entries, fails with the "library missing" result and says why, and leaves the
+// archive as it was.
+TEST(ZipProbe, OnlyTheJobsThatNeedLibzipLoadIt) {
+  TempDir dir;
+  WriteFile(dir / "in/a.txt", "a");
+  WriteFile(dir / "in/b.txt", "b");
+  ASSERT_EQ(Shell("cd " + Quote(dir.path.string()) + " && zip -q p.zip in/a.txt in/b.txt"), 0);
+  WriteFile(dir / "in/a.txt", "a, newer");
+  ASSERT_EQ(Shell("touch -d '2030-01-01' " + Quote(dir / "in/a.txt")), 0);
+  WriteFile(dir / "lib/" + std::string(ziplib::kLibZipName), "not a shared object");
+  const std::string run = "cd " + Quote(dir.path.string()) + " && LD_LIBRARY_PATH=" + Quote(dir / "lib") + " " +
+                          std::string(PARCELON_ZIPPROBE) + " ";
+  const std::string before = Bytes(dir / "p.zip");
+  std::string out;
+  EXPECT_EQ(Shell(run + "freshen p.zip --paths in 2>&1", &out), ziplib::zrLibraryMissing);
+  EXPECT_NE(out.find("libzip could not be loaded: "), std::string::npos) << out;
+  EXPECT_NE(out.find(ziplib::kLibZipName), std::string::npos) << out;
+  EXPECT_TRUE(Bytes(dir / "p.zip") == before);
+  EXPECT_EQ(Shell(run + "delete p.zip in/b.txt 2>&1", &out), 0) << out;
+  EXPECT_EQ(ZipNames(dir / "p.zip"), "in/a.txt\n");
+  EXPECT_EQ(Shell("ls -A " + Quote(dir.path.string()), &out), 0);
+  EXPECT_EQ(out, "in\nlib\np.zip\n") << "no work files left behind";
 }
