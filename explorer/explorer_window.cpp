@@ -486,8 +486,7 @@ void TExplorer2::BuildPanes()
     panelLayout->addWidget(up);
     leftLayout->addWidget(panel1);
 
-    treeModel_ = platform::NewFileSystemModel(this);
-    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    treeModel_ = platform::NewFolderTreeModel(this);
     treeModel_->setRootPath("/");
     // Before the view's own handlers, which move its current row (see below).
     auto moving = [this] { treeRowsMoving_ = true; };

@@ -23,6 +23,7 @@
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/file_operation.h"
+#include "platform/file_system_model.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
@@ -129,8 +130,7 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     Newfolder->setIcon(QIcon::fromTheme("folder-new"));
     if (Newfolder->icon().isNull())
         Newfolder->setText("+");
-    treeModel_ = new QFileSystemModel(this);
-    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    treeModel_ = platform::NewFolderTreeModel(this);
     treeModel_->setReadOnly(false);
     PTShellTree1 = new QTreeView(Where);
     PTShellTree1->setObjectName("PTShellTree1");

@@ -204,8 +204,7 @@ void TNewForm::BuildLeft()
     GOup->setToolTip("Up One Level");
     GOup->setStatusTip("Go to the folder one level up.");
     GOup->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
-    treeModel_ = platform::NewFileSystemModel(this);
-    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    treeModel_ = platform::NewFolderTreeModel(this);
     treeModel_->setRootPath("/");
     PTShellTree1 = new QTreeView(this);
     PTShellTree1->setObjectName("PTShellTree1");

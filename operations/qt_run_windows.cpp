@@ -49,6 +49,13 @@ public:
         if (Statusform)
             Statusform->Progressbar->setValue(qBound(0, percent, 100));
     }
+    void StatusEntryAt(const QString& entry, int percent) override
+    {
+        if (Statusform) {
+            Statusform->Label1->SetCaption(entry);
+            Statusform->Progressbar->setValue(qBound(0, percent, 100));
+        }
+    }
     void HideStatus() override
     {
         if (Statusform)

@@ -29,6 +29,7 @@ void FreeStatusform() { RunWindows().CloseStatus(); }
 bool StatusformOpen() { return RunWindows().StatusOpen(); }
 void StatusEntry(const QString& entry) { RunWindows().StatusEntry(entry); }
 void StatusPercent(int percent) { RunWindows().StatusPercent(percent); }
+void StatusEntryAt(const QString& entry, int percent) { RunWindows().StatusEntryAt(entry, percent); }
 void HideStatusform() { RunWindows().HideStatus(); }
 void ShowStatusform() { RunWindows().ShowStatus(); }
 void RepaintStatusform() { RunWindows().RepaintStatus(); }

@@ -31,6 +31,12 @@ public:
     virtual bool StatusOpen() const { return false; }
     virtual void StatusEntry(const QString& entry) { (void)entry; }
     virtual void StatusPercent(int percent) { (void)percent; }
+    // A new entry already `percent` done: its bar drawn once, not from 0 and again.
+    virtual void StatusEntryAt(const QString& entry, int percent)
+    {
+        StatusEntry(entry);
+        StatusPercent(percent);
+    }
     virtual void HideStatus() {}
     virtual void ShowStatus() {}
     virtual void RepaintStatus() {}
@@ -88,6 +94,7 @@ void FreeStatusform();
 bool StatusformOpen();
 void StatusEntry(const QString& entry);
 void StatusPercent(int percent);
+void StatusEntryAt(const QString& entry, int percent);
 void HideStatusform();
 void ShowStatusform();
 void RepaintStatusform();

@@ -429,8 +429,7 @@ void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
     YieldDuringRun();
     if (!StatusDue())
         return;
-    StatusEntry(QString::fromStdString(ShownFileName(FN)));
-    StatusPercent(Progress);
+    StatusEntryAt(QString::fromStdString(ShownFileName(FN)), Progress);
 }
 
 void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
@@ -461,8 +460,7 @@ void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
         ZipLibrary1.AbortRequested = true;
     if (!StatusDue())
         return;
-    StatusEntry(QString::fromStdString(ShownFileName(record.FileName)));
-    StatusPercent(record.PercentDone);
+    StatusEntryAt(QString::fromStdString(ShownFileName(record.FileName)), record.PercentDone);
 }
 
 void TUnzipper::ZipLibrary1Extracting()

@@ -19,7 +19,31 @@ public:
     }
 };
 
+// For models that show folders only. Their reader still describes every file of a folder it
+// reads, and again at each change there; the MIME look-ups for files that never show (a name
+// match, often a read of the file) made a busy folder cost the window's thread dearly.
+class FolderTypes : public FileTypes {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return info.isDir() ? FileTypes::icon(info) : QIcon();
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? FileTypes::type(info) : QString("File");
+    }
+};
+
 }  // namespace
+
+QFileSystemModel* NewFolderTreeModel(QObject* parent)
+{
+    static FolderTypes types;
+    auto* model = new QFileSystemModel(parent);
+    model->setIconProvider(&types);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    return model;
+}
 
 QFileSystemModel* NewFileSystemModel(QObject* parent)
 {

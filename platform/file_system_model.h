@@ -10,4 +10,7 @@ namespace platform {
 // already shows, and the file may never appear in the view.
 QFileSystemModel* NewFileSystemModel(QObject* parent);
 
+// A model of folders only (the folder trees), which never asks the MIME database about files.
+QFileSystemModel* NewFolderTreeModel(QObject* parent);
+
 }  // namespace platform

@@ -169,4 +169,17 @@ TEST(FileSystemModel, ShowsEveryFileWithoutAMimeDatabase) {
   }
 }
 
+// The folder trees' model shows the folders of a folder and none of its files.
+TEST(FileSystemModel, FolderTreeShowsFoldersOnly) {
+  TempEnv env;
+  const QString dir = env.Path("folder");
+  for (const char* name : {"report.bin", "docs.zip", "notes", "a.txt"}) WriteTestFile(dir + "/" + name);
+  for (const char* sub : {"sub", "more.d"}) QDir().mkpath(dir + "/" + sub);
+  QProcess lister;
+  lister.start(PLATFORM_TEST_HELPER, {"listfolder", dir, "folders"});
+  ASSERT_TRUE(lister.waitForFinished(30000));
+  EXPECT_EQ(lister.exitCode(), 0);
+  EXPECT_EQ(lister.readAllStandardOutput().trimmed(), "2");
+}
+
 }  // namespace

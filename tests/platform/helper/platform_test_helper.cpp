@@ -4,7 +4,8 @@
 //   second NAME MESSAGE       a second copy: exits 0 when MESSAGE reached the running copy, 4 when
 //                             this turned out to be the first copy, 5 when nothing answered
 //   first NAME                becomes the running copy, says "primary" and waits to be killed
-//   listfolder DIR            reads DIR with the folder views' model and prints the rows it shows
+//   listfolder DIR [folders]  reads DIR with the folder views' model (or the folder trees') and
+//                             prints the rows it shows
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileSystemModel>
@@ -19,10 +20,12 @@
 #include "platform/single_instance.h"
 
 // The model reads its folder in the background; the rows it shows once it has read it.
+// With "folders", the folder trees' model.
 int ListFolder(int argc, char** argv) {
   QApplication app(argc, argv);
-  QFileSystemModel* model = platform::NewFileSystemModel(&app);
-  model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+  const bool folders = argc == 4 && std::strcmp(argv[3], "folders") == 0;
+  QFileSystemModel* model = folders ? platform::NewFolderTreeModel(&app) : platform::NewFileSystemModel(&app);
+  if (!folders) model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
   const QString folder = QString::fromLocal8Bit(argv[2]);
   QObject::connect(model, &QFileSystemModel::directoryLoaded, &app, [&](const QString& path) {
     if (path != folder) return;
@@ -37,7 +40,7 @@ int ListFolder(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "listfolder") == 0) return ListFolder(argc, argv);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "listfolder") == 0) return ListFolder(argc, argv);
   QCoreApplication app(argc, argv);
   if (argc == 5 && std::strcmp(argv[1], "hammer") == 0) {
     const int count = std::atoi(argv[4]);
@@ -69,6 +72,6 @@ int main(int argc, char** argv) {
     QThread::sleep(60);  // killed long before this ends
     return 0;
   }
-  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock | second NAME MESSAGE | first NAME | listfolder DIR\n");
+  std::fprintf(stderr, "usage: platform_test_helper hammer KEY PREFIX COUNT | holdlock | second NAME MESSAGE | first NAME | listfolder DIR [folders]\n");
   return 1;
 }
