@@ -79,6 +79,8 @@ class TForm1 : public QWidget {
   void SysHotKey1HotKey(int index);
   // Hot keys pressed while an archive operation ran, run once it has ended.
   QList<int> PendingHotKeys;
+  // How often the pending hot keys looked and found the operation still running.
+  int PendingHotKeyChecks = 0;
   bool ArchiveWorkRunning() const;
 
   // Empties the work folder's Temp, subfolders too, never following a link (hidden and

@@ -116,6 +116,7 @@ void TForm1::SysHotKey1HotKey(int index) {
 void TForm1::RetryPendingHotKeys() {
   QTimer::singleShot(100, this, [this] {
     if (ArchiveWorkRunning()) {
+      ++PendingHotKeyChecks;
       RetryPendingHotKeys();
       return;
     }

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTest>
 
@@ -54,12 +53,7 @@ class LastDownloadsExplorer : public RecordingExplorer {
   void ShowLastDownloads() override { ++lastDownloads; }
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QTest::qWait(20);
-  return done();
-}
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) { return QTest::qWaitFor(done, ms); }
 
 TEST(HotKeys, ThirteenCombinationsRegisteredInOrderARefusedOneLeavesTheOthers) {
   TSysHotKey keys;
@@ -211,7 +205,9 @@ TEST_F(HostHotKeys, ActionsWaitForTheRunningJobAndAltXCancelsIt) {
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(actions.isEmpty());  // no listing inside the job, no end under it
   EXPECT_TRUE(QFile::exists(host.TempFolder + "/viewed.txt"));
-  QTest::qWait(300);
+  // Still nothing after the pending keys have looked twice more and found the job running.
+  const int checks = host.PendingHotKeyChecks;
+  ASSERT_TRUE(WaitFor([&] { return host.PendingHotKeyChecks >= checks + 2; }));
   EXPECT_TRUE(actions.isEmpty());
   FreeStatusform();
   ASSERT_TRUE(WaitFor([&] { return actions.size() == 2; }));

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
@@ -104,18 +102,6 @@ TEST_F(HelpFile, F1AndTheCaptionButtonOpenTheHelpOfTheWindowTheyArePressedIn) {
   EXPECT_EQ(Opened(), QStringList{env.Path("bin/Parcelonhelp.html#context-45")});
 }
 
-// Waits (bounded) for a file that a started program makes.
-bool AppearsWithin(const QString& path, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (QFileInfo(path).size() == 0) {
-    if (clock.elapsed() > ms) return false;
-    QThread::msleep(20);
-  }
-  QThread::msleep(100);
-  return true;
-}
-
 TEST(ProcessLauncherAt, GivesTheBrowserTheFilesAddressWithItsSection) {
   TempEnv env;
   env.Set("XDG_DATA_DIRS", env.Path("sys"));
@@ -128,11 +114,9 @@ TEST(ProcessLauncherAt, GivesTheBrowserTheFilesAddressWithItsSection) {
   WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/html=browser.desktop\n");
   WriteTestFile(env.Path("a page.html"), "<html></html>");
   ASSERT_TRUE(ProcessLauncher().OpenAt(env.Path("a page.html"), "context-10"));
-  ASSERT_TRUE(AppearsWithin(seen, 10000));
-  QFile f(seen);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(f.readAll()),
-            QUrl::fromLocalFile(env.Path("a page.html")).toString(QUrl::FullyEncoded) + "#context-10\n");
+  const QByteArray expected =
+      (QUrl::fromLocalFile(env.Path("a page.html")).toString(QUrl::FullyEncoded) + "#context-10\n").toUtf8();
+  EXPECT_EQ(ReadTestFileWhen(seen, expected), expected);
 }
 
 }  // namespace

@@ -77,11 +77,7 @@ TEST(ProcessLauncher, OpensTextWithTheDefaultTextApplication) {
   WriteTestFile(env.Path("-note.log"), "hello");
   QDir::setCurrent(env.Root());
   ASSERT_TRUE(ProcessLauncher().OpenAsText("-note.log"));  // absolute, never an option
-  ASSERT_TRUE(AppearsWithin(copy, 10000));
-  QThread::msleep(100);
-  QFile f(copy);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), "hello");
+  EXPECT_EQ(ReadTestFileWhen(copy, "hello"), "hello");
 }
 
 TEST(RecordingLauncher, RecordsInsteadOfStarting) {

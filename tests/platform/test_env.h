@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <map>
 
 #include "tests/builders/temp_folder.h"
@@ -58,4 +60,17 @@ inline void WriteTestFile(const QString& path, const QByteArray& data = "x") {
 inline QByteArray ReadTestFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// What a started program writes to a file, once it reads as expected (polled for up to ms; the
+// last reading when it never does).
+inline QByteArray ReadTestFileWhen(const QString& path, const QByteArray& expected, int ms = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray now = ReadTestFile(path);
+  while (now != expected && clock.elapsed() < ms) {
+    QThread::msleep(20);
+    now = ReadTestFile(path);
+  }
+  return now;
 }

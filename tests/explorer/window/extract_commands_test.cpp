@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -238,9 +239,10 @@ TEST_F(ExtractCommandsTest, TheFolderListShowsWhatChangedBehindItsBackAfterARefr
 {
     fs::create_directories(W("shown"));
     std::ofstream(W("shown/old.txt")) << "old";
-    window->SetTreeFolder(QString::fromStdString(W("shown")));
     auto* model = qobject_cast<QFileSystemModel*>(window->findChild<QTreeView*>("PTShellList1")->model());
     const QString shown = QString::fromStdString(W("shown"));
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    window->SetTreeFolder(shown);
     // The rows under the folder (asking the model for a path would add the file itself).
     auto listed = [&](const char* name) {
         const QModelIndex folder = model->index(shown);
@@ -249,13 +251,14 @@ TEST_F(ExtractCommandsTest, TheFolderListShowsWhatChangedBehindItsBackAfterARefr
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed("old.txt"); }, 5000));
-    QTest::qWait(500);  // the model's readings of the folder are over
+    // The model's reading of the folder is over once it said so.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return listed("old.txt") && loaded.contains(QVariantList{shown}); }, 10000));
     // A watch that misses the changes: only the refresh can show them.
     model->setOption(QFileSystemModel::DontWatchForChanges, true);
     std::ofstream(W("shown/new.txt")) << "new";
     fs::remove(W("shown/old.txt"));
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
     ASSERT_TRUE(listed("old.txt"));
     ASSERT_FALSE(listed("new.txt"));
     window->WMRefreshFiles();
@@ -503,8 +506,8 @@ TEST_F(ExtractCommandsTest, ViewitOpensOnlyAPlainFileOfTheFolderList)
         list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
     // The model fills itself in the background.
-    for (int i = 0; i < 200 && !model->index(QString::fromStdString(W("list/short.LNK"))).isValid(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->index(QString::fromStdString(W("list/short.LNK"))).isValid(); }, 10000));
     int beeps = 0;
     for (const char* name : {"folder", "short.LNK"}) {
         select(name);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -303,7 +304,16 @@ TEST_F(WindowCommands, RenamingTheOpenArchiveClosesItAndLeavesItsDefinition)
     ASSERT_EQ(FilenamePanel(), Work("Papers.zip"));
     WriteFile(root / "work" / "other.txt", "other\n");
     ASSERT_TRUE(w.RenameItem(Work("other.txt"), "renamed.txt"));
-    QTest::qWait(50);
+    // Once the folder list has seen the old name go, and the window has handled what that posts.
+    auto* list = w.findChild<QTreeView*>("PTShellList1");
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    auto listed = [&](const QString& name) {
+        for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
+            if (model->fileName(model->index(r, 0, list->rootIndex())) == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed("renamed.txt") && !listed("other.txt"); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(FilenamePanel(), Work("Papers.zip"));
 }

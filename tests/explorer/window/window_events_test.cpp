@@ -130,6 +130,27 @@ protected:
             list->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
+    // True once the folder list shows the folder and these names among its rows (it reads
+    // folders in the background), waiting up to 10 s.
+    bool FolderListShows(const QString& folder, const QStringList& names = {}) const
+    {
+        auto* list = View("PTShellList1");
+        auto* model = static_cast<QFileSystemModel*>(list->model());
+        return QTest::qWaitFor(
+            [&] {
+                const QModelIndex root = list->rootIndex();
+                if (model->filePath(root) != folder)
+                    return false;
+                QStringList rows;
+                for (int r = 0; r < model->rowCount(root); ++r)
+                    rows << model->fileName(model->index(r, 0, root));
+                for (const QString& name : names)
+                    if (!rows.contains(name))
+                        return false;
+                return true;
+            },
+            10000);
+    }
     std::vector<platform::ScriptedUiService::Call> MessagesWith(const QString& text) const
     {
         std::vector<platform::ScriptedUiService::Call> found;
@@ -187,7 +208,9 @@ TEST_F(WindowEvents, RowsDroppedOnATreeFolderAreExtractedWithTheirFoldersOnlyAft
         const QModelIndex node = model->index(folder);
         tree->expand(node.parent());
         tree->scrollTo(node);
-        QTest::qWait(50);
+        // Once the tree has laid the row out where its centre finds it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->indexAt(tree->visualRect(node).center()) == node; }, 10000))
+            << folder.toStdString();
         return tree->visualRect(node).center();
     };
     for (const char* answer : {"no", "yes"}) {
@@ -275,7 +298,7 @@ TEST_F(WindowEvents, FilesDroppedOnTheContentsListJoinTheArchiveInItsOwnFormatOr
         }();
         OpenArchive(archive);
         window->SetTreeFolder(Work("drop"));
-        QTest::qWait(200);  // the folder list reads the folder
+        ASSERT_TRUE(FolderListShows(Work("drop"), {"new.txt", "more.txt"}));
         SelectInFolderList({Work("drop/new.txt"), Work("drop/more.txt")});
         const int beeps = Beeps();
         window->ExtListView1DragDrop("TPTShellList");
@@ -360,7 +383,7 @@ TEST_F(WindowEvents, DropEventsReachTheHandlersAndNeverTheViewsOwnFileMoves)
     Write("elsewhere/loose.txt", "loose\n");
     QDir().mkpath(Work("folder"));
     window->SetTreeFolder(Work("folder"));
-    QTest::qWait(100);
+    ASSERT_TRUE(FolderListShows(Work("folder")));
     auto drop = [&](QWidget* target, QMimeData& data) {
         const QPoint at(5, 5);
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
