@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 
@@ -71,6 +72,8 @@ protected:
         ::setenv("PARCELON_HOME", home_.c_str(), 1);
         ::setenv("PARCELON_CONFIG", config_.c_str(), 1);
         fs::create_directories(home_ / "share");
+        if (const char* old = ::getenv("XDG_DATA_HOME"))
+            savedDataHome_ = old;
         ::setenv("XDG_DATA_HOME", (home_ / "share").c_str(), 1);  // the trash of cuts never pasted
         platform::EnsureWorkFolders();
         installed_ = std::make_unique<platform::ScopedUiService>(ui_);
@@ -86,7 +89,12 @@ protected:
     {
         window_.reset();
         installed_.reset();
+        if (savedDataHome_)
+            ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
     }
+    std::optional<std::string> savedDataHome_;
 
     // Lists the archive as the folder-list click does.
     void OpenArchive(const fs::path& archive)

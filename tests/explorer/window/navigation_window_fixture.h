@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 
@@ -64,6 +65,9 @@ protected:
             fs::create_directories(root / sub);
         ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
         ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            if (const char* old = ::getenv(name))
+                savedXdg[name] = old;
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);  // the trash, the desktop entries
         ::setenv("XDG_CONFIG_HOME", (root / "xdg-config").c_str(), 1);  // mimeapps.list
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");                 // no desktop file manager is asked
@@ -77,7 +81,15 @@ protected:
         launched.reset();
         installed.reset();
         folder.reset();
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            if (savedXdg.count(name))
+                ::setenv(name, savedXdg[name].c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+        savedXdg.clear();
     }
+    std::map<std::string, std::string> savedXdg;  // the folders put back afterwards
     TExplorer2& Open()
     {
         window = std::make_unique<TExplorer2>();
