@@ -341,7 +341,8 @@ TEST_F(ConsoleTest, ViewListsTheArchiveInTheExplorerAndCloses)
     Type("zip Listed.zip a.txt");
     ASSERT_TRUE(QFile::exists(work + "/Listed.zip"));
     // A missing archive is reported as the other commands report it, and the console stays.
-    for (const QString& line : {"zip -v Missing", "unzip -v Missing.zip"}) {
+    for (const char* typed : {"zip -v Missing", "unzip -v Missing.zip"}) {
+        const QString line = typed;
         Type(line);
         EXPECT_EQ(LastMessage(), "Zip file " + line.section(' ', 2) + " not found");
         EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);

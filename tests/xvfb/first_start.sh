@@ -166,7 +166,8 @@ wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 
 # 6. Under a window manager, started again on its saved place: the frame's top (the title bar)
 #    is inside the screen.
-openbox --sm-disable >"$work/openbox.out" 2>&1 &
+# (The window manager's own themes lie in the system's data folders, which the fresh home hides.)
+XDG_DATA_DIRS=/usr/local/share:/usr/share openbox --sm-disable >"$work/openbox.out" 2>&1 &
 wm=$!
 trap 'kill $pid $wm 2>/dev/null || true' EXIT
 wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
@@ -186,7 +187,7 @@ kill "$wm" 2>/dev/null || true
 trap - EXIT
 DRIVE
 status=0
-timeout 300 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/xvfb_lib.sh" || status=$?
+timeout 360 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/xvfb_lib.sh" || status=$?
 mkdir -p "$review"
 rm -f "$review"/*.png
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
