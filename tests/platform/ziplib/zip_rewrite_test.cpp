@@ -23,7 +23,7 @@ class ZipRewrite : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path);
+    std::filesystem::current_path(dir_.path());
   }
   void TearDown() override { std::filesystem::current_path(old_); }
 
