@@ -78,6 +78,16 @@ bool DriveLetterPresent(const QString& letter, const QString& mountTable) {
 TFavoritesScheduler::TFavoritesScheduler(TForm1& host) : QObject(&host), host_(host) {
   setObjectName("Scheduler");
   scriptLog_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
+  // Walk-throughs move the clock through a file holding the local time ("yyyy-MM-dd HH:mm:ss").
+  if (const QString clock = qEnvironmentVariable("PARCELON_SCHEDULER_CLOCK"); !clock.isEmpty()) {
+    Now = [clock] {
+      QFile file(clock);
+      const QDateTime t = file.open(QIODevice::ReadOnly)
+                              ? QDateTime::fromString(QString::fromUtf8(file.readAll()).trimmed(), "yyyy-MM-dd HH:mm:ss")
+                              : QDateTime();
+      return t.isValid() ? t : QDateTime::currentDateTime();
+    };
+  }
   if (!scriptLog_.isEmpty()) {
     connect(this, &TFavoritesScheduler::Rebuilt, this, [this](const QString& archive, int result) {
       ScriptLog("scheduled " + archive + "\t" + QString::number(result));
@@ -168,6 +178,7 @@ void TFavoritesScheduler::Timer1Timer() {
 
 void TFavoritesScheduler::RunSlots() {
   const QDateTime now = Clock();
+  ScriptLog("scheduler tick " + now.toString("HH:mm:ss"));
   // The first tick looks back one interval: the timer started that long ago.
   const QDateTime from = since_.isValid() ? since_ : now.addSecs(-60);
   const bool afterStop = sinceIsStop_;

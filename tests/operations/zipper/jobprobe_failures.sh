@@ -44,7 +44,7 @@ for format in Zip Lha Bh; do
   W=$T/$format
   mkdir -p "$W/src" "$W/out"
   # Bytes that do not compress, the same on every run.
-  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(200000))' >"$W/src/big.bin"
+  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(100000))' >"$W/src/big.bin"
   echo small >"$W/src/small.txt"
   "$JOBPROBE" add "$W/out/a.$e" --format $format "$W/src/small.txt" >/dev/null 2>&1 || fail "$format: first add"
   chown -R $NOBODY:$NOBODY "$T"
@@ -71,7 +71,7 @@ for format in Zip Lha Bh; do
   done
   chmod 755 "$W/out"
 
-  # A full disk: a file-size limit below the new archive's size.
+  # A full disk: a file-size limit (64 KiB) below the new archive's size.
   for verb in add update; do
     nobody bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' _ "$JOBPROBE" $verb "$W/out/a.$e" --format $format \
       --recurse "$W/src" 2>"$W/log"
@@ -101,7 +101,7 @@ done
 # is written leaves the old one too.
 W=$T/ZipRewrite
 mkdir -p "$W/src"
-head -c 200000 /dev/urandom >"$W/src/big.bin"
+head -c 100000 /dev/urandom >"$W/src/big.bin"
 echo small >"$W/src/small.txt"
 "$JOBPROBE" add "$W/a.zip" --format Zip --recurse "$W/src" >/dev/null 2>&1 || fail "Zip rewrite: first add"
 before=$(sum "$W/a.zip")
