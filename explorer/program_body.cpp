@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "explorer/system_hot_keys.h"
 #include "explorer/tip_of_the_day.h"
 #include "explorer/settings_sheet.h"
+#include "platform/stop_signals.h"
 #include "platform/single_instance.h"
 #include "platform/ui_service.h"
 
@@ -58,6 +60,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   TParcelonApplication app(argc, argv);
   QApplication::setApplicationName("Parcelon");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Asked to stop, a running job is cancelled (its work files go) and the program ends.
+  platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
 
   platform::SingleInstance single("parcelon");
   if (!single.TryBecomePrimary()) {

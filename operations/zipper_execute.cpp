@@ -17,6 +17,7 @@
 
 #include "engine/core/date_time.h"
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
@@ -166,6 +167,11 @@ void TZipper::Execute(int kind)
         RunLha(run);
     else
         RunBh(run);
+    if (engine::CancelRequested()) {
+        // Asked to stop (a signal): nothing of this run is put in place.
+        cancelled_ = true;
+        run.completed = run.nothingAdded = false;
+    }
     FinishAdd(run);
     if (run.completed || run.nothingAdded) {
         const long long size = SizeOf(ArchiveName);
