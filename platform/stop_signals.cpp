@@ -29,7 +29,7 @@ void OnStopSignal(int sig) {
 
 }  // namespace
 
-void CatchStopSignals(std::initializer_list<int> signals, std::function<void()> quit) {
+void CatchStopSignals(std::initializer_list<int> which, std::function<void()> quit) {
   if (quit && g_wake[0] < 0 && QCoreApplication::instance() && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
     auto* notifier = new QSocketNotifier(g_wake[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit = std::move(quit)] {
@@ -42,7 +42,7 @@ void CatchStopSignals(std::initializer_list<int> signals, std::function<void()> 
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  for (const int sig : signals) ::sigaction(sig, &sa, nullptr);
+  for (const int sig : which) ::sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 
 namespace platform {
 
-// Installs the handler for `signals`. With `quit`, it is called on the thread of the Qt event
+// Installs the handler for the signals `which`. With `quit`, it is called on the thread of the Qt event
 // loop once that loop runs again (the program then ends in its own time).
-void CatchStopSignals(std::initializer_list<int> signals, std::function<void()> quit = {});
+void CatchStopSignals(std::initializer_list<int> which, std::function<void()> quit = {});
 
 }  // namespace platform

@@ -211,6 +211,9 @@ bool TUnBase::OpenEntrySink(EntrySink& sink) {
   // A well compressed entry reads little and writes much: the clock is asked on output too.
   progressPercent_ = 0;
   if (ProgressIntervalMs != 0) sink.OnTick = [this] { ProgressTick(); };
+  // A large file waits for the small ones queued before it: a disk filled by it must not fail
+  // an earlier entry.
+  sink.BeforeDisk = [this] { ReportQueued(0); };
   if (TestOnly) {
     sink.OpenDiscard();
     return true;
