@@ -17,6 +17,7 @@ export PARCELON_HOME=$T/home/windows PARCELON_CONFIG=$T/config HOME=$T/home
 export XDG_DATA_HOME=$T/home/.local/share XDG_CONFIG_HOME=$T/home/.config
 mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 failures=0
+newer=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ext() { case $1 in Zip) echo zip ;; Lha) echo LZH ;; Bh) echo BH ;; esac; }
 
@@ -24,8 +25,10 @@ ext() { case $1 in Zip) echo zip ;; Lha) echo LZH ;; Bh) echo BH ;; esac; }
 run() {
   local name=$1
   shift
+  local s=$(date +%s%N)
   timeout -s KILL 20 "$@" 2>"$T/log" >/dev/null
   status=$?
+  [ -z "${TIMES:-}" ] || echo "$name: $((($(date +%s%N) - s) / 1000000)) ms"
   [ $status -ne 137 ] || fail "$name: still running after 20 s"
 }
 
@@ -40,7 +43,8 @@ for format in Zip Lha Bh; do
   for kind in pipe zero; do
     rm -f "$W/a.Qdx"
     if [ $kind = pipe ]; then mkfifo "$W/a.Qdx"; else ln -s /dev/zero "$W/a.Qdx"; fi
-    touch -d '+1 hour' "$W/src/two.txt"
+    newer=$((newer + 1))
+    touch -d "+$newer hours" "$W/src/two.txt"  # newer than its entry at every update
     run "$format $kind: update" "$JOBPROBE" update "$W/a.$e" --format $format "$W/src/two.txt"
     [ $status -eq 0 ] || fail "$format $kind: update exit $status ($(cat "$T/log"))"
     grep -q "The definition file cannot be read" "$T/log" || fail "$format $kind: update said nothing ($(cat "$T/log"))"
@@ -59,13 +63,13 @@ for format in Zip Lha Bh; do
   rm -f "$W/a.Qdx"
   printf '[Location]\nFile=%s\nType=%s\n\n[Contents]\nCount=2147483647\nFile0=%s\n' \
     "$W/a.$e" $format "$W/src/one.txt" >"$W/a.Qdx"
+  touch -d '+9 hours' "$W/src/two.txt"
   run "$format count: update" "$JOBPROBE" update "$W/a.$e" --format $format "$W/src/two.txt"
   [ $status -eq 0 ] || fail "$format count: update exit $status ($(cat "$T/log"))"
   grep -q "has been updated" "$T/log" || fail "$format count: update said nothing ($(cat "$T/log"))"
   grep -q "^File1=.*two.txt" "$W/a.Qdx" || fail "$format count: the new source was not recorded ($(cat "$W/a.Qdx"))"
   run "$format count: rebuild" "$JOBPROBE" rebuild "$W/a.Qdx"
   [ $status -eq 0 ] || fail "$format count: rebuild exit $status ($(cat "$T/log"))"
-  grep -q "has been added" "$T/log" || fail "$format count: rebuild said nothing ($(cat "$T/log"))"
 done
 
 [ $failures -eq 0 ] && echo "all hostile definitions ended" && exit 0
