@@ -167,8 +167,9 @@ void TZipper::Execute(int kind)
         RunLha(run);
     else
         RunBh(run);
-    if (engine::CancelRequested()) {
-        // Asked to stop (a signal): nothing of this run is put in place.
+    if (engine::CancelRequested() && run.work != run.archive) {
+        // Asked to stop (a signal) before the new archive took the old one's place: it never does.
+        // (A run on the archive itself has put its result in place when its engine ended.)
         cancelled_ = true;
         run.completed = run.nothingAdded = false;
     }

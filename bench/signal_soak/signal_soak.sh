@@ -27,11 +27,12 @@ peer_ok() {  # FORMAT ARCHIVE: the peers (our own lister for BH) accept the arch
   case $1 in
     Zip) unzip -tq "$2" >/dev/null 2>&1 ;;
     Lha) lhasa t "$2" >/dev/null 2>&1 ;;
-    Bh) [ -n "${ARCPROBE:-}" ] && "$ARCPROBE" test "$2" >/dev/null 2>&1 || [ -z "${ARCPROBE:-}" ] ;;
+    Bh) "$ARCPROBE" test "$2" >/dev/null 2>&1 ;;
   esac
 }
-ARCPROBE=$(dirname "$JOBPROBE")/../arcprobe/arcprobe
-[ -x "$ARCPROBE" ] || ARCPROBE=
+ARCPROBE=$(dirname "$JOBPROBE")/../arcprobe
+[ -f "$ARCPROBE" ] || ARCPROBE=$ARCPROBE/arcprobe
+[ -f "$ARCPROBE" ] && [ -x "$ARCPROBE" ] || { echo "no arcprobe beside jobprobe (it tests the BH archives)"; exit 1; }
 
 bad=0
 for format in Zip Lha Bh; do
@@ -72,12 +73,15 @@ for format in Zip Lha Bh; do
     elif [ $status -eq 0 ] && peer_ok $format "$D/a.$e"; then
       replaced=$((replaced + 1))
     else
-      echo "$format run $run ($verb, ${delay} ms, exit $status): the archive changed and is not whole"
+      whole=no
+      peer_ok $format "$D/a.$e" && whole=yes
+      echo "$format run $run ($verb, ${delay} ms, exit $status): the archive changed (whole: $whole)"
+      cp "$D/a.$e" "$W/changed-$format-$run.$e"
       failed=$((failed + 1))
       bad=$((bad + 1))
     fi
   done
-  echo "$format: $RUNS runs (job ~${span} ms): old archive kept $kept, job finished first $replaced, damaged $failed"
+  echo "$format: $RUNS runs (job ~${span} ms): old archive kept $kept, job finished first $replaced, changed with a failure status $failed"
 done
 [ $bad -eq 0 ] && echo "soak: nothing left behind, no archive damaged" && exit 0
 echo "soak: $bad bad run(s)"

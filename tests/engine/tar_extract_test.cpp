@@ -183,8 +183,8 @@ TEST(TarExtract, DamagedArchives) {
       {"no closing blocks", [&](Bytes& b) { b.resize(afterHeader + 512 + 1024); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
       {"junk after the end", [&](Bytes& b) { b.insert(b.end(), 700, 'j'); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
       {"cut in a header", [&](Bytes& b) { b.resize(afterHeader + 100); }, {msg::ReadError}, true, {"hello.txt", "text.txt"}},
-      // The last entry's bytes are whole, its padding is not: GNU tar says "Unexpected EOF".
-      {"cut in the padding", [&](Bytes& b) { b.resize(afterHeader + 512 + 600); }, {msg::ReadError}, true,
+      // The last entry's 700 bytes are whole, its padding is not: GNU tar says "Unexpected EOF".
+      {"cut in the padding", [&](Bytes& b) { b.resize(afterHeader + 512 + 800); }, {msg::ReadError}, true,
        {"after513.txt", "hello.txt", "text.txt"}},
   };
   for (const auto& c : cases) {

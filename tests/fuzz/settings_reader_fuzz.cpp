@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <QFile>
@@ -16,13 +17,23 @@
 using namespace platform;
 
 namespace {
+std::string g_folder;
+
+void RemoveFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_folder, ec);
+}
+
+// A folder of the run's own in the temporary folder, gone when the run ends.
 QString Folder() {
   static const QString folder = [] {
-    char pattern[] = "/tmp/settings-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) __builtin_trap();
-    ::setenv("PARCELON_CONFIG", made, 1);
-    return QString::fromLatin1(made);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/settings-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) __builtin_trap();
+    g_folder = pattern;
+    std::atexit(RemoveFolder);
+    ::setenv("PARCELON_CONFIG", pattern.c_str(), 1);
+    return QString::fromStdString(pattern);
   }();
   return folder;
 }
