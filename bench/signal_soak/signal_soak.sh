@@ -4,7 +4,7 @@
 # the old archive byte for byte (or, when the job ended before the signal, a new archive the
 # peer tools accept) and nothing else, and the temporary folder must be empty. Prints the
 # outcomes per format; exits 1 on any run that left something behind or damaged the archive.
-#   signal_soak.sh JOBPROBE WORKDIR [RUNS]
+#   [FORMATS="Zip Lha Bh"] signal_soak.sh JOBPROBE WORKDIR [RUNS]
 set -u
 JOBPROBE=$(realpath "$1")
 W=$2
@@ -35,7 +35,7 @@ ARCPROBE=$(dirname "$JOBPROBE")/../arcprobe
 [ -f "$ARCPROBE" ] && [ -x "$ARCPROBE" ] || { echo "no arcprobe beside jobprobe (it tests the BH archives)"; exit 1; }
 
 bad=0
-for format in Zip Lha Bh; do
+for format in ${FORMATS:-Zip Lha Bh}; do
   e=$(ext $format)
   D=$W/$format
   mkdir -p "$D"
