@@ -1,9 +1,11 @@
 #!/bin/bash
 # The zip library's rewrites of an existing archive against zip, interleaved run by run: delete 1%
 # of the entries (zip -d), freshen after touching 1% of the files (zip -f) and update after
-# touching 1% and adding 1% new files (zip -u), on archives of 1,000 and 10,000 entries made by
-# zip from generated text files (the same archive for both). Prints medians with min-max, the
-# time ratio ours/zip and the sizes of the results.
+# touching 1% and adding 1% new files (zip -u), on archives of 1,000 to 300,000 entries made by
+# zip from generated text files (the same archive for both; from 65,536 entries on it has ZIP64
+# end records). Prints medians with min-max, the ratio of the medians ours/zip with the min-max
+# of the rounds' ratios, our time per entry, peak memory (median of the rounds), the sizes of the
+# results, and whether our delete gave zip -d's bytes.
 #   bench_ziplib.sh ZIPPROBE WORKDIR [RUNS] [COUNTS...]
 set -eu
 ZIPPROBE=$(realpath "$1")
@@ -11,7 +13,7 @@ W=$2
 RUNS=${3:-7}
 shift $(($# < 3 ? $# : 3))
 COUNTS=("$@")
-[ ${#COUNTS[@]} -gt 0 ] || COUNTS=(1000 10000)
+[ ${#COUNTS[@]} -gt 0 ] || COUNTS=(1000 10000 100000 300000)
 source "$(dirname "$0")/../timing.sh"
 command -v zip >/dev/null || { echo "missing peer tool: zip"; exit 1; }
 
@@ -19,11 +21,25 @@ mkdir -p "$W"
 W=$(cd "$W" && pwd)
 cd "$W"
 size() { stat -c %s "$1"; }
-row() {  # NAME OURS PEER
-  local o p
+declare -A rss
+# One timed run; its peak resident size (KB) is added to NAME's list too.
+run_rss() {
+  local name=$1
+  shift
+  run "$name" /usr/bin/time -f %M -o "$W/rss.txt" "$@"
+  rss[$name]+="$(tail -n 1 "$W/rss.txt") "
+}
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+row() {  # LABEL OURS PEER ENTRIES
+  local o p r
   o=$(stats "$2")
   p=$(stats "$3")
-  echo "$1: ours $o  zip $p  (median min max, s)  ratio $(echo "$o $p" | awk '{ printf "%.2f", $1 / $4 }')"
+  # The rounds' own ratios (the runs are interleaved, so round i of each saw the same load).
+  r=$(paste <(echo "${times[$2]}" | tr ' ' '\n' | grep .) <(echo "${times[$3]}" | tr ' ' '\n' | grep .) |
+      awk '{ q = $1 / $2; if (NR == 1 || q < lo) lo = q; if (NR == 1 || q > hi) hi = q } END { printf "%.2f-%.2f", lo, hi }')
+  echo "$1: ours $o  zip $p  (median min max, s)  ratio $(echo "$o $p" | awk '{ printf "%.2f", $1 / $4 }') ($r)" \
+       " ours $(echo "$o $4" | awk '{ printf "%.1f", $1 * 1e6 / $4 }') us/entry" \
+       " peak RSS ours $(echo "${rss[$2]}" | median) KB  zip $(echo "${rss[$3]}" | median) KB"
 }
 
 for n in "${COUNTS[@]}"; do
@@ -39,7 +55,7 @@ for n in "${COUNTS[@]}"; do
         for (l = 0; l < lines; l++) printf "line %d of file %d: value = %d; /* %s */\n", l, i, (i * l) % 977, (l % 3 ? "ok" : "check") >f
         close(f)
       } }'
-    touch -d '2024-01-01 00:00' $(find "$T" -type f)
+    find "$T" -type f -exec touch -d '2024-01-01 00:00' {} +
     zip -q -r -6 "base$n.zip" "$T"
     touch "$T.done"
   fi
@@ -52,19 +68,20 @@ for n in "${COUNTS[@]}"; do
   for i in $(seq "$RUNS"); do
     cp "base$n.zip" ours.zip
     cp "base$n.zip" peer.zip
-    run "del_ours$n" "$ZIPPROBE" delete ours.zip "${names[@]}"
-    run "del_peer$n" zip -q -d peer.zip "${names[@]}"
+    run_rss "del_ours$n" "$ZIPPROBE" delete ours.zip "${names[@]}"
+    run_rss "del_peer$n" zip -q -d peer.zip "${names[@]}"
   done
-  row "delete 1% of $n" "del_ours$n" "del_peer$n"
-  echo "  sizes: ours $(size ours.zip)  zip $(size peer.zip)  entries: ours $(unzip -Z1 ours.zip | wc -l)  zip $(unzip -Z1 peer.zip | wc -l)"
+  row "delete 1% of $n" "del_ours$n" "del_peer$n" "$n"
+  echo "  sizes: ours $(size ours.zip)  zip $(size peer.zip)  entries: ours $(unzip -Z1 ours.zip | wc -l)  zip $(unzip -Z1 peer.zip | wc -l)" \
+       " bytes: $(cmp -s ours.zip peer.zip && echo "the same as zip -d" || echo DIFFERENT)"
 
   for i in $(seq "$RUNS"); do
     cp "base$n.zip" ours.zip
     cp "base$n.zip" peer.zip
-    run "fresh_ours$n" "$ZIPPROBE" freshen ours.zip --paths --recurse "$T"
-    run "fresh_peer$n" zip -q -f -r peer.zip "$T"
+    run_rss "fresh_ours$n" "$ZIPPROBE" freshen ours.zip --paths --recurse "$T"
+    run_rss "fresh_peer$n" zip -q -f -r peer.zip "$T"
   done
-  row "freshen 1% of $n" "fresh_ours$n" "fresh_peer$n"
+  row "freshen 1% of $n" "fresh_ours$n" "fresh_peer$n" "$n"
   echo "  sizes: ours $(size ours.zip)  zip $(size peer.zip)"
 
   # 1% new files beside the touched ones.
@@ -72,11 +89,12 @@ for n in "${COUNTS[@]}"; do
   for i in $(seq "$RUNS"); do
     cp "base$n.zip" ours.zip
     cp "base$n.zip" peer.zip
-    run "upd_ours$n" "$ZIPPROBE" update ours.zip --paths --recurse "$T"
-    run "upd_peer$n" zip -q -u -r peer.zip "$T"
+    run_rss "upd_ours$n" "$ZIPPROBE" update ours.zip --paths --recurse "$T"
+    run_rss "upd_peer$n" zip -q -u -r peer.zip "$T"
   done
-  row "update 1% of $n (+1% new)" "upd_ours$n" "upd_peer$n"
+  row "update 1% of $n (+1% new)" "upd_ours$n" "upd_peer$n" "$n"
   echo "  sizes: ours $(size ours.zip)  zip $(size peer.zip)  entries: ours $(unzip -Z1 ours.zip | wc -l)  zip $(unzip -Z1 peer.zip | wc -l)"
   find "$T" -name '*.new' -delete
   unzip -tq ours.zip >/dev/null || { echo "our archive does not test"; exit 1; }
+  7zz t ours.zip >/dev/null || { echo "our archive does not test with 7zz"; exit 1; }
 done
