@@ -6,7 +6,7 @@
 # end records). Prints medians with min-max, the ratio of the medians ours/zip with the min-max
 # of the rounds' ratios, our time per entry, peak memory (median of the rounds), the sizes of the
 # results, and whether our delete gave zip -d's bytes.
-#   bench_ziplib.sh ZIPPROBE WORKDIR [RUNS] [COUNTS...]
+#   [MAKE_TREE=make_tree] bench_ziplib.sh ZIPPROBE WORKDIR [RUNS] [COUNTS...]
 set -eu
 ZIPPROBE=$(realpath "$1")
 W=$2
@@ -46,15 +46,20 @@ for n in "${COUNTS[@]}"; do
   T=tree$n
   if [ ! -f "$T.done" ]; then
     rm -rf "$T"
-    # n files of 0.5-8 KB in folders of 100, text that deflates like source code.
-    awk -v n="$n" -v t="$T" 'BEGIN {
-      for (i = 0; i < n; i++) {
-        d = sprintf("%s/d%03d", t, int(i / 100)); f = sprintf("%s/f%05d.txt", d, i)
-        if (i % 100 == 0) system("mkdir -p " d)
-        lines = 10 + (i * 7919) % 150
-        for (l = 0; l < lines; l++) printf "line %d of file %d: value = %d; /* %s */\n", l, i, (i * l) % 977, (l % 3 ? "ok" : "check") >f
-        close(f)
-      } }'
+    # n files of 0.5-8 KB in folders of 100, text that deflates like source code ($MAKE_TREE
+    # writes the same files as this script, quicker).
+    if [ -n "${MAKE_TREE:-}" ]; then
+      "$MAKE_TREE" "$T" "$n"
+    else
+      awk -v n="$n" -v t="$T" 'BEGIN {
+        for (i = 0; i < n; i++) {
+          d = sprintf("%s/d%03d", t, int(i / 100)); f = sprintf("%s/f%05d.txt", d, i)
+          if (i % 100 == 0) system("mkdir -p " d)
+          lines = 10 + (i * 7919) % 150
+          for (l = 0; l < lines; l++) printf "line %d of file %d: value = %d; /* %s */\n", l, i, (i * l) % 977, (l % 3 ? "ok" : "check") >f
+          close(f)
+        } }'
+    fi
     find "$T" -type f -exec touch -d '2024-01-01 00:00' {} +
     zip -q -r -6 "base$n.zip" "$T"
     touch "$T.done"
