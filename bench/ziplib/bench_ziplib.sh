@@ -21,13 +21,16 @@ mkdir -p "$W"
 W=$(cd "$W" && pwd)
 cd "$W"
 size() { stat -c %s "$1"; }
-declare -A rss
-# One timed run; its peak resident size (KB) is added to NAME's list too.
+declare -A rss cpu
+# One timed run; its peak resident size (KB) and processor time (user + system, s) are added to
+# NAME's lists too: on a busy machine the wall time mostly waits.
 run_rss() {
   local name=$1
   shift
-  run "$name" /usr/bin/time -f %M -o "$W/rss.txt" "$@"
-  rss[$name]+="$(tail -n 1 "$W/rss.txt") "
+  run "$name" /usr/bin/time -f "%M %U %S" -o "$W/rss.txt" "$@"
+  read -r kb user sys < <(tail -n 1 "$W/rss.txt")
+  rss[$name]+="$kb "
+  cpu[$name]+="$(echo "$user $sys" | awk '{ print $1 + $2 }') "
 }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 row() {  # LABEL OURS PEER ENTRIES
@@ -38,7 +41,12 @@ row() {  # LABEL OURS PEER ENTRIES
   r=$(paste <(echo "${times[$2]}" | tr ' ' '\n' | grep .) <(echo "${times[$3]}" | tr ' ' '\n' | grep .) |
       awk '{ q = $1 / $2; if (NR == 1 || q < lo) lo = q; if (NR == 1 || q > hi) hi = q } END { printf "%.2f-%.2f", lo, hi }')
   echo "$1: ours $o  zip $p  (median min max, s)  ratio $(echo "$o $p" | awk '{ printf "%.2f", $1 / $4 }') ($r)" \
-       " ours $(echo "$o $4" | awk '{ printf "%.1f", $1 * 1e6 / $4 }') us/entry" \
+       " ours $(echo "$o $4" | awk '{ printf "%.1f", $1 * 1e6 / $4 }') us/entry"
+  local oc pc
+  oc=$(echo "${cpu[$2]}" | median)
+  pc=$(echo "${cpu[$3]}" | median)
+  echo "  processor time (median): ours $oc s  zip $pc s  ratio $(echo "$oc $pc" | awk '{ printf "%.2f", $2 > 0 ? $1 / $2 : 0 }')" \
+       " ours $(echo "$oc $4" | awk '{ printf "%.1f", $1 * 1e6 / $2 }') us/entry" \
        " peak RSS ours $(echo "${rss[$2]}" | median) KB  zip $(echo "${rss[$3]}" | median) KB"
 }
 
