@@ -177,6 +177,7 @@ private:
     bool exactDelete_ = false;         // the delete list holds stored names, not masks
     std::vector<std::string> exactNames_;
     int bhFailures_ = 0;               // errors the BH writer reported during the run
+    bool bhNothing_ = false;           // the BH writer found nothing to do
     std::vector<std::string> lhaArchiveNames_;   // upper-cased, of the last ScanArchive
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {

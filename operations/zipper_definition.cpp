@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/arc_type.h"
 #include "engine/core/shared_routines.h"
-#include "engine/detect/detect.h"
 #include "operations/archive_names.h"
+#include "operations/job_archive.h"
 #include "operations/password_scramble.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
@@ -193,31 +192,29 @@ int TZipper::Rebuild(const std::string& name, int kind)
         return 102;
     }
     TIniFile ini(Q(definition));
-    const std::string archive = ini.ReadString("Location", "File", "").toStdString();
+    const std::string named = ini.ReadString("Location", "File", "").toStdString();
     const std::string type = ini.ReadString("Location", "Type", "Zip").toStdString();
 
     // A definition rebuilds its own archive only: the one beside it under its base name. Only the
-    // definitions of our own favourites folder may name an archive elsewhere.
-    const bool ours = engine::AddBackslash(Absolute(engine::ExtractFilePath(Absolute(definition)))) ==
-                      engine::AddBackslash(Absolute(FavoritesFolder() + "/Pnq"));
-    const std::string defBase = BaseNameWithDot(Absolute(definition));
-    const std::string arcBase = BaseNameWithDot(Absolute(archive));
-    const bool beside = !archive.empty() && Upper(defBase) == Upper(arcBase) &&
-                        engine::ExtractFilePath(defBase) == engine::ExtractFilePath(arcBase);
+    // definitions of our own favourites folder may name an archive elsewhere. Folders are compared
+    // as the kernel resolves them, and the job is given that same resolved name: a link and ".."
+    // in the name never carry the job out of the folder the check saw.
+    const std::string archive = ResolvedArchivePath(named);
+    const std::string own = ResolvedArchivePath(definition);
+    const std::string pnq = ResolvedArchivePath(FavoritesFolder() + "/Pnq");
+    const bool ours = !own.empty() && !pnq.empty() && engine::ExtractFilePath(own) == engine::AddBackslash(pnq);
+    const bool beside = !archive.empty() && !own.empty() &&
+                        Upper(engine::ExtractFileName(BaseNameWithDot(own))) ==
+                            Upper(engine::ExtractFileName(BaseNameWithDot(archive))) &&
+                        engine::ExtractFilePath(own) == engine::ExtractFilePath(archive);
     if (archive.empty() || (!beside && !ours) || (type != "Zip" && type != "Lha" && type != "Bh")) {
         refuse();
         return -1;
     }
     // An existing file that is not an archive of that kind is never replaced.
-    if (Exists(archive)) {
-        const engine::TArcType found = engine::DetectArchive(archive).type;
-        const bool fits = type == "Zip"   ? (found == engine::TArcType::ZIP || found == engine::TArcType::Zip250)
-                          : type == "Lha" ? (found == engine::TArcType::LHA || found == engine::TArcType::LZH)
-                                          : (found == engine::TArcType::BH);
-        if (!fits) {
-            refuse();
-            return -1;
-        }
+    if (RefusedAsArchive(archive, type) != 0) {
+        refuse();
+        return -1;
     }
 
     const bool quietBefore = Quiet;

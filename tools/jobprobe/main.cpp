@@ -6,8 +6,11 @@
 //   jobprobe comment ARCHIVE [TEXT]               (prints the comment without TEXT)
 //   jobprobe rebuild DEFINITION [--yes]
 //
-// Message boxes are printed to stderr; questions are answered No unless --yes. The exit status
-// is 0 when the job's result is 0, 1 for any other result, 2 for a usage error.
+// Message boxes are printed to stderr; questions are answered No unless --yes. Named files that
+// are missing, or vanish while the job runs, are named on stderr. The exit status is 0 when the
+// job's result is 0 (a job that takes no file fails), 1 for any other result, 2 for a usage error.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -71,6 +74,15 @@ std::string Absolute(const std::string& path)
     return ec ? path : p.lexically_normal().string();
 }
 
+// Something of that name exists (a mask names the files of its folder).
+bool Present(const std::string& path)
+{
+    if (path.find_first_of("*?") != std::string::npos)
+        return true;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The writable format of an archive of the type detected; "Zip" when it is none of them.
 std::string FormatOf(engine::TArcType type)
 {
@@ -123,7 +135,17 @@ int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std:
         z.AddPath(f);
     z.SetPassword(password);
     z.SetArchive(Absolute(archive));
+    // The writers pass over names that are not there; the driver says which.
+    std::vector<bool> there;
+    for (const std::string& f : files) {
+        there.push_back(Present(f));
+        if (!there.back())
+            std::fprintf(stderr, "jobprobe: %s: missing, not added\n", f.c_str());
+    }
     z.Execute(kind);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (there[i] && !move && !Present(files[i]))
+            std::fprintf(stderr, "jobprobe: %s: vanished while the job ran\n", files[i].c_str());
     if (definition && z.JobResult == 0)
         z.WriteDefinition(false);
     return z.JobResult == 0 ? 0 : 1;

@@ -136,6 +136,21 @@ for verb in add update; do
 done
 unzip -tq "$W/x.BH" >/dev/null || fail "ZIP named x.BH: no longer a good ZIP"
 
+# A definition naming sub/../a.zip, where sub is a link out of its folder, rebuilds nothing in the
+# folder the link leads out of, and leaves no trash of its own beside the job.
+W=$T/Escape
+mkdir -p "$W/D" "$W/else/inner" "$W/src"
+ln -s ../else/inner "$W/D/sub"
+echo a >"$W/src/a.txt"
+(cd "$W/src" && zip -q ../else/a.zip a.txt)
+before=$(sum "$W/else/a.zip")
+printf '[Location]\nFile=%s\nType=Zip\n[Contents]\nCount=1\nFile0=%s\n' "$W/D/sub/../a.zip" "$W/src/a.txt" \
+  >"$W/D/a.Qdx"
+(cd "$W" && "$JOBPROBE" rebuild "$W/D/a.Qdx" 2>"$W/log")
+[ $? -ne 0 ] || fail "rebuild through a link: exit status 0"
+[ "$(sum "$W/else/a.zip")" = "$before" ] || fail "rebuild through a link: the other folder's archive changed"
+[ -z "$(find "$W" -name '.Trash*')" ] || fail "rebuild through a link: a trash beside the job"
+
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
