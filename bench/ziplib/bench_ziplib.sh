@@ -45,7 +45,7 @@ row() {  # LABEL OURS PEER ENTRIES
   local oc pc
   oc=$(echo "${cpu[$2]}" | median)
   pc=$(echo "${cpu[$3]}" | median)
-  echo "  processor time (median): ours $oc s  zip $pc s  ratio $(echo "$oc $pc" | awk '{ printf "%.2f", $2 > 0 ? $1 / $2 : 0 }')" \
+  echo "  processor time (median): ours $oc s  zip $pc s  ratio $(echo "$oc $pc" | awk '{ printf "%.2f", ($2 > 0 ? $1 / $2 : 0) }')" \
        " ours $(echo "$oc $4" | awk '{ printf "%.1f", $1 * 1e6 / $2 }') us/entry" \
        " peak RSS ours $(echo "${rss[$2]}" | median) KB  zip $(echo "${rss[$3]}" | median) KB"
 }
