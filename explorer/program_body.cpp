@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "explorer/tip_of_the_day.h"
 #include "explorer/settings_sheet.h"
 #include "explorer/splash_window.h"
+#include "engine/core/entry_sink.h"
+#include "platform/stop_signals.h"
 #include "platform/single_instance.h"
 #include "platform/ui_service.h"
 
@@ -73,6 +76,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   TParcelonApplication app(argc, argv);
   QApplication::setApplicationName("Parcelon");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Asked to stop, a running job is cancelled (its work files go) and the program ends.
+  platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
 
   platform::SingleInstance single("parcelon");
   if (!single.TryBecomePrimary()) {
@@ -109,7 +114,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   QApplication::processEvents();
   // Without a notification area, hiding the window would lose it: closing it ends the program.
   if (!host->TrayIcon()) QApplication::setQuitOnLastWindowClosed(true);
-  const int rc = QApplication::exec();
+  // A stop asked for during the start-up dialogs ends the program here.
+  const int rc = engine::CancelRequested() ? 0 : QApplication::exec();
   host.reset();
   explorer.reset();
   return rc;

@@ -28,6 +28,8 @@
 #include "platform/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
+struct JobDefinition;
+
 class TZipper : public QObject {
     Q_OBJECT
 public:
@@ -127,6 +129,9 @@ public:
     // Builds an archive again from its definition (name: the archive or the definition file);
     // 102 when the definition is missing, -1 when it is refused, else JobResult.
     int Rebuild(const std::string& name, int kind);
+    // A rebuild's job set up from its definition, the setters in their order (format, reset,
+    // options, filters, paths, password, archive).
+    void SetUpFromDefinition(const JobDefinition& job);
     // The definition file a favourite of `archive` uses: named after the shortcut that points to
     // the archive ("Docs(2).LNK" gives "Docs(2).Pnq"); empty when the archive is no favourite.
     std::string FavoriteDefinitionOf(const std::string& archive) const;

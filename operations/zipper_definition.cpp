@@ -11,6 +11,7 @@
 #include "engine/core/shared_routines.h"
 #include "operations/archive_names.h"
 #include "operations/job_archive.h"
+#include "operations/job_definition.h"
 #include "operations/password_scramble.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
@@ -59,6 +60,17 @@ private:
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A definition that is no file to read (a pipe, a device, far too large) is left as it is, and
+// said so: the job itself has run.
+bool RefusedDefinition(const TIniFile& ini)
+{
+    if (!ini.Refused())
+        return false;
+    platform::Ui().MessageBox(nullptr, "Parcelon", ini.FileName() + "\rThe definition file cannot be read, it was not updated",
+                              platform::MsgIcon::Error, platform::mbOK);
+    return true;
+}
 
 // Upper-cased, with "/" for every separator: stored names and paths compared as the system did.
 std::string Key(const std::string& s) { return Upper(engine::ConvertSlashes(s)); }
@@ -177,6 +189,27 @@ void TZipper::AddToFavorites()
 
 // ---- rebuilding ----
 
+void TZipper::SetUpFromDefinition(const JobDefinition& job)
+{
+    // The setters' order: the filters and Recurse before the paths, which are scanned at once.
+    SetFormat(job.format);
+    ResetJob();
+    SetUsePaths(job.usePaths);
+    SetRecurse(job.recurse);
+    SetCompression(job.compression);
+    SetMoveFiles(job.moveFiles);
+    SetIncludeHidden(job.includeHidden);
+    SetModifiedSince(job.modifiedSince);
+    SetIncludeFolders(job.includeFolders);
+    SetInclude(job.include);
+    SetExclude(job.exclude);
+    for (const std::string& path : job.paths)
+        AddPath(path);
+    if (!job.password.empty())
+        SetPassword(job.password);
+    SetArchive(job.archive);
+}
+
 int TZipper::Rebuild(const std::string& name, int kind)
 {
     if (RefuseNested())
@@ -191,9 +224,13 @@ int TZipper::Rebuild(const std::string& name, int kind)
         refuse();
         return 102;
     }
-    TIniFile ini(Q(definition));
-    const std::string named = ini.ReadString("Location", "File", "").toStdString();
-    const std::string type = ini.ReadString("Location", "Type", "Zip").toStdString();
+    JobDefinition job;
+    if (ReadDefinition(definition, job) != DefinitionRead::Ok) {
+        refuse();
+        return 102;
+    }
+    const std::string named = job.archive;
+    const std::string& type = job.format;
 
     // A definition rebuilds its own archive only: the one beside it under its base name. Only the
     // definitions of our own favourites folder may name an archive elsewhere. Folders are compared
@@ -217,35 +254,16 @@ int TZipper::Rebuild(const std::string& name, int kind)
         return -1;
     }
 
+    job.archive = archive;
     const bool quietBefore = Quiet;
     if (given)
         Quiet = true;
-    SetFormat(type);
-    ResetJob();
-    SetUsePaths(ini.ReadBool("HowTo", "FullName", false));
-    SetRecurse(ini.ReadBool("HowTo", "Recurse", false));
-    SetCompression(ini.ReadInteger("HowTo", "Rate", 6));
-    bool move = ini.ReadBool("HowTo", "Move", false);
-    if (move)
-        move = platform::Ui().MessageBox(nullptr, "Parcelon",
-                                         "Delete the files after adding them to " + Q(archive) + " ?",
-                                         platform::MsgIcon::Question, platform::mbYesNo, platform::mbNo) == platform::mrYes;
-    SetMoveFiles(move);
-    SetIncludeHidden(ini.ReadBool("HowTo", "Hidden", false));
-    SetModifiedSince(ini.ReadString("Contents", "Modified", "01/01/80").toStdString());
-    SetIncludeFolders(ini.ReadBool("HowTo", "Folder", false));
-    SetInclude(ini.ReadString("Contents", "Include", "*.*").toStdString());
-    SetExclude(ini.ReadString("Contents", "Exclude", "").toStdString());
-    const int count = ini.ReadInteger("Contents", "Count", 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
-        if (!path.empty())
-            AddPath(path);
-    }
-    const std::string pwd = ini.ReadString("HowTo", "Pwd", "").toStdString();
-    if (!pwd.empty())
-        SetPassword(UnscramblePassword(pwd));
-    SetArchive(archive);
+    if (job.moveFiles)
+        job.moveFiles = platform::Ui().MessageBox(nullptr, "Parcelon",
+                                                  "Delete the files after adding them to " + Q(archive) + " ?",
+                                                  platform::MsgIcon::Question, platform::mbYesNo,
+                                                  platform::mbNo) == platform::mrYes;
+    SetUpFromDefinition(job);
     Execute(kind);
     Quiet = quietBefore;
     return JobResult;
@@ -260,8 +278,10 @@ void TZipper::UpdateDefinitionAfterJob()
     if (DefinitionPath.empty() || !Exists(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
+    if (RefusedDefinition(ini))
+        return;
     ini.BeginUpdate();
-    int count = ini.ReadInteger("Contents", "Count", 0);
+    int count = DefinitionFileCount(ini);
     std::vector<std::string> stored;
     for (int i = 0; i < count; ++i) {
         const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
@@ -293,8 +313,10 @@ void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& delete
     if (DefinitionPath.empty() || !Exists(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
+    if (RefusedDefinition(ini))
+        return;
     ini.BeginUpdate();
-    const int count = ini.ReadInteger("Contents", "Count", 0);
+    const int count = DefinitionFileCount(ini);
     std::vector<std::string> stored;
     for (int i = 0; i < count; ++i) {
         const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();

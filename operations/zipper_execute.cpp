@@ -17,6 +17,7 @@
 
 #include "engine/core/date_time.h"
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
@@ -176,6 +177,12 @@ void TZipper::Execute(int kind)
         RunLha(run);
     else
         RunBh(run);
+    if (engine::CancelRequested() && run.work != run.archive) {
+        // Asked to stop (a signal) before the new archive took the old one's place: it never does.
+        // (A run on the archive itself has put its result in place when its engine ended.)
+        cancelled_ = true;
+        run.completed = run.nothingAdded = false;
+    }
     FinishAdd(run);
     // An existing archive that took nothing says so as a Zip job does (a new one is "empty"); a
     // quiet job says nothing, its caller records the result.

@@ -100,14 +100,6 @@ void SourcesFromEntries(const std::vector<std::string>& names, const SpecSet& sp
   }
 }
 
-// Whether the one-pass rewrite can take an add of these sources: the new archive stays without
-// ZIP64 (deflated data is taken to grow by at most 1/64 and each entry to cost 1 KB besides).
-bool RewriteTakes(ZipRewrite& rewrite, int64_t archiveSize, const std::vector<SourceFile>& sources) {
-  uint64_t bytes = static_cast<uint64_t>(archiveSize);
-  for (const SourceFile& s : sources) bytes += s.size + s.size / 64 + 1024 + 2 * s.stored.size();
-  return rewrite.Entries().size() + sources.size() <= ZipRewrite::kLargestEntryCount && bytes < 0xFFFFFFFFu;
-}
-
 // A file of our own for the staged entries of a rewrite, gone with this object.
 struct StagedFile {
   std::string path;
@@ -183,10 +175,6 @@ int TZipLibrary::Add(int kind) {
   }
 
   StagedFile staged;
-  if (raw && !RewriteTakes(rewrite, fs::file_size(ZipFileName, ec), sources)) {
-    raw = false;
-    if ((result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
-  }
   if (raw) {
     if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
     if ((result = zip.Create(staged.fd)) != zrOk) return result;

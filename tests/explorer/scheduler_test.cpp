@@ -12,6 +12,7 @@
 
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
+#include "engine/lister/arc_lister.h"
 #include "operations/status_form.h"
 #include "operations/unzipper.h"
 #include "operations/xb_compat.h"
@@ -605,6 +606,52 @@ TEST_F(Rebuilds, AVolumeUnmountedAfterTheScanIsLogged) {
   s()->MountTable = unmounted;
   s()->ZipItOn(2);
   EXPECT_EQ(LogError(archive), "This file does not exist. or drive D: not ready");
+}
+
+// The scheduler and a rebuild of the same definition read it alike: the filters and Recurse are
+// set before the paths are scanned, whatever the format (the setting "Recurse" is on).
+TEST_F(Rebuilds, TheSchedulerBuildsWhatARebuildOfTheSameDefinitionBuilds) {
+  now = At("10:00:00");
+  WriteTestFile(env.Path("src/a.txt"), "alpha");
+  WriteTestFile(env.Path("src/b.log"), "bravo");
+  WriteTestFile(env.Path("src/sub/c.txt"), "charlie");
+  WriteTestFile(env.Path("seed.txt"), "seed");
+  auto entries = [](const QString& archive) {
+    QStringList names;
+    engine::TArcLister lister;
+    lister.FileSpec = "*.*";
+    lister.OnRead = [&](engine::TAwkMain*, int) { names << QString::fromStdString(lister.FileName).toLower(); };
+    lister.SetArchiveFile(archive.toStdString());
+    lister.ListArchive();
+    return names;
+  };
+  for (const QString format : {"Zip", "Lha", "Bh"}) {
+    SCOPED_TRACE(format.toStdString());
+    const QString archive = env.Path("Fav" + format + (format == "Zip" ? ".zip" : format == "Lha" ? ".LZH" : ".BH"));
+    zipper.SetFormat(format.toStdString());
+    zipper.ResetJob();
+    zipper.SetQuiet(true);
+    zipper.AddPath(env.Path("seed.txt").toStdString());
+    zipper.SetArchive(archive.toStdString());
+    zipper.Execute(0);
+    zipper.SetQuiet(false);
+    ASSERT_EQ(zipper.JobResult, 0);
+    const QString def = Definition("Fav" + format, {{"Location", "File", archive},
+                                                   {"Location", "Type", format},
+                                                   {"Contents", "Count", "1"},
+                                                   {"Contents", "File0", env.Path("src")},
+                                                   {"Contents", "Exclude", "*.log"},
+                                                   {"HowTo", "Recurse", "0"},
+                                                   {"Update", "Frequency", "2"}});
+    host.DueList = {def};
+    s()->ZipItOn(3);
+    EXPECT_FALSE(QFile::exists(s()->LogPath())) << TIniFile(s()->LogPath()).ReadSections().join(",").toStdString();
+    EXPECT_EQ(entries(archive), QStringList{"a.txt"});
+
+    // The same definition rebuilt as a definition opened in the window or by jobprobe.
+    EXPECT_EQ(zipper.Rebuild(def.toStdString(), 0), 0);
+    EXPECT_EQ(entries(archive), QStringList{"a.txt"});
+  }
 }
 
 }  // namespace

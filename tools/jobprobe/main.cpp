@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/arc_type.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
+#include "platform/stop_signals.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -158,6 +160,8 @@ int main(int argc, char** argv)
     // No windows: a job from the command line needs no window system (and starts faster
     // without one); its progress window is left out and its messages go to stderr.
     QCoreApplication app(argc, argv);
+    // Interrupted, the job is cancelled: its work files go, the old archive stays.
+    platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP, SIGPIPE});
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2)
         return Usage();

@@ -8,6 +8,7 @@
 #include "platform/mru_file_list.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 
@@ -22,7 +23,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <optional>
 
@@ -63,14 +63,12 @@ protected:
         root = folder->path();
         for (const char* sub : {"home", "config", "data", "xdg-config"})
             fs::create_directories(root / sub);
-        ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
-        ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-            if (const char* old = ::getenv(name))
-                savedXdg[name] = old;
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);  // the trash, the desktop entries
-        ::setenv("XDG_CONFIG_HOME", (root / "xdg-config").c_str(), 1);  // mimeapps.list
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");                 // no desktop file manager is asked
+        env.emplace();
+        env->Set("PARCELON_HOME", (root / "home").string());
+        env->Set("PARCELON_CONFIG", (root / "config").string());
+        env->Set("XDG_DATA_HOME", (root / "data").string());        // the trash, the desktop entries
+        env->Set("XDG_CONFIG_HOME", (root / "xdg-config").string());  // mimeapps.list
+        env->Unset("DBUS_SESSION_BUS_ADDRESS");                     // no desktop file manager is asked
         platform::EnsureWorkFolders();
         installed.emplace(ui);
         launched.emplace(launcher);
@@ -80,16 +78,9 @@ protected:
         window.reset();
         launched.reset();
         installed.reset();
+        env.reset();
         folder.reset();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-            if (savedXdg.count(name))
-                ::setenv(name, savedXdg[name].c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-        savedXdg.clear();
     }
-    std::map<std::string, std::string> savedXdg;  // the folders put back afterwards
     TExplorer2& Open()
     {
         window = std::make_unique<TExplorer2>();
@@ -154,6 +145,7 @@ protected:
     }
 
     std::optional<test_support::TempFolder> folder;
+    std::optional<test_support::ScopedEnv> env;
     fs::path root;
     platform::ScriptedUiService ui;
     platform::RecordingLauncher launcher;
