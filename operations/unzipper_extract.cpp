@@ -271,7 +271,12 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         reader.SetExtractDir(target);
         reader.UseStoredDirs = useStoredFolders;
         std::size_t next = 0;
-        if (rowSpecs_ > 1 && !exactSelection_ && rowSpecs_ <= ExtractSpecs.size()) {
+        // The walks for chosen rows take those rows only: no other entry, and no folder entry
+        // (the folders of the chosen files are made with them).
+        const bool rowWalks = !exactSelection_ && rowSpecs_ <= ExtractSpecs.size();
+        const auto boundWanted = reader.Wanted;
+        const auto chosenRow = [this](const std::string& stored) { return selectedPaths_.count(Upper(stored)) != 0; };
+        if (rowWalks && rowSpecs_ > 1) {
             // Thousands of chosen rows: one walk of the archive takes them all, where a walk
             // per row would read the archive once for each of them.
             struct RowPass {
@@ -281,6 +286,7 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
             } rowPass{rowPass_};
             if (choice.resetPerSpec)
                 StatusPercent(0);
+            reader.Wanted = chosenRow;
             reader.SetFileSpec("*.*");
             reader.ExtractEntries();
             next = rowSpecs_;
@@ -288,6 +294,10 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         for (; next < ExtractSpecs.size(); ++next) {
             if (choice.resetPerSpec)
                 StatusPercent(0);
+            if (rowWalks && next < rowSpecs_)
+                reader.Wanted = chosenRow;
+            else
+                reader.Wanted = boundWanted;
             reader.SetFileSpec(ExtractSpecs[next]);
             reader.ExtractEntries();
         }
