@@ -4,19 +4,19 @@
 # new folder (compared with what the peers extract), views an entry in the text editor (a fake
 # one that records the file), adds a file dropped on the window and sets the ZIP's comment.
 # Results are checked with unzip, lhasa and arcprobe; a screenshot of every step is kept.
-# Usage: xvfb_viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER
+# Usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER
 set -euo pipefail
-peek=${1:?usage: xvfb_viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER}
+peek=${1:?usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER}
 arcprobe=${2:?} dragsource=${3:?} review=${4:?}
 peek=$(realpath "$peek") arcprobe=$(realpath "$arcprobe") dragsource=$(realpath "$dragsource")
-here=$(cd "$(dirname "$0")/../xvfb" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
   command -v "$tool" >/dev/null || { echo "xvfb: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/src/src" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/a" "$work/drop"
 # The text editor: a desktop entry for text/plain whose program records what it was given.

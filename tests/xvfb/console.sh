@@ -2,10 +2,10 @@
 # The command console, the last archives dialog and the assign drive dialog in the real program
 # under Xvfb, driven with keys and clicks: Ctrl+Alt+K opens the console, a typed zip line makes
 # an archive that unzip -t accepts and zipinfo lists with the names' case kept.
-# Usage: xvfb_console.sh PARCELON REVIEW_FOLDER (the screenshots are kept there).
+# Usage: console.sh PARCELON REVIEW_FOLDER (the screenshots are kept there).
 set -euo pipefail
-parcelon=${1:?usage: xvfb_console.sh PARCELON REVIEW_FOLDER}
-review=${2:?usage: xvfb_console.sh PARCELON REVIEW_FOLDER}
+parcelon=${1:?usage: console.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: console.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import unzip zipinfo; do
   command -v "$tool" >/dev/null || { echo "console: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -14,8 +14,8 @@ done
 work=$(mktemp -d)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/sub"
 printf 'report\n' >"$work/src/Report.TXT"
@@ -98,5 +98,5 @@ keys_to "$win" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 
-bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh"
+bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/xvfb_lib.sh"
 echo "console: screenshots in $review"

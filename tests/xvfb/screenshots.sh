@@ -5,19 +5,19 @@
 # the folder list, the archive filter dialog and its result, the About box, an archive opened
 # through the Open dialog. Fails when a step does not show what it should, above all when the
 # contents list does not show the archive's rows.
-# Usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER (the screenshots are copied there).
+# Usage: screenshots.sh PARCELON REVIEW_FOLDER (the screenshots are copied there).
 set -euo pipefail
-parcelon=${1:?usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER}
-review=${2:?usage: xvfb_screenshots.sh PARCELON REVIEW_FOLDER}
+parcelon=${1:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
 for tool in xvfb-run xdotool import zip zipinfo jlha arj desktop-file-validate; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] || { echo "screenshots: $parcelon is not built" >&2; exit 1; }
-lib=$(cd "$(dirname "${BASH_SOURCE[0]}")/../xvfb" && pwd)/xvfb_lib.sh
+lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_lib.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/first" "$work/second" "$work/third"
 for i in $(seq 1 30); do seq 1 $((i * 40)) >"$work/src/file$i.txt"; done

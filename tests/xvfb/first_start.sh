@@ -7,11 +7,11 @@
 # of 2 opens inside the screen. The tip of the day shows at the first start (Next, tips switched
 # off, Close), not at the second, and again from the Help toolbar's Tips; F1 opens the help file
 # in the desktop's browser, at its top. Screenshots of every step are kept for review.
-# Usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
+# Usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
 set -euo pipefail
-build=${1:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
-run=${2:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
-review=${3:?usage: xvfb_first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+build=${1:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+run=${2:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
+review=${3:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import zip jlha lhasa; do
   command -v "$tool" >/dev/null || { echo "first start: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -19,8 +19,8 @@ done
 [ -x "$build/explorer/parcelon" ] || { echo "first start: $build/explorer/parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 export TMPDIR=$work/tmp
 unset QT_SCALE_FACTOR
@@ -161,7 +161,7 @@ wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 300 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/../xvfb/xvfb_lib.sh" || status=$?
+timeout 300 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/xvfb_lib.sh" || status=$?
 mkdir -p "$review"
 rm -f "$review"/*.png
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true

@@ -5,11 +5,11 @@
 # and the settings file and the start-up entry are checked on disk.
 # Then drags: a file from the folder list onto the open ZIP, an entry onto the tree's folder, a
 # new download, files from another program onto the open ZIP and onto an ARJ archive.
-# Usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER (the screenshots are kept there).
+# Usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER (the screenshots are kept there).
 set -euo pipefail
-parcelon=${1:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
-dragsource=${2:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
-review=${3:?usage: xvfb_settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
+parcelon=${1:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
+dragsource=${2:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
+review=${3:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import jq zip zipinfo unzip arj; do
   command -v "$tool" >/dev/null || { echo "settings: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -20,8 +20,8 @@ done
 work=$(mktemp -d -p /var/tmp 0parcelon-settings.XXXXXX)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; rm -f "$review"/*.png; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
 printf 'alpha\n' >"$work/arch/a.txt"
@@ -254,5 +254,5 @@ keys_to "$main" alt+f e
 wait_exit "$pid" 100 || true
 DRIVE
 
-bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/../xvfb/xvfb_lib.sh" "$dragsource"
+bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/xvfb_lib.sh" "$dragsource"
 echo "settings: screenshots in $review"

@@ -6,10 +6,10 @@
 # docs/readme.txt and src/readme.txt are viewed with Ctrl+N through a stand-in editor that keeps
 # what it was given, which must equal "unzip -p"; a 2 GB extraction is cancelled from the
 # progress window, leaving no partial file and the earlier files whole. Screenshots of each step
-# are kept. Usage: xvfb_extract.sh PARCELON REVIEW_FOLDER
+# are kept. Usage: extract.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
-parcelon=${1:?usage: xvfb_extract.sh PARCELON REVIEW_FOLDER}
-review=${2:?usage: xvfb_extract.sh PARCELON REVIEW_FOLDER}
+parcelon=${1:?usage: extract.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: extract.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import zip unzip jlha lhasa arj tar gzip cmp diff; do
   command -v "$tool" >/dev/null || { echo "xvfb_extract: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -17,8 +17,8 @@ done
 [ -x "$parcelon" ] || { echo "xvfb_extract: $parcelon is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/src/docs" "$work/src/src/lib" "$work/arch" "$work/peer" "$work/out" "$work/viewed"
 
@@ -75,18 +75,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
-source "$here/../xvfb/xvfb_lib.sh"
-
-# Polls for a visible window by title every tenth of a second (a short-lived one too).
-poll_window() {  # title-regex [tenths, default 300]
-  local i id
-  for i in $(seq 1 "${2:-300}"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  say "no window '$1'"; return 1
-}
+source "$here/xvfb_lib.sh"
 
 # A click in the contents list, Ctrl+E, the target typed into the dialog's target box, Alt+E
 # ("&Extract").
@@ -202,7 +191,7 @@ dlg=$(find_window '^Extract ') || { say "the Extract dialog did not show"; exit 
 keys_to "$dlg" ctrl+a
 xdotool type --delay 5 "$work/out/big"
 keys_to "$dlg" alt+e
-progress=$(poll_window '^Extracting') || { say "no progress window"; exit 1; }
+progress=$(find_window '^Extracting' 30) || { say "no progress window"; exit 1; }
 # Abort sits centred below the bar.
 eval "$(xdotool getwindowgeometry --shell "$progress")"
 wait_file "$work/out/big/c-part001.bin"
@@ -236,7 +225,7 @@ wait_exit "$pid" 100 || { say "parcelon did not end well"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 600 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+timeout 600 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "xvfb_extract: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }

@@ -6,11 +6,11 @@
 # window, Alt+1 lists the first recent archive, Ctrl+Alt+X (also with Num Lock on) puts the
 # window away, Ctrl+Alt+V is held by another X client and reaches that one, and Alt+X ends the
 # program and empties Temp.
-# Usage: xvfb_scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER (the screenshots are kept there).
+# Usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER (the screenshots are kept there).
 set -euo pipefail
-parcelon=${1:?usage: xvfb_scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
-holder=${2:?usage: xvfb_scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
-review=${3:?usage: xvfb_scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
+parcelon=${1:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
+holder=${2:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
+review=${3:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import zip unzip python3; do
   command -v "$tool" >/dev/null || { echo "scheduler: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -19,8 +19,8 @@ done
 [ -x "$holder" ] || { echo "scheduler: $holder is not built" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src"
 
@@ -68,16 +68,6 @@ shots=$work/shots log=$work/listed.log
 source "$lib"
 pnq=$PARCELON_HOME/ParcelonFolder/Favorits/Pnq
 
-# Waits for the n-th line of the log that holds the fixed text.
-wait_nth() {  # fixed-text n [tenths of a second, default 300]
-  local i
-  for i in $(seq 1 "${3:-300}"); do
-    [ "$(grep -cF -- "$1" "$log" 2>/dev/null || true)" -ge "$2" ] && return 0
-    sleep 0.1
-  done
-  say "no line $2 with '$1' in the log"; return 1
-}
-count() { grep -cF -- "$1" "$log" 2>/dev/null || true; }
 
 # A first start writes the settings; File > Exit ends it.
 "$parcelon" &
@@ -122,8 +112,9 @@ wait_log "scheduler timer off" >/dev/null || { say "showing the explorer did not
 shot 01-explorer-shown
 
 # Ctrl+Alt+X puts the window away (minimised: no notification area here) and the timer runs.
+note "explorer minimised"
 xdotool key ctrl+alt+x
-wait_nth "explorer minimised" 1 || { say "Ctrl+Alt+X did not put the window away"; exit 1; }
+wait_new "explorer minimised"  # else Ctrl+Alt+X did not put the window away
 wait_log "scheduler timer on" >/dev/null || { say "minimising did not start the scheduler"; exit 1; }
 
 # At the slot the favourite is rebuilt; the log of the lost one opens as text.
@@ -147,9 +138,9 @@ keys_to "$viewer" Escape
 wait_window_gone '^Captain log\.log$'
 
 # Alt+Shift+Z shows the explorer again.
-shown=$(count "explorer shown")
+note "explorer shown"
 xdotool key alt+shift+z
-wait_nth "explorer shown" $((shown + 1)) || { say "Alt+Shift+Z did not show the explorer"; exit 1; }
+wait_new "explorer shown"  # else Alt+Shift+Z did not show the explorer
 shot 03-alt-shift-z
 
 # Alt+1 lists the first recent archive.
@@ -160,14 +151,13 @@ shot 04-alt-1
 
 # Ctrl+Alt+V belongs to the other client: it gets the press, Parcelon does nothing with it.
 xdotool key ctrl+alt+v
-for i in $(seq 1 100); do grep -q pressed "$work/holder.out" && break; sleep 0.1; done
-grep -q pressed "$work/holder.out" || { say "the other client did not get Ctrl+Alt+V"; exit 1; }
+wait_for "the other client getting Ctrl+Alt+V" grep -q pressed "$work/holder.out"
 
 # With Num Lock on, Ctrl+Alt+X still puts the window away.
 xdotool key Num_Lock
-minimised=$(count "explorer minimised")
+note "explorer minimised"
 xdotool key ctrl+alt+x
-wait_nth "explorer minimised" $((minimised + 1)) || { say "Ctrl+Alt+X did nothing with Num Lock on"; exit 1; }
+wait_new "explorer minimised"  # else Ctrl+Alt+X did nothing with Num Lock on
 xdotool key Num_Lock
 shot 05-ctrl-alt-x-numlock
 
@@ -184,8 +174,8 @@ trap 'kill $hpid 2>/dev/null || true' EXIT
 DRIVE
 
 status=0
-timeout 400 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$holder" \
-  "$here/../xvfb/xvfb_lib.sh" || status=$?
+timeout 400 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$holder" \
+  "$here/xvfb_lib.sh" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "scheduler: failed; the log:" >&2
   cat "$work/listed.log" >&2 || true

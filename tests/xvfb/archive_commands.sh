@@ -6,10 +6,10 @@
 # program back to a plain archive (cmp with the original), encodes a file from the folder list
 # (uudecode agrees) and decodes it again; an entry cut and never pasted goes to the trash when
 # the program ends. A screenshot of each step is kept.
-# Usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER
+# Usage: archive_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
-parcelon=${1:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
-review=${2:?usage: xvfb_archive_commands.sh PARCELON REVIEW_FOLDER}
+parcelon=${1:?usage: archive_commands.sh PARCELON REVIEW_FOLDER}
+review=${2:?usage: archive_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xdotool import zip zipinfo unzip jlha lhasa uudecode cmp diff; do
   command -v "$tool" >/dev/null || { echo "archive commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
@@ -20,8 +20,8 @@ for stub in ZipSfx.exe LhaSfx.exe; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=../xvfb/fresh_home.sh
-source "$here/../xvfb/fresh_home.sh"
+# shellcheck source=fresh_home.sh
+source "$here/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/zip" "$work/lzh" "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh" \
          "$work/clip" "$work/pasted"
@@ -42,7 +42,7 @@ cat >"$work/drive.sh" <<'DRIVE'
 set -euo pipefail
 work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
-source "$here/../xvfb/xvfb_lib.sh"
+source "$here/xvfb_lib.sh"
 
 # Answers the message box "Parcelon" that the last command showed, after its screenshot.
 answer_message() {  # screenshot-name [key, default Return]
@@ -147,7 +147,7 @@ wait_exit "$pid" 200 || { say "File > Exit did not end parcelon well"; exit 1; }
 trap - EXIT
 DRIVE
 status=0
-timeout 300 bash "$here/../xvfb/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
+timeout 300 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here" || status=$?
 mkdir -p "$review"
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "archive commands: failed; the log:" >&2; cat "$work/listed.log" >&2 || true; exit 1; }
