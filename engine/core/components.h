@@ -124,9 +124,11 @@ class TUnBase : public TZipCommon {
   // When set, asked with StoredPath before an entry matching FileSpec is read: false passes the
   // entry over without an event. The ZIP reader, which finds every entry in the central
   // directory, then never reads the local headers of entries its owner would refuse; the other
-  // readers ignore it for files, so an owner still refuses such entries in OnBegin. Every
-  // reader asks it for folder entries (MakeFolderEntry).
+  // readers ignore it, so an owner still refuses such entries in OnBegin.
   std::function<bool(const std::string& storedPath)> Wanted;
+  // False: folder entries are passed over; a run of chosen entries makes only the folders their
+  // files go into.
+  bool FolderEntries = true;
 
   // Called once the owner has set the properties: an empty FileSpec becomes "*.*".
   virtual void Loaded();
@@ -225,9 +227,9 @@ class TUnBase : public TZipCommon {
   // opened or the decoder fails (each reported); CheckFailed when FinishEntry does not pass.
   EntryOutcome ExtractCrc16Entry(const MethodEntry* method, const Crc16Entry& e, DecoderCache& decoders);
   // Creates the folder named by OutputPath when stored folders are used (nothing in TestOnly
-  // runs) and the run asks for it: it fits FileSpec and Wanted, when set, takes StoredPath.
-  // Folders that hold extracted files are made with them; a run that takes some entries makes
-  // no other folder. False when not asked for, or with warning 25134 when it cannot be made.
+  // runs) and the run asks for it: FolderEntries is on and it fits FileSpec. Folders that hold
+  // extracted files are made with them. False when not asked for, or with warning 25134 when it
+  // cannot be made.
   bool MakeFolderEntry();
   // A progress callback for an entry of `total` bytes (OnProgress at the run's step, or at
   // every percent when forced), for EntrySink::OnWritten or an input's read count.
