@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The favourites scheduler and the system hot keys in the real program under Xvfb. A favourite
-# made by zip is due every day at the next minute: the program, put away with Ctrl+Alt+X, rebuilds
-# it at that time (unzip judges the archive) and shows the log of a favourite whose archive is
-# gone. Then the hot keys, pressed with xdotool wherever the focus is: Alt+Shift+Z shows the
-# window, Alt+1 lists the first recent archive, Ctrl+Alt+X (also with Num Lock on) puts the
-# window away, Ctrl+Alt+V is held by another X client and reaches that one, and Alt+X ends the
-# program and empties Temp.
+# made by zip is due every day at 10:00 on a clock the walk-through moves: the program, put away
+# with Ctrl+Alt+X, rebuilds it at that time and not before (unzip judges the archive) and shows
+# the log of a favourite whose archive is gone. Then the hot keys, pressed with xdotool wherever
+# the focus is: Alt+Shift+Z shows the window, Alt+1 lists the first recent archive, Ctrl+Alt+X
+# (also with Num Lock on) puts the window away, Ctrl+Alt+V is held by another X client and
+# reaches that one, and Alt+X ends the program and empties Temp.
 # Usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER (the screenshots are kept there).
 set -euo pipefail
 parcelon=${1:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
@@ -67,7 +67,12 @@ work=$1 parcelon=$2 holder=$3 lib=$4
 shots=$work/shots log=$work/listed.log
 source "$lib"
 pnq=$PARCELON_HOME/ParcelonFolder/Favorits/Pnq
-
+# The scheduler's clock is a file the walk-through moves (today, half a minute before the
+# every-day time of 10:00 am); with it the scheduler ticks every second.
+today=$(date +%F)
+export PARCELON_SCHEDULER_CLOCK=$work/clock
+set_clock() { echo "$today $1" >"$work/clock.new" && mv "$work/clock.new" "$work/clock"; }
+set_clock 09:59:30
 
 # A first start writes the settings; File > Exit ends it.
 "$parcelon" &
@@ -78,11 +83,8 @@ win=$(answer_first_start)
 keys_to "$win" alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
 
-# The every-day time: the first whole minute at least 20 seconds from now (12-hour text).
-slot=$(( ($(date +%s) + 20 + 59) / 60 * 60 ))
-# recent.zip becomes the first recent archive.
-python3 - "$PARCELON_CONFIG/settings.json" "$(date -d "@$slot" +%I:%M)" "$(date -d "@$slot" +%P)" \
-  "$work/recent.zip" <<'PY'
+# The every-day time (12-hour text); recent.zip becomes the first recent archive.
+python3 - "$PARCELON_CONFIG/settings.json" 10:00 am "$work/recent.zip" <<'PY'
 import json, sys
 path, time, ampm, recent = sys.argv[1:]
 with open(path) as f: tree = json.load(f)
@@ -96,13 +98,11 @@ for name in ("Software", "Parcelon", "MRU Items"):
 user.setdefault("values", {})["F0"] = {"string": recent}
 with open(path, "w") as f: json.dump(tree, f)
 PY
-say "every-day slot at $(date -d "@$slot" +%H:%M:%S)"
 
 # Another program holds Ctrl+Alt+V before Parcelon starts.
 "$holder" 0x76 12 >"$work/holder.out" &
 hpid=$!
-for i in $(seq 1 100); do grep -q held "$work/holder.out" && break; sleep 0.1; done
-grep -q held "$work/holder.out" || { say "the other client could not take Ctrl+Alt+V"; exit 1; }
+wait_for "the other client taking Ctrl+Alt+V" grep -q held "$work/holder.out"
 
 "$parcelon" &
 pid=$!
@@ -117,11 +117,16 @@ xdotool key ctrl+alt+x
 wait_new "explorer minimised"  # else Ctrl+Alt+X did not put the window away
 wait_log "scheduler timer on" >/dev/null || { say "minimising did not start the scheduler"; exit 1; }
 
-# At the slot the favourite is rebuilt; the log of the lost one opens as text.
-line=$(wait_log "scheduled $work/fav.zip	" 2000) || { shot zz-no-run; exit 1; }
+# Ticks before the time rebuild nothing.
+note "scheduler tick 09:59:30"
+wait_new "scheduler tick 09:59:30"
+wait_new "scheduler tick 09:59:30"
+! grep -qF "scheduled " "$log" || { say "the favourite was rebuilt before its time"; exit 1; }
+# Past the time the favourite is rebuilt; the log of the lost one opens as text.
+set_clock 10:00:05
+line=$(wait_log "scheduled $work/fav.zip	" 600) || { shot zz-no-run; exit 1; }
 [ "$line" = "scheduled $work/fav.zip	0" ] || { say "the rebuild failed: $line"; exit 1; }
 wait_log "scheduler run 2 ended" 600 >/dev/null
-[ "$(date +%s)" -ge "$slot" ] || { say "the favourite was rebuilt before its time"; exit 1; }
 viewer=$(find_window '^Captain log\.log$') || { say "the scheduler's log was not shown"; exit 1; }
 xdotool windowmove "$viewer" 300 200
 shot 02-captain-log

@@ -255,6 +255,36 @@ TEST_F(Definitions, ADefinitionRebuildsOnlyItsOwnArchive)
     EXPECT_TRUE(SawMessage("File log not available\rfile can not be rebuild"));
 }
 
+// "sub/.." beside a definition is its own folder only when sub is a real folder: through a link
+// it is the folder the link leads out of, whose archive is never the definition's to rebuild.
+TEST_F(Definitions, ALinkAndDotDotNeverCarryARebuildOutOfItsFolder)
+{
+    Write("src/a.txt", "a");
+    Write("src/b.txt", "b");
+    ASSERT_EQ(Sh("mkdir -p else/inner D/plain && ln -s ../else/inner D/sub && "
+                 "cd src && zip -q ../else/a.zip a.txt && zip -q ../D/a.zip a.txt"),
+              0);
+    const std::string elsewhere = Read(P("else/a.zip")), own = Read(P("D/a.zip"));
+    const std::string rest = "\nType=Zip\n[Contents]\nCount=1\nFile0=" + P("src/b.txt") + "\n";
+
+    Write("D/a.Qdx", "[Location]\nFile=" + P("D/sub/../a.zip") + rest);
+    EXPECT_NE(z.Rebuild(P("D/a.Qdx"), 0), 0);
+    EXPECT_EQ(Read(P("else/a.zip")), elsewhere);
+    EXPECT_EQ(Read(P("D/a.zip")), own);
+    EXPECT_EQ(Sh("find . -name '.Trash*' | grep -q ."), 1) << "no trash of its own beside the job";
+
+    // Through a real folder the name is the definition's own archive, rebuilt under its clean
+    // name; the old archive reaches the home trash.
+    Write("D/a.Qdx", "[Location]\nFile=" + P("D/plain/../a.zip") + rest);
+    EXPECT_EQ(z.Rebuild(P("D/a.Qdx"), 0), 0);
+    EXPECT_EQ(z.ArchiveName, fs::canonical(P("D")).string() + "/a.zip");
+    EXPECT_EQ(Read(P("else/a.zip")), elsewhere);
+    EXPECT_EQ(Read(Trash() + "/a.zip"), own);
+    std::string list;
+    EXPECT_EQ(Sh("unzip -Z1 D/a.zip", &list), 0);
+    EXPECT_EQ(list, "b.txt\n");
+}
+
 TEST_F(Definitions, MoveIsAskedForAndABrokenRateGivesTheDefault)
 {
     Write("src/a.txt", std::string(20000, 'a'));

@@ -3,7 +3,8 @@
 # source, a read-only target folder and a trash that cannot be written (as an unprivileged user,
 # each refusal checked first), a full disk (a file-size limit), a FIFO among the sources, a ZIP
 # under a Bh archive's name. Each failure must leave the old archive byte for byte, print a
-# message and never the success box.
+# message and never the success box. A volume without a trash of its own is no failure: the old
+# archive goes to the home trash as a copy.
 #   jobprobe_failures.sh JOBPROBE ARCPROBE
 set -u
 JOBPROBE=$1
@@ -44,7 +45,7 @@ for format in Zip Lha Bh; do
   W=$T/$format
   mkdir -p "$W/src" "$W/out"
   # Bytes that do not compress, the same on every run.
-  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(200000))' >"$W/src/big.bin"
+  python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(100000))' >"$W/src/big.bin"
   echo small >"$W/src/small.txt"
   "$JOBPROBE" add "$W/out/a.$e" --format $format "$W/src/small.txt" >/dev/null 2>&1 || fail "$format: first add"
   chown -R $NOBODY:$NOBODY "$T"
@@ -71,7 +72,7 @@ for format in Zip Lha Bh; do
   done
   chmod 755 "$W/out"
 
-  # A full disk: a file-size limit below the new archive's size.
+  # A full disk: a file-size limit (64 KiB) below the new archive's size.
   for verb in add update; do
     nobody bash -c 'trap "" XFSZ; ulimit -f 64; exec "$@"' _ "$JOBPROBE" $verb "$W/out/a.$e" --format $format \
       --recurse "$W/src" 2>"$W/log"
@@ -97,11 +98,34 @@ for format in Zip Lha Bh; do
   rm -f "$W/src/pipe"
 done
 
+# A volume whose top folder the user cannot write has no trash of its own: the old archive of an
+# add reaches the home trash (on another file system) as a copy, and then leaves its folder.
+SHM=$(mktemp -d /dev/shm/parcelon-XXXXXX)
+trap 'chmod -R u+rwX "$T" 2>/dev/null; rm -rf "$T" "$SHM"' EXIT
+chown $NOBODY "$SHM"
+[ "$(stat -c %d "$SHM")" != "$(stat -c %d "$T")" ] || fail "no second file system for the home trash"
+TOP=$(df --output=target "$T" | tail -1)
+nobody mkdir "$TOP/.Trash-$NOBODY" 2>/dev/null && { rmdir "$TOP/.Trash-$NOBODY"; fail "the volume's top folder can be written"; }
+for format in Zip Lha Bh; do
+  e=$(ext $format)
+  W=$T/Top$format
+  mkdir -p "$W"
+  chown $NOBODY "$W"
+  nobody "$JOBPROBE" add "$W/a.$e" --format $format "$T/Zip/src/small.txt" >/dev/null 2>&1 || fail "$format top: first add"
+  before=$(sum "$W/a.$e")
+  (cd / && HOME=$SHM/home XDG_DATA_HOME=$SHM/home/.local/share nobody "$JOBPROBE" add "$W/a.$e" --format $format \
+    "$T/Zip/src/big.bin" 2>"$W/log")
+  [ $? -eq 0 ] || fail "$format top: the add failed ($(cat "$W/log"))"
+  "$ARCPROBE" list "$W/a.$e" | grep -qi big.bin || fail "$format top: the new archive is not in place"
+  [ "$(sum "$SHM/home/.local/share/Trash/files/a.$e")" = "$before" ] || fail "$format top: the old archive is not in the home trash"
+  [ -f "$SHM/home/.local/share/Trash/info/a.$e.trashinfo" ] || fail "$format top: no trash information"
+done
+
 # Zip deletes and refreshes copy the entries they keep into a new archive: a full disk while it
 # is written leaves the old one too.
 W=$T/ZipRewrite
 mkdir -p "$W/src"
-head -c 200000 /dev/urandom >"$W/src/big.bin"
+head -c 100000 /dev/urandom >"$W/src/big.bin"
 echo small >"$W/src/small.txt"
 "$JOBPROBE" add "$W/a.zip" --format Zip --recurse "$W/src" >/dev/null 2>&1 || fail "Zip rewrite: first add"
 before=$(sum "$W/a.zip")
@@ -135,6 +159,21 @@ for verb in add update; do
   grep -q "NOT a BlakHole archive" "$W/log" || fail "ZIP named x.BH ($verb): no message"
 done
 unzip -tq "$W/x.BH" >/dev/null || fail "ZIP named x.BH: no longer a good ZIP"
+
+# A definition naming sub/../a.zip, where sub is a link out of its folder, rebuilds nothing in the
+# folder the link leads out of, and leaves no trash of its own beside the job.
+W=$T/Escape
+mkdir -p "$W/D" "$W/else/inner" "$W/src"
+ln -s ../else/inner "$W/D/sub"
+echo a >"$W/src/a.txt"
+(cd "$W/src" && zip -q ../else/a.zip a.txt)
+before=$(sum "$W/else/a.zip")
+printf '[Location]\nFile=%s\nType=Zip\n[Contents]\nCount=1\nFile0=%s\n' "$W/D/sub/../a.zip" "$W/src/a.txt" \
+  >"$W/D/a.Qdx"
+(cd "$W" && "$JOBPROBE" rebuild "$W/D/a.Qdx" 2>"$W/log")
+[ $? -ne 0 ] || fail "rebuild through a link: exit status 0"
+[ "$(sum "$W/else/a.zip")" = "$before" ] || fail "rebuild through a link: the other folder's archive changed"
+[ -z "$(find "$W" -name '.Trash*')" ] || fail "rebuild through a link: a trash beside the job"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"

@@ -216,6 +216,75 @@ TEST_P(LhaBhJobs, AFileOfAnotherKindUnderTheArchiveNameIsNeverReplaced)
     }
 }
 
+// An archive of the job's kind keeps its own name ("docs.lha"): the format's name applies only
+// where the name is no such archive, and a job never writes over what then bears that name.
+TEST_P(LhaBhJobs, AnArchiveOfTheJobsKindKeepsItsNameAndTheFormatsNameIsNeverWrittenOver)
+{
+    Write("src/a.txt", "a");
+    Write("src/b.txt", "b");
+    const std::string made = P("made." + Ext());
+    Setup({P("src/a.txt")}, made);
+    z.Execute(0);
+    ASSERT_EQ(z.JobResult, 0);
+    const std::string docs = P(Lha() ? "docs.lha" : "docs.dat");
+    fs::rename(made, docs);
+    Write("docs." + Ext(), "my notes");
+    ui.calls.clear();
+    Setup({P("src/b.txt")}, docs);
+    EXPECT_EQ(z.ArchiveName, docs);
+    z.Execute(2);
+    EXPECT_EQ(z.JobResult, 0);
+    EXPECT_TRUE(SawMessage("File " + docs + " has been updated"));
+    EXPECT_EQ(Entries(docs).size(), 2u);
+    CheckByPeers(docs);
+    EXPECT_EQ(Read(P("docs." + Ext())), "my notes");
+
+    // A name that holds no such archive takes the format's name, whose text file stays.
+    Write("notes.txt", "text");
+    Write("notes." + Ext(), "more notes");
+    for (int kind : {0, 2}) {
+        ui.calls.clear();
+        Setup({P("src/b.txt")}, P("notes.txt"));
+        EXPECT_EQ(z.ArchiveName, P("notes." + Ext()));
+        z.Execute(kind);
+        EXPECT_NE(z.JobResult, 0);
+        EXPECT_FALSE(SawSuccess());
+        EXPECT_EQ(Read(P("notes.txt")), "text");
+        EXPECT_EQ(Read(P("notes." + Ext())), "more notes");
+    }
+}
+
+// A delete of a name no entry has fails with "Nothing to do", as a Zip delete does; deleting the
+// last LHA entry leaves no archive, as a Zip delete does (not a lone end mark).
+TEST_P(LhaBhJobs, ADeleteOfNoEntryIsNothingToDoAndTheLastLhaEntryTakesTheArchive)
+{
+    Write("src/a.txt", "a");
+    const std::string archive = P("d." + Ext());
+    Setup({P("src/a.txt")}, archive);
+    z.Execute(0);
+    ASSERT_EQ(z.JobResult, 0);
+    const std::string before = Read(archive);
+    const std::vector<std::string> entries = Entries(archive);
+    ASSERT_EQ(entries.size(), 1u);
+    auto remove = [&](const std::string& name) {
+        ui.calls.clear();
+        z.SetFormat(Format());
+        z.ResetJob();
+        z.SetArchive(archive);
+        z.AddDeleteNames({name});
+        z.DeleteEntries();
+    };
+    remove("nothing.txt");
+    EXPECT_NE(z.JobResult, 0);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{archive + " : Nothing to do"});
+    EXPECT_EQ(Read(archive), before);
+    if (Lha()) {
+        remove(entries[0]);
+        EXPECT_EQ(z.JobResult, 0);
+        EXPECT_FALSE(fs::exists(archive));
+    }
+}
+
 TEST_P(LhaBhJobs, TheArchiveInItsOwnSourceFolderIsLeftOut)
 {
     Write("src/a.txt", "a");

@@ -1,5 +1,7 @@
 // Zip jobs through the zip library: add, refresh, update, delete and comments, checked by
 // unzip, zipinfo and 7zz; the old archive kept until the new one is complete.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "zipper_fixture.h"
@@ -194,16 +196,65 @@ TEST_F(ZipJobs, AddOverAnArchiveReplacesItOnlyOnceTheNewOneIsComplete)
     EXPECT_EQ(Read(Trash() + "/old.zip"), before);
     EXPECT_EQ(Entries(archive), (std::vector<std::string>{Stored("src/a.txt"), Stored("src/b.txt")}));
 
-    // An add that takes nothing: the old archive goes to the trash and "The file is empty".
+    // An add that takes nothing makes no new archive: the old one stays, and the job fails.
     ui.calls.clear();
+    const std::string kept = Read(archive);
     fs::create_directories(P("empty"));
     z.ResetJob();
     z.AddPath(P("empty"));
     z.SetArchive(archive);
     z.Execute(0);
-    EXPECT_FALSE(fs::exists(archive));
-    EXPECT_TRUE(SawMessage("The file is empty"));
+    EXPECT_NE(z.JobResult, 0);
+    EXPECT_EQ(Read(archive), kept);
+    EXPECT_TRUE(SawMessage(archive + " : Nothing to do"));
+    EXPECT_FALSE(SawMessage("The file is empty"));
     EXPECT_FALSE(SawSuccess());
+}
+
+// A file that shrinks or grows after the add found it (here between the scan and the read, its
+// time kept) would be stored torn: the job fails naming it, as the other writers do, and keeps
+// the old archive. Deflated ahead and streamed through libzip (stored), into a new archive and
+// through the one-pass rewrite of an update.
+TEST_F(ZipJobs, AFileThatChangesWhileItIsReadFailsTheJobAndKeepsTheOldArchive)
+{
+    Write("src/a.txt", std::string(20000, 'a'));
+    ASSERT_EQ(Sh("echo old > old.txt && zip -q old.zip old.txt"), 0);
+    const std::string archive = P("old.zip");
+    const std::string before = Read(archive);
+    const std::string changing = P("src/b.txt");
+    const struct {
+        int kind;
+        int level;
+        off_t size;
+    } cases[] = {{0, 6, 5000}, {2, 6, 40000}, {0, 0, 40000}, {2, 0, 5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", level " + std::to_string(c.level) + ", size " +
+                     std::to_string(c.size));
+        Write("src/b.txt", std::string(20000, 'b'));
+        const std::time_t found = std::time(nullptr) - 100;
+        SetTime(changing, found);
+        ui.calls.clear();
+        z.SetFormat("Zip");
+        z.ResetJob();
+        z.SetCompression(c.level);
+        z.AddPath(P("src"));
+        z.SetArchive(archive);
+        const auto adding = z.ZipLibrary1.OnAdding;
+        z.ZipLibrary1.OnAdding = [&, adding](const ziplib::TZipLibFileStats& r) {
+            adding(r);
+            if (r.FileName == changing) {
+                ASSERT_EQ(::truncate(changing.c_str(), c.size), 0);
+                SetTime(changing, found);
+            }
+        };
+        z.Execute(c.kind);
+        z.ZipLibrary1.OnAdding = adding;
+        EXPECT_NE(z.JobResult, 0);
+        EXPECT_EQ(Read(archive), before);
+        EXPECT_TRUE(SawMessage("The file changed while it was read: " + changing)) << ::testing::PrintToString(MessageTexts());
+        EXPECT_FALSE(SawSuccess());
+        EXPECT_FALSE(fs::exists(Trash() + "/old.zip"));
+    }
 }
 
 TEST_F(ZipJobs, TheArchiveIsNeverItsOwnSource)

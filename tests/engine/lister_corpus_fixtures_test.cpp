@@ -4,6 +4,7 @@
 
 #include "engine/messages.h"
 #include "tests/builders/sample_archives.h"
+#include "tests/engine/fixture_archives.h"
 #include "tests/engine/lister_support.h"
 
 using namespace engine;
