@@ -251,8 +251,10 @@ void TAssignDriveform::Assignit()
             list->AddItem(move(*it));
         list->Save();
     }
+    // The running program takes the moved folders; what the user declined at start-up (the file
+    // types) stays declined.
     if (Form1)
-        Form1->reinit(1);
+        Form1->ReadSettings();
     QApplication::restoreOverrideCursor();
     for (const QString& file : refused)
         Error(this, "File is read-only\n" + file);

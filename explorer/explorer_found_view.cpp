@@ -37,8 +37,13 @@ void TExplorer2::WireViewCommands()
     ExtListView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ExtListView2_->header()->resizeSection(0, 220);
     connect(ExtListView2_, &QTreeView::doubleClicked, this, [this] { ExtListView2DblClick(); });
-    connect(ExtListView2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ExtListView2DblClick(); });
+    // A row the user selects (click, keys) is listed. The current row alone is no choice: the
+    // view makes its first row current when it takes the focus, a dialog closing gives it.
+    connect(ExtListView2_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.isEmpty())
+                    OpenFoundArchive(selected.indexes().first().row());
+            });
 
     auto on = [this](const char* name, auto slot) {
         connect(findChild<QAction*>(name), &QAction::triggered, this, slot);
@@ -98,12 +103,21 @@ QStringList TExplorer2::FoundArchives() const
     return paths;
 }
 
+bool TExplorer2::ListingUnderWay() const { return findWalking_ || unzipper_->Listing(); }
+
 void TExplorer2::ExtListView2DblClick()
 {
     const QModelIndex current = ExtListView2_->currentIndex();
-    if (!current.isValid() || !LastArchivesView)
+    if (current.isValid())
+        OpenFoundArchive(current.row());
+}
+
+void TExplorer2::OpenFoundArchive(int row)
+{
+    QStandardItemModel* found = FoundModel(ExtListView2_);
+    if (!LastArchivesView || !found || row < 0 || row >= found->rowCount() || ListingUnderWay())
         return;
-    const QString path = FoundModel(ExtListView2_)->item(current.row(), 1)->text();
+    const QString path = found->item(row, 1)->text();
     ClearStatus();
     rows_->Clear();
     unzipper_->ResetListing();

@@ -1012,9 +1012,10 @@ void TExplorer2::SetStatus()
     }
     const bool filtered = filteron2_->text() != "*.*";
     const QString message = filtered ? "No files found" : "This file is empty";
-    // An empty listing drops the definition beside the archive, but only when the walk found
-    // no entry at all: empty files and folders are no rows, yet the archive is not empty.
-    if (!filtered && u.WalkedEntries == 0 && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
+    // An empty listing drops the definition beside the archive, but only when a whole,
+    // unfiltered walk of that archive found no entry at all: empty files and folders are no
+    // rows, yet the archive is not empty; a filtered walk proves nothing.
+    if (!filtered && u.ListedEmptyArchive() && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
         const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName));
         if (!definition.empty())
             QFile::remove(QString::fromStdString(definition));
@@ -1102,6 +1103,8 @@ void TExplorer2::Close1Click()
 
 void TExplorer2::ListCore(const QString& name, bool keepMode, bool clearFilter)
 {
+    if (ListingUnderWay())
+        return;
     ClearStatus();
     rows_->Clear();
     // The folder-list click and the Open dialog keep the zip-library mode that SetArchive found.

@@ -254,6 +254,8 @@ public:
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
+    // After each step of Find and Continue: the archive found and its rows, or "" and 0.
+    void FindWalked(const QString& archive, int rows);
     // The tree and folder list moved to a folder; the view style or the panes changed
     // ("style N", "swap", "rotate", "tree").
     void FolderChanged(const QString& folder);
@@ -344,6 +346,14 @@ private:
     void ClipChanged();
     bool FindInFoundArchive(int row);
     int FindFrom(int first);  // the first found archive from `first` on that matches, or -1
+    // Ends a find walk that found nothing more: no archive is open afterwards.
+    void EndFindWalk();
+    // Lists the found archive of that row of the found-archives view.
+    void OpenFoundArchive(int row);
+    // A listing or a find walk runs: a listing started now would run inside it (through the
+    // pending events it processes) and is refused.
+    bool ListingUnderWay() const;
+    bool findWalking_ = false;
     QString SelectedFolderListFile() const;
     // `existing` is a copy: the encoder's FileName, which the second decode changes.
     std::string DecodeOverExisting(const std::string& encoded, std::string existing);

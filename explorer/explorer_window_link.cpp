@@ -95,6 +95,13 @@ public:
                 LogLayout();
             });
         });
+        // "find ARCHIVE<TAB>ROWS" after each step of Find and Continue ("find <TAB>0": no more).
+        QObject::connect(&window_, &TExplorer2::FindWalked, &window_, [this](const QString& archive, int rows) {
+            QTimer::singleShot(300, &window_, [this, archive, rows] {
+                script_log::Line("find " + archive + '\t' + QString::number(rows));
+                LogLayout();
+            });
+        });
         // "folder PATH<TAB>ROWS" each time the folder list has read the folder it shows, so that
         // scripts click its rows only once they are there.
         auto* list = window_.findChild<QTreeView*>("PTShellList1");
@@ -172,7 +179,8 @@ private:
     {
         script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1",
                                      "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn", "FilesTb",
-                                     "Toolstb", "HelpTb", "Foldertb", "Archivetb", "Dock971Host", "Dock973Host"});
+                                     "Toolstb", "HelpTb", "Foldertb", "Archivetb", "Dock971Host", "Dock973Host",
+                                     "ExtListView2", "find", "nextfile", "backtoexplorer"});
         // The tree's current folder, where drops onto the tree are aimed.
         if (const QString row = TreeCurrentLine(); !row.isEmpty()) {
             lastTreeLine_ = row;

@@ -177,7 +177,10 @@ QString Setting(const QString& subkey, const QString& name) {
 void TForm1::reinit(int value) {
   const bool refused = value == 0 && AssociationPrompt();
   if (!refused) shell::RegisterFileTypes();
+  ReadSettings();
+}
 
+void TForm1::ReadSettings() {
   // Schedule times.
   QString t1 = Setting("Time\\TwiceADay", "Time1");
   QString t2 = Setting("Time\\TwiceADay", "Time2");

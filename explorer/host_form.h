@@ -54,6 +54,9 @@ class TForm1 : public QWidget {
   void FormCreate();
   void StartIt();
   void reinit(int value);
+  // The fields and folders read again from the settings, registering nothing (the last part of
+  // reinit): for changes made to the stored paths.
+  void ReadSettings();
   void ShowFolder();
 
   void Parcelnav1Click();

@@ -31,6 +31,7 @@
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -100,6 +101,8 @@ public:
             w_.PostMessage(TExplorer2::WM_REFRESHTREE);  // PTShellTree1MouseUp
         if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
             Key(watched, static_cast<QKeyEvent*>(event));
+        else if (type == QEvent::ShortcutOverride)  // a press that a shortcut may take (F5)
+            NotePress(watched, static_cast<QKeyEvent*>(event)->key());
         return false;
     }
 
@@ -167,6 +170,21 @@ private:
     {
         const bool up = event->type() == QEvent::KeyRelease;
         const int key = event->key();
+        if (!KeyControl(watched))
+            return;
+        if (!up) {
+            NotePress(watched, key);
+        } else {
+            // A release whose press went to another window (a dialog that Esc closed) or to
+            // another control is no key-up of this one.
+            const bool ours = pressedIn_ == watched && pressedKey_ == key;
+            if (!event->isAutoRepeat()) {
+                pressedIn_ = nullptr;
+                pressedKey_ = 0;
+            }
+            if (!ours)
+                return;
+        }
         if (watched == w_.PTShellTree1_) {
             if (key == Qt::Key_Delete)  // PTShellTree1KeyUp, bound to key down and key up
                 w_.Timer1->start();
@@ -181,6 +199,21 @@ private:
             else if (watched == w_.ExtListView2_)
                 w_.BackClick();
         }
+    }
+
+    // Keys a control leaves to its parents reach the window too: only the controls count.
+    bool KeyControl(const QObject* watched) const
+    {
+        return watched == w_.PTShellTree1_ || watched == w_.PTShellList1_ || watched == w_.ExtListView1_ ||
+               watched == w_.ExtListView2_;
+    }
+
+    void NotePress(QObject* watched, int key)
+    {
+        if (!KeyControl(watched))
+            return;
+        pressedIn_ = watched;
+        pressedKey_ = key;
     }
 
     // The class of the control a drag started in: one of the window's lists, or what the
@@ -199,6 +232,8 @@ private:
     }
 
     TExplorer2& w_;
+    QPointer<QObject> pressedIn_;  // the control the last key press reached, and its key
+    int pressedKey_ = 0;
 };
 
 void TExplorer2::WireWindowEvents()

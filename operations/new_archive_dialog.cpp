@@ -477,7 +477,10 @@ void TNewForm::FormShow()
     Createit->setEnabled(false);
     pwd->clear();
 
-    QString start = StartFolder.isEmpty() ? QDir::currentPath() : StartFolder;
+    const QString proposedFolder = Mode == 1 && !ProposedName.isEmpty() ? FolderOf(ProposedName) : QString();
+    QString start = !proposedFolder.isEmpty() && QFileInfo(proposedFolder).isDir() ? proposedFolder
+                    : StartFolder.isEmpty()                                       ? QDir::currentPath()
+                                                                                  : StartFolder;
     const QString favorites = FavoritesFolderPath();
     if (!favorites.isEmpty() && start.contains(favorites, Qt::CaseInsensitive))
         start = QDir::rootPath();
@@ -485,7 +488,9 @@ void TNewForm::FormShow()
     SetTreeFolder(start);
 
     if (Mode == 1) {
-        Edit1->setText(QString::fromStdString(UniqueArchiveBaseName(TreeFolder().toStdString(), kProposedName)));
+        Edit1->setText(ProposedName.isEmpty()
+                           ? QString::fromStdString(UniqueArchiveBaseName(TreeFolder().toStdString(), kProposedName))
+                           : ProposedName);
         const QString folder = TreeFolder();
         if (Path->findText(folder) < 0)
             Path->insertItem(0, folder);
@@ -493,6 +498,13 @@ void TNewForm::FormShow()
     }
     Zipper->LoadDefaultFormat();
     ZipType->setCurrentIndex(Zipper->LhaJob ? 1 : Zipper->BhJob ? 2 : 0);
+    if (Mode == 1 && !ProposedName.isEmpty()) {
+        // A proposed name keeps its own kind: "New.lzh" is made as an LHA archive.
+        const QString ext = ExtensionOf(ProposedName).toLower();
+        const int kind = ext == ".zip" ? 0 : ext == ".lzh" || ext == ".lha" ? 1 : ext == ".bh" ? 2 : -1;
+        if (kind >= 0)
+            ZipType->setCurrentIndex(kind);
+    }
     Zipper->ResetJob();
     // The options follow the format the dialog opens with.
     SetFormatControls(ZipType->currentIndex() == 0, ZipType->currentIndex() == 1);

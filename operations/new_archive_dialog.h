@@ -44,6 +44,9 @@ public:
     // Set by the caller before showing.
     TUnzipper* Lister = nullptr;   // the open archive (add mode); null: the program's Unzipper
     QString StartFolder;           // where the tree opens; empty: the process's current folder
+    // Create mode: the archive's full path to propose (the tree opens on its folder); empty: a
+    // free "Newone" name in the tree's folder.
+    QString ProposedName;
     QString FavoritesFolder;       // empty: the standard work folder's
     // Parcelon's filter prompt (its filter dialog); without one the filter items are hidden,
     // as in Parcelpeek. Answers the mask, or nothing when cancelled.

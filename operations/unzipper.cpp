@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/path_parts.h"
@@ -123,6 +124,7 @@ void TUnzipper::ResetListing()
     TotalSize = 0;
     ZipEngineMode = false;
     Installable = false;
+    listedEmpty_ = false;
 }
 
 void TUnzipper::SetFilter(const std::string& specs)
@@ -149,6 +151,8 @@ std::string TUnzipper::GetFilter() const
 
 void TUnzipper::SetArchive(const std::string& name)
 {
+    if (listing_)
+        return;  // the walk under way reads the open archive
     try {
         ArcLister1.SetArchiveFile(name);
     } catch (const engine::E_RAISE&) {
@@ -160,10 +164,20 @@ void TUnzipper::SetArchive(const std::string& name)
 
 void TUnzipper::ListArchive(const std::string& name, QObject* view)
 {
+    // A listing reached through the pending events of another would change the rows, counts
+    // and archive of the one under way.
+    if (listing_)
+        return;
+    struct ListingFlag {
+        bool& on;
+        explicit ListingFlag(bool& flag) : on(flag) { on = true; }
+        ~ListingFlag() { on = false; }
+    } listingFlag{listing_};
     if (host_)
         host_->SetTrayBusy(true);
     ListingClean = true;
     WalkedEntries = 0;
+    listedEmpty_ = false;
     if (name.empty()) {
         ArchiveName.clear();
         TargetView = view;
@@ -187,6 +201,9 @@ void TUnzipper::ListArchive(const std::string& name, QObject* view)
         FlushRows();
         if (CancelRequested)
             ListingClean = false;
+        const bool unfiltered =
+            FilterSpecs.empty() || std::find(FilterSpecs.begin(), FilterSpecs.end(), "*.*") != FilterSpecs.end();
+        listedEmpty_ = ListingClean && WalkedEntries == 0 && unfiltered;
     } else {
         ListingClean = false;
     }

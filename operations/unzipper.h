@@ -77,6 +77,11 @@ public:
     // Files the last listing's walks reported, rows or not (empty files are no rows): an
     // archive that holds files is never treated as empty, whatever its rows.
     int WalkedEntries = 0;
+    // The last listing walked the whole of ArchiveName, unfiltered and clean, and met no file:
+    // only then is the archive empty.
+    bool ListedEmptyArchive() const { return listedEmpty_; }
+    // A listing is under way: one started now would run inside it and is refused.
+    bool Listing() const { return listing_; }
 
     // Listing.
     void ResetListing();
@@ -168,6 +173,8 @@ private:
     void BindReader(engine::TUnBase& reader);
 
     IUnzipperHost* host_;
+    bool listing_ = false;
+    bool listedEmpty_ = false;
     std::vector<TArchiveRow> pending_;  // rows not yet handed to the model
     qint64 lastYield_ = 0;
     // Extraction run state.

@@ -236,6 +236,7 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
         reader.Wanted = [this](const std::string& stored) { return exactPaths_.count(Upper(stored)) != 0; };
     else
         reader.Wanted = nullptr;
+    reader.FolderEntries = true;
     reader.ProgressIntervalMs = kProgressIntervalMs;
     reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
         UnZIP1Error(fn, code);
@@ -271,7 +272,10 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         reader.SetExtractDir(target);
         reader.UseStoredDirs = useStoredFolders;
         std::size_t next = 0;
-        if (rowSpecs_ > 1 && !exactSelection_ && rowSpecs_ <= ExtractSpecs.size()) {
+        // The walks for chosen rows make no folder entry: the folders of the chosen files are
+        // made with them.
+        const bool rowWalks = !exactSelection_ && rowSpecs_ <= ExtractSpecs.size();
+        if (rowWalks && rowSpecs_ > 1) {
             // Thousands of chosen rows: one walk of the archive takes them all, where a walk
             // per row would read the archive once for each of them.
             struct RowPass {
@@ -281,6 +285,7 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
             } rowPass{rowPass_};
             if (choice.resetPerSpec)
                 StatusPercent(0);
+            reader.FolderEntries = false;
             reader.SetFileSpec("*.*");
             reader.ExtractEntries();
             next = rowSpecs_;
@@ -288,6 +293,7 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         for (; next < ExtractSpecs.size(); ++next) {
             if (choice.resetPerSpec)
                 StatusPercent(0);
+            reader.FolderEntries = !(rowWalks && next < rowSpecs_);
             reader.SetFileSpec(ExtractSpecs[next]);
             reader.ExtractEntries();
         }

@@ -73,8 +73,8 @@ void TExplorer2::NewClick()
     dialog.Lister = unzipper_.get();
     dialog.FavoritesFolder = FavoritesFolder;
     dialog.SetMode(1);
-    if (!PendingName.isEmpty())
-        dialog.Edit1->setText(PendingName);
+    // The name of the empty file given on the command line, proposed when the dialog shows.
+    dialog.ProposedName = PendingName;
     // A new archive joins the recent list and is listed.
     dialog.OnArchiveCreated = [this](const QString& archive) {
         MRUFileList2_->AddItem(archive);

@@ -332,6 +332,7 @@ void TUnBase::EndCommits() {
 }
 
 bool TUnBase::MakeFolderEntry() {
+  if (!FolderEntries || !MatchFileSpec(OutputPath, FileSpec)) return false;
   if (TestOnly || !UseStoredDirs) return true;
   std::string folder, name;
   // Opened as the output folder: the entries that follow mostly go into it.

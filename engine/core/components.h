@@ -126,6 +126,9 @@ class TUnBase : public TZipCommon {
   // directory, then never reads the local headers of entries its owner would refuse; the other
   // readers ignore it, so an owner still refuses such entries in OnBegin.
   std::function<bool(const std::string& storedPath)> Wanted;
+  // False: folder entries are passed over; a run of chosen entries makes only the folders their
+  // files go into.
+  bool FolderEntries = true;
 
   // Called once the owner has set the properties: an empty FileSpec becomes "*.*".
   virtual void Loaded();
@@ -224,7 +227,9 @@ class TUnBase : public TZipCommon {
   // opened or the decoder fails (each reported); CheckFailed when FinishEntry does not pass.
   EntryOutcome ExtractCrc16Entry(const MethodEntry* method, const Crc16Entry& e, DecoderCache& decoders);
   // Creates the folder named by OutputPath when stored folders are used (nothing in TestOnly
-  // runs). False, with warning 25134, when it cannot be made.
+  // runs) and the run asks for it: FolderEntries is on and it fits FileSpec. Folders that hold
+  // extracted files are made with them. False when not asked for, or with warning 25134 when it
+  // cannot be made.
   bool MakeFolderEntry();
   // A progress callback for an entry of `total` bytes (OnProgress at the run's step, or at
   // every percent when forced), for EntrySink::OnWritten or an input's read count.

@@ -75,6 +75,12 @@ bool TExplorer2::FindInFoundArchive(int row)
 
 int TExplorer2::FindFrom(int first)
 {
+    // The walk selects the matching row itself: that selection opens nothing.
+    struct WalkFlag {
+        bool& on;
+        explicit WalkFlag(bool& flag) : on(flag) { on = true; }
+        ~WalkFlag() { on = false; }
+    } walk{findWalking_};
     QAbstractItemModel* found = ExtListView2_->model();
     const int count = found ? found->rowCount() : 0;
     for (int row = first; row < count; ++row) {
@@ -84,8 +90,19 @@ int TExplorer2::FindFrom(int first)
     return -1;
 }
 
+void TExplorer2::EndFindWalk()
+{
+    FoundIndex = 0;
+    FindMode = false;
+    unzipper_->ClearFilter();
+    // The last archive tried is no longer shown: nothing may act on it.
+    Close1Click();
+}
+
 void TExplorer2::Findfile1Click()
 {
+    if (ListingUnderWay())
+        return;
     Tfindfile& dialog = FindFileDialog();
     auto* next = findChild<QToolButton*>("nextfile");
     if (platform::Ui().ExecDialog(dialog) != QDialog::Accepted || dialog.filetofind->text().isEmpty()) {
@@ -102,31 +119,26 @@ void TExplorer2::Findfile1Click()
             SetArchiveSplit(ArchivePercent);
     }
     next->setVisible(matched);
-    if (!matched) {
-        FoundIndex = 0;
-        unzipper_->ClearFilter();
-        ClearStatus();
-        FindMode = false;
-    }
+    if (!matched)
+        EndFindWalk();
     ExtListView2_->viewport()->update();
+    emit FindWalked(Filename_->GetCaption(), rows_->rowCount());
 }
 
 void TExplorer2::nextfileClick()
 {
+    if (ListingUnderWay())
+        return;
     bool matched = false;
     {
         BusyCursor busy;
         matched = FindFrom(FoundIndex + 1) >= 0;
     }
     if (!matched) {
-        FoundIndex = 0;
-        FindMode = false;
         findChild<QToolButton*>("nextfile")->hide();
-        Enable({"Closeit", "Closeit2"}, false);
         FindFileDialog().filetofind->clear();
-        ClearStatus();
-        unzipper_->ClearFilter();
-        SetArchiveSplit(100);
+        EndFindWalk();
     }
     ExtListView2_->viewport()->update();
+    emit FindWalked(Filename_->GetCaption(), rows_->rowCount());
 }

@@ -1,12 +1,16 @@
 // The assign-drive dialog over an injected mount table: a disk once at D: (remembered, no longer
 // mounted) now mounted as E:, an optical disc at F:.
 #include "explorer/assign_drive_form.h"
+#include "explorer/host_form.h"
+#include "explorer/shell_integration.h"
+#include "recording_explorer.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -148,6 +152,33 @@ TEST_F(AssignDriveTest, WrongLettersAreRefusedAndNothingChanges)
             << c.from << c.to;
     }
     EXPECT_EQ(Get(HKEY_USERS, SettingsSubkey("Extract"), "Path"), kOld + "/out");
+}
+
+// With the program running after the user declined the file types at start-up: the host form
+// takes the moved folders, and nothing gets registered.
+TEST_F(AssignDriveTest, TheRunningProgramTakesTheMovedFoldersAndRegistersNothing)
+{
+    ui.AnswerDialog([](QDialog& association) {
+        association.findChild<QCheckBox*>("dispmsg")->setChecked(false);
+        return int(mrCancel);  // "&No"
+    });
+    RecordingExplorer explorer;
+    TForm1 host(&explorer);
+    host.FormCreate();
+    ASSERT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+    const auto registered = [] {
+        QFile list(shell::MimeappsList());
+        const bool handler = list.open(QIODevice::ReadOnly) && list.readAll().contains("application/zip");
+        return handler || QFile::exists(shell::MimePackageFile()) ||
+               QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop");
+    };
+    ASSERT_FALSE(registered());
+    Set(HKEY_USERS, SettingsSubkey("Extract"), "Path", kOld + "/out");
+
+    EXPECT_TRUE(Run("D", "E"));
+    EXPECT_EQ(host.ExtractFolder, kNew + "/out");
+    EXPECT_FALSE(registered()) << "the declined file types were registered";
+    EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
 }
 
 // A definition that cannot be written is reported; the others are moved. The file is a

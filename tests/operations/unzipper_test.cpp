@@ -140,6 +140,51 @@ TEST_F(UnzipperTest, SelectedRowsExtractOnlyTheirOwnFolder)
     EXPECT_FALSE(std::filesystem::exists(dir / "out/two/same.txt")) << "the same name in another folder stays";
 }
 
+// Archives that hold folder entries, empty folders among them: chosen rows make only the
+// folders their files go into; the whole archive makes every folder, the empty ones too.
+TEST_F(UnzipperTest, ChosenRowsMakeOnlyTheFoldersOfTheirFiles)
+{
+    for (const char* f : {"s/keep/a.txt", "s/keep/deep/b.txt", "s/other/c.txt", "s/top.txt"})
+        dir.Write(f, f);
+    ASSERT_EQ(Shell(Make("mkdir -p s/empty1 s/empty2/sub")), 0);
+    const struct {
+        const char* tool;
+        const char* make;  // run in s
+        const char* archive;
+    } cases[] = {
+        {"zip", "zip -q -r ../f.zip .", "f.zip"},
+        {"7zz", "7zz a -tzip ../f7.zip . >/dev/null", "f7.zip"},
+        {"tar", "tar cf ../f.tar .", "f.tar"},
+        {"jlha", "jlha a ../f.lzh keep other empty1 empty2 top.txt", "f.lzh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_EQ(Shell(Make(std::string("cd s && ") + c.make)), 0);
+        List(dir / c.archive);
+        ASSERT_EQ(model.rowCount(), 4);
+        view.clearSelection();
+        for (const char* name : {"a.txt", "b.txt", "top.txt"})
+            view.selectionModel()->select(model.index(RowOf(name), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        u.SelectEntries(0, "");
+        u.SetOverwriteMode(0);
+        const std::string chosen = dir / (std::string("chosen-") + c.tool);
+        u.ExtractTo(true, chosen);
+        EXPECT_EQ(ReadFile(chosen + "/keep/a.txt"), "s/keep/a.txt");
+        EXPECT_EQ(ReadFile(chosen + "/keep/deep/b.txt"), "s/keep/deep/b.txt");
+        EXPECT_EQ(ReadFile(chosen + "/top.txt"), "s/top.txt");
+        for (const char* folder : {"other", "empty1", "empty2"})
+            EXPECT_FALSE(std::filesystem::exists(chosen + "/" + folder)) << folder;
+
+        u.SelectEntries(1, "");
+        const std::string whole = dir / (std::string("whole-") + c.tool);
+        u.ExtractTo(true, whole);
+        EXPECT_EQ(ReadFile(whole + "/other/c.txt"), "s/other/c.txt");
+        EXPECT_TRUE(std::filesystem::is_directory(whole + "/empty1"));
+        EXPECT_TRUE(std::filesystem::is_directory(whole + "/empty2/sub"));
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(UnzipperTest, WrongThenRightPasswordThroughThePasswordForm)
 {
     dir.Write("secret.txt", std::string(3000, 's'));

@@ -63,6 +63,9 @@ TEST_F(ViewerCommandLine, EmptyFilesAreRemovedOnlyWhenTheyAreArchiveTemplates)
     const std::string out = Run({home / "work/New.zip"});
     EXPECT_FALSE(fs::exists(home / "work/New.zip"));
     EXPECT_NE(out.find("dialog NewForm"), std::string::npos) << out;
+    // The new-archive dialog proposes that very name, in its folder.
+    EXPECT_NE(out.find("field Edit1|" + (home / "work/New.zip") + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("field Path|" + (home / "work") + "\n"), std::string::npos) << out;
     Run({home / "work/notes.txt"});
     EXPECT_TRUE(fs::exists(home / "work/notes.txt"));
     EXPECT_TRUE(fs::exists(home / "work/Temporary Zip File.ZIP"));

@@ -148,7 +148,7 @@ bool TUnARJ::ExtractEntry(Walk& w, ArjHeader h, int64_t dataPos) {
     return false;
   }
   if (h.fileType == kArjTypeFolder) {
-    if (MatchFileSpec(OutputPath, FileSpec)) MakeFolderEntry();
+    MakeFolderEntry();
     SkipParts(w, h, dataPos);
     return false;
   }

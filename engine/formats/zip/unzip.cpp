@@ -114,8 +114,7 @@ void TUnZIP::Walk(RunState& run, Run& active) {
       continue;
     }
     if (ZipEntryIsFolderOrLabel(e.header, e.name)) {
-      if (!(e.header.externalAttributes & kDosVolumeLabel) && MatchFileSpec(OutputPath, FileSpec) &&
-          MakeFolderEntry())
+      if (!(e.header.externalAttributes & kDosVolumeLabel) && MakeFolderEntry())
         run.nothingExtracted = false;
       continue;
     }

@@ -2,6 +2,7 @@
 // that the peer tools made, and checked with them.
 #include "explorer/explorer_window.h"
 #include "explorer/find_file_dialog.h"
+#include "explorer/last_archives_form.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/archive_contents_model.h"
 #include "operations/zipper.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,6 +422,71 @@ TEST_F(ArchiveCommands, FindFileAndContinueOverTheFoundArchives)
     EXPECT_TRUE(window_->Unzipper().FilterSpecs.empty());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
     window_->findChild<QTreeView*>("ExtListView2")->setModel(nullptr);
+}
+
+// Find over the found archives that the last-archives dialog shows: the found view takes the
+// focus when the Find dialog closes, inside the first listing of the walk. That focus opens
+// nothing, so no listing runs inside another and the definitions beside the searched archives
+// stay; once the walk has ended no archive is open and the archive commands are off.
+TEST_F(ArchiveCommands, FindOverTheFoundViewKeepsDefinitionsAndEndsWithNoArchive)
+{
+    fs::create_directories(work_);
+    Spill(src_ / "data.bin", std::string(2000, 'b'));
+    ASSERT_EQ(Sh(src_, "zip -q ../work/a.zip data.bin && zip -q ../work/b.zip readme.txt data.bin"
+                       " && zip -q ../work/c.zip data.bin"),
+              0);
+    for (const char* definition : {"a.Qdx", "c.Qdx"})
+        Spill(work_ / definition, "[Location]\nFile=" + (work_ / "a.zip").string() + "\n");
+    auto* found = window_->findChild<QTreeView*>("ExtListView2");
+    auto showFound = [&] {
+        ui_.AnswerDialog([this](QDialog& dialog) {
+            auto& form = static_cast<TForm11&>(dialog);
+            form.PTShellCombo1->setEditText(QString::fromStdString(work_.string()));
+            form.ScanClick();
+            return form.result();
+        });
+        window_->LastZipentries1Click();
+        ASSERT_EQ(found->model()->rowCount(), 3);
+        ASSERT_FALSE(found->isHidden());
+    };
+    showFound();
+    ui_.AnswerDialog([found](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("filetofind")->setText("*.txt");
+        // As the window gets the focus back: delivered while the walk lists its first archive.
+        QCoreApplication::postEvent(found, new QFocusEvent(QEvent::FocusIn, Qt::ActiveWindowFocusReason));
+        return int(QDialog::Accepted);
+    });
+    window_->Findfile1Click();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    EXPECT_TRUE(fs::exists(work_ / "a.Qdx"));
+    EXPECT_TRUE(fs::exists(work_ / "c.Qdx"));
+    EXPECT_TRUE(window_->FindMode);
+    EXPECT_EQ(window_->Unzipper().ArchiveName, (work_ / "b.zip").string());
+    ASSERT_EQ(window_->Rows().rowCount(), 1);
+    EXPECT_EQ(window_->Rows().Row(0).Name, "readme.txt");
+
+    window_->nextfileClick();
+    window_->BackClick();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    EXPECT_TRUE(fs::exists(work_ / "a.Qdx"));
+    EXPECT_TRUE(fs::exists(work_ / "c.Qdx"));
+    EXPECT_TRUE(window_->Unzipper().ArchiveName.empty());
+    EXPECT_TRUE(window_->findChild<TEllipsisPanel*>("Filename")->GetCaption().isEmpty());
+    EXPECT_EQ(window_->Rows().rowCount(), 0);
+    for (const char* command : {"Add", "Add2", "Extract", "Extract1", "Delete", "DeletefromZipfile1", "Comment",
+                                "AddcommenttoZip1", "Cut1", "Cut2", "Cut3", "View"})
+        EXPECT_FALSE(window_->findChild<QAction*>(command)->isEnabled()) << command;
+
+    // In the found view again: a row the user selects is listed.
+    showFound();
+    const QModelIndex c = found->model()->index(2, 0);
+    ASSERT_EQ(found->model()->index(2, 1).data().toString().toStdString(), (work_ / "c.zip").string());
+    found->selectionModel()->setCurrentIndex(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(window_->Unzipper().ArchiveName, (work_ / "c.zip").string());
+    EXPECT_EQ(window_->Rows().rowCount(), 1);
+    EXPECT_TRUE(window_->findChild<QAction*>("Extract")->isEnabled());
+    window_->BackClick();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
 }
 
 // Two entries cut from a ZIP go into an LZH: gone from the one, in the other with their bytes.

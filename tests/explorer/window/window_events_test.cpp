@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -540,6 +542,70 @@ TEST_F(WindowEvents, EscapeClosesTheArchiveAndMinimisingRunsTheScheduler)
     window->showMinimized();
     QCoreApplication::processEvents();
     EXPECT_EQ(starts, 1);
+}
+
+// Esc closes a dialog or question on its press; the release then reaches the contents list,
+// which has the focus again. That release is no key-up of the list: the archive stays open.
+TEST_F(WindowEvents, EscapeThatClosedADialogLeavesTheArchiveOpen)
+{
+    const QString zip = MakeArchive("a.zip", "zip -q");
+    Write("src/setup.sh", "#!/bin/sh\necho hello\n");
+    Sh("cd " + Q(Work("src")) + " && chmod 755 setup.sh && zip -q " + Q(zip) + " setup.sh");
+    auto selectRow = [this](const QString& name) {
+        auto* view = View("ExtListView1");
+        view->clearSelection();
+        for (int r = 0; r < window->Rows().rowCount(); ++r)
+            if (QString::fromStdString(window->Rows().Row(r).Name) == name)
+                view->selectionModel()->select(window->Rows().index(r, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    // Each dialog takes the Esc press, as the window it is.
+    auto escInto = [](QDialog& dialog, int result) {
+        QTest::keyPress(&dialog, Qt::Key_Escape);
+        return result;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"Extract cancelled",
+         [&] {
+             SelectAllRows();
+             ui.AnswerDialog([&](QDialog& d) { return escInto(d, platform::mrCancel); });
+             window->ExtractClick();
+             ASSERT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+         }},
+        {"the program question answered No",
+         [&] {
+             selectRow("setup.sh");
+             ui.AnswerMessage(platform::mrNo);
+             window->ExtListView1DblClick();
+             ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+             EXPECT_TRUE(launcher.calls.empty());
+         }},
+        {"the comment confirmed (Esc is OK)",
+         [&] {
+             ui.AnswerDialog([&](QDialog& d) {
+                 d.findChild<QPlainTextEdit*>()->setPlainText("kept by Esc");
+                 return escInto(d, platform::mrOk);
+             });
+             window->Addacomment1Click();
+             ASSERT_EQ(ui.CallsOf(Kind::Dialog).size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        ui.calls.clear();
+        if (Shown() != zip)
+            OpenArchive(zip);
+        c.run();
+        QTest::keyRelease(View("ExtListView1"), Qt::Key_Escape);
+        EXPECT_EQ(Shown().toStdString(), zip.toStdString()) << c.what;
+        EXPECT_GT(window->Rows().rowCount(), 0) << c.what;
+    }
+    EXPECT_NE(Sh("unzip -z " + Q(zip)).find("kept by Esc"), std::string::npos);
+    // Esc pressed and released in the list still closes the archive.
+    QTest::keyClick(View("ExtListView1"), Qt::Key_Escape);
+    EXPECT_EQ(Shown(), "");
 }
 
 TEST_F(WindowEvents, WebViewsNeedTheBrowsersShellFolders)
