@@ -29,6 +29,8 @@ class QTimer;
 class TWindowEvents;
 namespace platform { class FolderWatcher; class TMRUFileList; }
 class Tfindfile;
+#include "encoder/net_code_types.h"
+
 namespace encoder { class TNetCode; }
 
 class TExplorer2 : public QMainWindow {
@@ -332,7 +334,7 @@ private:
     int FindFrom(int first);  // the first found archive from `first` on that matches, or -1
     QString SelectedFolderListFile() const;
     // `existing` is a copy: the encoder's FileName, which the second decode changes.
-    std::string DecodeOverExisting(const std::string& encoded, std::string existing);
+    std::string DecodeOverExisting(const std::string& encoded, std::string existing, encoder::TFmt format);
 
     std::unique_ptr<TExplorerJobHost> jobHost_;  // made first: the controllers hold it
     TUnzipper* unzipper_;

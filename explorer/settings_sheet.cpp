@@ -502,6 +502,13 @@ bool Tgeneral::okClick()
     for (QLineEdit* field : {am, pm, Time})
         if (!CheckTime(field))
             return false;
+    // The folder checks of leaving the fields: a typed folder that does not exist is never
+    // saved; the sheet stays when the picker gives none either.
+    pathExit();
+    UpPathExit();
+    for (const QLineEdit* field : {path, UpPath})
+        if (!field->text().isEmpty() && !QFileInfo(field->text()).isDir())
+            return false;
     const QString sizeText = MaskedText(Size).trimmed();
     const int maxSize = sizeText.isEmpty() ? 0 : sizeText.toInt();
     auto hhmm = [](const QLineEdit* field) {

@@ -191,9 +191,7 @@ void TZipper::LoadDefaultFormat()
             name = reg.ReadString("Default");
     } catch (const platform::ERegistryException&) {
     }
-    // A value the settings sheet never writes would leave no format at all: Zip stands in.
-    if (name != "Lha" && name != "Bh")
-        name = "Zip";
+    // Compared exactly: any other value leaves no format, and a job without one runs nothing.
     SetFormat(name.toStdString());
 }
 
@@ -520,12 +518,8 @@ void TZipper::AddDeleteSpecs(const std::string& specs)
 {
     if (!ZipJob && !LhaJob && !BhJob)
         return;
-    for (const std::string& w : WordsOf(FParse1, specs)) {
-        // A mask of every entry never empties an archive through a delete.
-        if (w == "*.*" || w == "*")
-            continue;
+    for (const std::string& w : WordsOf(FParse1, specs))
         EngineNames().push_back(w);
-    }
 }
 
 void TZipper::AddDeleteNames(const std::vector<std::string>& storedNames)
