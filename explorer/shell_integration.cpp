@@ -291,9 +291,10 @@ bool RegisterVerbs() {
 }
 
 bool UnregisterVerbs() {
+  QStringList files = ServiceMenuFiles();
+  files << OldServiceMenuFile();
   bool ok = true;
-  for (const QString& file : ServiceMenuFiles() << OldServiceMenuFile())
-    ok = (!QFile::exists(file) || QFile::remove(file)) && ok;
+  for (const QString& file : files) ok = (!QFile::exists(file) || QFile::remove(file)) && ok;
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "operations/text_limit.h"
 #include "platform/ui_service.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
