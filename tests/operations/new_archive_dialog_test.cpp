@@ -114,7 +114,7 @@ TEST(NewArchiveDialog, CreatesAZipWithCommentsAndItsDefinition)
         EXPECT_EQ(comment.Paste1->text(), "Paste");
         EXPECT_EQ(comment.Paste1->shortcut(), QKeySequence("Ctrl+V"));
         EXPECT_FALSE(comment.Paste1->isEnabled());
-        ASSERT_EQ(comment.MultLang->count(), 2);
+        EXPECT_EQ(comment.MultLang->count(), 2);
         EXPECT_EQ(comment.MultLang->itemText(0), "English");
         EXPECT_EQ(comment.MultLang->itemText(1), "French");
         EXPECT_EQ(comment.MultLang->currentText(), "English");
