@@ -502,12 +502,14 @@ bool Tgeneral::okClick()
     for (QLineEdit* field : {am, pm, Time})
         if (!CheckTime(field))
             return false;
-    // The folder checks of leaving the fields: a typed folder that does not exist is never
-    // saved; the sheet stays when the picker gives none either.
-    pathExit();
-    UpPathExit();
+    // The folder checks of leaving a field the user typed in: a typed folder that does not
+    // exist is never saved; the sheet stays when the picker gives none either.
+    if (path->isModified())
+        pathExit();
+    if (UpPath->isModified())
+        UpPathExit();
     for (const QLineEdit* field : {path, UpPath})
-        if (!field->text().isEmpty() && !QFileInfo(field->text()).isDir())
+        if (field->isModified() && !field->text().isEmpty() && !QFileInfo(field->text()).isDir())
             return false;
     const QString sizeText = MaskedText(Size).trimmed();
     const int maxSize = sizeText.isEmpty() ? 0 : sizeText.toInt();

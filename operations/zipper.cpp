@@ -184,14 +184,16 @@ void TZipper::SetFormat(const std::string& name)
 
 void TZipper::LoadDefaultFormat()
 {
-    QString name;
+    // A store that never held the value (a new one, or one set aside as damaged) has the
+    // first-run default; a value that is there is compared exactly, and any other leaves no
+    // format, so that a job runs nothing.
+    QString name = "Zip";
     TRegistry reg(platform::HKEY_USERS);
     try {
-        if (reg.OpenKey(SettingsSubkey("Format"), true))
+        if (reg.OpenKey(SettingsSubkey("Format"), true) && reg.ValueExists("Default"))
             name = reg.ReadString("Default");
     } catch (const platform::ERegistryException&) {
     }
-    // Compared exactly: any other value leaves no format, and a job without one runs nothing.
     SetFormat(name.toStdString());
 }
 

@@ -382,6 +382,10 @@ TEST_F(SettingsSheet, OkChecksTheTypedFoldersAsLeavingThemDoes)
 {
     const QString chosen = env.Path("chosen");
     QDir().mkpath(chosen);
+    // Stored but empty times show the sheet's own valid defaults.
+    for (const auto& [key, name] : {std::pair{"Time\\TwiceADay", "Time1"}, {"Time\\TwiceADay", "Time2"},
+                                    {"Time\\EveryDay", "Time"}, {"Time\\EveryDay", "AmPm"}})
+        Store(key, name, QString());
     Store("Download", "Path", QString());
     Store("Upload", "Path", QString());
     const struct {
@@ -395,7 +399,7 @@ TEST_F(SettingsSheet, OkChecksTheTypedFoldersAsLeavingThemDoes)
         Tgeneral sheet;
         sheet.path->clear();
         sheet.UpPath->clear();
-        sheet.findChild<QLineEdit*>(c.field)->setText(env.Path("missing"));
+        QTest::keyClicks(sheet.findChild<QLineEdit*>(c.field), env.Path("missing"));
         ui.AnswerFile(c.answer);
         EXPECT_EQ(sheet.okClick(), c.saved);
         const auto messages = ui.CallsOf(Kind::Message);

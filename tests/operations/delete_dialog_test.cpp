@@ -178,7 +178,7 @@ TEST(DeleteDialog, OnlyAFirstEverythingMaskIsDropped)
     const std::string archive = run.env.Path("two.zip");
     ASSERT_EQ(RunTool("cd " + Quote(run.env.Path("src")) + " && zip -q " + Quote(archive) + " a/Same.txt keep.txt"), 0);
     run.Delete(archive, "Zip", TDeleteform::MatchingFiles, "keep.* *.*");
-    EXPECT_EQ(Sorted(ZipNames(archive)), "");
+    EXPECT_FALSE(fs::exists(archive)) << "every entry went, and the empty archive with them";
 }
 
 TEST(DeleteDialog, NoChoiceDoesNothing)

@@ -472,6 +472,7 @@ TEST_F(ExtractDialogTest, KeepRecordsWhereEveryRowGoes)
     for (const Case& c : cases) {
         fs::remove(c.definition);
         List(c.archive);
+        ASSERT_EQ(u.Model()->rowCount(), 2) << c.archive;
         const std::string target = W("k" + std::to_string(n++));
         fs::create_directories(target);
         std::ofstream(target + "/main.c") << "mine";
@@ -493,7 +494,7 @@ TEST_F(ExtractDialogTest, KeepRecordsWhereEveryRowGoes)
         QStringList rows{QString::fromStdString(written), QString::fromStdString(target + "/main.c")};
         recorded.sort();
         rows.sort();
-        EXPECT_EQ(recorded, rows) << c.archive;
+        EXPECT_EQ(recorded, rows) << c.archive << ": " << recorded.join(' ').toStdString();
         EXPECT_EQ(ini.ReadString("Contents", "Include", ""), "*.*");
         EXPECT_EQ(ini.ReadString("Contents", "Modified", ""), "01/01/80");
         EXPECT_EQ(ini.ReadString("HowTo", "Rate", ""), c.rate);

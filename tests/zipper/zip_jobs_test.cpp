@@ -280,14 +280,14 @@ TEST_F(ZipJobs, ANestedJobIsRefusedAndTheRunningOneCompletes)
 }
 
 // The default format is taken as stored, compared exactly: any other value leaves no format,
-// and a job without one writes nothing.
+// and a job without one writes nothing. A store without the value has the first-run default.
 TEST_F(ZipJobs, TheDefaultFormatIsOneOfThreeExactNamesOrNone)
 {
     Write("src/a.txt", "a");
     const struct {
         const char* stored;  // nullptr: no value
         const char* format;
-    } cases[] = {{"Zip", "Zip"}, {"Lha", "Lha"}, {"Bh", "Bh"}, {"zip", ""}, {"Arj", ""}, {"", ""}, {nullptr, ""}};
+    } cases[] = {{"Zip", "Zip"}, {"Lha", "Lha"}, {"Bh", "Bh"}, {"zip", ""}, {"Arj", ""}, {"", ""}, {nullptr, "Zip"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         {

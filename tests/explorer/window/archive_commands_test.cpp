@@ -388,22 +388,26 @@ TEST_F(ArchiveCommands, DecodeStaysInTheFolderAndAsksBeforeReplacing)
 TEST_F(ArchiveCommands, Base64AndQuotedPrintableDecodeUnderTheNameWithoutItsLastExtension)
 {
     fs::create_directories(work_ / "enc");
-    std::string data;
+    std::string binary;
     for (int i = 0; i < 6000; ++i)
-        data += static_cast<char>(i * 77 >> 3);
-    data += "line one\r\nline two = two\n\ttab and trailing blank \n";
-    Spill(work_ / "enc/report.bin", data);
+        binary += static_cast<char>(i * 77 >> 3);
+    // Quoted-printable is mail's text encoding: its lines end in CR LF, as it writes them.
+    const std::string text = "line one = one\r\n\ttabbed, with a trailing blank \r\n" + std::string(200, 'w') +
+                             "\r\n\xe9t\xe9 \x01\x7f\r\nlast line without an end";
     const struct {
         const char* format;
+        const std::string& data;
         const char* encoded;  // what Encode wrote
         const char* renamed;  // the name it is decoded from
         const char* decoded;
     } cases[] = {
-        {"Base64", "report0.B64", "report.pdf.b64", "report.pdf"},
-        {"Quoted Printable", "report0.Q_P", "x.qp", "x"},
+        {"Base64", binary, "report0.B64", "report.pdf.b64", "report.pdf"},
+        {"Quoted Printable", text, "report0.Q_P", "x.qp", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
+        const std::string& data = c.data;
+        Spill(work_ / "enc/report.bin", data);
         const fs::path dec = work_ / (std::string("dec-") + c.decoded);
         fs::create_directories(dec);
         SetEncoding(c.format, 0);

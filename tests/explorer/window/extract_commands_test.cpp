@@ -425,8 +425,10 @@ TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
     Open("docs.tar.gz");
     ASSERT_EQ(window->Rows().rowCount(), 1);
     EXPECT_EQ(window->Rows().Row(0).Name, "docs.tar");
+    // Without a stored name the entry is listed under the archive's own folder.
+    const std::string folder = window->Rows().Row(0).Path;
 
-    Select("", "docs.tar");
+    Select(folder, "docs.tar");
     Trigger("Openwithnotepad1");
     EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -435,14 +437,14 @@ TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
     EXPECT_TRUE(ReadAll((temp + "/docs.tar").toStdString()) == tarBytes);
 
     launcher.calls.clear();
-    Select("", "docs.tar");
+    Select(folder, "docs.tar");
     Trigger("Print2");
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Print);
     EXPECT_EQ(launcher.calls[0].target, temp + "/docs.tar");
 
     launcher.calls.clear();
-    Select("", "docs.tar");
+    Select(folder, "docs.tar");
     window->ExtListView1DblClick();
     EXPECT_EQ(window->Unzipper().ArchiveName, (temp + "/docs.tar").toStdString());
     EXPECT_EQ(window->Rows().rowCount(), 2);
