@@ -155,9 +155,12 @@ for kind in zip lzh; do
   archive=$work/selected/$([ $kind = zip ] && echo one.zip || echo two.lzh)
   log=$work/peek$n.log
   win=$(peek_window "${peek_pids[n - 1]}") || fail "no viewer window for $archive"
-  xdotool windowmove "$win" 0 0 windowraise "$win"
   wait_listed "$archive" >/dev/null || fail "$archive was not listed"
   wait_log "geometry Extract " >/dev/null || fail "the viewer's layout was never logged"
+  # The layout is logged for the window at the screen's corner.
+  xdotool windowmove --sync "$win" 0 0
+  xdotool windowraise "$win"
+  wait_quiet
   shot "10-extract-verb-$kind-listed"
   extract_into "$work/out-$kind" "11-extract-verb-$kind-dialog"
   wait_for "the extraction of $archive" diff -r "$work/peer-$kind" "$work/out-$kind"
