@@ -14,6 +14,7 @@
 
 #include "explorer/explorer_window.h"
 #include "explorer/host_form.h"
+#include "operations/job_definition.h"
 #include "platform/settings_key.h"
 #include "platform/drive_map.h"
 #include "platform/file_scan.h"
@@ -198,7 +199,7 @@ void TAssignDriveform::Assignit()
                 failed = true;
         };
         rewrite("Location", "File");
-        const int count = ini.ReadInteger("Contents", "Count", 0);
+        const int count = DefinitionFileCount(ini);
         for (int i = 0; i < count; ++i)
             rewrite("Contents", "File" + QString::number(i));
         if (failed)

@@ -14,7 +14,7 @@
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
 #include "operations/archive_names.h"
-#include "operations/password_scramble.h"
+#include "operations/job_definition.h"
 #include "operations/unzipper.h"
 #include "operations/xb_compat.h"
 #include "operations/zipper.h"
@@ -78,6 +78,16 @@ bool DriveLetterPresent(const QString& letter, const QString& mountTable) {
 TFavoritesScheduler::TFavoritesScheduler(TForm1& host) : QObject(&host), host_(host) {
   setObjectName("Scheduler");
   scriptLog_ = qEnvironmentVariable("PARCELON_LISTING_LOG");
+  // Walk-throughs move the clock through a file holding the local time ("yyyy-MM-dd HH:mm:ss").
+  if (const QString clock = qEnvironmentVariable("PARCELON_SCHEDULER_CLOCK"); !clock.isEmpty()) {
+    Now = [clock] {
+      QFile file(clock);
+      const QDateTime t = file.open(QIODevice::ReadOnly)
+                              ? QDateTime::fromString(QString::fromUtf8(file.readAll()).trimmed(), "yyyy-MM-dd HH:mm:ss")
+                              : QDateTime();
+      return t.isValid() ? t : QDateTime::currentDateTime();
+    };
+  }
   if (!scriptLog_.isEmpty()) {
     connect(this, &TFavoritesScheduler::Rebuilt, this, [this](const QString& archive, int result) {
       ScriptLog("scheduled " + archive + "\t" + QString::number(result));
@@ -168,6 +178,7 @@ void TFavoritesScheduler::Timer1Timer() {
 
 void TFavoritesScheduler::RunSlots() {
   const QDateTime now = Clock();
+  ScriptLog("scheduler tick " + now.toString("HH:mm:ss"));
   // The first tick looks back one interval: the timer started that long ago.
   const QDateTime from = since_.isValid() ? since_ : now.addSecs(-60);
   const bool afterStop = sinceIsStop_;
@@ -209,6 +220,10 @@ void TFavoritesScheduler::Scan() {
 
 void TFavoritesScheduler::Examine(const QString& definition) {
   const TIniFile ini(definition);
+  if (ini.Refused()) {
+    host_.DueList << definition;  // the run says in its log that it cannot be read
+    return;
+  }
   const QString next = ini.ReadString("Update", "NextUpdate", "");
   const QString archive = ini.ReadString("Location", "File", "");
   const QDate today = Clock().date();
@@ -264,7 +279,7 @@ void TFavoritesScheduler::ZipItOn(int kind) {
       else if (kind == 0 || kind == 1) due = frequency == kTwiceADay;
       else if (frequency == kEveryDay) due = last != today;
       else if (frequency == kEveryWeek) due = WeekDayOf(today) == host_.WeekDay || last.daysTo(today) > 7;
-      if (due) ZipItTo(name, kind);
+      if (due || ini.Refused()) ZipItTo(name, kind);
     }
   }
 
@@ -278,10 +293,14 @@ void TFavoritesScheduler::ZipItOn(int kind) {
 
 void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
   TIniFile ini(definition);
-  const QString archive = ini.ReadString("Location", "File", "");
+  if (ini.Refused()) {
+    Log(definition, "This definition file cannot be read.");
+    return;
+  }
+  JobDefinition job = ReadDefinition(ini);
+  const QString archive = QString::fromStdString(job.archive);
   if (archive.isEmpty()) return;
   if (!TestFile(archive)) return;
-  const int frequency = ini.ReadInteger("Update", "Frequency", kNone);
 
   // The job's format is the archive's own kind; any other file is never rewritten.
   TUnzipper& lister = UnzipperInUse();
@@ -295,40 +314,22 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
     Log(archive, "This file is not a Zip, Lha or Bh archive, it was not rebuilt.");
     return;
   }
-  TZipper& z = ZipperInUse();
-  z.SetFormat(format);
-  z.ResetJob();
-
-  const int count = ini.ReadInteger("Contents", "Count", 0);
-  if (count <= 0) return;
-  const QString include = ini.ReadString("Contents", "Include", "");
-  if (!include.isEmpty() && include != "*.*") z.SetInclude(include.toStdString());
-  QStringList present, missing;
-  for (int i = 0; i < count; ++i) {
-    const QString path = ini.ReadString("Contents", "File" + QString::number(i), "");
-    if (path.isEmpty()) continue;
-    (SourceExists(path) ? present : missing) << path;
-  }
+  job.format = format;
+  if (job.count <= 0) return;
+  QStringList missing;
+  std::erase_if(job.paths, [&](const std::string& path) {
+    const bool gone = !SourceExists(QString::fromStdString(path));
+    if (gone) missing << QString::fromStdString(path);
+    return gone;
+  });
   if (!missing.isEmpty()) Log(archive, "Missing source: " + missing.join("; "));
   // Without a single source a full rebuild would leave an empty archive in place of the old one.
-  if (present.isEmpty()) return;
-  for (const QString& path : present) z.AddPath(path.toStdString());
-  const QString exclude = ini.ReadString("Contents", "Exclude", "");
-  if (!exclude.isEmpty()) z.SetExclude(exclude.toStdString());
-  const QString modified = ini.ReadString("Contents", "Modified", "");
-  if (!modified.isEmpty()) z.SetModifiedSince(modified.toStdString());
-  z.SetCompression(ini.ReadString("HowTo", "Rate", "6").toInt());
+  if (job.paths.empty()) return;
 
-  const QString pwd = ini.ReadString("HowTo", "Pwd", "");
-  z.SetIncludeFolders(ini.ReadBool("HowTo", "Folder", false));
-  z.SetUsePaths(ini.ReadBool("HowTo", "FullName", false));
-  z.SetRecurse(ini.ReadBool("HowTo", "Recurse", false));
-  z.SetMoveFiles(ini.ReadBool("HowTo", "Move", false));
-  z.SetIncludeHidden(ini.ReadBool("HowTo", "Hidden", false));
-  if (!pwd.isEmpty()) z.SetPassword(UnscramblePassword(pwd.toStdString()));
-  const int mode = ini.ReadInteger("Update", "Mode", 0);
-  z.SetArchive(archive.toStdString());
-  z.Execute(mode >= 0 && mode <= 2 ? mode : 0);
+  // The same set-up as every other rebuild of a definition.
+  TZipper& z = ZipperInUse();
+  z.SetUpFromDefinition(job);
+  z.Execute(job.updateMode >= 0 && job.updateMode <= 2 ? job.updateMode : 0);
   const int result = z.JobResult;
   emit Rebuilt(archive, result);
   if (result != 0) {
@@ -340,7 +341,7 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
   const QDate today = Clock().date();
   ini.WriteString("Update", "LastUpdate", QString::fromStdString(DateToStr(today)));
   if (kind == 0) ini.WriteString("Update", "NextUpdate", QString::fromStdString(DateToStr(today)));
-  else if (kind == 1 || (kind == 2 && frequency == kTwiceADay))
+  else if (kind == 1 || (kind == 2 && job.updateFrequency == kTwiceADay))
     ini.WriteString("Update", "NextUpdate", QString::fromStdString(DateToStr(today.addDays(1))));
 }
 

@@ -68,7 +68,8 @@ TForm1::TForm1(ExplorerLink* explorer, QWidget* parent) : QWidget(parent), explo
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
-  Timer1->setInterval(60000);
+  // A walk-through that moves the scheduler's clock wants its ticks at once.
+  Timer1->setInterval(qEnvironmentVariableIsSet("PARCELON_SCHEDULER_CLOCK") ? 1000 : 60000);
   Scheduler = new TFavoritesScheduler(*this);
   SysHotKey1 = new platform::TSysHotKey(this);
   SysHotKey1->setObjectName("SysHotKey1");

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "explorer/system_hot_keys.h"
 #include "explorer/tip_of_the_day.h"
 #include "explorer/settings_sheet.h"
+#include "engine/core/entry_sink.h"
+#include "platform/stop_signals.h"
 #include "platform/single_instance.h"
 #include "platform/ui_service.h"
 
@@ -58,6 +61,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   TParcelonApplication app(argc, argv);
   QApplication::setApplicationName("Parcelon");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Asked to stop, a running job is cancelled (its work files go) and the program ends.
+  platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
 
   platform::SingleInstance single("parcelon");
   if (!single.TryBecomePrimary()) {
@@ -90,7 +95,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   HandleCommandLine(*host, args);
   // Without a notification area, hiding the window would lose it: closing it ends the program.
   if (!host->TrayIcon()) QApplication::setQuitOnLastWindowClosed(true);
-  const int rc = QApplication::exec();
+  // A stop asked for during the start-up dialogs ends the program here.
+  const int rc = engine::CancelRequested() ? 0 : QApplication::exec();
   host.reset();
   explorer.reset();
   return rc;

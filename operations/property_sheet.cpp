@@ -4,6 +4,7 @@
 #include "operations/form_widgets.h"
 
 #include "operations/archive_names.h"
+#include "operations/job_definition.h"
 #include "operations/password_scramble.h"
 #include "operations/zipper.h"
 #include "platform/ini_file.h"
@@ -194,7 +195,7 @@ void TPropertySheet::FormShow()
         return;  // not a definition this sheet can show: nothing is loaded, nothing saved
     Edit1->setText(ini.ReadString("Location", "File", ""));
     Selection->clear();
-    const int count = ini.ReadInteger("Contents", "Count", 0);
+    const int count = DefinitionFileCount(ini);
     for (int i = 0; i < count; ++i) {
         auto* item = new QTreeWidgetItem(Selection, {ini.ReadString("Contents", "File" + QString::number(i), "")});
         item->setFlags(item->flags() | Qt::ItemIsEditable);

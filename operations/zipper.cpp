@@ -16,6 +16,7 @@
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/archive_names.h"
+#include "operations/job_archive.h"
 #include "operations/run_windows.h"
 #include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
@@ -556,8 +557,9 @@ void TZipper::SetArchive(const std::string& name)
         const std::string ext = LhaJob ? "LZH" : "BH";
         const std::string file = engine::ExtractFileName(archive);
         const auto dot = file.rfind('.');
-        // "backup.lzh" stays "backup.lzh": only another extension is replaced.
-        if (dot != std::string::npos && Upper(file.substr(dot + 1)) != ext)
+        // "backup.lzh" stays "backup.lzh", and so does an archive of the job's kind under any
+        // other name ("docs.lha"): only another name takes the format's extension.
+        if (dot != std::string::npos && Upper(file.substr(dot + 1)) != ext && !IsArchiveOfFormat(archive, FormatName()))
             archive = BaseNameWithDot(archive) + ext;
     }
     archive = SlashesToBackslashes(archive);
@@ -749,6 +751,12 @@ void TZipper::BhError(const std::string& FN, const std::string& VolumeID, int EC
     if (ECode != engine::msg::NothingToDo && ECode != engine::msg::SkippedFile &&
         ECode != engine::msg::UnknownFileType && ECode != engine::msg::DeleteError)
         ++bhFailures_;
+    // Parcelon's job says itself, under the archive's own name, when it took nothing.
+    if (ECode == engine::msg::NothingToDo) {
+        bhNothing_ = true;
+        if (!Viewer())
+            return;
+    }
     if (ECode == 25202 || ECode == 26900)
         return;
     HideStatusform();

@@ -28,6 +28,8 @@
 #include "platform/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
+struct JobDefinition;
+
 class TZipper : public QObject {
     Q_OBJECT
 public:
@@ -127,6 +129,9 @@ public:
     // Builds an archive again from its definition (name: the archive or the definition file);
     // 102 when the definition is missing, -1 when it is refused, else JobResult.
     int Rebuild(const std::string& name, int kind);
+    // A rebuild's job set up from its definition, the setters in their order (format, reset,
+    // options, filters, paths, password, archive).
+    void SetUpFromDefinition(const JobDefinition& job);
     // The definition file a favourite of `archive` uses: named after the shortcut that points to
     // the archive ("Docs(2).LNK" gives "Docs(2).Pnq"); empty when the archive is no favourite.
     std::string FavoriteDefinitionOf(const std::string& archive) const;
@@ -177,6 +182,7 @@ private:
     bool exactDelete_ = false;         // the delete list holds stored names, not masks
     std::vector<std::string> exactNames_;
     int bhFailures_ = 0;               // errors the BH writer reported during the run
+    bool bhNothing_ = false;           // the BH writer found nothing to do
     std::vector<std::string> lhaArchiveNames_;   // upper-cased, of the last ScanArchive
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/arc_type.h"
 #include "engine/core/shared_routines.h"
-#include "engine/detect/detect.h"
 #include "operations/archive_names.h"
+#include "operations/job_archive.h"
+#include "operations/job_definition.h"
 #include "operations/password_scramble.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
@@ -60,6 +60,17 @@ private:
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A definition that is no file to read (a pipe, a device, far too large) is left as it is, and
+// said so: the job itself has run.
+bool RefusedDefinition(const TIniFile& ini)
+{
+    if (!ini.Refused())
+        return false;
+    platform::Ui().MessageBox(nullptr, "Parcelon", ini.FileName() + "\rThe definition file cannot be read, it was not updated",
+                              platform::MsgIcon::Error, platform::mbOK);
+    return true;
+}
 
 // Upper-cased, with "/" for every separator: stored names and paths compared as the system did.
 std::string Key(const std::string& s) { return Upper(engine::ConvertSlashes(s)); }
@@ -178,6 +189,27 @@ void TZipper::AddToFavorites()
 
 // ---- rebuilding ----
 
+void TZipper::SetUpFromDefinition(const JobDefinition& job)
+{
+    // The setters' order: the filters and Recurse before the paths, which are scanned at once.
+    SetFormat(job.format);
+    ResetJob();
+    SetUsePaths(job.usePaths);
+    SetRecurse(job.recurse);
+    SetCompression(job.compression);
+    SetMoveFiles(job.moveFiles);
+    SetIncludeHidden(job.includeHidden);
+    SetModifiedSince(job.modifiedSince);
+    SetIncludeFolders(job.includeFolders);
+    SetInclude(job.include);
+    SetExclude(job.exclude);
+    for (const std::string& path : job.paths)
+        AddPath(path);
+    if (!job.password.empty())
+        SetPassword(job.password);
+    SetArchive(job.archive);
+}
+
 int TZipper::Rebuild(const std::string& name, int kind)
 {
     if (RefuseNested())
@@ -192,63 +224,46 @@ int TZipper::Rebuild(const std::string& name, int kind)
         refuse();
         return 102;
     }
-    TIniFile ini(Q(definition));
-    const std::string archive = ini.ReadString("Location", "File", "").toStdString();
-    const std::string type = ini.ReadString("Location", "Type", "Zip").toStdString();
+    JobDefinition job;
+    if (ReadDefinition(definition, job) != DefinitionRead::Ok) {
+        refuse();
+        return 102;
+    }
+    const std::string named = job.archive;
+    const std::string& type = job.format;
 
     // A definition rebuilds its own archive only: the one beside it under its base name. Only the
-    // definitions of our own favourites folder may name an archive elsewhere.
-    const bool ours = engine::AddBackslash(Absolute(engine::ExtractFilePath(Absolute(definition)))) ==
-                      engine::AddBackslash(Absolute(FavoritesFolder() + "/Pnq"));
-    const std::string defBase = BaseNameWithDot(Absolute(definition));
-    const std::string arcBase = BaseNameWithDot(Absolute(archive));
-    const bool beside = !archive.empty() && Upper(defBase) == Upper(arcBase) &&
-                        engine::ExtractFilePath(defBase) == engine::ExtractFilePath(arcBase);
+    // definitions of our own favourites folder may name an archive elsewhere. Folders are compared
+    // as the kernel resolves them, and the job is given that same resolved name: a link and ".."
+    // in the name never carry the job out of the folder the check saw.
+    const std::string archive = ResolvedArchivePath(named);
+    const std::string own = ResolvedArchivePath(definition);
+    const std::string pnq = ResolvedArchivePath(FavoritesFolder() + "/Pnq");
+    const bool ours = !own.empty() && !pnq.empty() && engine::ExtractFilePath(own) == engine::AddBackslash(pnq);
+    const bool beside = !archive.empty() && !own.empty() &&
+                        Upper(engine::ExtractFileName(BaseNameWithDot(own))) ==
+                            Upper(engine::ExtractFileName(BaseNameWithDot(archive))) &&
+                        engine::ExtractFilePath(own) == engine::ExtractFilePath(archive);
     if (archive.empty() || (!beside && !ours) || (type != "Zip" && type != "Lha" && type != "Bh")) {
         refuse();
         return -1;
     }
     // An existing file that is not an archive of that kind is never replaced.
-    if (Exists(archive)) {
-        const engine::TArcType found = engine::DetectArchive(archive).type;
-        const bool fits = type == "Zip"   ? (found == engine::TArcType::ZIP || found == engine::TArcType::Zip250)
-                          : type == "Lha" ? (found == engine::TArcType::LHA || found == engine::TArcType::LZH)
-                                          : (found == engine::TArcType::BH);
-        if (!fits) {
-            refuse();
-            return -1;
-        }
+    if (RefusedAsArchive(archive, type) != 0) {
+        refuse();
+        return -1;
     }
 
+    job.archive = archive;
     const bool quietBefore = Quiet;
     if (given)
         Quiet = true;
-    SetFormat(type);
-    ResetJob();
-    SetUsePaths(ini.ReadBool("HowTo", "FullName", false));
-    SetRecurse(ini.ReadBool("HowTo", "Recurse", false));
-    SetCompression(ini.ReadInteger("HowTo", "Rate", 6));
-    bool move = ini.ReadBool("HowTo", "Move", false);
-    if (move)
-        move = platform::Ui().MessageBox(nullptr, "Parcelon",
-                                         "Delete the files after adding them to " + Q(archive) + " ?",
-                                         platform::MsgIcon::Question, platform::mbYesNo, platform::mbNo) == platform::mrYes;
-    SetMoveFiles(move);
-    SetIncludeHidden(ini.ReadBool("HowTo", "Hidden", false));
-    SetModifiedSince(ini.ReadString("Contents", "Modified", "01/01/80").toStdString());
-    SetIncludeFolders(ini.ReadBool("HowTo", "Folder", false));
-    SetInclude(ini.ReadString("Contents", "Include", "*.*").toStdString());
-    SetExclude(ini.ReadString("Contents", "Exclude", "").toStdString());
-    const int count = ini.ReadInteger("Contents", "Count", 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
-        if (!path.empty())
-            AddPath(path);
-    }
-    const std::string pwd = ini.ReadString("HowTo", "Pwd", "").toStdString();
-    if (!pwd.empty())
-        SetPassword(UnscramblePassword(pwd));
-    SetArchive(archive);
+    if (job.moveFiles)
+        job.moveFiles = platform::Ui().MessageBox(nullptr, "Parcelon",
+                                                  "Delete the files after adding them to " + Q(archive) + " ?",
+                                                  platform::MsgIcon::Question, platform::mbYesNo,
+                                                  platform::mbNo) == platform::mrYes;
+    SetUpFromDefinition(job);
     Execute(kind);
     Quiet = quietBefore;
     return JobResult;
@@ -263,8 +278,10 @@ void TZipper::UpdateDefinitionAfterJob()
     if (DefinitionPath.empty() || !Exists(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
+    if (RefusedDefinition(ini))
+        return;
     ini.BeginUpdate();
-    int count = ini.ReadInteger("Contents", "Count", 0);
+    int count = DefinitionFileCount(ini);
     std::vector<std::string> stored;
     for (int i = 0; i < count; ++i) {
         const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
@@ -296,8 +313,10 @@ void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& delete
     if (DefinitionPath.empty() || !Exists(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
+    if (RefusedDefinition(ini))
+        return;
     ini.BeginUpdate();
-    const int count = ini.ReadInteger("Contents", "Count", 0);
+    const int count = DefinitionFileCount(ini);
     std::vector<std::string> stored;
     for (int i = 0; i < count; ++i) {
         const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();

@@ -10,6 +10,7 @@
 
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
+#include "operations/job_archive.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -136,6 +137,14 @@ void TZipper::DeleteEntries()
             if (!list.empty())
                 LHA.DeleteFiles();
             JobResult = 0;
+            if (list.empty() || LHA.ProcessedFiles.empty()) {
+                // As a Zip delete says: no entry of those names.
+                JobResult = -1;
+                ShowZipResult(ziplib::zrNothingToDo, ArchiveName);
+            } else if (IsLhaEndMarkOnly(ArchiveName)) {
+                // No entry left: as a Zip delete, no archive without entries stays behind.
+                ::unlink(ArchiveName.c_str());
+            }
         } catch (const std::exception& e) {
             JobResult = -1;
             platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
@@ -143,12 +152,21 @@ void TZipper::DeleteEntries()
         }
     } else {
         bhFailures_ = 0;
+        bhNothing_ = list.empty();
         if (!list.empty()) {
+            // The writer leaves the archive as it is when no entry has those names.
+            struct stat before {}, after {};
+            const bool had = ::stat(ArchiveName.c_str(), &before) == 0;
             Bh.Switch = engine::TSwitch::swDelete;
             Bh.ProcessArchive();
             Bh.Switch = engine::TSwitch::swAdd;
+            if (had && ::stat(ArchiveName.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
+                after.st_dev == before.st_dev)
+                bhNothing_ = true;
         }
-        JobResult = bhFailures_ == 0 ? 0 : -1;
+        JobResult = bhFailures_ == 0 && !bhNothing_ ? 0 : -1;
+        if (bhFailures_ == 0 && bhNothing_)
+            ShowZipResult(ziplib::zrNothingToDo, ArchiveName);
     }
     if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
         UpdateDefinitionAfterDelete(SkipRecycleCopies ? copied : names);

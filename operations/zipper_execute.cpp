@@ -17,10 +17,13 @@
 
 #include "engine/core/date_time.h"
 #include "engine/core/dos_time.h"
+#include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
 #include "engine/lister/arc_lister.h"
+#include "engine/messages.h"
+#include "operations/job_archive.h"
 #include "operations/run_windows.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -111,6 +114,14 @@ void TZipper::Execute(int kind)
         IncludeList.clear();
         return;
     }
+    // No job writes over what is not an archive of its kind: a folder, a FIFO, a dangling link,
+    // the user's other files.
+    if (const int refused = RefusedAsArchive(ArchiveName, FormatName())) {
+        ErrorBox(QString::fromStdString(ArchiveName) + "\r" + QString::fromStdString(engine::MessageText(refused)));
+        JobResult = -1;
+        IncludeList.clear();
+        return;
+    }
     busy_ = true;
     cancelled_ = false;
     struct Unbusy {
@@ -166,7 +177,17 @@ void TZipper::Execute(int kind)
         RunLha(run);
     else
         RunBh(run);
+    if (engine::CancelRequested() && run.work != run.archive) {
+        // Asked to stop (a signal) before the new archive took the old one's place: it never does.
+        // (A run on the archive itself has put its result in place when its engine ended.)
+        cancelled_ = true;
+        run.completed = run.nothingAdded = false;
+    }
     FinishAdd(run);
+    // An existing archive that took nothing says so as a Zip job does (a new one is "empty"); a
+    // quiet job says nothing, its caller records the result.
+    if (run.nothingAdded && run.existed && !ZipJob && !Quiet)
+        ShowZipResult(ziplib::zrNothingToDo, run.archive);
     if (run.completed || run.nothingAdded) {
         const long long size = SizeOf(ArchiveName);
         if (size <= 0) {
@@ -195,7 +216,11 @@ void TZipper::RunZip(JobRun& run)
     FreeStatusform();
     run.nothingAdded = JobResult == ziplib::zrNothingToDo && !cancelled_;
     run.completed = JobResult == 0;
-    if (JobResult != 0)
+    // A quiet job that took nothing says nothing: its caller records the result. A file that
+    // changed while it was read is named as the other writers name it.
+    if (JobResult != 0 && !ZipLibrary1.ChangedFile.empty())
+        ErrorBox(QString::fromLocal8Bit(("The file changed while it was read: " + ZipLibrary1.ChangedFile).c_str()));
+    else if (JobResult != 0 && !(run.nothingAdded && Quiet))
         ShowZipResult(JobResult, run.archive);
 }
 
@@ -213,9 +238,10 @@ void TZipper::RunLha(JobRun& run)
         LHA.CompressFiles();
         JobResult = 0;
         run.completed = !cancelled_;
-        // A new archive that took no file holds nothing but its end mark.
-        run.nothingAdded = LHA.ProcessedFiles.empty() && (run.replacing || !run.existed);
-        if (run.nothingAdded && run.completed)
+        // A run that took no file: the writer left an existing archive as it was; a new one
+        // holds nothing but its end mark.
+        run.nothingAdded = run.completed && LHA.ProcessedFiles.empty();
+        if (run.nothingAdded && (run.replacing || !run.existed))
             ::unlink(run.work.c_str());
     } catch (const std::exception& e) {
         JobResult = -1;
@@ -260,10 +286,13 @@ void TZipper::RunBh(JobRun& run)
     // entries whose files are newer (on the copy the run works on), and a refresh keeps only those.
     if (!Viewer() && run.onCopy && !Bh.GetArchiveFile().empty())
         PrepareBhRefresh(run.kind == 1);
+    bool tookNothing = Bh.FileSpec.empty();
     if (!Bh.GetArchiveFile().empty() && !Bh.FileSpec.empty() && bhFailures_ == 0) {
         // Every line is a file the folder scans found, so the writer searches no sub-folders.
         Bh.RecurseDirs = false;
+        bhNothing_ = false;
         Bh.ProcessArchive();
+        tookNothing = bhNothing_;
     }
     try {
         Bh.SetArchiveFile(run.existed && !run.replacing ? run.archive : std::string());
@@ -272,8 +301,10 @@ void TZipper::RunBh(JobRun& run)
     FreeStatusform();
     run.completed = bhFailures_ == 0 && !cancelled_;
     JobResult = run.completed ? 0 : -1;
-    // Without a written archive an add took nothing.
-    run.nothingAdded = run.completed && (run.replacing || !run.existed) && !Exists(run.work);
+    // Without a written archive an add took nothing; a refresh or update took nothing when it had
+    // nothing to give the writer or the writer found nothing to do.
+    run.nothingAdded =
+        run.completed && (run.replacing || !run.existed ? !Exists(run.work) : tookNothing && !Viewer());
 }
 
 namespace {
@@ -343,6 +374,13 @@ void TZipper::FinishAdd(JobRun& run)
             JobResult = -1;
         return;
     }
+    if (run.nothingAdded) {
+        // No new archive: the old one stays where it was, as it was, and the job did not succeed.
+        dropWork();
+        if (JobResult == 0)
+            JobResult = -1;
+        return;
+    }
     if (run.onCopy) {
         if (!engine::ReplaceByRename(run.archive, run.work)) {
             dropWork();
@@ -362,17 +400,12 @@ void TZipper::FinishAdd(JobRun& run)
             run.completed = false;
             return;
         }
-        if (Exists(run.work) && !engine::ReplaceByRename(run.archive, run.work)) {
+        if (!engine::ReplaceByRename(run.archive, run.work)) {
             ErrorBox("File I/O error");
             JobResult = -1;
             run.completed = false;
             return;
         }
-    }
-    if (run.nothingAdded) {
-        // The Part's outcome of an add that took nothing: no archive, "The file is empty".
-        dropWork();
-        return;
     }
     // The files a moving Zip job took, each only when it is still the file that was read.
     if (moveFiles_ && JobResult == 0) {

@@ -139,17 +139,13 @@ QString HomeTrash() {
   return trash;
 }
 
-// A plain file on the home trash's file system goes there directly: its name is taken by
-// creating the information file exclusively ("name", then "name-0001" ... as Qt names them), then
-// the file is renamed into the trash without replacing anything. Qt's own move looks up the
-// mount table for every file, which made a delete of many entries' copies cost more than the
-// delete. Anything else (folders, links, other file systems) goes through Qt. Nullopt: not
-// handled here.
-std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice) {
-  struct stat st;
-  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-  if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != trashDevice) return std::nullopt;
-  const QString name = QFileInfo(path).fileName();
+// Puts a plain file into the home trash under a free name: the name is taken by creating the
+// information file exclusively ("name", then "name-0001" ... as Qt names them), then `put` moves
+// or copies the file to the target without replacing anything (0, or the errno that stopped it;
+// EEXIST tries the next name).
+template <class Put>
+bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
+  const QString name = QFileInfo(QFile::decodeName(source)).fileName();
   const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(source), "/") +
                           "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
   for (int n = 0; n < 100000; ++n) {
@@ -166,12 +162,63 @@ std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& tras
       ::unlink(infoPath.constData());
       return false;
     }
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
-    const int error = errno;
+    const int error = put(source, target);
+    if (error == 0) return true;
     ::unlink(infoPath.constData());
     if (error != EEXIST) return false;  // a file without its information: try the next name
   }
   return false;
+}
+
+// A plain file on the home trash's file system goes there directly, renamed into it. Qt's own
+// move looks up the mount table for every file, which made a delete of many entries' copies cost
+// more than the delete. Anything else (folders, links, other file systems) goes through Qt.
+// Nullopt: not handled here.
+std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice) {
+  struct stat st;
+  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != trashDevice) return std::nullopt;
+  return PutIntoHomeTrash(source, trash, [](const QByteArray& from, const QByteArray& to) {
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  });
+}
+
+// A plain file that no trash of its own volume takes (one whose top folder the user may not
+// write) is copied into the home trash, with its mode and times, and then removed.
+bool CopyFileToHomeTrash(const QString& path, const QString& trash) {
+  struct stat st;
+  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return PutIntoHomeTrash(source, trash, [&st](const QByteArray& from, const QByteArray& to) {
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return errno ? errno : EIO;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+      const int error = errno;
+      ::close(in);
+      return error;
+    }
+    bool copied = true;
+    char buffer[65536];
+    for (ssize_t n; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+      if (n < 0) copied = errno == EINTR;
+      for (ssize_t at = 0; copied && n > 0 && at < n;) {
+        const ssize_t w = ::write(out, buffer + at, size_t(n - at));
+        copied = w > 0 || (w < 0 && errno == EINTR);
+        at += w > 0 ? w : 0;
+      }
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    copied = ::close(out) == 0 && copied;
+    ::close(in);
+    // The copy is complete before the file goes; a file that cannot go leaves no copy.
+    if (!copied || ::unlink(from.constData()) != 0) {
+      ::unlink(to.constData());
+      return EIO;
+    }
+    return 0;
+  });
 }
 
 class Runner {
@@ -233,6 +280,7 @@ class Runner {
         }
         const std::optional<bool> direct = MoveFileToHomeTrash(src, trashFolder, trashStat.st_dev);
         ok = direct ? *direct : QFile::moveToTrash(src);
+        if (!ok && !direct) ok = CopyFileToHomeTrash(src, trashFolder);
       } else {
         std::error_code ec;
         fs::remove_all(P(src), ec);

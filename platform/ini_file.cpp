@@ -1,5 +1,11 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QFile>
 
 #include "platform/atomic_file.h"
@@ -36,13 +42,40 @@ bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 bool HasLineBreak(const QString& text) { return text.contains('\n') || text.contains('\r'); }
 
+enum class Read { Missing, Ok, Refused };
+
+// The file's bytes, from a regular file of a bounded size only, never waiting: a definition
+// beside an archive may be a pipe, a link to a device or a file of any size.
+Read ReadIniBytes(const QString& path, QByteArray& bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Refused;
+  struct stat st{};
+  Read result = Read::Refused;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= TIniFile::kMaxIniFileSize) {
+    bytes.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype got = 0;
+    result = Read::Ok;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = Read::Refused;
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  return result;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {
   sections_.push_back({});  // lines before the first header
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  const QByteArray data = f.readAll();
+  QByteArray data;
+  const Read read = ReadIniBytes(fileName, data);
+  refused_ = read == Read::Refused;
+  if (read != Read::Ok) return;
   crlf_ = data.contains("\r\n");
   QList<QByteArray> lines = data.split('\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -63,10 +96,28 @@ TIniFile::Section* TIniFile::Find(const QString& section) {
   return const_cast<Section*>(std::as_const(*this).Find(section));
 }
 
+qsizetype TIniFile::KeyIndex(const Section& s, const QString& ident) {
+  if (!s.indexed) {
+    s.keys.clear();
+    for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i)
+      if (const QString k = KeyOf(s.lines[size_t(i)]); !k.isNull()) {
+        const QString folded = k.toCaseFolded();
+        if (!s.keys.contains(folded)) s.keys.insert(folded, i);
+      }
+    s.indexed = true;
+  }
+  const auto it = s.keys.constFind(ident.toCaseFolded());
+  return it == s.keys.cend() ? -1 : it.value();
+}
+
+const QByteArray* TIniFile::KeyLine(const Section& s, const QString& ident) {
+  const qsizetype i = KeyIndex(s, ident);
+  return i < 0 ? nullptr : &s.lines[size_t(i)];
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
   if (const Section* s = Find(section))
-    for (const QByteArray& line : s->lines)
-      if (Same(KeyOf(line), ident)) return QString::fromUtf8(ValueOf(line).trimmed());
+    if (const QByteArray* line = KeyLine(*s, ident)) return QString::fromUtf8(ValueOf(*line).trimmed());
   return def;
 }
 
@@ -84,7 +135,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) 
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
-  if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value)) {
+  if (refused_ || HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value)) {
     lastWriteOk_ = false;
     refusedInUpdate_ = updating_ > 0;  // the batch's save must not report success
     return false;
@@ -99,19 +150,17 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     s = &sections_.back();
   }
   const QByteArray line = ident.toUtf8() + "=" + value.toUtf8();
-  bool replaced = false;
-  for (QByteArray& l : s->lines) {
-    if (Same(KeyOf(l), ident)) {
-      l = l.left(l.indexOf('=')) + "=" + value.toUtf8();  // keeps the key's spelling
-      replaced = true;
-      break;
-    }
-  }
-  if (!replaced) {
-    // After the section's last key, before blank lines that separate it from the next one.
+  if (const qsizetype at = KeyIndex(*s, ident); at >= 0) {
+    QByteArray& l = s->lines[size_t(at)];
+    l = l.left(l.indexOf('=')) + "=" + value.toUtf8();  // keeps the key's spelling
+  } else {
+    // After the section's last key, before blank lines that separate it from the next one
+    // (only blank lines follow, so no indexed key moves).
     auto pos = s->lines.end();
     while (pos != s->lines.begin() && (pos - 1)->trimmed().isEmpty()) --pos;
+    const qsizetype index = pos - s->lines.begin();
     s->lines.insert(pos, line);
+    s->keys.insert(ident.toCaseFolded(), index);
   }
   Save();
   return updating_ > 0 || lastWriteOk_;  // within an update the save comes at its end
@@ -128,7 +177,8 @@ void TIniFile::WriteBool(const QString& section, const QString& ident, bool valu
 bool TIniFile::SectionExists(const QString& section) const { return Find(section) != nullptr; }
 
 bool TIniFile::ValueExists(const QString& section, const QString& ident) const {
-  return ReadSection(section).contains(ident, Qt::CaseInsensitive);
+  const Section* s = Find(section);
+  return s && KeyIndex(*s, ident) >= 0;
 }
 
 QStringList TIniFile::ReadSections() const {
@@ -155,6 +205,7 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const {
 }
 
 void TIniFile::EraseSection(const QString& section) {
+  if (refused_) return;
   const size_t before = sections_.size();
   std::erase_if(sections_, [&](const Section& s) { return !s.header.isEmpty() && Same(HeaderName(s.header), section); });
   if (sections_.size() != before) Save();
@@ -162,10 +213,13 @@ void TIniFile::EraseSection(const QString& section) {
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident) {
   Section* s = Find(section);
-  if (!s) return;
+  if (!s || refused_) return;
   const size_t before = s->lines.size();
   std::erase_if(s->lines, [&](const QByteArray& l) { return Same(KeyOf(l), ident); });
-  if (s->lines.size() != before) Save();
+  if (s->lines.size() != before) {
+    s->indexed = false;
+    Save();
+  }
 }
 
 void TIniFile::EndUpdate() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -11,10 +12,20 @@ namespace platform {
 // written). Every write saves the file at once (atomically, by a rename); the object reads the
 // file when it is created. A new file is created readable by its owner only, since definition
 // files may hold a scrambled password.
+//
+// Only a regular file of at most kMaxIniFileSize bytes is read, opened without waiting: a name
+// that is a pipe, a device or a huge file reads as empty, is Refused(), and is never written
+// over. Look-ups go through an index of each section's keys, so reading or adding every key of
+// a section with many thousands of them stays linear.
 class TIniFile {
  public:
+  static constexpr qint64 kMaxIniFileSize = 64 * 1024 * 1024;
+
   explicit TIniFile(const QString& fileName);
   const QString& FileName() const { return fileName_; }
+  // The file exists but could not be read as an INI file (not a regular file, too large,
+  // unreadable). Such a file keeps its bytes: every write is refused.
+  bool Refused() const { return refused_; }
 
   QString ReadString(const QString& section, const QString& ident, const QString& def) const;
   int ReadInteger(const QString& section, const QString& ident, int def) const;  // def when not a number
@@ -45,15 +56,22 @@ class TIniFile {
   struct Section {
     QByteArray header;  // "[Name]" line; empty for lines before the first section
     std::vector<QByteArray> lines;
+    // Case-folded key name -> index of its first line; built on first use, kept up to date by
+    // writes that add a key, dropped by those that remove lines.
+    mutable QHash<QString, qsizetype> keys;
+    mutable bool indexed = false;
   };
   const Section* Find(const QString& section) const;
   Section* Find(const QString& section);
+  static const QByteArray* KeyLine(const Section& s, const QString& ident);
+  static qsizetype KeyIndex(const Section& s, const QString& ident);
   void Save();
 
   QString fileName_;
   std::vector<Section> sections_;
   bool crlf_ = false;  // the file's own line ends are kept
   bool lastWriteOk_ = true;
+  bool refused_ = false;
   int updating_ = 0;
   bool dirty_ = false;
   bool refusedInUpdate_ = false;  // a write of the running update was refused

@@ -1,6 +1,7 @@
 // Parcelpeek's program body and its command line.
 #include "viewer/program_body.h"
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "operations/zipper.h"
+#include "platform/stop_signals.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
 #include "viewer/viewer_names.h"
@@ -208,6 +210,9 @@ int RunParcelpeek(int argc, char** argv, bool runLoop)
     }
     PeekApplication app(argc, argv);
     QApplication::setApplicationName("Parcelpeek");
+    // Asked to stop, a running job is cancelled (its work files go) and the program ends.
+    if (runLoop)
+        platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
     QStringList words = QApplication::arguments();
     words.removeFirst();
     auto cannot = [] {

@@ -1,5 +1,6 @@
 #include "engine/core/components.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,7 +181,9 @@ bool TUnBase::AskOwner(bool fileExistsFirst, int recNum) {
     if (!extract || TestOnly || !OnFileExists) return;
     // A file still being finished under this name exists for the question.
     if (deferredPaths_.count(OutputPath)) ReportQueued(0);
-    if (FileExistsByFind(OutputPath)) OnFileExists(this, OutputPath, extract);
+    // A link at the name is something there, even when it points nowhere.
+    struct stat st;
+    if (FileExistsByFind(OutputPath) || ::lstat(OutputPath.c_str(), &st) == 0) OnFileExists(this, OutputPath, extract);
   };
   auto askBegin = [&] {
     if (extract && OnBegin) OnBegin(this, OutputPath, recNum, extract);
@@ -208,6 +211,9 @@ bool TUnBase::OpenEntrySink(EntrySink& sink) {
   // A well compressed entry reads little and writes much: the clock is asked on output too.
   progressPercent_ = 0;
   if (ProgressIntervalMs != 0) sink.OnTick = [this] { ProgressTick(); };
+  // A large file waits for the small ones queued before it: a disk filled by it must not fail
+  // an earlier entry.
+  sink.BeforeDisk = [this] { ReportQueued(0); };
   if (TestOnly) {
     sink.OpenDiscard();
     return true;

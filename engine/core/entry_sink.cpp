@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/safe_path.h"
@@ -25,7 +27,29 @@ int WriteErrorId(int err) { return err == ENOSPC || err == EDQUOT || err == EFBI
 
 void RequestCancel() noexcept { g_cancelRequested.store(true, std::memory_order_relaxed); }
 void ClearCancelRequest() noexcept { g_cancelRequested.store(false, std::memory_order_relaxed); }
-bool CancelRequested() noexcept { return g_cancelRequested.load(std::memory_order_relaxed); }
+namespace {
+// The tests of what a signal leaves behind stop a writer at a chosen point of its run, with no
+// timing involved: PARCELON_TEST_SIGNAL="N:SIG" raises SIG at the Nth stop check of the process
+// (every writer checks once per block of its work).
+struct TestSignal {
+  long at = 0;
+  int sig = 0;
+  std::atomic<long> checks{0};
+  TestSignal() {
+    if (const char* spec = std::getenv("PARCELON_TEST_SIGNAL")) {
+      char* rest = nullptr;
+      at = std::strtol(spec, &rest, 10);
+      if (rest && *rest == ':') sig = static_cast<int>(std::strtol(rest + 1, nullptr, 10));
+    }
+  }
+};
+}  // namespace
+
+bool CancelRequested() noexcept {
+  static TestSignal test;
+  if (test.sig > 0 && test.checks.fetch_add(1, std::memory_order_relaxed) + 1 == test.at) ::raise(test.sig);
+  return g_cancelRequested.load(std::memory_order_relaxed);
+}
 
 void EntrySink::Reset(Kind kind) {
   Drop();
@@ -33,6 +57,7 @@ void EntrySink::Reset(Kind kind) {
   used_ = 0;
   written_ = 0;
   writeError_ = 0;
+  onDisk_ = false;
   memory_.clear();
   SetCheck(crcKind_);
 }
@@ -101,6 +126,10 @@ void EntrySink::Write(const uint8_t* src, size_t n) {
     memory_.insert(memory_.end(), src, src + n);
   } else if (kind_ == Kind::File) {
     // Small entries stay whole in the buffer until Commit, so they can be handed over.
+    if (!onDisk_ && BeforeDisk && (used_ + n >= buf_.size() || (used_ == 0 && n >= kDirectWrite))) {
+      onDisk_ = true;
+      BeforeDisk();
+    }
     while (n > 0) {
       if (used_ == 0 && n >= kDirectWrite) {
         // Large pieces (inflate hands over up to 256 KB at a time) go out directly, not copied.

@@ -86,6 +86,10 @@ class EntrySink final : public EntryOutput {
   std::function<void(uint64_t)> OnWritten;
   // Called after every write, whatever the progress events do (the owner's clock).
   std::function<void()> OnTick;
+  // Called once per file, on the writing thread, before its first byte goes to the disk (an
+  // entry that stays whole in the buffer never calls it): the owner finishes the files it
+  // queued earlier first, so that each file meets the disk in the archive's order.
+  std::function<void()> BeforeDisk;
 
   void Write(const uint8_t* src, size_t n) override;
   uint32_t Crc() const;
@@ -120,6 +124,7 @@ class EntrySink final : public EntryOutput {
   uint64_t limit_ = UINT64_MAX;
   int limitError_ = msg::BadBlock;
   int writeError_ = 0;
+  bool onDisk_ = false;  // BeforeDisk was called for this file
   const bool* cancel_ = nullptr;
   CrcKind crcKind_ = CrcKind::None;
   uint32_t crc_ = 0;

@@ -38,6 +38,7 @@ int ResultOfZipError(int zipCode, int systemErrno) {
     case ZIP_ER_RENAME:
       return systemErrno == ENOSPC || systemErrno == EDQUOT ? zrDiskFull : zrFileIO;
     case ZIP_ER_READ:
+    case ZIP_ER_CHANGED:
     case ZIP_ER_SEEK:
     case ZIP_ER_TELL:
     case ZIP_ER_OPEN:

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/ziplib/zip_api.h"
+#include "platform/ziplib/zip_checked_source.h"
 
 namespace ziplib {
 
@@ -148,23 +149,13 @@ void DeflateAhead::Deflate(Job& job, Deflater& deflater) const {
     job.systemError = errno;
     return;
   }
-  // Read to the end, as libzip's file source does, even when the file has grown since it was
-  // found (but never without bound: such a file fails the add).
+  // Read to the end, one byte past the size found, so that a file that grew since is seen as
+  // well as one that shrank: either would be stored torn.
   size_t room = static_cast<size_t>(job.size) + 1;
   auto plain = std::make_unique_for_overwrite<unsigned char[]>(room);
   size_t have = 0;
   for (;;) {
-    if (have == room) {
-      if (room > 4 * kLargest) {
-        job.zipError = ZIP_ER_READ;
-        ::close(fd);
-        return;
-      }
-      auto larger = std::make_unique_for_overwrite<unsigned char[]>(room * 2);
-      std::memcpy(larger.get(), plain.get(), have);
-      plain = std::move(larger);
-      room *= 2;
-    }
+    if (have == room) break;
     ssize_t n = ::read(fd, plain.get() + have, room - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -176,7 +167,12 @@ void DeflateAhead::Deflate(Job& job, Deflater& deflater) const {
     if (n == 0) break;
     have += static_cast<size_t>(n);
   }
+  const bool asFound = have == job.size && StillAsFound(fd, job.size, job.mtime);
   ::close(fd);
+  if (!asFound) {
+    job.zipError = ZIP_ER_CHANGED;
+    return;
+  }
   job.plainSize = have;
   job.crc = static_cast<uint32_t>(crc32_z(0, plain.get(), have));
 
@@ -245,6 +241,7 @@ zip_int64_t DeflateAhead::Callback(void* state, void* data, zip_uint64_t len, zi
   DeflateAhead& owner = *job.owner;
   auto failed = [&]() -> bool {
     if (job.zipError == ZIP_ER_OK) return false;
+    if (job.zipError == ZIP_ER_CHANGED && owner.changedFile_.empty()) owner.changedFile_ = job.path;
     Zip().zip_error_set(&job.error, job.zipError, job.systemError);
     return true;
   };

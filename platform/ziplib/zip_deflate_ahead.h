@@ -36,6 +36,9 @@ class DeflateAhead {
   // A libzip source that hands over the deflated data of `path`; nullptr when libzip refuses
   // it (its error is then set on `za`). Files are deflated in the order their sources are made.
   zip_source_t* Source(zip_t* za, const std::string& path, uint64_t size, std::time_t mtime);
+  // The first file that was not as found (its size or time) when it was read; its source failed
+  // with ZIP_ER_CHANGED. Empty when there was none.
+  const std::string& Changed() const { return changedFile_; }
 
   static constexpr uint64_t kLargest = 16u << 20;   // larger files stream through libzip
   static constexpr uint64_t kBudget = 64u << 20;    // source bytes read ahead of the writer
@@ -65,6 +68,7 @@ class DeflateAhead {
   std::vector<std::thread> threads_;
   bool started_ = false;
   std::unique_ptr<Deflater> own_;  // the writer's, for the jobs it deflates itself
+  std::string changedFile_;         // set on the caller's thread only
 };
 
 }  // namespace ziplib

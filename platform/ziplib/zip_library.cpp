@@ -12,6 +12,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
+#include "platform/ziplib/zip_checked_source.h"
 #include "platform/ziplib/zip_deflate_ahead.h"
 #include "platform/ziplib/zip_rewrite.h"
 #include "platform/ziplib/zip_run.h"
@@ -99,14 +100,6 @@ void SourcesFromEntries(const std::vector<std::string>& names, const SpecSet& sp
   }
 }
 
-// Whether the one-pass rewrite can take an add of these sources: the new archive stays without
-// ZIP64 (deflated data is taken to grow by at most 1/64 and each entry to cost 1 KB besides).
-bool RewriteTakes(ZipRewrite& rewrite, int64_t archiveSize, const std::vector<SourceFile>& sources) {
-  uint64_t bytes = static_cast<uint64_t>(archiveSize);
-  for (const SourceFile& s : sources) bytes += s.size + s.size / 64 + 1024 + 2 * s.stored.size();
-  return rewrite.Entries().size() + sources.size() <= ZipRewrite::kLargestEntryCount && bytes < 0xFFFFFFFFu;
-}
-
 // A file of our own for the staged entries of a rewrite, gone with this object.
 struct StagedFile {
   std::string path;
@@ -142,6 +135,7 @@ void WatchClose(TZipLibrary& lib, zip_t* za) {
 
 int TZipLibrary::Add(int kind) {
   Run run(*this);
+  ChangedFile.clear();
   if (run.Nested() || kind < 0 || kind > 2 || Compression < 0 || Compression > 9 || ZipFileName.empty())
     return zrParameter;
   if (MultidiskMode && kind != 0) return zrParameter;
@@ -159,6 +153,7 @@ int TZipLibrary::Add(int kind) {
   bool raw = exists && rewrite.Load(ZipFileName);
   // Declared before the archive handle: libzip lets go of the sources before the helpers end.
   DeflateAhead ahead(Compression, DeflateHelpers);
+  std::string changed;  // a file the checked sources found changed
   ZipHandle zip;
   int result = zrOk;
   if (!raw && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
@@ -180,10 +175,6 @@ int TZipLibrary::Add(int kind) {
   }
 
   StagedFile staged;
-  if (raw && !RewriteTakes(rewrite, fs::file_size(ZipFileName, ec), sources)) {
-    raw = false;
-    if ((result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
-  }
   if (raw) {
     if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
     if ((result = zip.Create(staged.fd)) != zrOk) return result;
@@ -231,7 +222,7 @@ int TZipLibrary::Add(int kind) {
     bool store = Compression == 0 || HasStoredExtension(s.stored, StoredExtensions);
     zip_source_t* src = !store && DeflateHelpers >= 0 && DeflateAhead::Takes(s.size)
                             ? ahead.Source(za, s.path, s.size, s.mtime)
-                            : Zip().zip_source_file(za, s.path.c_str(), 0, -1);
+                            : CheckedFileSource(za, s.path, s.size, s.mtime, changed);
     if (!src) return zip.LastResult();
     zip_int64_t index = Zip().zip_file_add(za, s.stored.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
     if (index < 0) {
@@ -259,7 +250,10 @@ int TZipLibrary::Add(int kind) {
   WatchClose(*this, za);
   result = zip.Close();
   if (result == zrOk && raw) result = rewrite.Write(*this, staged.path);
-  if (result != zrOk) return result;
+  if (result != zrOk) {
+    ChangedFile = ahead.Changed().empty() ? changed : ahead.Changed();
+    return result;
+  }
   // Sources go only now that the archive holding them is safely on disk.
   if (MoveFiles)
     for (const std::string& path : added) ::unlink(path.c_str());

@@ -103,6 +103,9 @@ class TZipLibrary {
   // Set by a handler (or from another window's Esc) to stop the running operation; every
   // operation clears it when it starts.
   bool AbortRequested = false;
+  // After an add that failed because a file changed while it was read (its size or time no
+  // longer those found when the add collected it, zrFileIO): that file. Cleared by every add.
+  std::string ChangedFile;
 
   std::function<void(const TZipLibFileStats&)> OnAdding, OnDeleting, OnUpdating, OnExtracting,
       OnListing, OnStatus;

@@ -14,8 +14,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/stored_name.h"
-#include "engine/formats/zip/zip_central_reader.h"
-#include "engine/formats/zip/zip_directory.h"
+#include "engine/formats/zip/zip_records.h"
 #include "platform/ziplib/zip_archive.h"
 #include "platform/ziplib/zip_library.h"
 #include "platform/ziplib/zip_run.h"
@@ -24,7 +23,6 @@ namespace ziplib {
 
 namespace {
 
-constexpr size_t kCentralLocalOffsetAt = 42;
 constexpr size_t kCopyChunk = 8u << 20;     // bytes between two looks at the abort flag
 constexpr size_t kBufferSize = 64u << 10;   // small pieces gathered before they are written
 constexpr size_t kDirectPut = 4u << 10;     // larger ones are written as they come
@@ -108,6 +106,11 @@ class Output {
   uint64_t Position() const { return pos_ + buffer_.size(); }
   int Result() const { return result_; }
 
+  bool Fail(int zipError) {
+    if (result_ == zrOk) result_ = ResultOfZipError(zipError, errno);
+    return false;
+  }
+
  private:
   bool Flush() {
     if (buffer_.empty()) return true;
@@ -145,11 +148,6 @@ class Output {
     lib_.OnStatus(s);
   }
 
-  bool Fail(int zipError) {
-    if (result_ == zrOk) result_ = ResultOfZipError(zipError, errno);
-    return false;
-  }
-
   TZipLibrary& lib_;
   uint64_t total_;
   int fd_ = -1;
@@ -166,74 +164,24 @@ class Output {
 
 bool ZipRewrite::Load(const std::string& path) {
   path_ = path;
-  entries_.clear();
   byName_.clear();
-  if (!in_.Open(path)) return false;
-  engine::ZipDirectory dir;
-  if (engine::FindZipDirectory(in_, 0, dir) != engine::ZipDirectoryFind::Found) return false;
-  const engine::ZipEndRecord& end = dir.end;
-  if (end.IsSplit() || end.NeedsZip64() || dir.zip64Locator || dir.base != 0 || dir.endRecords != end.position ||
-      dir.entries > kLargestEntryCount ||
-      end.position + static_cast<int64_t>(engine::kZipEndRecordSize) + end.commentLength != in_.Size())
-    return false;
-  centralStart_ = dir.start;
-  central_.resize(static_cast<size_t>(dir.endRecords - dir.start));
-  endComment_.resize(end.commentLength);
-  if (!in_.ReadExact(dir.start, central_.data(), central_.size()) ||
-      !in_.ReadExact(end.position + static_cast<int64_t>(engine::kZipEndRecordSize), endComment_.data(),
-                     endComment_.size()))
-    return false;
-
-  engine::ZipCentralReader reader(central_.data(), dir.start, dir.endRecords);
-  entries_.reserve(static_cast<size_t>(dir.entries));
-  engine::ZipCentralEntry c;
-  int64_t recordsEnd = dir.start;
-  while (reader.Next(c)) {
-    if (c.header.NeedsZip64() || !c.sizes.complete || c.sizes.disk != 0 ||
-        c.sizes.localOffset >= static_cast<uint64_t>(dir.start))
-      return false;
-    Entry& e = entries_.emplace_back();
-    e.local = static_cast<int64_t>(c.sizes.localOffset);
-    e.packed = c.sizes.packed;
-    e.record = static_cast<uint32_t>(c.position - dir.start);
-    e.recordLength = static_cast<uint32_t>(c.header.RecordLength());
-    e.dosDateTime = c.header.DosDateTime();
-    const char* stored = reinterpret_cast<const char*>(central_.data()) + e.record + engine::kZipCentralHeaderSize;
-    e.name = std::string_view(stored, c.name.size());
-    // Names as libzip gives them: UTF-8 as it is, anything else read as code page 437.
-    if (!std::all_of(e.name.begin(), e.name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-      e.name = convertedNames_.emplace_back(engine::StoredNameText(e.name));
-    recordsEnd = c.position + static_cast<int64_t>(c.header.RecordLength());
-  }
-  // Every record read, and nothing else in the directory (no signature record, say).
-  if (reader.Broken() || entries_.size() != dir.entries || recordsEnd != dir.endRecords) return false;
-
-  // Each entry runs from its local header to the next one; entries that share or cross bytes
-  // (or leave no room for their data) are not copied apart.
-  std::vector<int> order(entries_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return entries_[a].local < entries_[b].local; });
-  firstLocal_ = order.empty() ? dir.start : entries_[order.front()].local;
-  for (size_t k = 0; k < order.size(); ++k) {
-    Entry& x = entries_[order[k]];
-    x.end = k + 1 < order.size() ? entries_[order[k + 1]].local : dir.start;
-    if (x.end - x.local < static_cast<int64_t>(engine::kZipLocalHeaderSize + x.packed)) return false;
-  }
-  return true;
+  dir_ = RewriteDirectory{};
+  return in_.Open(path) && dir_.Read(in_);
 }
 
 int ZipRewrite::Find(const std::string& name) const {
-  if (byName_.empty() && !entries_.empty()) {
-    byName_.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, static_cast<int>(i));
+  const std::vector<Entry>& entries = dir_.entries;
+  if (byName_.empty() && !entries.empty()) {
+    byName_.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) byName_.emplace(entries[i].name, static_cast<int>(i));
   }
   auto it = byName_.find(name);
   return it == byName_.end() ? -1 : it->second;
 }
 
 TZipLibFileStats ZipRewrite::Stats(int index) const {
-  const Entry& e = entries_[static_cast<size_t>(index)];
-  const uint8_t* record = central_.data() + e.record;
+  const Entry& e = dir_.entries[static_cast<size_t>(index)];
+  const uint8_t* record = dir_.records.data() + e.record;
   uint8_t fixed[engine::kZipCentralHeaderSize];
   std::copy(record, record + sizeof fixed, fixed);
   const engine::ZipCentralHeader h = engine::ParseZipCentralHeader(fixed);
@@ -259,9 +207,11 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
   if (::access(path_.c_str(), W_OK) != 0) return zrFileIO;
   ZipRewrite stage;
   if (!staged.empty() && !stage.Load(staged)) return zrInternal;
-  std::vector<bool> placed(stage.entries_.size(), false);
+  const std::vector<Entry>& entries = dir_.entries;
+  const std::vector<Entry>& stagedEntries = stage.dir_.entries;
+  std::vector<bool> placed(stagedEntries.size(), false);
   uint64_t count = 0, keptBytes = 0;
-  for (const Entry& e : entries_) {
+  for (const Entry& e : entries) {
     if (e.drop) continue;
     if (e.replacement >= 0) {
       if (static_cast<size_t>(e.replacement) >= placed.size() || placed[e.replacement]) return zrInternal;
@@ -272,11 +222,9 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
     ++count;
   }
   count += static_cast<uint64_t>(std::count(placed.begin(), placed.end(), false));
-  const uint64_t stagedBytes = static_cast<uint64_t>(stage.centralStart_ - stage.firstLocal_);
-  const uint64_t centralBytes = central_.size() + stage.central_.size();
-  const uint64_t total = static_cast<uint64_t>(firstLocal_) + keptBytes + stagedBytes + centralBytes +
-                         engine::kZipEndRecordSize + endComment_.size();
-  if (count > kLargestEntryCount || total >= 0xFFFFFFFFu) return zrInternal;
+  const uint64_t stagedBytes = static_cast<uint64_t>(stage.dir_.start - stage.dir_.firstLocal);
+  const uint64_t total = static_cast<uint64_t>(dir_.firstLocal) + keptBytes + stagedBytes + dir_.records.size() +
+                         stage.dir_.records.size() + engine::kZipEndRecordSize + dir_.endComment.size();
 
   struct stat st;
   if (::fstat(in_.Descriptor(), &st) != 0) return zrFileIO;
@@ -284,17 +232,17 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
   if (!out.Create(path_, st.st_mode)) return out.Result();
   const int from = in_.Descriptor();
   // What lies before the first entry (a program in front of the archive) stays.
-  if (firstLocal_ > 0 && !out.Copy(from, 0, static_cast<uint64_t>(firstLocal_))) return out.Result();
+  if (dir_.firstLocal > 0 && !out.Copy(from, 0, static_cast<uint64_t>(dir_.firstLocal))) return out.Result();
 
   // Kept entries in file order, neighbours in one copy.
   std::vector<int> order;
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (!entries_[i].drop && entries_[i].replacement < 0) order.push_back(static_cast<int>(i));
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return entries_[a].local < entries_[b].local; });
-  std::vector<uint64_t> newLocal(entries_.size(), 0);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].drop && entries[i].replacement < 0) order.push_back(static_cast<int>(i));
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].local < entries[b].local; });
+  std::vector<uint64_t> newLocal(entries.size(), 0);
   int64_t runStart = 0, runEnd = -1;
   for (int i : order) {
-    const Entry& e = entries_[static_cast<size_t>(i)];
+    const Entry& e = entries[static_cast<size_t>(i)];
     if (e.local != runEnd) {
       if (runEnd > runStart && !out.Copy(from, runStart, static_cast<uint64_t>(runEnd - runStart)))
         return out.Result();
@@ -307,18 +255,26 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
 
   // The staged entries, all in one piece.
   const uint64_t stagedAt = out.Position();
-  if (stagedBytes > 0 && !out.Copy(stage.in_.Descriptor(), stage.firstLocal_, stagedBytes)) return out.Result();
+  if (stagedBytes > 0 && !out.Copy(stage.in_.Descriptor(), stage.dir_.firstLocal, stagedBytes)) return out.Result();
 
   // The directory: the records in their old order, each pointing at its entry's new place. The
   // new offsets go into the records where they lie (this object is spent afterwards), so that
-  // each run of neighbouring records is written as it is, in one piece.
+  // each run of neighbouring records is written as it is, in one piece; a record that grows a
+  // ZIP64 offset is written on its own.
   const uint64_t directoryAt = out.Position();
   const ZipRewrite* runSource = nullptr;
   const uint8_t* run = nullptr;
   size_t runLength = 0;
+  std::vector<uint8_t> grown;
   auto record = [&](ZipRewrite& source, const Entry& e, uint64_t local) {
-    uint8_t* r = source.central_.data() + e.record;
-    engine::Put32(r + kCentralLocalOffsetAt, static_cast<uint32_t>(local));
+    uint8_t* r = source.dir_.records.data() + e.record;
+    if (!SetRecordOffset(r, e.recordLength, local, grown)) return out.Fail(ZIP_ER_INTERNAL);
+    if (!grown.empty()) {
+      const bool ok = (!run || out.Put(run, runLength)) && out.Put(grown.data(), grown.size());
+      runSource = nullptr;
+      run = nullptr;
+      return ok;
+    }
     if (runSource == &source && run + runLength == r) {
       runLength += e.recordLength;
       return true;
@@ -329,30 +285,23 @@ int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
     runLength = e.recordLength;
     return ok;
   };
-  auto stagedLocal = [&](const Entry& e) { return stagedAt + static_cast<uint64_t>(e.local - stage.firstLocal_); };
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
+  auto stagedLocal = [&](const Entry& e) { return stagedAt + static_cast<uint64_t>(e.local - stage.dir_.firstLocal); };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
     if (e.drop) continue;
-    const bool ok = e.replacement >= 0 ? record(stage, stage.entries_[static_cast<size_t>(e.replacement)],
-                                                stagedLocal(stage.entries_[static_cast<size_t>(e.replacement)]))
+    const bool ok = e.replacement >= 0 ? record(stage, stagedEntries[static_cast<size_t>(e.replacement)],
+                                                stagedLocal(stagedEntries[static_cast<size_t>(e.replacement)]))
                                        : record(*this, e, newLocal[i]);
     if (!ok) return out.Result();
   }
-  for (size_t k = 0; k < stage.entries_.size(); ++k)
-    if (!placed[k] && !record(stage, stage.entries_[k], stagedLocal(stage.entries_[k]))) return out.Result();
+  for (size_t k = 0; k < stagedEntries.size(); ++k)
+    if (!placed[k] && !record(stage, stagedEntries[k], stagedLocal(stagedEntries[k]))) return out.Result();
   if (run && !out.Put(run, runLength)) return out.Result();
   const uint64_t directorySize = out.Position() - directoryAt;
 
-  uint8_t endRecord[engine::kZipEndRecordSize] = {};
-  engine::Put32(endRecord, engine::kZipEndSignature);
-  engine::Put16(endRecord + 8, static_cast<uint16_t>(count));
-  engine::Put16(endRecord + 10, static_cast<uint16_t>(count));
-  engine::Put32(endRecord + 12, static_cast<uint32_t>(directorySize));
-  engine::Put32(endRecord + 16, static_cast<uint32_t>(directoryAt));
-  engine::Put16(endRecord + 20, static_cast<uint16_t>(endComment_.size()));
-  if (!out.Put(endRecord, sizeof endRecord) || !out.Put(endComment_.data(), endComment_.size()) ||
-      !out.Commit(path_))
-    return out.Result();
+  std::vector<uint8_t> endRecords;
+  AppendEndRecords(endRecords, count, directorySize, directoryAt, dir_.endComment);
+  if (!out.Put(endRecords.data(), endRecords.size()) || !out.Commit(path_)) return out.Result();
   return zrOk;
 }
 

@@ -57,15 +57,15 @@ TEST(DecodeOutput, ThroughNoLinkAndNothingPartial) {
   const std::string data = RandomBytes(5000, 7);
   const std::vector<std::string> parts = UUParts(dir, "doc.bin", data);
   ASSERT_GE(parts.size(), 3u);
-  fs::create_directories(dir.Path() / "out");
-  fs::create_directories(dir.Path() / "elsewhere");
+  fs::create_directories(dir.path() / "out");
+  fs::create_directories(dir.path() / "elsewhere");
   WriteFile(dir / "elsewhere/victim", "outside");
-  fs::create_symlink(dir / "elsewhere/victim", dir.Path() / "out" / "doc.bin");
+  fs::create_symlink(dir / "elsewhere/victim", dir.path() / "out" / "doc.bin");
 
   const std::string probe = PARCELON_CODEPROBE;
   Shell(probe + " decode " + Quote(parts[0]) + " " + Quote(dir / "out") + " >/dev/null");
   EXPECT_EQ(ReadFile(dir / "elsewhere/victim"), "outside");
-  EXPECT_FALSE(fs::is_symlink(dir.Path() / "out" / "doc.bin"));
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "out" / "doc.bin"));
   EXPECT_TRUE(ReadFile(dir / "out/doc.bin") == data);
 
   // A part goes missing: the decode fails and the earlier file is still whole.
@@ -73,9 +73,9 @@ TEST(DecodeOutput, ThroughNoLinkAndNothingPartial) {
   EXPECT_EQ(DecodeInto({dir / "doc.bin?"}, dir / "out/doc.bin"), ncShortFile);
   EXPECT_TRUE(ReadFile(dir / "out/doc.bin") == data);
   EXPECT_EQ(DecodeInto({dir / "doc.bin?"}, dir / "out/fresh.bin"), ncShortFile);
-  EXPECT_EQ(FilesIn(dir.Path() / "out"), std::vector<std::string>{"doc.bin"});
+  EXPECT_EQ(FilesIn(dir.path() / "out"), std::vector<std::string>{"doc.bin"});
   // Base64 into a link: replaced, not followed.
-  fs::create_symlink(dir / "elsewhere/victim", dir.Path() / "out" / "b64");
+  fs::create_symlink(dir / "elsewhere/victim", dir.path() / "out" / "b64");
   WriteFile(dir / "x.b64", "YWJj\r\n");
   TNetCode b64;
   b64.Overwrite = true;

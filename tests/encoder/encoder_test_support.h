@@ -23,14 +23,7 @@ namespace encoder::test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  std::string operator/(const std::string& name) const { return folder_ / name; }
-  const fs::path& Path() const { return folder_.path(); }
-
- private:
-  test_support::TempFolder folder_{"enc-test"};
-};
+using TempDir = test_support::TempFolder;
 
 inline void WriteFile(const std::string& name, const std::string& data) {
   std::ofstream f(name, std::ios::binary);

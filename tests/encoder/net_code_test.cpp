@@ -99,7 +99,7 @@ TEST(NetCode, UUDecodingABase64FileFailsWithCode1) {
   TNetCode code;
   code.Mode = "644";
   code.EncodedData = {dir / "a.b64"};
-  code.FileName = dir.Path().string() + "/";
+  code.FileName = dir.path().string() + "/";
   EXPECT_EQ(ActionCode(code, ntcDecodeToFile), ncNoBegin);
   EXPECT_EQ(code.Mode, "600");
 }
@@ -129,7 +129,7 @@ TEST(NetCode, DecodedNameStaysInTheTargetFolderAndModeIsNotApplied) {
     ASSERT_EQ(::stat(code.FileName.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u) << "the decoded mode was applied";
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(NetCode, AFailedLastWriteIsCode7) {

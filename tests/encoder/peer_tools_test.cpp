@@ -66,7 +66,7 @@ TEST(PeerTools, Base64MatchesCoreutilsAt72ColumnsWithCrLf) {
   TempDir dir;
   auto sizes = PeerSizes();
   for (size_t n : sizes) WriteFile(dir / ("in" + std::to_string(n)), RandomBytes(n, static_cast<uint32_t>(n)));
-  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.path()) + " && for n in " + SizeList(sizes) +
         "; do base64 -w 72 in$n > ref$n || exit 1; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
@@ -79,7 +79,7 @@ TEST(PeerTools, Base64DecoderReadsOtherLineWidths) {
   TempDir dir;
   auto sizes = PeerSizes();
   for (size_t n : sizes) WriteFile(dir / ("in" + std::to_string(n)), RandomBytes(n, static_cast<uint32_t>(n) + 5));
-  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.path()) + " && for n in " + SizeList(sizes) +
         "; do for w in 76 64 0; do base64 -w $w in$n > in$n-$w.b64 || exit 1; done; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
@@ -98,12 +98,12 @@ TEST(PeerTools, UUencodeAndUudecodeReadEachOther) {
     WriteFile(dir / name, RandomBytes(n, static_cast<uint32_t>(n) + 9));
     EncodeFile(fmtUUE, dir / name, dir / (name + "-ours?"));
   }
-  Shell("cd " + Quote(dir.Path()) + " && for n in " + SizeList(sizes) +
+  Shell("cd " + Quote(dir.path()) + " && for n in " + SizeList(sizes) +
         "; do uuencode in$n theirs$n > in$n-theirs.uu && uudecode -o back$n in$n-ours0.UUE || exit 1; done");
   for (size_t n : sizes) {
     std::string name = "in" + std::to_string(n);
     std::string data = ReadFile(dir / name);
-    ASSERT_TRUE(DecodeFile(fmtUUE, dir / (name + "-theirs.uu"), dir.Path().string() + "/") == data) << n;
+    ASSERT_TRUE(DecodeFile(fmtUUE, dir / (name + "-theirs.uu"), dir.path().string() + "/") == data) << n;
     EXPECT_TRUE(fs::exists(dir / ("theirs" + std::to_string(n))));
     ASSERT_TRUE(ReadFile(dir / ("back" + std::to_string(n))) == data) << n;
   }
@@ -144,7 +144,7 @@ TEST(PeerTools, QuotedPrintableAndUrlMatchPython) {
     EncodeFile(fmtURL, dir / c.name, dir / (c.name + "?"));
     names += " " + c.name;
   }
-  Shell("python3 " + Quote(dir / "check.py") + " " + Quote(dir.Path()) + names);
+  Shell("python3 " + Quote(dir / "check.py") + " " + Quote(dir.path()) + names);
   for (const auto& c : cases) {
     EXPECT_EQ(ReadFile(dir / (c.name + "0.Q_P")), WithCrLf(ReadFile(dir / (c.name + ".qp")))) << c.name;
     EXPECT_EQ(ReadFile(dir / (c.name + "0")), WithCrLf(ReadFile(dir / (c.name + ".url")))) << c.name;
@@ -200,7 +200,7 @@ TEST(Codeprobe, EncodesDecodesAndReportsFailures) {
   WriteFile(dir / "doc.pdf", data);
   fs::create_directory(dir / "out");
   for (const char* fmt : {"uu", "b64", "qp", "url"}) {
-    Shell(probe + " encode " + fmt + " " + Quote(dir / "doc.pdf") + " " + Quote(dir.Path()) +
+    Shell(probe + " encode " + fmt + " " + Quote(dir / "doc.pdf") + " " + Quote(dir.path()) +
           " --max-size 1000 > " + Quote(dir / "names"));
   }
   EXPECT_TRUE(fs::exists(dir / "doc0.UUE") && fs::exists(dir / "doc1.UUE"));

@@ -88,6 +88,29 @@ TEST(ArjExtract, VolumePartsEachChecked) {
   EXPECT_EQ(r.codes, (std::vector<int>{msg::NextVolume, msg::FileNotFound}));
 }
 
+// A ".a01" from another run of arj over the same file, cut at another place or made when the
+// file had another time, does not continue the first volume: the entry fails and nothing of it
+// stays, although each part's own CRC is right.
+TEST(ArjExtract, VolumeOfAnotherRunIsRefused) {
+  ArjSources s;
+  ASSERT_EQ(Shell(s.src, "arj a -m0 -v50K -y ../set.arj noise.bin >/dev/null && mkdir ../cut && "
+                         "arj a -m0 -v60K -y ../cut/set.arj noise.bin >/dev/null && mkdir ../touched && "
+                         "touch -d 2020-01-01 noise.bin && arj a -m0 -v50K -y ../touched/set.arj noise.bin >/dev/null"),
+            0);
+  for (const char* other : {"cut", "touched"}) {
+    SCOPED_TRACE(other);
+    ASSERT_TRUE(fs::exists(s.tmp.path() / other / "set.a01"));
+    const fs::path mixed = s.tmp.path() / (std::string("mixed-") + other);
+    fs::create_directories(mixed);
+    fs::copy_file(s.tmp.path() / "set.arj", mixed / "set.arj");
+    fs::copy_file(s.tmp.path() / other / "set.a01", mixed / "set.a01");
+    const fs::path out = mixed / "out";
+    RunResult r = Extract(mixed / "set.arj", out);
+    EXPECT_EQ(r.codes, (std::vector<int>{msg::NextVolume, msg::BadFileHeader})) << CodeList(r);
+    EXPECT_FALSE(fs::exists(out / "noise.bin"));
+  }
+}
+
 // Garbled entries and folder entries are passed over (folders created); the other entries of
 // the archive still come out.
 TEST(ArjExtract, GarbledAndFolderEntriesPassedOver) {

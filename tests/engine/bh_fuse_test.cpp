@@ -158,7 +158,7 @@ TEST(TempFileStream, DistinctFilesInTheTemporaryFolderRemovedAfterUse) {
   TempDir dir;
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";
-  setenv("TMPDIR", dir.path.c_str(), 1);
+  setenv("TMPDIR", dir.path().c_str(), 1);
   std::string first, second;
   {
     engine::TTempFileStream a, b;
@@ -166,7 +166,7 @@ TEST(TempFileStream, DistinctFilesInTheTemporaryFolderRemovedAfterUse) {
     second = b.FileName();
     EXPECT_NE(first, second);
     for (const std::string& f : {first, second}) {
-      EXPECT_EQ(fs::path(f).parent_path(), dir.path);
+      EXPECT_EQ(fs::path(f).parent_path(), dir.path());
       EXPECT_EQ(fs::path(f).filename().string().substr(0, 2), "BH");
       EXPECT_TRUE(fs::exists(f));
     }
@@ -180,7 +180,7 @@ TEST(TempFileStream, DistinctFilesInTheTemporaryFolderRemovedAfterUse) {
   EXPECT_FALSE(fs::exists(second));
   // A kept file stays; one in a folder that does not exist cannot be made.
   {
-    engine::TTempFileStream kept(dir.path.string());
+    engine::TTempFileStream kept(dir.path().string());
     first = kept.FileName();
     kept.Keep();
   }

@@ -150,7 +150,7 @@ struct Workspace {
   }
   std::vector<std::string> TempLeftovers() const {
     std::vector<std::string> left;
-    for (const std::string& folder : {tmp, dir.path.string()})
+    for (const std::string& folder : {tmp, dir.path().string()})
       for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().rfind("BH", 0) == 0) left.push_back(e.path().string());
     return left;

@@ -168,9 +168,11 @@ TEST_F(DetectElf, MalformedHeadersGiveNoImageEndAndNoType) {
   EXPECT_EQ(Detect(cut).type, TArcType::Unknown);
 }
 
+// A program of the system's own (a small one: this test's binary, tens of megabytes with its
+// debug information, adds scanning time and no case).
 TEST_F(DetectElf, ARealProgramWithAnArchiveAppended) {
-  std::ifstream self("/proc/self/exe", std::ios::binary);
-  Bytes program((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+  std::ifstream real("/bin/true", std::ios::binary);
+  Bytes program((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
   ASSERT_GT(program.size(), 1000u);
   EXPECT_EQ(Detect(program).type, TArcType::Unknown);
   const engine::DetectResult r = Detect(Join(program, Lzh()));

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -355,19 +357,37 @@ TEST_F(DetectFiles, LhaHeadersThatBeginLikeAnotherFormat) {
       {"LZH-compressed", 6, 0xA0}, {"ARC", 1, 0x08}, {"PAK", 1, 0x0A}, {"HA", 47, 'A'},
       {"ZOO", 65, 'O'}, {"RAR", 57, 'a'}, {"ARJ", 71, 0xEA},
   };
-  auto make = [&](const std::string& name, const std::string& time) {
-    const std::string cmd = "cd " + test_support::Quote(dir_.string()) + " && rm -f t.lzh && TZ=UTC touch -d '2026-12-15 " +
-                            time + "' " + test_support::Quote(name) + " && TZ=UTC jlha a1q t.lzh " +
-                            test_support::Quote(name) + " >/dev/null 2>&1";
-    EXPECT_EQ(test_support::RunShell(cmd), 0) << cmd;
-    std::ifstream in(dir_ / "t.lzh", std::ios::binary);
+  // jlha is a Java program and slow to start: each round runs its archives side by side, one
+  // folder each, and the first round runs once per name.
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   };
+  // Archives t.lzh in folders of dir_, each holding a file of 100 bytes with the name and time.
+  auto make = [&](const std::vector<std::tuple<std::string, std::string, std::string>>& folderNameTime) {
+    std::string cmd = "cd " + test_support::Quote(dir_.string()) + " && export TZ=UTC && {";
+    for (const auto& [folder, name, time] : folderNameTime) {
+      const std::string f = test_support::Quote(folder), n = test_support::Quote(name);
+      fs::create_directories(dir_ / folder);
+      std::ofstream(dir_ / folder / name, std::ios::binary) << std::string(100, 'x');
+      cmd += " (cd " + f + " && touch -d '2026-12-15 " + time + "' " + n + " && jlha a1q t.lzh " + n +
+             " >/dev/null 2>&1) &";
+    }
+    cmd += " wait; }";
+    EXPECT_EQ(test_support::RunShell(cmd), 0) << cmd;
+  };
+  auto nameOf = [](const Row& row) {
+    return row.nameLength > 4 ? std::string(row.nameLength - 4, 'n') + ".txt" : std::string(row.nameLength, 'n');
+  };
+  std::set<std::string> names;
+  for (const Row& row : rows) names.insert(nameOf(row));
+  std::vector<std::tuple<std::string, std::string, std::string>> firsts;
+  for (const std::string& name : names) firsts.emplace_back("first-" + name, name, "12:00:00");
+  make(firsts);
+  std::vector<std::tuple<std::string, std::string, std::string>> marked;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string name = row.nameLength > 4 ? std::string(row.nameLength - 4, 'n') + ".txt" : std::string(row.nameLength, 'n');
-    Write(name, Bytes(100, 'x'));
-    const Bytes first = make(name, "12:00:00");
+    const Bytes first = read(dir_ / ("first-" + nameOf(row)) / "t.lzh");
     ASSERT_GT(first.size(), 22u);
     ASSERT_EQ(first[0], 25 + row.nameLength);
     // The checksum less the time's two bytes; find a time of that day whose bytes make up the rest.
@@ -383,14 +403,22 @@ TEST_F(DetectFiles, LhaHeadersThatBeginLikeAnotherFormat) {
       }
     }
     ASSERT_FALSE(time.empty());
-    const Bytes lha = make(name, time);
-    ASSERT_EQ(lha[1], row.sum) << "jlha wrote the mark at " << time;
-    const auto r = engine::DetectArchive((dir_ / "t.lzh").string());
+    marked.emplace_back(std::string("mark-") + row.what, nameOf(row), time);
+  }
+  make(marked);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.what);
+    const fs::path archive = dir_ / std::get<0>(marked[i]) / "t.lzh";
+    const Bytes lha = read(archive);
+    ASSERT_GT(lha.size(), 22u);
+    ASSERT_EQ(lha[1], row.sum) << "jlha wrote the mark at " << std::get<2>(marked[i]);
+    const auto r = engine::DetectArchive(archive.string());
     EXPECT_EQ(r.type, TArcType::LZH) << "got " << engine::ArcTypeName(r.type);
     EXPECT_EQ(r.archiveStart, 1);
   }
   // A damaged sum is no LHA header: the first bytes decide as before.
-  Bytes gzipLike = make("nn.txt", "12:00:00");
+  Bytes gzipLike = read(dir_ / "first-nn.txt" / "t.lzh");
   gzipLike[1] = 0x8B;
   EXPECT_EQ(Detect("bad.lzh", gzipLike).type, TArcType::GZip);
 }

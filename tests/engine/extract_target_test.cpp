@@ -3,6 +3,8 @@
 // interrupted driver. Archives are made by Info-ZIP's zip in each test's own folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +195,48 @@ TEST_F(ExtractTarget, FullDiskKeepsTheExistingFile) {
   EXPECT_EQ(ReadText(out / "big.txt"), "existing");
   EXPECT_EQ(ReadText(out / "small.txt"), "fits");
   EXPECT_EQ(Tree(out), (std::vector<std::string>{"big.txt", "small.txt"}));
+}
+
+// A disk that a large entry fills fails that entry only: the small entries before it, still on
+// their way to the disk, are written first. The disk is a small tmpfs in a mount namespace of a
+// child process (as root, as CI runs).
+TEST_F(ExtractTarget, ALaterLargeEntryFillingTheDiskFailsOnlyItself) {
+  std::string noise(2 << 20, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  std::string list;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".txt";
+    Write(name, std::string(3000, static_cast<char>('a' + i % 26)));
+    list += name + " ";
+  }
+  Write("zbig.bin", noise);
+  Sh(src, "zip -q -0 ../a.zip " + list + "zbig.bin");
+  const fs::path out = tmp.path() / "disk";
+  fs::create_directories(out);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("parcelon-test", out.c_str(), "tmpfs", 0, "size=1m") != 0)
+      _exit(3);
+    Recorder r = Extract((tmp.path() / "a.zip").string(), out.string());
+    int failed = 0, wrong = 0;
+    for (const auto& [path, ok] : r.ends) {
+      const bool big = path.find("zbig.bin") != std::string::npos;
+      if (!ok) ++failed;
+      if (ok == big) ++wrong;
+    }
+    for (int i = 0; i < 60 && !wrong; ++i)
+      if (!fs::exists(out / ("s" + std::to_string(i) + ".txt"))) ++wrong;
+    _exit(r.ends.size() != 61 ? 4 : wrong ? 10 + std::min(wrong, 100) : r.Codes() == std::vector<int>{msg::DiskFull} ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "no mount namespace with a tmpfs (needs root)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "4: not every entry ended; 5: other reports than one 25125; "
+                                        "10+n: n entries with another entry's outcome";
 }
 
 // SIGINT, SIGTERM or SIGPIPE while arcprobe writes a large entry cancel the run: nothing of

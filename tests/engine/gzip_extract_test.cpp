@@ -15,7 +15,7 @@ TEST(GzipExtract, PeerFilesAndPatchedHeaders) {
   const std::vector<uint8_t> a = SourceText(150000), b = SourceText(70000);
   WriteBytes(dir / "a.txt", a);
   WriteBytes(dir / "b.txt", b);
-  ASSERT_TRUE(Sh(dir.path, "gzip -c a.txt > named.gz && gzip -nc b.txt > noname.txt.gz && "
+  ASSERT_TRUE(Sh(dir.path(), "gzip -c a.txt > named.gz && gzip -nc b.txt > noname.txt.gz && "
                            "cat named.gz noname.txt.gz > both.gz && 7zz a -tgzip seven.gz b.txt && "
                            "compress -c b.txt > old.Z"))
       << "peer tools";
@@ -56,14 +56,14 @@ TEST(GzipExtract, PeerFilesAndPatchedHeaders) {
   Recorder rec;
   RunExtractor(x, rec, dir / "old.Z", dir / "out_old");
   EXPECT_EQ(rec.codes, std::vector<int>{msg::UnsupportedMethod});
-  EXPECT_FALSE(fs::exists(dir.path / "out_old/old"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out_old/old"));
 }
 
 // A damaged member fails its check (the output is dropped); a cut file ends with an error.
 TEST(GzipExtract, DamagedAndTruncated) {
   TempDir dir;
   WriteBytes(dir / "a.txt", SourceText(50000));
-  ASSERT_TRUE(Sh(dir.path, "gzip -c a.txt > a.gz")) << "gzip";
+  ASSERT_TRUE(Sh(dir.path(), "gzip -c a.txt > a.gz")) << "gzip";
   std::vector<uint8_t> bytes = ReadBytes(dir / "a.gz");
   std::vector<uint8_t> badCrc = bytes;
   badCrc[badCrc.size() - 6] ^= 1;
@@ -76,6 +76,6 @@ TEST(GzipExtract, DamagedAndTruncated) {
     Recorder rec;
     RunExtractor(x, rec, dir / file, dir / ("out_" + file));
     EXPECT_FALSE(rec.codes.empty());
-    EXPECT_FALSE(fs::exists(dir.path / ("out_" + file) / "a.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / ("out_" + file) / "a.txt"));
   }
 }

@@ -37,18 +37,18 @@ void FixHeaderSum(std::string& a, size_t at) {
 // (-lh0-) entries and folders extract byte-identical to lhasa's extraction, and test clean.
 TEST(LhaExtract, JlhaArchivesMatchLhasa) {
   TempDir dir;
-  MakeTree(dir.path);
+  MakeTree(dir.path());
   for (const std::string options : {"a0o5q", "a1o5q", "a1zq", "a2o5q", "a2zq"}) {
     SCOPED_TRACE(options);
     const std::string archive = options + ".lzh";
-    ASSERT_TRUE(Sh(dir.path, "jlha " + options + " " + archive + " src")) << "jlha";
-    fs::create_directories(dir.path / ("peer_" + options));
-    ASSERT_TRUE(Sh(dir.path / ("peer_" + options), "lhasa xq ../" + archive)) << "lhasa";
+    ASSERT_TRUE(Sh(dir.path(), "jlha " + options + " " + archive + " src")) << "jlha";
+    fs::create_directories(dir.path() / ("peer_" + options));
+    ASSERT_TRUE(Sh(dir.path() / ("peer_" + options), "lhasa xq ../" + archive)) << "lhasa";
     TUnLHA x;
     Recorder rec;
     RunExtractor(x, rec, dir / archive, dir / ("ours_" + options));
     EXPECT_TRUE(rec.codes.empty());
-    EXPECT_TRUE(SameTree(dir.path / ("ours_" + options), dir.path / ("peer_" + options)));
+    EXPECT_TRUE(SameTree(dir.path() / ("ours_" + options), dir.path() / ("peer_" + options)));
     EXPECT_EQ(x.ExtractedCount, 5);
 
     TUnLHA t;
@@ -67,21 +67,21 @@ TEST(LhaExtract, LevelTwoHeaderOfSize256) {
   const std::string longName = std::string(218, 'n') + ".txt";  // 34 + 222 = 256 header bytes
   WriteBytes(dir / longName, {'l', 'o', 'n', 'g'});
   WriteBytes(dir / "b.txt", {'b'});
-  ASSERT_TRUE(Sh(dir.path, "jlha c2q padded.lzh " + longName + " b.txt")) << "jlha";
+  ASSERT_TRUE(Sh(dir.path(), "jlha c2q padded.lzh " + longName + " b.txt")) << "jlha";
   std::vector<uint8_t> bytes = ReadBytes(dir / "padded.lzh");
   ASSERT_EQ(bytes[0] | bytes[1] << 8, 257) << "jlha's header size changed";
   bytes.erase(bytes.begin() + 256);  // the pad, after the extended headers
   bytes[0] = 0;
   bytes[1] = 1;
   WriteBytes(dir / "size256.lzh", bytes);
-  fs::create_directories(dir.path / "peer");
-  ASSERT_TRUE(Sh(dir.path / "peer", "7zz x -bd ../size256.lzh >/dev/null")) << "7zz";
+  fs::create_directories(dir.path() / "peer");
+  ASSERT_TRUE(Sh(dir.path() / "peer", "7zz x -bd ../size256.lzh >/dev/null")) << "7zz";
   TUnLHA x;
   Recorder rec;
   RunExtractor(x, rec, dir / "size256.lzh", dir / "ours");
   EXPECT_TRUE(rec.codes.empty());
   EXPECT_EQ(x.ExtractedCount, 2);
-  EXPECT_TRUE(SameTree(dir.path / "ours", dir.path / "peer"));
+  EXPECT_TRUE(SameTree(dir.path() / "ours", dir.path() / "peer"));
 }
 
 // -lh1- entries from the test encoder (lhasa accepts them) extract like lhasa extracts them;
@@ -105,13 +105,13 @@ TEST(LhaExtract, Lh1EntriesMatchLhasa) {
   entries.push_back(empty);
   const std::string bytes = testbuild::BuildLha(entries);
   WriteBytes(dir / "lh1.lzh", {bytes.begin(), bytes.end()});
-  fs::create_directories(dir.path / "peer");
-  ASSERT_TRUE(Sh(dir.path / "peer", "lhasa xq ../lh1.lzh")) << "lhasa";
+  fs::create_directories(dir.path() / "peer");
+  ASSERT_TRUE(Sh(dir.path() / "peer", "lhasa xq ../lh1.lzh")) << "lhasa";
   TUnLHA x;
   Recorder rec;
   RunExtractor(x, rec, dir / "lh1.lzh", dir / "ours");
   EXPECT_TRUE(rec.codes.empty());
-  EXPECT_TRUE(SameTree(dir.path / "ours", dir.path / "peer"));
+  EXPECT_TRUE(SameTree(dir.path() / "ours", dir.path() / "peer"));
 }
 
 // An unsupported method (-lh6-) is refused with 25200 before anything is written: a file the
@@ -120,9 +120,9 @@ TEST(LhaExtract, UnsupportedMethodLeavesExistingFile) {
   TempDir dir;
   WriteBytes(dir / "a.txt", SourceText(20000));
   WriteBytes(dir / "b.txt", SourceText(9000));
-  ASSERT_TRUE(Sh(dir.path, "jlha a1o6q m.lzh a.txt && jlha a1o5q m.lzh b.txt")) << "jlha";
-  fs::create_directories(dir.path / "out");
-  WriteBytes(dir.path / "out/a.txt", {'k', 'e', 'e', 'p'});
+  ASSERT_TRUE(Sh(dir.path(), "jlha a1o6q m.lzh a.txt && jlha a1o5q m.lzh b.txt")) << "jlha";
+  fs::create_directories(dir.path() / "out");
+  WriteBytes(dir.path() / "out/a.txt", {'k', 'e', 'e', 'p'});
   TUnLHA x;
   Recorder rec;
   RunExtractor(x, rec, dir / "m.lzh", dir / "out");
@@ -131,8 +131,8 @@ TEST(LhaExtract, UnsupportedMethodLeavesExistingFile) {
   ASSERT_GE(rec.events.size(), 4u);
   EXPECT_EQ(rec.events[0].rfind("exists ", 0), 0u);
   EXPECT_EQ(rec.events[1].rfind("begin ", 0), 0u);
-  EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/a.txt")), "keep");
-  EXPECT_TRUE(ReadBytes(dir.path / "out/b.txt") == ReadBytes(dir / "b.txt"));
+  EXPECT_EQ(Bytes(ReadBytes(dir.path() / "out/a.txt")), "keep");
+  EXPECT_TRUE(ReadBytes(dir.path() / "out/b.txt") == ReadBytes(dir / "b.txt"));
 }
 
 // Hand-made walks: a folder extended header (after an attribute header) gives the folder; a
@@ -166,8 +166,8 @@ TEST(LhaExtract, HeaderEdgeCases) {
   Recorder rec;
   RunExtractor(x, rec, dir / "edge.lzh", dir / "out");
   EXPECT_EQ(rec.codes, (std::vector<int>{msg::BadFileHeader, msg::CrcFailed}));
-  EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/DOCS/A.TXT")), "in docs");
-  EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/LAST.TXT")), "last");
+  EXPECT_EQ(Bytes(ReadBytes(dir.path() / "out/DOCS/A.TXT")), "in docs");
+  EXPECT_EQ(Bytes(ReadBytes(dir.path() / "out/LAST.TXT")), "last");
   EXPECT_EQ(rec.Count("end"), 3u);
   EXPECT_EQ(x.ExtractedCount, 2);  // the entry that failed its CRC does not count
 
@@ -183,7 +183,7 @@ TEST(LhaExtract, HeaderEdgeCases) {
   Recorder rec2;
   RunExtractor(y, rec2, dir / "short.lzh", dir / "out2");
   EXPECT_EQ(rec2.codes, std::vector<int>{msg::BadFileHeader});
-  EXPECT_EQ(Bytes(ReadBytes(dir.path / "out2/AFTER.TXT")), "after");
+  EXPECT_EQ(Bytes(ReadBytes(dir.path() / "out2/AFTER.TXT")), "after");
 }
 
 // Declining in OnFileExists or OnBegin skips the entry without touching a file; setting Cancel
@@ -193,18 +193,18 @@ TEST(LhaExtract, OwnerDeclinesAndCancels) {
   WriteBytes(dir / "a.txt", SourceText(5000));
   WriteBytes(dir / "b.txt", SourceText(6000));
   WriteBytes(dir / "c.txt", SourceText(7000));
-  ASSERT_TRUE(Sh(dir.path, "jlha a1o5q t.lzh a.txt b.txt c.txt")) << "jlha";
-  fs::create_directories(dir.path / "out");
-  WriteBytes(dir.path / "out/a.txt", {'o', 'l', 'd'});
+  ASSERT_TRUE(Sh(dir.path(), "jlha a1o5q t.lzh a.txt b.txt c.txt")) << "jlha";
+  fs::create_directories(dir.path() / "out");
+  WriteBytes(dir.path() / "out/a.txt", {'o', 'l', 'd'});
   {
     TUnLHA x;
     Recorder rec;
     rec.declineExisting = true;
     rec.acceptBegin = [](const std::string& fn) { return fn.find("b.txt") == std::string::npos; };
     RunExtractor(x, rec, dir / "t.lzh", dir / "out");
-    EXPECT_EQ(Bytes(ReadBytes(dir.path / "out/a.txt")), "old");
-    EXPECT_FALSE(fs::exists(dir.path / "out/b.txt"));
-    EXPECT_TRUE(ReadBytes(dir.path / "out/c.txt") == ReadBytes(dir / "c.txt"));
+    EXPECT_EQ(Bytes(ReadBytes(dir.path() / "out/a.txt")), "old");
+    EXPECT_FALSE(fs::exists(dir.path() / "out/b.txt"));
+    EXPECT_TRUE(ReadBytes(dir.path() / "out/c.txt") == ReadBytes(dir / "c.txt"));
     EXPECT_EQ(rec.Count("begin"), 2u);  // not for a.txt: OnFileExists declined it first
   }
   {
@@ -225,7 +225,7 @@ TEST(LhaExtract, TruncatedArchives) {
   TempDir dir;
   WriteBytes(dir / "a.txt", SourceText(40000));
   WriteBytes(dir / "b.txt", SourceText(30000));
-  ASSERT_TRUE(Sh(dir.path, "jlha a1o5q t.lzh a.txt b.txt")) << "jlha";
+  ASSERT_TRUE(Sh(dir.path(), "jlha a1o5q t.lzh a.txt b.txt")) << "jlha";
   const std::vector<uint8_t> whole = ReadBytes(dir / "t.lzh");
   for (size_t cut : {size_t{10}, size_t{30}, whole.size() / 3, whole.size() / 2, whole.size() - 2}) {
     SCOPED_TRACE(cut);

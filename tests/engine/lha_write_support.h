@@ -21,11 +21,7 @@ namespace lha_test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  test_support::TempFolder folder{"lhaw"};
-  fs::path path = folder.path();
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using TempDir = test_support::TempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& data) {
   fs::create_directories(fs::path(path).parent_path());

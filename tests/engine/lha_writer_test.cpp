@@ -130,7 +130,7 @@ TEST(LhaWriter, UpdateReplacesByNameAndPutsNewEntriesFirst) {
   lha.CompressFiles();
   EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"NOISE.BIN", "TEXT.TXT", "EMPTY.TXT"}));
   EXPECT_EQ(PeerTest(archive, true, 3), "");
-  EXPECT_EQ(FilesIn(src.dir.path), (std::vector<std::string>{"src", "upd.lzh"}));  // no rebuild file left
+  EXPECT_EQ(FilesIn(src.dir.path()), (std::vector<std::string>{"src", "upd.lzh"}));  // no rebuild file left
 }
 
 TEST(LhaWriter, AppendKeepsOldEntriesAndAddsDuplicatesAtTheEnd) {
@@ -226,7 +226,7 @@ TEST(LhaWriter, FailuresLeaveTheArchiveByteIdenticalAndNoTemporaryFile) {
     lha.CompressFiles();
   }
   const std::string original = ReadFile(archive);
-  const auto filesBefore = FilesIn(src.dir.path);
+  const auto filesBefore = FilesIn(src.dir.path());
 
   struct Case {
     std::string what;
@@ -267,7 +267,7 @@ TEST(LhaWriter, FailuresLeaveTheArchiveByteIdenticalAndNoTemporaryFile) {
       }
     }
     EXPECT_TRUE(ReadFile(archive) == original);
-    EXPECT_EQ(FilesIn(src.dir.path), filesBefore);
+    EXPECT_EQ(FilesIn(src.dir.path()), filesBefore);
   }
   // A source that is missing is left out; with nothing to add the archive is not rewritten.
   {
@@ -276,7 +276,7 @@ TEST(LhaWriter, FailuresLeaveTheArchiveByteIdenticalAndNoTemporaryFile) {
     lha.CompressFiles();
     EXPECT_TRUE(lha.ProcessedFiles.empty());
     EXPECT_TRUE(ReadFile(archive) == original);
-    EXPECT_EQ(FilesIn(src.dir.path), filesBefore);
+    EXPECT_EQ(FilesIn(src.dir.path()), filesBefore);
   }
   // A failed delete and a refused name leave it alone too.
   EXPECT_EQ(RunWithFileSizeLimit(100, [&] {
@@ -291,7 +291,7 @@ TEST(LhaWriter, FailuresLeaveTheArchiveByteIdenticalAndNoTemporaryFile) {
   lha.FilesToProcess = {src.root + "/empty.txt", longName};
   EXPECT_THROW(lha.CompressFiles(), engine::ECompLHAInvalidHeader);
   EXPECT_TRUE(ReadFile(archive) == original);
-  EXPECT_EQ(FilesIn(src.dir.path), filesBefore);
+  EXPECT_EQ(FilesIn(src.dir.path()), filesBefore);
 }
 
 TEST(LhaWriter, AddingTheArchiveToItselfIsRefused) {
@@ -339,7 +339,7 @@ TEST(LhaWriter, VerifyReportsDamagedData) {
     WriteFile(archive, bytes);
     lha.FilesToProcess.clear();
     EXPECT_ANY_THROW(lha.VerifyFiles()) << engine::MethodId(method);
-    EXPECT_EQ(FilesIn(src.dir.path), (std::vector<std::string>{"bad.lzh", "src"}));
+    EXPECT_EQ(FilesIn(src.dir.path()), (std::vector<std::string>{"bad.lzh", "src"}));
   }
 }
 
@@ -416,9 +416,9 @@ TEST(LhaWriter, ExpandKeepsOutputsUnderTheTarget) {
   lha.SetTargetPath(dir / "out");
   lha.MakeDirectories = true;
   lha.ExpandFiles();
-  EXPECT_EQ(Tree(dir.path / "out"),
+  EXPECT_EQ(Tree(dir.path() / "out"),
             (std::map<std::string, std::string>{{"evil.txt", "hi"}, {"abs.txt", "hi"}, {"ok.txt", "hi"}}));
-  EXPECT_EQ(FilesIn(dir.path), (std::vector<std::string>{"evil.lzh", "out"}));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"evil.lzh", "out"}));
 }
 
 TEST(LhaHeaderFormat, LevelsZeroAndOneLayout) {
@@ -498,10 +498,10 @@ TEST(LhaWriter, FindFilesRecursesWithS) {
   for (const char* f : {"a.txt", "b/c.txt", "b/d.bin", "e.txt", ".hidden.txt", "b/f/g.txt"}) WriteFile(dir / f, "x");
   TCompLHA lha;
   std::vector<std::string> list;
-  lha.FindFiles(list, dir.path.string(), false, "*.txt/S");
-  const std::string root = dir.path.string() + "/";
+  lha.FindFiles(list, dir.path().string(), false, "*.txt/S");
+  const std::string root = dir.path().string() + "/";
   EXPECT_EQ(list, (std::vector<std::string>{root + "a.txt", root + "b/c.txt", root + "b/f/g.txt", root + "e.txt"}));
-  lha.FindFiles(list, dir.path.string(), true, "*.*");
+  lha.FindFiles(list, dir.path().string(), true, "*.*");
   EXPECT_EQ(list, (std::vector<std::string>{root + "a.txt", root + "b", root + "e.txt"}));
 }
 

@@ -15,83 +15,12 @@
 #include "tests/builders/sample_archives.h"
 #include "tests/builders/zoo_builder.h"
 #include "tests/engine/lister_support.h"
+#include "tests/engine/peer_listings.h"
 
 using namespace engine;
 using namespace lister_test;
 
 namespace {
-
-std::vector<char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-// Writes a sample archive into dir under its format's extension.
-std::string WriteSample(const TempDir& dir, const std::string& format, const std::string& name = "") {
-  const std::string path = dir / (name.empty() ? "sample." + format : name);
-  WriteFile(path, Bytes(testbuild::SampleArchive(format)));
-  return path;
-}
-
-// `lsar -L` entries as key/value maps (first-level keys only).
-std::vector<std::map<std::string, std::string>> LsarEntries(const std::string& path) {
-  std::vector<std::map<std::string, std::string>> out;
-  std::istringstream in(Run("TZ=UTC lsar -L " + Quote(path) + " 2>/dev/null"));
-  std::string line;
-  std::getline(in, line);  // "file: format"
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    if (line[0] != ' ') {
-      out.emplace_back();
-      continue;
-    }
-    if (out.empty() || line.size() < 3 || line[2] == ' ') continue;
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    const auto value = line.find_first_not_of(' ', colon + 1);
-    out.back()[line.substr(2, colon - 2)] = value == std::string::npos ? "" : line.substr(value);
-  }
-  return out;
-}
-
-bool HaveTool(const std::string& tool) { return !Run("command -v " + tool).empty(); }
-
-// Size in bytes from lsar's "14 bytes" or "13.9 KB (13893 bytes)".
-int64_t LsarSize(const std::string& v) {
-  const auto paren = v.find('(');
-  return std::stoll(paren == std::string::npos ? v : v.substr(paren + 1));
-}
-
-// The CRC that lsar shows under a format-specific key.
-uint32_t LsarCrc(const std::map<std::string, std::string>& e) {
-  for (const auto& [key, value] : e)
-    if (key.size() > 5 && (key.ends_with("CRC16") || key.ends_with("CRC32"))) return std::stoul(value, nullptr, 16);
-  return 0;
-}
-
-bool LsarIsFolder(const std::map<std::string, std::string>& e) {
-  auto it = e.find("Is a directory");
-  return it != e.end() && it->second == "Yes";
-}
-
-// Compares our rows with lsar's, field by field; packed sizes only where the format keeps them.
-void ExpectSameAsLsar(const std::string& path, const Listing& l, bool comparePacked) {
-  std::vector<std::map<std::string, std::string>> entries;
-  for (auto& e : LsarEntries(path))
-    if (!LsarIsFolder(e)) entries.push_back(e);
-  ASSERT_EQ(l.rows.size(), entries.size()) << path;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const auto& e = entries[i];
-    const Row& r = l.rows[i];
-    EXPECT_EQ(r.name, e.at("Name")) << path;
-    EXPECT_EQ(r.unpacked, LsarSize(e.at("Size"))) << path << " " << r.name;
-    EXPECT_EQ(r.date, e.at("Last modified").substr(0, 19)) << path << " " << r.name;
-    if (comparePacked) {
-      EXPECT_EQ(r.packed, LsarSize(e.at("Compressed size"))) << path << " " << r.name;
-      EXPECT_EQ(r.crc, LsarCrc(e)) << path << " " << r.name;
-    }
-    if (e.count("Comment")) {
-      EXPECT_EQ(r.comment, e.at("Comment")) << path << " " << r.name;
-    }
-  }
-}
 
 struct Expected {
   std::string name;
@@ -167,81 +96,6 @@ TEST(ListFormats2, SamplesAgreeWithLsar) {
   }
 }
 
-// Every header level jlha writes (level 2 is its default).
-TEST(ListFormats2, LhaFixturesAgreeWithLsar) {
-  if (!HaveTool("lsar")) FAIL() << "lsar not installed";
-  UseUtc();
-  const auto archives = Fixtures("lzh");
-  if (archives.empty()) FAIL() << "no lzh fixtures";
-  static const std::map<std::string, std::string> kMethods = {
-      {"-lh0-", "Stored"}, {"-lh1-", "Frozen-1"}, {"-lh5-", "Frozen-5"}, {"-lh6-", "Unknown"}, {"-lh7-", "Unknown"}};
-  for (const std::string& path : archives) {
-    const auto entries = LsarEntries(path);
-    Listing l = List(path);
-    EXPECT_TRUE(l.errors.empty()) << path;
-    ExpectSameAsLsar(path, l, true);
-    size_t i = 0;
-    for (const auto& e : entries) {
-      if (LsarIsFolder(e) || i >= l.rows.size()) continue;
-      auto m = kMethods.find(e.at("Compression type"));
-      if (m != kMethods.end()) {
-        EXPECT_EQ(l.rows[i].method, m->second) << path << " " << l.rows[i].name;
-      }
-      ++i;
-    }
-  }
-}
-
-// `arcprobe list` prints what the lister reports (so its output can be compared with the peers).
-TEST(ListFormats2, ArcprobePrintsTheListing) {
-  UseUtc();
-  TempDir dir;
-  std::vector<std::string> paths;
-  for (const std::string f : {"bh", "ha", "lha", "rar4", "zoo", "cab"}) paths.push_back(WriteSample(dir, f));
-  for (const std::string format : {"lzh", "cab"})
-    for (const std::string& p : Fixtures(format)) paths.push_back(p);
-  for (const std::string& path : paths) {
-    Listing l = List(path);
-    if (!l.errors.empty()) continue;
-    std::string expected;
-    for (const Row& r : l.rows) {
-      char crc[9];
-      std::snprintf(crc, sizeof crc, "%08x", r.crc);
-      expected += r.name + "\t" + std::to_string(r.unpacked) + "\t" + std::to_string(r.packed) + "\t" + r.method +
-                  "\t" + crc + "\t" + r.date + "\n";
-    }
-    EXPECT_EQ(lister_test::Run("TZ=UTC " + Quote(PARCELON_ARCPROBE) + " list " + Quote(path)), expected) << path;
-  }
-}
-
-// Cabinet rows as `cabextract -l` prints them: size, date, name.
-TEST(ListFormats2, CabFixturesAgreeWithCabextract) {
-  if (!HaveTool("cabextract")) FAIL() << "cabextract not installed";
-  UseUtc();
-  const auto archives = Fixtures("cab");
-  if (archives.empty()) FAIL() << "no cab fixtures";
-  for (const std::string& path : archives) {
-    Listing l = List(path);
-    EXPECT_TRUE(l.errors.empty()) << path;
-    std::istringstream in(lister_test::Run("TZ=UTC cabextract -l " + Quote(path) + " 2>/dev/null"));
-    std::string line;
-    size_t i = 0;
-    while (std::getline(in, line)) {
-      const auto bar1 = line.find(" | "), bar2 = line.rfind(" | ");
-      if (bar1 == std::string::npos || bar1 == bar2 || line.find("File size") != std::string::npos) continue;
-      ASSERT_LT(i, l.rows.size()) << path;
-      const Row& r = l.rows[i++];
-      const std::string d = line.substr(bar1 + 3, 19);  // dd.mm.yyyy hh:mm:ss
-      EXPECT_EQ(r.unpacked, std::stoll(line.substr(0, bar1))) << path;
-      EXPECT_EQ(r.packed, r.unpacked) << path;
-      EXPECT_EQ(r.date, d.substr(6, 4) + "-" + d.substr(3, 2) + "-" + d.substr(0, 2) + d.substr(10)) << path;
-      EXPECT_EQ(r.name, line.substr(bar2 + 3)) << path;
-      EXPECT_EQ(r.method, path.find("mszip") != std::string::npos ? "MSZIP" : "Stored") << path;
-    }
-    EXPECT_EQ(i, l.rows.size()) << path;
-  }
-}
-
 testbuild::CabFile CabFile(const std::string& name, const std::string& data) {
   testbuild::CabFile f;
   f.name = name, f.data = data;
@@ -269,7 +123,7 @@ TEST(ListFormats2, CabinetSets) {
   };
   for (const auto& c : cases) {
     TempDir top;
-    std::filesystem::create_directories(top.path / "cabs" / "sub");
+    std::filesystem::create_directories(top.path() / "cabs" / "sub");
     const std::string folder = top / "cabs";
     testbuild::CabArchive first, second;
     first.files = {CabFile("one.txt", "1111"), CabFile("two.txt", "22")};
@@ -314,7 +168,7 @@ TEST(ListFormats2, CabinetFileSpanningTwoCabinets) {
     EXPECT_NE(peer.find("| " + name), std::string::npos) << peer;
 
   // A next cabinet that is a FIFO is not opened (opening it would wait for a writer forever).
-  std::filesystem::remove(dir.path / "span2.cab");
+  std::filesystem::remove(dir.path() / "span2.cab");
   ASSERT_EQ(mkfifo((dir / "span2.cab").c_str(), 0600), 0);
   Listing fifo = List(dir / "span1.cab");
   EXPECT_EQ(fifo.errors, std::vector<int>{msg::ReadError});
@@ -506,50 +360,6 @@ TEST(ListFormats2, CutBetweenEntriesIsAnError) {
     EXPECT_EQ(l.rows.size(), c.rows) << c.what;
     EXPECT_EQ(l.errors, c.errors) << c.what;
     EXPECT_EQ(l.deactivations, 1) << c.what;
-  }
-}
-
-// Every cut of an archive ends its walk with an error or a shorter listing, except where the
-// format lets an archive end without its end mark (RAR before 3, LHA without the end byte).
-// Deterministic byte flips must end every walk (the sanitizer build checks the reads).
-TEST(ListFormats2, TruncatedAndFlippedCopies) {
-  TempDir dir;
-  struct Source {
-    std::string name;
-    std::string bytes;
-    size_t optionalTail;  // bytes of an end mark that may be missing
-    size_t positions = 60;  // cuts and flips tried
-  };
-  std::vector<Source> sources;
-  for (const std::string f : {"bh", "ha", "lha", "rar4", "zoo", "cab"})
-    sources.push_back({f, testbuild::SampleArchive(f), f == "rar4" ? 7u : f == "lha" ? 1u : 0u});
-  for (const std::string& path : Fixtures("lzh")) {
-    const auto v = ReadFile(path);
-    sources.push_back({path, std::string(v.begin(), v.end()), 1, 20});
-  }
-  for (const std::string& path : Fixtures("cab")) {
-    const auto v = ReadFile(path);
-    sources.push_back({path, std::string(v.begin(), v.end()), 0, 20});
-  }
-  for (const Source& s : sources) {
-    const std::string ext = s.name.size() <= 4 ? s.name : s.name.substr(s.name.rfind('.') + 1);
-    const std::string copy = dir / ("copy." + ext);
-    WriteFile(copy, Bytes(s.bytes));
-    const Listing whole = List(copy);
-    if (!whole.errors.empty()) continue;  // refused as a whole
-    const size_t full = whole.rows.size();
-    ASSERT_GT(full, 0u) << s.name;
-    const size_t step = std::max<size_t>(1, s.bytes.size() / s.positions);
-    std::vector<Damage> damages;
-    for (size_t len = 6; len < s.bytes.size(); len += step)
-      if (len != s.bytes.size() - s.optionalTail) damages.push_back({len, 0});
-    for (size_t at = 0; at < s.bytes.size(); at += step)
-      for (uint8_t x : {0xFF, 0x01}) damages.push_back({at, x});
-    ListDamagedCopies(copy, Bytes(s.bytes), damages, [&](const Listing& l, const Damage& d) {
-      if (d.IsCut()) {
-        EXPECT_TRUE(!l.errors.empty() || l.rows.size() < full);
-      }
-    });
   }
 }
 

@@ -9,114 +9,13 @@
 #include "engine/crc.h"
 #include "tests/builders/pak_builder.h"
 #include "tests/engine/lister_support.h"
+#include "tests/engine/peer_listings.h"
 
 using namespace engine;
 using namespace lister_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  std::string s;
-  while (in >> s) w.push_back(s);
-  return w;
-}
-
-// `arj v -v -y`: every volume of a set; the parts of an entry that goes on in the next volume
-// are summed, as the lister reports them; folders left out.
-std::vector<Row> ArjRows(const std::string& arj) {
-  std::vector<Row> rows;
-  std::istringstream in(Shell("arj v -v -y " + Quote(arj) + " 2>/dev/null"));
-  std::string line, name;
-  size_t methodColumn = std::string::npos;
-  while (std::getline(in, line)) {
-    if (auto p = line.find("BPMGS"); p != std::string::npos) methodColumn = p + 2;
-    if (line.size() > 5 && line[3] == ')' && line[4] == ' ' && isdigit(line[0])) {
-      name = line.substr(5);
-      continue;
-    }
-    if (name.empty()) continue;
-    auto w = Words(line);
-    // Folder entries are no rows of the lister.
-    if (w.size() > 7 && w[7][0] == 'd') {
-      name.clear();
-      continue;
-    }
-    // The last column marks parts: ">" goes on, "<" continues, "*" both.
-    const auto last = line.find_last_not_of(' ');
-    const char mark = last != std::string::npos && std::string("<>*").find(line[last]) != std::string::npos ? line[last] : ' ';
-    Row r;
-    r.name = name;
-    r.unpacked = std::stoll(w[2]);
-    r.packed = std::stoll(w[3]);
-    r.date = "20" + w[5] + " " + w[6];
-    r.methodCode = line[methodColumn] - '0';
-    if ((mark == '<' || mark == '*') && !rows.empty() && rows.back().name == name) {
-      rows.back().unpacked += r.unpacked;
-      rows.back().packed += r.packed;
-      rows.back().comment = "split";
-    } else {
-      rows.push_back(r);
-      if (mark == '>') rows.back().comment = "split";
-    }
-    name.clear();
-  }
-  return rows;
-}
-
-// `nomarch -lv`: name, method number, sizes, CRC-16 (minutes only: seconds come from lsar).
-std::vector<Row> NomarchRows(const std::string& arc) {
-  std::vector<Row> rows;
-  std::istringstream in(Shell("nomarch -lv " + Quote(arc) + " 2>/dev/null"));
-  std::string line;
-  while (std::getline(in, line)) {
-    auto tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    Row r;
-    r.name = Words(line.substr(0, tab))[0];
-    auto w = Words(line.substr(tab + 1));
-    r.methodCode = std::stoi(w[0]);
-    r.packed = std::stoll(w[2]);
-    r.unpacked = std::stoll(w[3]);
-    r.date = w[4] + " " + w[5];
-    r.crc = static_cast<uint32_t>(std::stoul(w[6], nullptr, 16));
-    rows.push_back(r);
-  }
-  return rows;
-}
-
-// `tar tvf --full-time` (TZ=UTC): size, date and name of the files and hard links (the rows a
-// listing shows), link targets cut off.
-std::vector<Row> TarRows(const std::string& tar) {
-  std::vector<Row> rows;
-  std::istringstream in(Shell("tar tvf " + Quote(tar) + " --full-time 2>/dev/null"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string perm, owner, size, date, time;
-    ls >> perm >> owner >> size >> date >> time;
-    std::string name;
-    std::getline(ls, name);
-    // Columns are padded (pax times may carry a fraction): the name starts after the blanks.
-    name = name.substr(std::min(name.size(), name.find_first_not_of(' ')));
-    if (perm[0] != '-' && perm[0] != 'h') continue;
-    if (perm[0] == 'h') name = name.substr(0, name.find(" link to "));
-    Row r;
-    r.name = name;
-    r.unpacked = r.packed = std::stoll(size);
-    r.date = date + " " + time.substr(0, 8);
-    rows.push_back(r);
-  }
-  return rows;
-}
-
-std::vector<std::string> Names(const std::vector<Row>& rows) {
-  std::vector<std::string> n;
-  for (const auto& r : rows) n.push_back(r.name);
-  return n;
-}
 
 // A set of three ARJ volumes of test files, made by arj.
 struct ArjVolumes {
@@ -128,41 +27,13 @@ struct ArjVolumes {
     std::vector<char> bytes(60000);
     for (char& b : bytes) b = static_cast<char>(noise());
     WriteFile(dir / "r.bin", bytes);
-    Shell("cd " + Quote(dir.path.string()) +
+    Shell("cd " + Quote(dir.path().string()) +
         " && seq 1 20000 > s.txt && printf hi > h.txt"
         " && arj a -v30K -y -i set.arj r.bin s.txt h.txt >/dev/null 2>&1 && rm r.bin s.txt h.txt");
   }
 };
 
 }  // namespace
-
-TEST(ListArj, AgreesWithArjAndLsar) {
-  UseUtc();
-  auto arjs = Fixtures("arj");
-  if (arjs.empty()) FAIL() << "no arj fixtures";
-  for (const auto& arj : arjs) {
-    SCOPED_TRACE(arj);
-    Listing ours = List(arj);
-    EXPECT_TRUE(ours.errors.empty());
-    auto peer = ArjRows(arj);
-    // lsar also lists arj's folder entries: its CRCs are found by name.
-    std::map<std::string, uint32_t> lsarCrc;
-    for (const Row& r : LsarRows(arj)) lsarCrc[r.name] = r.crc;
-    ASSERT_EQ(ours.rows.size(), peer.size());
-    for (size_t i = 0; i < peer.size(); ++i) {
-      SCOPED_TRACE(peer[i].name);
-      EXPECT_EQ(ours.rows[i].name, peer[i].name);
-      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked);
-      EXPECT_EQ(ours.rows[i].packed, peer[i].packed);
-      EXPECT_EQ(ours.rows[i].methodCode, peer[i].methodCode);
-      EXPECT_EQ(ours.rows[i].date, peer[i].date);
-      // lsar reads the first volume only: a split entry's CRC is that of its last part.
-      if (peer[i].comment != "split" && lsarCrc.count(peer[i].name)) {
-        EXPECT_EQ(ours.rows[i].crc, lsarCrc[peer[i].name]);
-      }
-    }
-  }
-}
 
 TEST(ListArj, VolumeSetIsFollowed) {
   ArjVolumes set;
@@ -215,7 +86,7 @@ TEST(ListArj, VolumeSetIsFollowed) {
 // Folder entries (arj -a1 stores them) are no rows; the files below them are.
 TEST(ListArj, FolderEntriesAreNoRows) {
   TempDir dir;
-  Shell("cd " + Quote(dir.path.string()) + " && mkdir -p src/empty src/docs && seq 1 50 > src/docs/a.txt"
+  Shell("cd " + Quote(dir.path().string()) + " && mkdir -p src/empty src/docs && seq 1 50 > src/docs/a.txt"
       " && cd src && arj a -r -a1 -y ../f.arj '*' >/dev/null 2>&1");
   Listing l = List(dir / "f.arj");
   EXPECT_TRUE(l.errors.empty());
@@ -227,7 +98,7 @@ TEST(ListArj, FolderEntriesAreNoRows) {
 
 TEST(ListArj, DamagedHeaders) {
   TempDir dir;
-  Shell("cd " + Quote(dir.path.string()) + " && seq 1 100 > a.txt && seq 1 200 > b.txt && arj a -y -i t.arj a.txt b.txt >/dev/null 2>&1");
+  Shell("cd " + Quote(dir.path().string()) + " && seq 1 100 > a.txt && seq 1 200 > b.txt && arj a -y -i t.arj a.txt b.txt >/dev/null 2>&1");
   const auto good = ReadFile(dir / "t.arj");
   ASSERT_FALSE(good.empty());
   std::string s(good.begin(), good.end());
@@ -251,35 +122,6 @@ TEST(ListArj, DamagedHeaders) {
     Listing l = List(dir / "bad.arj");
     EXPECT_EQ(l.rows.size(), c.rows) << c.what;
     EXPECT_EQ(l.errors, std::vector<int>{c.error}) << c.what;
-  }
-}
-
-TEST(ListArc, AgreesWithNomarchAndLsar) {
-  UseUtc();
-  auto arcs = Fixtures("arc");
-  if (arcs.empty()) FAIL() << "no arc fixtures";
-  for (const auto& arc : arcs) {
-    SCOPED_TRACE(arc);
-    Listing ours = List(arc);
-    if (ours.type == TArcType::Unknown) {
-      // Only a first entry crunched or squashed (ARC) or crushed or distilled (PAK) is known.
-      EXPECT_EQ(ours.errors, std::vector<int>{msg::UnknownFileType});
-      continue;
-    }
-    EXPECT_TRUE(ours.errors.empty());
-    auto peer = NomarchRows(arc);
-    auto lsar = LsarRows(arc);
-    ASSERT_EQ(ours.rows.size(), peer.size());
-    ASSERT_EQ(lsar.size(), peer.size());
-    for (size_t i = 0; i < peer.size(); ++i) {
-      SCOPED_TRACE(peer[i].name);
-      EXPECT_EQ(ours.rows[i].name, peer[i].name);
-      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked);
-      EXPECT_EQ(ours.rows[i].packed, peer[i].packed);
-      EXPECT_EQ(ours.rows[i].methodCode, peer[i].methodCode);
-      EXPECT_EQ(ours.rows[i].crc, peer[i].crc);
-      EXPECT_EQ(ours.rows[i].date, lsar[i].date);
-    }
   }
 }
 
@@ -313,49 +155,12 @@ TEST(ListArc, PakMethodsAndTheOldStoredHeader) {
   EXPECT_EQ(old.rows[2].unpacked, 9);
 }
 
-TEST(ListGzip, AgreesWithGzip) {
-  UseUtc();
-  auto gzs = Fixtures("gzip");
-  if (gzs.empty()) FAIL() << "no gzip fixtures";
-  for (const auto& gz : gzs) {
-    SCOPED_TRACE(gz);
-    Listing ours = List(gz);
-    EXPECT_TRUE(ours.errors.empty());
-    ASSERT_EQ(ours.rows.size(), 1u);
-    // "defla 2d054fe3 Jun 15 10:20   6493   13893  53.5% digits.txt"
-    std::istringstream in(Shell("gzip -lvN " + Quote(gz) + " 2>/dev/null | tail -1"));
-    std::string method, crc, mon, day, hm, name;
-    int64_t compressed, uncompressed;
-    std::string ratio;
-    in >> method >> crc >> mon >> day >> hm >> compressed >> uncompressed >> ratio;
-    std::getline(in, name);
-    name = name.substr(name.find_first_not_of(' '));
-    const Row& r = ours.rows[0];
-    EXPECT_EQ(r.crc, static_cast<uint32_t>(std::stoul(crc, nullptr, 16)));
-    EXPECT_EQ(r.unpacked, uncompressed);
-    EXPECT_EQ(r.packed, compressed - 8);  // the lister leaves the trailer out
-    EXPECT_EQ(r.method, method == "defla" ? "Deflate" : method == "store" ? "Stored" : "?");
-    // gzip shows the stored name in the archive's folder; without one, the archive's name less
-    // its extension (cut at its last ".").
-    const std::string file = ExtractFileName(name);
-    if (r.name.find('/') == std::string::npos) {
-      EXPECT_EQ(r.name, file);
-    } else {
-      EXPECT_EQ(r.name, ExtractFilePath(name) + file.substr(0, file.rfind('.')));
-    }
-    // Of several members gzip mixes the headers' dates; the lister shows the first member's.
-    if (r.date.substr(0, 4) != "1970" && gz.find("concat") == std::string::npos) {
-      EXPECT_EQ(r.date.substr(11, 5), hm);
-    }
-  }
-}
-
 // A gzip file cut short ends in compressed data where its trailer should be: the size read
 // there is more than deflate can make of the data before it. gzip -t agrees that each is cut.
 // (Cut within its last bytes, a file may keep a size that passes: the lister does not inflate.)
 TEST(ListGzip, CutFilesAreErrors) {
   TempDir dir;
-  const std::string d = Quote(dir.path.string());
+  const std::string d = Quote(dir.path().string());
   // "noise" is compressed data itself: it hardly shrinks again.
   Shell("cd " + d + " && seq 1 20000 > digits && seq 1 9000 | gzip -9 -n > noise"
       " && gzip -c noise > noise.gz && gzip -c digits > digits.gz");
@@ -376,7 +181,7 @@ TEST(ListGzip, CutFilesAreErrors) {
 
 TEST(ListGzip, NamesDatesAndOtherSignatures) {
   TempDir dir;
-  const std::string d = Quote(dir.path.string());
+  const std::string d = Quote(dir.path().string());
   Shell("cd " + d + " && seq 1 3000 > digits.txt && touch -d '2021-06-15 10:20:30' digits.txt"
       " && gzip -c digits.txt > named.gz && gzip -n -c digits.txt > x.txt.gz && compress -c digits.txt > d.txt.Z");
   UseUtc();
@@ -400,32 +205,12 @@ TEST(ListGzip, NamesDatesAndOtherSignatures) {
   EXPECT_EQ(z.rows[0].name, dir / "d.txt");
 }
 
-TEST(ListTar, AgreesWithTar) {
-  UseUtc();
-  auto tars = Fixtures("tar");
-  if (tars.empty()) FAIL() << "no tar fixtures";
-  for (const auto& tar : tars) {
-    SCOPED_TRACE(tar);
-    Listing ours = List(tar);
-    if (ours.type != TArcType::TAR) continue;  // compressed tars are listed as their outer format
-    EXPECT_TRUE(ours.errors.empty());
-    auto peer = TarRows(tar);
-    ASSERT_EQ(ours.rows.size(), peer.size());
-    for (size_t i = 0; i < peer.size(); ++i) {
-      EXPECT_EQ(ours.rows[i].name, peer[i].name);
-      EXPECT_EQ(ours.rows[i].unpacked, peer[i].unpacked) << peer[i].name;
-      EXPECT_EQ(ours.rows[i].date, peer[i].date) << peer[i].name;
-      EXPECT_EQ(ours.rows[i].method, "Stored");
-    }
-  }
-}
-
 TEST(ListTar, FormatsNamesAndDamage) {
   UseUtc();
   TempDir dir;
   const std::string longDir = "a_rather_long_folder_name_for_testing_tar_headers_with_prefix_fields";
   const std::string longName = "and_a_file_name_that_pushes_the_path_well_beyond_one_hundred_bytes.txt";
-  Shell("cd " + Quote(dir.path.string()) + " && mkdir -p src/" + longDir + " && cd src && printf hi > hello.txt" +
+  Shell("cd " + Quote(dir.path().string()) + " && mkdir -p src/" + longDir + " && cd src && printf hi > hello.txt" +
       " && seq 1 999 > " + longDir + "/" + longName + " && ln -s hello.txt link && ln hello.txt hard.txt" +
       " && for f in ustar gnu pax; do tar --format=$f -cf ../$f.tar hello.txt link hard.txt " + longDir +
       " >/dev/null 2>&1; done");

@@ -98,20 +98,13 @@ inline void WriteFile(const std::string& path, const std::vector<char>& bytes) {
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A fresh folder of the test's own (mkdtemp, checked), removed with the object.
-struct TempDir {
-  test_support::TempFolder folder{"lister_test"};
-  std::filesystem::path path = folder.path();
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using TempDir = test_support::TempFolder;
 
 // Peers print local times; both sides read dates in UTC.
 inline void UseUtc() {
   setenv("TZ", "UTC", 1);
   tzset();
 }
-
-inline std::string FixturesDir() { return PARCELON_FIXTURES_DIR; }
 
 // Entries as `lsar -L` describes them: name, sizes, date (seconds, UTC) and the format's CRC.
 inline std::vector<Row> LsarRows(const std::string& archive) {
@@ -186,20 +179,6 @@ inline void ListDamagedCopies(const std::string& copy, const std::vector<char>& 
     EXPECT_EQ(l.activations, l.deactivations);
     if (check) check(l, d);
   }
-}
-
-// Fixture paths of one format from index.txt ("path<TAB>format<TAB>what").
-inline std::vector<std::string> Fixtures(const std::string& format) {
-  std::vector<std::string> out;
-  std::ifstream f(FixturesDir() + "/index.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    auto t1 = line.find('\t');
-    if (t1 == std::string::npos) continue;
-    auto t2 = line.find('\t', t1 + 1);
-    if (line.substr(t1 + 1, t2 - t1 - 1) == format) out.push_back(FixturesDir() + "/" + line.substr(0, t1));
-  }
-  return out;
 }
 
 }  // namespace lister_test

@@ -17,7 +17,7 @@ struct ThreeFileZip {
   TempDir dir;
   std::string zip = dir / "three.zip";
   ThreeFileZip() {
-    Shell("cd " + Quote(dir.path.string()) +
+    Shell("cd " + Quote(dir.path().string()) +
         " && printf 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' > a.txt && seq 1 500 > b.txt && printf xyz > c.dat"
         " && zip -q three.zip a.txt b.txt c.dat");
   }

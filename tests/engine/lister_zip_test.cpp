@@ -7,97 +7,19 @@
 
 #include "engine/messages.h"
 #include "tests/engine/lister_support.h"
+#include "tests/engine/peer_listings.h"
 
 using namespace engine;
 using namespace lister_test;
 
 namespace {
 
-// Entries as `zipinfo -v` reports them (the stored DOS time, folder entries left out: the
-// lister's file mask never matches a folder name).
-std::vector<Row> ZipinfoRows(const std::string& zip) {
-  static const std::map<std::string, std::string> kMonths = {
-      {"Jan", "01"}, {"Feb", "02"}, {"Mar", "03"}, {"Apr", "04"}, {"May", "05"}, {"Jun", "06"},
-      {"Jul", "07"}, {"Aug", "08"}, {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
-  std::vector<Row> rows;
-  std::istringstream in(Shell("zipinfo -v " + Quote(zip) + " 2>/dev/null"));
-  std::string line, method, subtype;
-  bool expectName = false;
-  auto value = [&line] {
-    auto c = line.find(':');
-    std::string v = line.substr(c + 1);
-    return v.substr(v.find_first_not_of(' '));
-  };
-  auto finish = [&] {
-    if (rows.empty()) return;
-    Row& r = rows.back();
-    if (method == "none (stored)") r.method = "Stored";
-    else if (method == "deflated")
-      r.method = subtype == "normal" ? "DeflateN" : subtype == "maximum" ? "DeflateX" : subtype == "fast" ? "DeflateF" : "DeflateS";
-    else if (method == "shrunk") r.method = "Shrunk";
-    else if (method == "imploded") r.method = "Imploded";
-    else r.method = "Unknown";
-    method.clear(), subtype.clear();
-  };
-  while (std::getline(in, line)) {
-    if (line.rfind("Central directory entry #", 0) == 0) {
-      finish();
-      rows.emplace_back();
-      expectName = true;
-      continue;
-    }
-    if (rows.empty()) continue;
-    Row& r = rows.back();
-    // The name is the last line before the local header's offset (notes may come first).
-    if (expectName && line.size() > 2 && line.find_first_not_of(' ') == 2 &&
-        line.find("offset of local header") == std::string::npos) {
-      r.name = line.substr(2);
-    } else if (line.find("offset of local header") != std::string::npos) {
-      expectName = false;
-    } else if (line.find("compression method:") != std::string::npos) {
-      method = value();
-    } else if (line.find("compression sub-type (deflation):") != std::string::npos) {
-      subtype = value();
-    } else if (line.find("(DOS date/time):") != std::string::npos) {
-      // "2021 Jun 15 10:20:30"
-      std::istringstream v(value());
-      std::string y, m, d, t;
-      v >> y >> m >> d >> t;
-      r.date = y + "-" + kMonths.at(m) + "-" + (d.size() == 1 ? "0" + d : d) + " " + t;
-    } else if (line.find("32-bit CRC value (hex):") != std::string::npos) {
-      r.crc = static_cast<uint32_t>(std::stoul(value(), nullptr, 16));
-    } else if (line.find("  compressed size:") != std::string::npos) {
-      r.packed = std::stoll(value());
-    } else if (line.find("uncompressed size:") != std::string::npos) {
-      r.unpacked = std::stoll(value());
-    }
-  }
-  finish();
-  std::vector<Row> files;
-  for (const Row& r : rows)
-    if (!r.name.empty() && r.name.back() != '/') files.push_back(r);
-  return files;
-}
-
-void ExpectSameRows(const std::vector<Row>& ours, const std::vector<Row>& peer, const std::string& what) {
-  ASSERT_EQ(ours.size(), peer.size()) << what;
-  for (size_t i = 0; i < ours.size(); ++i) {
-    SCOPED_TRACE(what + ": " + peer[i].name);
-    EXPECT_EQ(ours[i].name, peer[i].name);
-    EXPECT_EQ(ours[i].unpacked, peer[i].unpacked);
-    EXPECT_EQ(ours[i].packed, peer[i].packed);
-    EXPECT_EQ(ours[i].method, peer[i].method);
-    EXPECT_EQ(ours[i].crc, peer[i].crc);
-    EXPECT_EQ(ours[i].date, peer[i].date);
-  }
-}
-
 // A small archive with entry comments and an archive comment, made by Info-ZIP.
 struct CommentedZip {
   TempDir dir;
   std::string zip = dir / "c.zip";
   explicit CommentedZip(const std::string& archiveComment) {
-    const std::string d = Quote(dir.path.string());
+    const std::string d = Quote(dir.path().string());
     WriteFile(dir / "zc", std::vector<char>(archiveComment.begin(), archiveComment.end()));
     Shell("cd " + d + " && printf 'hello\\n' > a.txt && seq 1 2000 > b.txt && printf 'x' > c.txt" +
         " && printf 'first comment\\n\\nthird comment\\n' | zip -q -c c.zip a.txt b.txt c.txt" +
@@ -106,17 +28,6 @@ struct CommentedZip {
 };
 
 }  // namespace
-
-TEST(ListZip, AgreesWithZipinfoOnEveryFixture) {
-  UseUtc();
-  auto zips = Fixtures("zip");
-  if (zips.empty()) FAIL() << "no zip fixtures";
-  for (const auto& zip : zips) {
-    Listing ours = List(zip);
-    EXPECT_TRUE(ours.errors.empty()) << zip;
-    ExpectSameRows(ours.rows, ZipinfoRows(zip), zip);
-  }
-}
 
 TEST(ListZip, EntryAndArchiveComments) {
   CommentedZip z("Short archive comment.\n");

@@ -22,7 +22,7 @@ namespace {
 testenc::LhaStream JlhaStream(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& data) {
   WriteBytes(dir / name, data);
   const std::string archive = name + ".lzh";
-  EXPECT_TRUE(Sh(dir.path, "jlha a0o5q " + archive + " " + name)) << "jlha";
+  EXPECT_TRUE(Sh(dir.path(), "jlha a0o5q " + archive + " " + name)) << "jlha";
   return testenc::FirstLhaStream(ReadBytes(dir / archive));
 }
 
@@ -89,7 +89,7 @@ TEST(LzhDecode, Lh4RelabelledStream) {
   for (size_t i = 2; i < archive[0] + 2u; ++i) sum = static_cast<uint8_t>(sum + archive[i]);
   archive[1] = sum;
   WriteBytes(dir / "lh4.lzh", archive);
-  ASSERT_TRUE(Sh(dir.path, "lhasa t lh4.lzh")) << "lhasa refused the relabelled archive";
+  ASSERT_TRUE(Sh(dir.path(), "lhasa t lh4.lzh")) << "lhasa refused the relabelled archive";
   s = testenc::FirstLhaStream(archive);
   ASSERT_EQ(s.method, "-lh4-");
   MemoryInput in(s.packed);
@@ -107,7 +107,7 @@ TEST(LzhDecode, ArjMethod1FarMatches) {
   data.insert(data.end(), middle.begin(), middle.end());
   data.insert(data.end(), data.begin(), data.begin() + 6000);
   WriteBytes(dir / "f.bin", data);
-  ASSERT_TRUE(Sh(dir.path, "arj a -m1 t.arj f.bin")) << "arj";
+  ASSERT_TRUE(Sh(dir.path(), "arj a -m1 t.arj f.bin")) << "arj";
   const std::vector<uint8_t> a = ReadBytes(dir / "t.arj");
   auto u16 = [&](size_t at) { return static_cast<size_t>(a.at(at) | a.at(at + 1) << 8); };
   auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };

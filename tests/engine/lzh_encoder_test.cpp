@@ -87,7 +87,7 @@ void CheckWithPeers(bool lh5) {
   const std::string path = dir / "streams.lzh";
   WriteFile(path, archive);
   EXPECT_EQ(PeerTest(path, lh5, samples.size()), "");
-  CommandResult x = RunCommand("cd " + Quote(dir.path.string()) + " && mkdir out && cd out && lhasa xq ../streams.lzh");
+  CommandResult x = RunCommand("cd " + Quote(dir.path().string()) + " && mkdir out && cd out && lhasa xq ../streams.lzh");
   ASSERT_EQ(x.status, 0) << x.output;
   for (const Sample& s : samples)
     EXPECT_TRUE(ReadFile(dir / ("out/" + s.name)) == s.data) << s.name << " differs after lhasa x";

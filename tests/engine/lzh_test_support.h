@@ -22,12 +22,7 @@ namespace lzh_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder of our own (mkdtemp, checked), removed with the object.
-struct TempDir {
-  test_support::TempFolder folder{"parcelon_lzh"};
-  fs::path path = folder.path();
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using TempDir = test_support::TempFolder;
 
 // Runs a shell command in a folder with TZ=UTC; true when it exits with 0.
 inline bool Sh(const fs::path& dir, const std::string& cmd) {

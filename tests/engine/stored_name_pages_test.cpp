@@ -51,14 +51,14 @@ TEST(StoredNamePages, BytesReadInTheGivenCodePage) {
 // names the user gave.
 TEST(StoredNamePages, LhaNamesFollowTheSystemInTheHeader) {
   TempDir dir;
-  fs::create_directories(dir.path / "src");
-  WriteBytes(dir.path / "src" / kShownName, {'x', 'y'});
-  WriteBytes(dir.path / "src/日本語.txt", {'z'});
+  fs::create_directories(dir.path() / "src");
+  WriteBytes(dir.path() / "src" / kShownName, {'x', 'y'});
+  WriteBytes(dir.path() / "src/日本語.txt", {'z'});
   for (const char* level : {"a1q", "a2q"}) {
     SCOPED_TRACE(level);
     const std::string archive = std::string("jlha-") + level + ".lzh";
-    ASSERT_TRUE(Sh(dir.path / "src", std::string("jlha ") + level + " ../" + archive + " '" + kShownName + "'")) << "jlha";
-    const std::vector<uint8_t> bytes = ReadBytes(dir.path / archive);
+    ASSERT_TRUE(Sh(dir.path() / "src", std::string("jlha ") + level + " ../" + archive + " '" + kShownName + "'")) << "jlha";
+    const std::vector<uint8_t> bytes = ReadBytes(dir.path() / archive);
     ASSERT_NE(std::string(bytes.begin(), bytes.end()).find(kLatin1Name), std::string::npos)
         << "jlha no longer stores Latin-1 names";
     EXPECT_EQ(ListedNames(dir / archive), std::vector<std::string>{kShownName});
@@ -67,48 +67,48 @@ TEST(StoredNamePages, LhaNamesFollowTheSystemInTheHeader) {
   TCompLHA writer;
   writer.ArchiveName = dir / "both.lzh";
   writer.ArchiveType = TCompLHAArchiveType::caLHA;  // level 1: the name as given
-  writer.FilesToProcess = {(dir.path / "src/日本語.txt").string()};
+  writer.FilesToProcess = {(dir.path() / "src/日本語.txt").string()};
   writer.CompressFiles();
-  ASSERT_TRUE(Sh(dir.path / "src", "jlha a1q ../both.lzh '" + kShownName + "'")) << "jlha";
+  ASSERT_TRUE(Sh(dir.path() / "src", "jlha a1q ../both.lzh '" + kShownName + "'")) << "jlha";
   EXPECT_EQ(ListedNames(dir / "both.lzh"), (std::vector<std::string>{"日本語.txt", kShownName}));
 
   TUnLHA x;
   Recorder rec;
   RunExtractor(x, rec, dir / "both.lzh", dir / "out");
   EXPECT_TRUE(rec.codes.empty());
-  EXPECT_TRUE(fs::exists(dir.path / "out" / kShownName));
-  EXPECT_TRUE(fs::exists(dir.path / "out/日本語.txt"));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / kShownName));
+  EXPECT_TRUE(fs::exists(dir.path() / "out/日本語.txt"));
 
   testbuild::LhaEntry dos;
   dos.name = "CAF\x90.TXT";
   dos.data = "d";
   dos.crc = Crc16({dos.data.begin(), dos.data.end()});
   const std::string built = testbuild::BuildLha({dos});
-  WriteBytes(dir.path / "dos.lzh", {built.begin(), built.end()});
+  WriteBytes(dir.path() / "dos.lzh", {built.begin(), built.end()});
   EXPECT_EQ(ListedNames(dir / "dos.lzh"), std::vector<std::string>{"CAFÉ.TXT"});
 }
 
 TEST(StoredNamePages, TarNamesAreLatin1) {
   TempDir dir;
-  fs::create_directories(dir.path / "src");
-  WriteBytes(dir.path / "src" / kLatin1Name, {'t'});
-  ASSERT_TRUE(Sh(dir.path / "src", "tar --format=ustar -cf ../names.tar *")) << "tar";
+  fs::create_directories(dir.path() / "src");
+  WriteBytes(dir.path() / "src" / kLatin1Name, {'t'});
+  ASSERT_TRUE(Sh(dir.path() / "src", "tar --format=ustar -cf ../names.tar *")) << "tar";
   EXPECT_EQ(ListedNames(dir / "names.tar"), std::vector<std::string>{kShownName});
   TUnTAR x;
   Recorder rec;
   RunExtractor(x, rec, dir / "names.tar", dir / "out");
   EXPECT_TRUE(rec.codes.empty());
-  EXPECT_TRUE(fs::exists(dir.path / "out" / kShownName));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / kShownName));
 }
 
 // A -lh5- entry whose code table is damaged, and one whose data is cut short, each end with the
 // CRC failure (25117) on the output's name; neither leaves a file; the next entry is written.
 TEST(StoredNamePages, DamagedLzhDataFailsItsCrcAndLeavesNoFile) {
   TempDir dir;
-  WriteBytes(dir.path / "first.txt", SourceText(30000));
-  WriteBytes(dir.path / "second.txt", SourceText(20000));
-  ASSERT_TRUE(Sh(dir.path, "jlha a1o5q two.lzh first.txt second.txt")) << "jlha";
-  std::vector<uint8_t> bytes = ReadBytes(dir.path / "two.lzh");
+  WriteBytes(dir.path() / "first.txt", SourceText(30000));
+  WriteBytes(dir.path() / "second.txt", SourceText(20000));
+  ASSERT_TRUE(Sh(dir.path(), "jlha a1o5q two.lzh first.txt second.txt")) << "jlha";
+  std::vector<uint8_t> bytes = ReadBytes(dir.path() / "two.lzh");
   // Level 1: the header's bytes from offset 2 end with the first extended header's size; the
   // data follows the chain of extended headers.
   auto get16 = [&](size_t at) { return static_cast<size_t>(bytes[at] | bytes[at + 1] << 8); };
@@ -131,8 +131,8 @@ TEST(StoredNamePages, DamagedLzhDataFailsItsCrcAndLeavesNoFile) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> damaged = bytes;
     c.damage(damaged);
-    WriteBytes(dir.path / "damaged.lzh", damaged);
-    const fs::path out = dir.path / ("out-" + std::string(c.what));
+    WriteBytes(dir.path() / "damaged.lzh", damaged);
+    const fs::path out = dir.path() / ("out-" + std::string(c.what));
     TUnLHA x;
     Recorder rec;
     RunExtractor(x, rec, dir / "damaged.lzh", out.string());

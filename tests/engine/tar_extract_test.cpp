@@ -161,7 +161,8 @@ TEST(TarExtract, Base256Size) {
 }
 
 // Damage: a short copy fails its entry (OnEnd false, nothing left); a bad header checksum, a
-// size that is no number or a header cut short ends the run with the error leaving the call;
+// size that is no number, a header or an entry's padding cut short ends the run with the error
+// leaving the call;
 // an archive without its closing blocks, or with junk after them, ends quietly.
 TEST(TarExtract, DamagedArchives) {
   TarSources s;
@@ -182,6 +183,9 @@ TEST(TarExtract, DamagedArchives) {
       {"no closing blocks", [&](Bytes& b) { b.resize(afterHeader + 512 + 1024); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
       {"junk after the end", [&](Bytes& b) { b.insert(b.end(), 700, 'j'); }, {}, false, {"after513.txt", "hello.txt", "text.txt"}},
       {"cut in a header", [&](Bytes& b) { b.resize(afterHeader + 100); }, {msg::ReadError}, true, {"hello.txt", "text.txt"}},
+      // The last entry's 700 bytes are whole, its padding is not: GNU tar says "Unexpected EOF".
+      {"cut in the padding", [&](Bytes& b) { b.resize(afterHeader + 512 + 800); }, {msg::ReadError}, true,
+       {"after513.txt", "hello.txt", "text.txt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

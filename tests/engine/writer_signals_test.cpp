@@ -1,15 +1,13 @@
-// A writer (or the self-extractor converter) stopped by a signal (SIGTERM, SIGINT) leaves nothing
-// but the old archive, byte for byte: no rebuild file beside it and no temporary stream in the
-// temporary folder.
+// A writer (or the self-extractor converter, or a job of the job controller) stopped by a signal
+// (SIGTERM, SIGINT, SIGHUP) leaves nothing but the old archive, byte for byte: no rebuild or work
+// file beside it and no temporary stream in the temporary folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "engine/core/entry_sink.h"
 #include "engine/sfx/unsfx.h"
@@ -30,15 +28,17 @@ std::set<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-// Runs `argv` with its own temporary folder; once a file that was not there before shows up in
-// `watched` or in that temporary folder (the writer's work has begun), sends `sig`. Returns the
-// exit status, or -1 when the writer finished before any such file was seen.
-int SignalWhileWriting(const std::vector<std::string>& argv, const fs::path& watched, const fs::path& tmp, int sig) {
-  const std::set<std::string> before = Names(watched);
+// Runs `argv` with its own temporary folder and has `sig` raised in it at its `at`-th stop
+// check (PARCELON_TEST_SIGNAL): a chosen point of the writer's work, whatever the machine's
+// speed. Returns the exit status (128 + the signal when the signal ended it).
+int StoppedAt(const std::vector<std::string>& argv, const fs::path& tmp, int sig, int at,
+              const std::vector<std::string>& moreEnv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> env = {"TMPDIR=" + tmp.string(), "PATH=/usr/bin:/bin"};
+  std::vector<std::string> env = {"TMPDIR=" + tmp.string(), "PATH=/usr/bin:/bin",
+                                  "PARCELON_TEST_SIGNAL=" + std::to_string(at) + ":" + std::to_string(sig)};
+  env.insert(env.end(), moreEnv.begin(), moreEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -49,35 +49,37 @@ int SignalWhileWriting(const std::vector<std::string>& argv, const fs::path& wat
   pid_t pid = 0;
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) return -2;
   posix_spawn_file_actions_destroy(&actions);
-  bool sent = false;
   int status = 0;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  for (;;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    if (!sent && (Names(watched) != before || !fs::is_empty(tmp))) {
-      kill(pid, sig);
-      sent = true;
-    }
-    if (std::chrono::steady_clock::now() > limit) kill(pid, SIGKILL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!sent) return -1;
+  if (waitpid(pid, &status, 0) != pid) return -3;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
 
 TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
+  // Far enough into the run that the writer's work files exist, well before its end.
+  constexpr int kStopCheck = 12;
   test_support::TempFolder dir("writer_signals");
   const fs::path work = dir.path() / "work", tmp = dir.path() / "tmp";
   fs::create_directories(work);
   fs::create_directories(tmp);
   WriteBytes(work / "small.txt", TextData(2000, 1));
-  // Large enough that every writer is still at it when the signal comes.
-  WriteBytes(work / "big.bin", NoiseData(48u << 20, 2));
+  // Large enough that every writer makes a few dozen stop checks.
+  WriteBytes(work / "big.bin", NoiseData(2u << 20, 2));
   const std::string arcprobe = PARCELON_ARCPROBE;
   const std::string zipprobe = fs::path(PARCELON_ARCPROBE).parent_path().string() + "/zipprobe/zipprobe";
   ASSERT_TRUE(fs::exists(zipprobe)) << zipprobe;
+  const std::string jobprobe = fs::path(PARCELON_ARCPROBE).parent_path().string() + "/jobprobe/jobprobe";
+  ASSERT_TRUE(fs::exists(jobprobe)) << jobprobe;
+  // The job controller's settings, work folders and trash live in the test's folder.
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home);
+  const std::vector<std::string> jobEnv = {"HOME=" + home.string(), "PARCELON_HOME=" + (home / "windows").string(),
+                                           "PARCELON_CONFIG=" + (home / "config").string(),
+                                           "XDG_DATA_HOME=" + (home / "share").string(),
+                                           "XDG_CONFIG_HOME=" + (home / "config").string()};
+  std::string jobShellEnv = "env";
+  for (const std::string& e : jobEnv) jobShellEnv += " " + Quote(e);
 
   // A self-extracting program around a BH archive as large: unsfx writes its plain copy
   // beside the program. Its "old archive" is the program, and no copy may stay behind.
@@ -105,10 +107,18 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
       {"bh-delete", "d.bh", {arcprobe, "bh-add", "-m0", "d.bh", "big.bin", "small.txt"},
        {arcprobe, "bh-delete", "d.bh", "small.txt"}, SIGINT},
       {"unsfx", "p.exe", {}, {arcprobe, "unsfx", "p.exe", "p.bh"}, SIGTERM},
+      // Jobs of the job controller over an existing archive, from the command line.
+      {"jobprobe Zip", "j.zip", {jobprobe, "add", "j.zip", "--format", "Zip", "small.txt"},
+       {jobprobe, "add", "j.zip", "--format", "Zip", "big.bin"}, SIGTERM},
+      {"jobprobe Lha", "j.LZH", {jobprobe, "add", "j.LZH", "--format", "Lha", "small.txt"},
+       {jobprobe, "add", "j.LZH", "--format", "Lha", "big.bin"}, SIGINT},
+      {"jobprobe Bh", "j.BH", {jobprobe, "add", "j.BH", "--format", "Bh", "small.txt"},
+       {jobprobe, "add", "j.BH", "--format", "Bh", "big.bin"}, SIGHUP},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    std::string cmd;
+    const bool job = row.add[0] == jobprobe;
+    std::string cmd = job && !row.make.empty() ? jobShellEnv + " " : "";
     for (const std::string& a : row.make) cmd += Quote(a) + " ";
     if (!cmd.empty()) ASSERT_EQ(Shell(work, cmd), 0);
     const Bytes before = ReadBytes(work / row.archive);
@@ -118,12 +128,16 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
       if (a == row.archive || a == "big.bin" || a == "p.bh") a = (work / a).string();
     // The drivers name their sources relative to the current folder: run them in `work`.
     add.insert(add.begin(), {"/usr/bin/env", "-C", work.string()});
-    const int status = SignalWhileWriting(add, work, tmp, row.sig);
-    ASSERT_NE(status, -1) << "the writer finished before the signal";
-    EXPECT_NE(status, 0);
+    const int status = StoppedAt(add, tmp, row.sig, kStopCheck, job ? jobEnv : std::vector<std::string>{});
+    ASSERT_GE(status, 0) << "the writer did not run";
+    EXPECT_NE(status, 0) << "the writer finished before the signal";
     EXPECT_TRUE(ReadBytes(work / row.archive) == before) << "the old archive changed";
     EXPECT_EQ(Names(work), files) << "something stayed behind beside the archive";
     EXPECT_TRUE(fs::is_empty(tmp)) << "something stayed behind in the temporary folder";
+    if (job) {
+      EXPECT_TRUE(!fs::exists(home / "share/Trash/files") || fs::is_empty(home / "share/Trash/files"))
+          << "the old archive went to the trash";
+    }
   }
 }
 

@@ -42,7 +42,7 @@ TEST(ZooExtract, AllMethodsAndDates) {
   TempDir dir;
   const std::vector<uint8_t> text = SourceText(90000), lzhText = SourceText(50000);
   WriteBytes(dir / "l.txt", lzhText);
-  ASSERT_TRUE(Sh(dir.path, "jlha a0o5q l.lzh l.txt")) << "jlha";
+  ASSERT_TRUE(Sh(dir.path(), "jlha a0o5q l.lzh l.txt")) << "jlha";
   const testenc::LhaStream lh5 = testenc::FirstLhaStream(ReadBytes(dir / "l.lzh"));
   testbuild::ZooEntry lzw = Stored("LZW.TXT", Str(testenc::EncodeZooLzw(text, 1500)));
   lzw.method = 1;
@@ -87,17 +87,17 @@ TEST(ZooExtract, WalkFaults) {
   method3.method = 3;
   const std::string archive =
       WriteZoo(dir, "f.zoo", {Stored("..\\../EV.TXT", "evil"), method3, Stored("NEXT.TXT", "next")});
-  fs::create_directories(dir.path / "out");
-  WriteBytes(dir.path / "out/M3.TXT", {'o', 'l', 'd'});
+  fs::create_directories(dir.path() / "out");
+  WriteBytes(dir.path() / "out/M3.TXT", {'o', 'l', 'd'});
   {
     TUnZOO x;
     Recorder rec;
     RunExtractor(x, rec, archive, dir / "out");
     EXPECT_EQ(rec.codes, std::vector<int>{msg::UnsupportedMethod});
-    EXPECT_EQ(Str(ReadBytes(dir.path / "out/EV.TXT")), "evil");
-    EXPECT_FALSE(fs::exists(dir.path / "EV.TXT"));
-    EXPECT_EQ(Str(ReadBytes(dir.path / "out/M3.TXT")), "old");
-    EXPECT_EQ(Str(ReadBytes(dir.path / "out/NEXT.TXT")), "next");
+    EXPECT_EQ(Str(ReadBytes(dir.path() / "out/EV.TXT")), "evil");
+    EXPECT_FALSE(fs::exists(dir.path() / "EV.TXT"));
+    EXPECT_EQ(Str(ReadBytes(dir.path() / "out/M3.TXT")), "old");
+    EXPECT_EQ(Str(ReadBytes(dir.path() / "out/NEXT.TXT")), "next");
   }
   {  // the first entry's next position points back at itself
     std::string bytes = testbuild::BuildZoo({Stored("A.TXT", "a"), Stored("B.TXT", "b")});
@@ -138,9 +138,9 @@ TEST(ZooExtract, DeclineAndDamage) {
   Recorder rec;
   rec.acceptBegin = [](const std::string& fn) { return fn.find("SKIP") == std::string::npos; };
   RunExtractor(x, rec, archive, dir / "out");
-  EXPECT_FALSE(fs::exists(dir.path / "out/SKIP.TXT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out/SKIP.TXT"));
   EXPECT_EQ(rec.codes, std::vector<int>{msg::CrcFailed});
-  EXPECT_EQ(Str(ReadBytes(dir.path / "out/LAST.TXT")), "last");
+  EXPECT_EQ(Str(ReadBytes(dir.path() / "out/LAST.TXT")), "last");
   // A decoded entry counts, its CRC good or not; a declined one does not.
   EXPECT_EQ(x.ExtractedCount, 2);
 }

@@ -3,7 +3,6 @@
 #include "explorer/assign_drive_form.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "test_env.h"
+#include "tests/builders/own_mount_namespace.h"
 
 using namespace platform;
 using Kind = ScriptedUiService::Kind;
@@ -151,27 +151,27 @@ TEST_F(AssignDriveTest, WrongLettersAreRefusedAndNothingChanges)
 }
 
 // A definition that cannot be written is reported; the others are moved. The file is a
-// read-only bind mount in a mount namespace of the test's own, so root is refused too.
+// read-only bind mount in a mount namespace of a child process's own, so root is refused too.
 TEST_F(AssignDriveTest, AReadOnlyDefinitionIsReported)
 {
     for (const char* name : {"A", "B"}) {
         ASSERT_TRUE(QFile::link(kOld + "/" + name + ".zip", folders.favorites + "/" + name + ".LNK"));
         TIniFile(folders.pnq + "/" + name + ".Pnq").WriteString("Location", "File", kOld + "/" + name + ".zip");
     }
-    const QByteArray locked = QFile::encodeName(folders.pnq + "/B.Pnq");
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    ASSERT_EQ(mount(locked.constData(), locked.constData(), nullptr, MS_BIND, nullptr), 0);
-    ASSERT_EQ(mount(nullptr, locked.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    QFile probe(folders.pnq + "/B.Pnq");
-    ASSERT_FALSE(probe.open(QIODevice::ReadWrite)) << "still writable: the refusal did not happen";
+    const int status = test_support::RunInOwnMountNamespace([&] {
+        const QByteArray locked = QFile::encodeName(folders.pnq + "/B.Pnq");
+        ASSERT_EQ(mount(locked.constData(), locked.constData(), nullptr, MS_BIND, nullptr), 0);
+        ASSERT_EQ(mount(nullptr, locked.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        QFile probe(folders.pnq + "/B.Pnq");
+        ASSERT_FALSE(probe.open(QIODevice::ReadWrite)) << "still writable: the refusal did not happen";
 
-    EXPECT_TRUE(Run("D", "E"));
-    EXPECT_EQ(TIniFile(folders.pnq + "/A.Pnq").ReadString("Location", "File", ""), kNew + "/A.zip");
-    EXPECT_EQ(TIniFile(folders.pnq + "/B.Pnq").ReadString("Location", "File", ""), kOld + "/B.zip");
-    ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
-    EXPECT_EQ(ui.calls.back().text, "File is read-only\n" + folders.pnq + "/B.Pnq");
-    umount2(locked.constData(), MNT_DETACH);
+        EXPECT_TRUE(Run("D", "E"));
+        EXPECT_EQ(TIniFile(folders.pnq + "/A.Pnq").ReadString("Location", "File", ""), kNew + "/A.zip");
+        EXPECT_EQ(TIniFile(folders.pnq + "/B.Pnq").ReadString("Location", "File", ""), kOld + "/B.zip");
+        ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+        EXPECT_EQ(ui.calls.back().text, "File is read-only\n" + folders.pnq + "/B.Pnq");
+    });
+    EXPECT_EQ(status, 0) << "the child's checks failed (above), or it had no mount namespace (2, 3)";
 }
 
 }  // namespace

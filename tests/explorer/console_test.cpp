@@ -3,7 +3,6 @@
 #include "explorer/console_form.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "recording_explorer.h"
+#include "tests/builders/own_mount_namespace.h"
 #include "test_env.h"
 
 using namespace platform;
@@ -378,24 +378,24 @@ TEST_F(ConsoleTest, ShowingStopsTheSchedulerAndClosingSavesAndRestartsIt)
 }
 
 // A read-only folder refuses the new archive even to root: the folder is a read-only bind
-// mount in a mount namespace of this test's own.
+// mount in a mount namespace of a child process's own.
 TEST_F(ConsoleTest, AReadOnlyFolderIsReported)
 {
     WriteTestFile(work + "/a.txt", "a");
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    const QByteArray dir = QFile::encodeName(work);
-    ASSERT_EQ(mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr), 0);
-    ASSERT_EQ(mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    QFile probe(work + "/probe");
-    ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable: the refusal did not happen";
+    const int status = test_support::RunInOwnMountNamespace([&] {
+        const QByteArray dir = QFile::encodeName(work);
+        ASSERT_EQ(mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr), 0);
+        ASSERT_EQ(mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        QFile probe(work + "/probe");
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable: the refusal did not happen";
 
-    Type("zip backup.zip a.txt");
-    EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
-    EXPECT_NE(LastMessage(), "File backup.zip has been created");
-    EXPECT_EQ(console->Line->text(), "zip backup.zip a.txt");
-    EXPECT_FALSE(QFile::exists(work + "/backup.zip"));
-    umount2(dir.constData(), MNT_DETACH);
+        Type("zip backup.zip a.txt");
+        EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
+        EXPECT_NE(LastMessage(), "File backup.zip has been created");
+        EXPECT_EQ(console->Line->text(), "zip backup.zip a.txt");
+        EXPECT_FALSE(QFile::exists(work + "/backup.zip"));
+    });
+    EXPECT_EQ(status, 0) << "the child's checks failed (above), or it had no mount namespace (2, 3)";
 }
 
 // The tray's "Command line" and Ctrl+Alt+K open one console on the process's folder; the

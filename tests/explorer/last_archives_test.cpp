@@ -2,7 +2,6 @@
 #include "explorer/last_archives_form.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 
 #include <QAction>
@@ -18,6 +17,7 @@
 #include "explorer/explorer_window.h"
 #include "platform/scripted_ui_service.h"
 #include "test_env.h"
+#include "tests/builders/own_mount_namespace.h"
 
 using namespace platform;
 using Kind = ScriptedUiService::Kind;
@@ -165,51 +165,49 @@ TEST_F(LastArchivesTest, StopEscOrCloseDuringAScan)
     }
 }
 
-// "All drives" in a mount namespace of the test's own: a disk (tmpfs) with a second disk
+// "All drives" in a mount namespace of a child process's own: a disk (tmpfs) with a second disk
 // mounted inside it, a bind mount of one of its folders elsewhere, and a pseudo file system.
 // Each archive is found once. The walk is limited to these mounts by giving the scanner a
 // mount table of just them (real device numbers, taken from this namespace).
 TEST_F(LastArchivesTest, AllDrivesVisitsEachFileOnce)
 {
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    const QString base = env.Path("ns");
-    const QString disk = base + "/disk", inner = base + "/disk/inner", bind = base + "/bind", fake = base + "/fakeproc";
-    for (const QString& d : {disk, bind, fake})
-        QDir().mkpath(d);
-    ASSERT_EQ(mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m"), 0);
-    WriteTestFile(disk + "/one.zip");
-    WriteTestFile(disk + "/shared/two.zip");
-    QDir().mkpath(inner);
-    ASSERT_EQ(mount("tmpfs", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=4m"), 0);
-    WriteTestFile(inner + "/three.zip");
-    ASSERT_EQ(mount(QFile::encodeName(disk + "/shared").constData(), QFile::encodeName(bind).constData(), nullptr,
-                    MS_BIND, nullptr),
-              0);
-    WriteTestFile(fake + "/pseudo.zip");
+    const int status = test_support::RunInOwnMountNamespace([&] {
+        const QString base = env.Path("ns");
+        const QString disk = base + "/disk", inner = base + "/disk/inner", bind = base + "/bind", fake = base + "/fakeproc";
+        for (const QString& d : {disk, bind, fake})
+            QDir().mkpath(d);
+        ASSERT_EQ(mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m"), 0);
+        WriteTestFile(disk + "/one.zip");
+        WriteTestFile(disk + "/shared/two.zip");
+        QDir().mkpath(inner);
+        ASSERT_EQ(mount("tmpfs", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=4m"), 0);
+        WriteTestFile(inner + "/three.zip");
+        ASSERT_EQ(mount(QFile::encodeName(disk + "/shared").constData(), QFile::encodeName(bind).constData(), nullptr,
+                        MS_BIND, nullptr),
+                  0);
+        WriteTestFile(fake + "/pseudo.zip");
 
-    QFile all("/proc/self/mountinfo");
-    ASSERT_TRUE(all.open(QIODevice::ReadOnly));
-    QByteArray mine;
-    for (const QByteArray& line : all.readAll().split('\n'))
-        if (line.contains(" " + QFile::encodeName(base) + "/"))
-            mine += line + "\n";
-    mine += "999 1 0:999 / " + QFile::encodeName(fake) + " rw - proc proc rw\n";
-    const QString table = env.Path("mountinfo");
-    WriteTestFile(table, mine);
+        QFile all("/proc/self/mountinfo");
+        ASSERT_TRUE(all.open(QIODevice::ReadOnly));
+        QByteArray mine;
+        for (const QByteArray& line : all.readAll().split('\n'))
+            if (line.contains(" " + QFile::encodeName(base) + "/"))
+                mine += line + "\n";
+        mine += "999 1 0:999 / " + QFile::encodeName(fake) + " rw - proc proc rw\n";
+        const QString table = env.Path("mountinfo");
+        WriteTestFile(table, mine);
 
-    TForm11 dialog(explorer.get());
-    dialog.FileScan1.MountInfo = table;
-    dialog.PTShellCombo1->setEditText(root);
-    dialog.All->setChecked(true);
-    dialog.SetSinceIndex(3);
-    dialog.ScanClick();
-    QStringList found = explorer->FoundArchives();
-    found.sort();
-    EXPECT_EQ(found, (QStringList{disk + "/inner/three.zip", disk + "/one.zip", disk + "/shared/two.zip"}));
-    umount2(QFile::encodeName(bind).constData(), MNT_DETACH);
-    umount2(QFile::encodeName(inner).constData(), MNT_DETACH);
-    umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+        TForm11 dialog(explorer.get());
+        dialog.FileScan1.MountInfo = table;
+        dialog.PTShellCombo1->setEditText(root);
+        dialog.All->setChecked(true);
+        dialog.SetSinceIndex(3);
+        dialog.ScanClick();
+        QStringList found = explorer->FoundArchives();
+        found.sort();
+        EXPECT_EQ(found, (QStringList{disk + "/inner/three.zip", disk + "/one.zip", disk + "/shared/two.zip"}));
+    });
+    EXPECT_EQ(status, 0) << "the child's checks failed (above), or it had no mount namespace (2, 3)";
 }
 
 }  // namespace

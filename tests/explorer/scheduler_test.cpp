@@ -12,6 +12,7 @@
 
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
+#include "engine/lister/arc_lister.h"
 #include "operations/status_form.h"
 #include "operations/unzipper.h"
 #include "operations/xb_compat.h"
@@ -533,6 +534,61 @@ TEST_F(Rebuilds, AnArchiveOfAnotherKindKeepsItsBytesWhateverTheLastJobWas) {
   EXPECT_EQ(Ini(def, "Update", "LastUpdate"), "<none>");
 }
 
+// An include spec that matches nothing (or the empty mount point of a share) gives a rebuild no
+// file: the favourite keeps its archive and its dates, the log says so, and no box stops the run.
+TEST_F(Rebuilds, AFavouriteThatTakesNothingKeepsItsArchiveAndIsLoggedWithoutABox) {
+  now = At("10:00:00");
+  WriteTestFile(env.Path("src/a.txt"), "alpha");
+  for (const char* format : {"Zip", "Lha", "Bh"}) {
+    SCOPED_TRACE(format);
+    const std::string ext = format == std::string("Zip") ? ".zip" : format == std::string("Lha") ? ".LZH" : ".BH";
+    const QString archive = env.Path(QString("Fav-") + format + QString::fromStdString(ext));
+    const QString def = MakeFavorite(format, archive, {env.Path("src")}, 2);
+    TIniFile(def).WriteString("Contents", "Include", "*.doc");
+    const QByteArray before = ReadTestFile(archive);
+    ui.calls.clear();
+    std::vector<int> results;
+    const auto connection = QObject::connect(s(), &TFavoritesScheduler::Rebuilt,
+                                             [&](const QString&, int result) { results.push_back(result); });
+    host.DueList = {def};
+    s()->ZipItOn(2);
+    QObject::disconnect(connection);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_NE(results[0], 0);
+    EXPECT_EQ(ReadTestFile(archive), before);
+    EXPECT_TRUE(ui.CallsOf(ScriptedUiService::Kind::Message).empty()) << ui.calls[0].text.toStdString();
+    EXPECT_TRUE(LogError(archive).startsWith("The archive could not be rebuilt")) << LogError(archive).toStdString();
+    EXPECT_EQ(Ini(def, "Update", "LastUpdate"), "<none>");
+    EXPECT_EQ(Ini(def, "Update", "NextUpdate"), "<none>");
+    QFile::remove(def);
+  }
+}
+
+// An LHA archive named backup.dat is updated under its own name; the unrelated backup.LZH beside
+// it, which the format's naming would pick, is never touched.
+TEST_F(Rebuilds, AnLhaArchiveUnderAnotherNameIsRebuiltThereAndNothingElse) {
+  now = At("10:00:00");
+  WriteTestFile(env.Path("src/a.txt"), "alpha");
+  WriteTestFile(env.Path("backup.LZH"), "my notes, not an archive");
+  Sh("cd src && jlha a1 ../backup.dat a.txt >/dev/null");  // level-1 headers, as the writer makes
+  const QString archive = env.Path("backup.dat");
+  const QString def = Definition("backup", {{"Location", "File", archive},
+                                            {"Location", "Type", "Lha"},
+                                            {"Contents", "Count", "1"},
+                                            {"Contents", "File0", env.Path("src/b.txt")},
+                                            {"Update", "Mode", "2"},
+                                            {"Update", "Frequency", "2"}});
+  WriteTestFile(env.Path("src/b.txt"), "bravo");
+  host.DueList = {def};
+  s()->ZipItOn(2);
+  EXPECT_EQ(ReadTestFile(env.Path("backup.LZH")), "my notes, not an archive");
+  EXPECT_FALSE(QFile::exists(s()->LogPath())) << LogError(archive).toStdString();
+  const QString out =
+      QString::fromStdString(Sh("lhasa t " + Quote(archive.toStdString()) + " && lhasa l " + Quote(archive.toStdString())));
+  EXPECT_TRUE(out.contains("b.txt", Qt::CaseInsensitive)) << out.toStdString();
+  EXPECT_EQ(Ini(def, "Update", "LastUpdate"), QString::fromStdString(DateToStr(kDay)));
+}
+
 TEST_F(Rebuilds, AVolumeUnmountedAfterTheScanIsLogged) {
   now = At("10:00:00");
   const QString mounted = env.Path("mounts-with-usb"), unmounted = env.Path("mounts-without");
@@ -549,6 +605,52 @@ TEST_F(Rebuilds, AVolumeUnmountedAfterTheScanIsLogged) {
   s()->MountTable = unmounted;
   s()->ZipItOn(2);
   EXPECT_EQ(LogError(archive), "This file does not exist. or drive D: not ready");
+}
+
+// The scheduler and a rebuild of the same definition read it alike: the filters and Recurse are
+// set before the paths are scanned, whatever the format (the setting "Recurse" is on).
+TEST_F(Rebuilds, TheSchedulerBuildsWhatARebuildOfTheSameDefinitionBuilds) {
+  now = At("10:00:00");
+  WriteTestFile(env.Path("src/a.txt"), "alpha");
+  WriteTestFile(env.Path("src/b.log"), "bravo");
+  WriteTestFile(env.Path("src/sub/c.txt"), "charlie");
+  WriteTestFile(env.Path("seed.txt"), "seed");
+  auto entries = [](const QString& archive) {
+    QStringList names;
+    engine::TArcLister lister;
+    lister.FileSpec = "*.*";
+    lister.OnRead = [&](engine::TAwkMain*, int) { names << QString::fromStdString(lister.FileName).toLower(); };
+    lister.SetArchiveFile(archive.toStdString());
+    lister.ListArchive();
+    return names;
+  };
+  for (const QString format : {"Zip", "Lha", "Bh"}) {
+    SCOPED_TRACE(format.toStdString());
+    const QString archive = env.Path("Fav" + format + (format == "Zip" ? ".zip" : format == "Lha" ? ".LZH" : ".BH"));
+    zipper.SetFormat(format.toStdString());
+    zipper.ResetJob();
+    zipper.SetQuiet(true);
+    zipper.AddPath(env.Path("seed.txt").toStdString());
+    zipper.SetArchive(archive.toStdString());
+    zipper.Execute(0);
+    zipper.SetQuiet(false);
+    ASSERT_EQ(zipper.JobResult, 0);
+    const QString def = Definition("Fav" + format, {{"Location", "File", archive},
+                                                   {"Location", "Type", format},
+                                                   {"Contents", "Count", "1"},
+                                                   {"Contents", "File0", env.Path("src")},
+                                                   {"Contents", "Exclude", "*.log"},
+                                                   {"HowTo", "Recurse", "0"},
+                                                   {"Update", "Frequency", "2"}});
+    host.DueList = {def};
+    s()->ZipItOn(3);
+    EXPECT_FALSE(QFile::exists(s()->LogPath())) << TIniFile(s()->LogPath()).ReadSections().join(",").toStdString();
+    EXPECT_EQ(entries(archive), QStringList{"a.txt"});
+
+    // The same definition rebuilt as a definition opened in the window or by jobprobe.
+    EXPECT_EQ(zipper.Rebuild(def.toStdString(), 0), 0);
+    EXPECT_EQ(entries(archive), QStringList{"a.txt"});
+  }
 }
 
 }  // namespace

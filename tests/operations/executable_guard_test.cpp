@@ -11,7 +11,10 @@
 
 #include "platform/scripted_ui_service.h"
 #include "qt_test_app.h"
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(ExecutableGuard, ProgramsScriptsAndDesktopEntriesCountPlainFilesDoNot)
 {
     TestApp();
     TempFolder dir;
-    std::string elf = ReadFile("/bin/true");
+    std::string elf = test_support::ReadText("/bin/true");
     ASSERT_GT(elf.size(), 4u);
     const struct {
         const char* name;

@@ -31,8 +31,11 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "qt_test_app.h"
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 #include "tests/builders/shell.h"
+
+using test_support::TempFolder;
 
 namespace {
 
@@ -86,7 +89,7 @@ protected:
                 ::unsetenv(name.c_str());
         }
     }
-    std::string Make(const std::string& cmd) { return "cd '" + dir.path() + "/work' && { " + cmd + "; } >/dev/null 2>&1"; }
+    std::string Make(const std::string& cmd) { return "cd '" + dir.path().string() + "/work' && { " + cmd + "; } >/dev/null 2>&1"; }
     std::string W(const std::string& rel) { return dir / ("work/" + rel); }
     void List(const std::string& archive)
     {
@@ -330,7 +333,7 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
         f->ExtractClick();
     }
     EXPECT_TRUE(fs::exists(W("deep/d/a.txt")));
-    EXPECT_EQ(ReadFile(W("deep/b.log")), "mine");
+    EXPECT_EQ(test_support::ReadText(W("deep/b.log")), "mine");
 }
 
 TEST_F(ExtractDialogTest, DeleteAfterExtractionTrashesOnlyAfterACleanRun)
@@ -338,8 +341,8 @@ TEST_F(ExtractDialogTest, DeleteAfterExtractionTrashesOnlyAfterACleanRun)
     ASSERT_EQ(RunShell(Make("mkdir s && echo a > s/a.txt && python3 -c 'import random, sys; random.seed(6); sys.stdout.buffer.write(random.randbytes(3000))' > s/b.bin && cd s && zip -q -0 ../good.zip a.txt b.bin")), 0);
     fs::copy_file(W("good.zip"), W("bad.zip"));
     {
-        std::string bytes = ReadFile(W("bad.zip"));
-        const std::string data = ReadFile(W("s/b.bin"));
+        std::string bytes = test_support::ReadText(W("bad.zip"));
+        const std::string data = test_support::ReadText(W("s/b.bin"));
         bytes[bytes.find(data) + 100] ^= 0x55;
         std::ofstream(W("bad.zip"), std::ios::binary) << bytes;
     }
@@ -421,7 +424,7 @@ TEST_F(ExtractDialogTest, ClearingTheExtractFolderTrashesItsContentsAndKeepsTheF
     EXPECT_FALSE(fs::exists(W("real/sub")));
     EXPECT_TRUE(InTrash("old.txt"));
     EXPECT_TRUE(InTrash("sub"));
-    EXPECT_EQ(ReadFile(W("real/new.txt")), "new\n");
+    EXPECT_EQ(test_support::ReadText(W("real/new.txt")), "new\n");
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -510,7 +513,7 @@ TEST_F(ExtractDialogTest, KeepOnASelfExtractingZipNamesThePlainArchive)
 {
     ASSERT_EQ(RunShell(Make("mkdir -p s && echo r > s/readme.txt && cd s && zip -q ../inner.zip readme.txt")), 0);
     std::string program = "MZ" + std::string(510, '\0');
-    program += ReadFile(W("inner.zip"));
+    program += test_support::ReadText(W("inner.zip"));
     std::ofstream(W("setup.exe"), std::ios::binary) << program;
     ASSERT_EQ(RunShell(Make("zip -q -A setup.exe")), 0);
     List(W("setup.exe"));

@@ -53,7 +53,7 @@ TEST_F(UnzipperTest, OutcomeCountsWrittenRefusedFailedAndCancelled)
 
     // A damaged entry fails and is reported; the others are still written.
     u.SetOverwriteMode(0);
-    std::string bytes = ReadFile(dir / "o.zip");
+    std::string bytes = test_support::ReadText(dir / "o.zip");
     bytes[bytes.find(std::string(3000, 'b')) + 1500] = 'X';
     dir.Write("o.zip", bytes);
     List(dir / "o.zip");
@@ -79,7 +79,7 @@ TEST_F(UnzipperTest, OutcomeOfTheZipLibraryRoadNamesTheFilesItWrote)
     dir.Write("s/two.txt", "two");
     ASSERT_EQ(Shell(Make("cd s && zip -q ../lib.zip one.txt two.txt")), 0);
     // Its first signature damaged, so the engine does not recognise it: the zip library lists it.
-    std::string bytes = ReadFile(dir / "lib.zip");
+    std::string bytes = test_support::ReadText(dir / "lib.zip");
     bytes.replace(0, 4, "XXXX");
     dir.Write("lib.zip", bytes);
     List(dir / "lib.zip");
@@ -92,7 +92,7 @@ TEST_F(UnzipperTest, OutcomeOfTheZipLibraryRoadNamesTheFilesItWrote)
     u.SetOverwriteMode(1);
     const TExtractOutcome& outcome = u.ExtractTo(false, out);
     EXPECT_EQ(outcome.Written, std::vector<std::string>{out + "/one.txt"});
-    EXPECT_EQ(ReadFile(out + "/two.txt"), "old");
+    EXPECT_EQ(test_support::ReadText(out + "/two.txt"), "old");
 }
 
 // Rows chosen in the list, extracted without stored folders: the engine still matches by name,
@@ -125,15 +125,15 @@ TEST_F(UnzipperTest, ChosenRowsKeepTheirFileAgainstSameNamedEntriesOfOtherFolder
             u.SetOverwriteMode(mode);
             u.SelectEntries(0, "");
             const TExtractOutcome& outcome = u.ExtractTo(false, out);
-            EXPECT_EQ(ReadFile(out + "/readme.txt"), "docs readme\n") << a.archive << " mode " << mode;
-            EXPECT_EQ(ReadFile(out + "/main.c"), "int main;\n") << a.archive;
+            EXPECT_EQ(test_support::ReadText(out + "/readme.txt"), "docs readme\n") << a.archive << " mode " << mode;
+            EXPECT_EQ(test_support::ReadText(out + "/main.c"), "int main;\n") << a.archive;
             EXPECT_EQ(outcome.Written.size(), 2u) << a.archive;
 
             // One row by its folder and name, as View and the double click ask for it.
             const std::string one = out + "-row";
             u.SelectEntries(3, "src/readme.txt");
             u.ExtractTo(false, one);
-            EXPECT_EQ(ReadFile(one + "/readme.txt"), "src readme\n") << a.archive;
+            EXPECT_EQ(test_support::ReadText(one + "/readme.txt"), "src readme\n") << a.archive;
             EXPECT_EQ(u.LastOutcome.Written, std::vector<std::string>{one + "/readme.txt"});
         }
         EXPECT_TRUE(Messages().empty()) << a.archive;
@@ -162,7 +162,7 @@ TEST_F(UnzipperTest, ProgressComesByTimeInsideOneLargeEntry)
         reader.SetExtractDir(target);
         reader.SetFileSpec("*.*");
         reader.ExtractEntries();
-        EXPECT_EQ(ReadFile(target + "/big.bin").size(), big.size());
+        EXPECT_EQ(test_support::ReadText(target + "/big.bin").size(), big.size());
         return events;
     };
     const int byPercent = countEvents(0, dir / "steps");

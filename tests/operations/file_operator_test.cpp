@@ -2,11 +2,14 @@
 
 #include "platform/scripted_ui_service.h"
 #include "qt_test_app.h"
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+using test_support::TempFolder;
 
 namespace fs = std::filesystem;
 
@@ -95,8 +98,8 @@ TEST_F(FileOperatorRun, CopiesMovesRenamesAndDeletes)
     op.SetFromFiles(QString::fromStdString(a + ";" + b));
     op.SetToFiles(QString::fromStdString(tmp / "dst"));
     ASSERT_TRUE(op.Execute());
-    EXPECT_EQ(ReadFile(tmp / "dst/a.txt"), "alpha");
-    EXPECT_EQ(ReadFile(tmp / "dst/b.txt"), "beta");
+    EXPECT_EQ(test_support::ReadText(tmp / "dst/a.txt"), "alpha");
+    EXPECT_EQ(test_support::ReadText(tmp / "dst/b.txt"), "beta");
     EXPECT_TRUE(fs::exists(a));
 
     op.SetOperation(TFileOperation::foMove);
@@ -105,13 +108,13 @@ TEST_F(FileOperatorRun, CopiesMovesRenamesAndDeletes)
     op.ChangeFlag(1, true);
     ASSERT_TRUE(op.Execute());
     EXPECT_FALSE(fs::exists(a));
-    EXPECT_EQ(ReadFile(tmp / "moved"), "alpha");
+    EXPECT_EQ(test_support::ReadText(tmp / "moved"), "alpha");
 
     op.SetOperation(TFileOperation::foRename);
     op.SetFromFiles(QString::fromStdString(tmp / "moved"));
     op.SetToFiles(QString::fromStdString(tmp / "renamed.txt"));
     ASSERT_TRUE(op.Execute());
-    EXPECT_EQ(ReadFile(tmp / "renamed.txt"), "alpha");
+    EXPECT_EQ(test_support::ReadText(tmp / "renamed.txt"), "alpha");
 
     TFileOperator gone;
     ConfigureForJobController(gone);
@@ -137,8 +140,8 @@ TEST_F(FileOperatorRun, DeleteWithUndoGoesToTheTrash)
         EXPECT_FALSE(fs::exists(path)) << path;
     }
     const fs::path trash = tmp / "data/Trash/files";
-    EXPECT_EQ(ReadFile((trash / "old.zip").string()), "PK");
-    EXPECT_EQ(ReadFile((trash / "extracted/inner/x.txt").string()), "x");
+    EXPECT_EQ(test_support::ReadText((trash / "old.zip").string()), "PK");
+    EXPECT_EQ(test_support::ReadText((trash / "extracted/inner/x.txt").string()), "x");
 }
 
 }  // namespace

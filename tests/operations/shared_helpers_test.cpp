@@ -5,7 +5,8 @@
 #include "operations/zip_result.h"
 
 #include "platform/scripted_ui_service.h"
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <csignal>
+
+using test_support::TempFolder;
 
 namespace fs = std::filesystem;
 
@@ -55,12 +58,12 @@ TEST(ArchiveNames, UniqueArchiveBaseName)
 {
     TempFolder tmp;
     EXPECT_EQ(UniqueArchiveBaseName(tmp.path(), "NewOne"), tmp / "NewOne");
-    EXPECT_EQ(UniqueArchiveBaseName(tmp.path() + "/", "NewOne"), tmp / "NewOne");
+    EXPECT_EQ(UniqueArchiveBaseName(tmp.path().string() + "/", "NewOne"), tmp / "NewOne");
     tmp.Write("NewOne.BH");
     EXPECT_EQ(UniqueArchiveBaseName(tmp.path(), "NewOne"), tmp / "NewOne(1)");
     tmp.Write("NewOne(1).zip");  // found without regard to case
     tmp.Write("NewOne(2).Lzh");
-    EXPECT_EQ(UniqueArchiveBaseName(tmp.path() + "/", "NewOne"), tmp / "NewOne(3)");
+    EXPECT_EQ(UniqueArchiveBaseName(tmp.path().string() + "/", "NewOne"), tmp / "NewOne(3)");
 }
 
 TEST(ArchiveNames, TemporaryNamesNumberFromTwo)
@@ -75,7 +78,7 @@ TEST(ArchiveNames, TemporaryNamesNumberFromTwo)
         {TemporaryBhName, "Temporary Bh File.BH", "Temporary Bh File(2).BH"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.make(tmp.path() + "/"), tmp / c.first);
+        EXPECT_EQ(c.make(tmp.path().string() + "/"), tmp / c.first);
         tmp.Write(c.first);
         EXPECT_EQ(c.make(tmp.path()), tmp / c.second);
         tmp.Write(c.second);
@@ -190,7 +193,7 @@ TEST(JoinFiles, TargetIsFirstThenSecondAndIsReplaced)
     const std::string archive = tmp.Write("a.zip", "PK\3\4data");
     const std::string target = tmp.Write("out.exe", std::string(100, 'o'));
     EXPECT_TRUE(JoinFiles(stub, target, archive));
-    EXPECT_EQ(ReadFile(target), std::string("MZ\0\1", 4) + "PK\3\4data");
+    EXPECT_EQ(test_support::ReadText(target), std::string("MZ\0\1", 4) + "PK\3\4data");
     const std::string empty = tmp.Write("empty", "");
     EXPECT_TRUE(JoinFiles(empty, target, empty));
     EXPECT_EQ(fs::file_size(target), 0u);
@@ -210,15 +213,15 @@ TEST(JoinFiles, RefusesATargetThatIsOneOfItsSourcesAndKeepsEverything)
     for (const std::string& target : {archive, tmp / "link.exe", tmp / "hard.exe", tmp / "./x.exe", stub}) {
         SCOPED_TRACE(target);
         EXPECT_THROW(JoinFiles(stub, target, archive), std::runtime_error);
-        EXPECT_EQ(ReadFile(archive), "PK\3\4archive");
-        EXPECT_EQ(ReadFile(stub), "\x7f" "ELFstub");
+        EXPECT_EQ(test_support::ReadText(archive), "PK\3\4archive");
+        EXPECT_EQ(test_support::ReadText(stub), "\x7f" "ELFstub");
     }
     // A missing stub or archive leaves an older program of the name as it was.
     const std::string older = tmp.Write("docs.exe", "older program");
     EXPECT_THROW(JoinFiles(tmp / "missing", older, archive), std::runtime_error);
     EXPECT_THROW(JoinFiles(stub, older, tmp / "missing"), std::runtime_error);
     EXPECT_THROW(JoinFiles(tmp.path(), older, archive), std::runtime_error);  // a folder is no stub
-    EXPECT_EQ(ReadFile(older), "older program");
+    EXPECT_EQ(test_support::ReadText(older), "older program");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(tmp.path()))
         names.push_back(e.path().filename().string());
@@ -267,7 +270,7 @@ TEST(JoinFiles, AFailedWriteLeavesTheOlderProgramAndNoPartialFile)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the write past the limit must fail";
-    EXPECT_EQ(ReadFile(target), "older program");
+    EXPECT_EQ(test_support::ReadText(target), "older program");
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 3);
 }
 

@@ -2,11 +2,14 @@
 #include "operations/xb_compat.h"
 #include "operations/xb_string.h"
 
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
+
+using test_support::TempFolder;
 
 namespace {
 

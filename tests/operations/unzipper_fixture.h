@@ -16,8 +16,11 @@
 #include "operations/unzipper.h"
 #include "platform/scripted_ui_service.h"
 #include "qt_test_app.h"
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 #include "tests/builders/shell.h"
+
+using test_support::TempFolder;
 
 using platform::ScriptedUiService;
 
@@ -46,7 +49,7 @@ protected:
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setSelectionMode(QAbstractItemView::MultiSelection);
     }
-    std::string Make(const std::string& cmd) { return "cd '" + dir.path() + "' && { " + cmd + "; } >/dev/null"; }
+    std::string Make(const std::string& cmd) { return "cd '" + dir.path().string() + "' && { " + cmd + "; } >/dev/null"; }
     void List(const std::string& archive)
     {
         u.ResetListing();

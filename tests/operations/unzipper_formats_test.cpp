@@ -149,7 +149,7 @@ namespace {
 TEST_F(UnzipperFormatsTest, EveryReaderExtractsAndKeepsExistingFilesWhenAsked)
 {
     WriteSources();
-    const std::string notes = ReadFile(dir / "src/docs/notes.txt");
+    const std::string notes = test_support::ReadText(dir / "src/docs/notes.txt");
     const struct {
         const char* archive;
         const char* command;  // run in src/
@@ -170,14 +170,14 @@ TEST_F(UnzipperFormatsTest, EveryReaderExtractsAndKeepsExistingFilesWhenAsked)
         u.SetOverwriteMode(0);
         u.ExtractTo(true, target);
         for (const std::string& out : c.outputs)
-            EXPECT_EQ(ReadFile(target + "/" + out), out.find("hello") != std::string::npos ? kHello : notes) << out;
+            EXPECT_EQ(test_support::ReadText(target + "/" + out), out.find("hello") != std::string::npos ? kHello : notes) << out;
 
         for (const std::string& out : c.outputs)
             dir.Write(std::string("out-") + c.archive + "/" + out, "kept");
         u.SetOverwriteMode(1);
         u.ExtractTo(true, target);
         for (const std::string& out : c.outputs)
-            EXPECT_EQ(ReadFile(target + "/" + out), "kept") << out;
+            EXPECT_EQ(test_support::ReadText(target + "/" + out), "kept") << out;
     }
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(ui.CallsOf(ScriptedUiService::Kind::Dialog).empty());
@@ -203,7 +203,7 @@ TEST_F(UnzipperFormatsTest, GzipFailuresAreShown)
 {
     WriteSources();
     ASSERT_EQ(Shell(Make("gzip -c src/docs/notes.txt > bad.gz")), 0);
-    std::string bytes = ReadFile(dir / "bad.gz");
+    std::string bytes = test_support::ReadText(dir / "bad.gz");
     bytes[bytes.size() - 6] ^= 0x55;  // the trailer's CRC
     dir.Write("bad.gz", bytes);
     List(dir / "bad.gz");
@@ -245,8 +245,8 @@ TEST_F(UnzipperFormatsTest, BhRunsAreSilentAndSelfExtractingBhExtracts)
     }
     watch.stop();
     for (const char* out : {"out-plain.bh", "out-program.exe"}) {
-        EXPECT_EQ(ReadFile(dir / (std::string(out) + "/HELLO.TXT")), "Hello, world!\n") << out;
-        EXPECT_EQ(ReadFile(dir / (std::string(out) + "/DOCS/LINES.TXT")), "line one\nline two\nline three\n") << out;
+        EXPECT_EQ(test_support::ReadText(dir / (std::string(out) + "/HELLO.TXT")), "Hello, world!\n") << out;
+        EXPECT_EQ(test_support::ReadText(dir / (std::string(out) + "/DOCS/LINES.TXT")), "line one\nline two\nline three\n") << out;
         EXPECT_FALSE(std::filesystem::exists(dir / (std::string(out) + "/FUSED.BIN"))) << out;
     }
     ASSERT_EQ(Messages().size(), 2u) << "the damaged entry, once per BH run";
@@ -267,9 +267,9 @@ TEST_F(UnzipperFormatsTest, SelfExtractingZipConvertsBesideTheProgram)
     std::string stub(1500, '\0');  // "MZ", the image's size in pages: 2 pages, 476 bytes in the last
     stub[0] = 'M', stub[1] = 'Z', stub[2] = static_cast<char>(476 & 0xFF), stub[3] = 476 >> 8, stub[4] = 3;
     const std::string program = dir / "setup.exe";
-    dir.Write("setup.exe", stub + ReadFile(dir / "inner.zip"));
+    dir.Write("setup.exe", stub + test_support::ReadText(dir / "inner.zip"));
     ASSERT_EQ(Shell(Make("zip -A setup.exe")), 0);
-    const std::string programBytes = ReadFile(program);
+    const std::string programBytes = test_support::ReadText(program);
     List(program);
     ASSERT_EQ(model.rowCount(), 2);
 
@@ -286,8 +286,8 @@ TEST_F(UnzipperFormatsTest, SelfExtractingZipConvertsBesideTheProgram)
     u.ConvertSfx();
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[1].text.toStdString(), "This file already exists, overwrite it ?");
-    EXPECT_EQ(ReadFile(out), "older file");
-    EXPECT_EQ(ReadFile(program), programBytes);
+    EXPECT_EQ(test_support::ReadText(out), "older file");
+    EXPECT_EQ(test_support::ReadText(program), programBytes);
 
     ui.AnswerMessage(platform::mrOk);
     u.ConvertSfx();

@@ -112,7 +112,7 @@ TEST_F(UnzipperTest, OverwriteModesOnTheEngineRoad)
         u.ExtractTo(false, t);
         std::string written;
         for (const char* n : {"a", "b", "c"})
-            if (ReadFile(t + "/" + n + ".txt") == std::string("archived ") + n)
+            if (test_support::ReadText(t + "/" + n + ".txt") == std::string("archived ") + n)
                 written += n;
         EXPECT_EQ(written, c.written) << "mode " << c.mode;
     }
@@ -135,8 +135,8 @@ TEST_F(UnzipperTest, SelectedRowsExtractOnlyTheirOwnFolder)
     ASSERT_EQ(u.ExtractSpecs.size(), 2u);
     u.SetOverwriteMode(0);
     u.ExtractTo(true, dir / "out");
-    EXPECT_EQ(ReadFile(dir / "out/one/same.txt"), "one");
-    EXPECT_EQ(ReadFile(dir / "out/two/other.txt"), "other");
+    EXPECT_EQ(test_support::ReadText(dir / "out/one/same.txt"), "one");
+    EXPECT_EQ(test_support::ReadText(dir / "out/two/other.txt"), "other");
     EXPECT_FALSE(std::filesystem::exists(dir / "out/two/same.txt")) << "the same name in another folder stays";
 }
 
@@ -162,7 +162,7 @@ TEST_F(UnzipperTest, WrongThenRightPasswordThroughThePasswordForm)
     u.SelectEntries(1, "");
     u.ExtractTo(false, dir / "pw");
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(ReadFile(dir / "pw/secret.txt"), std::string(3000, 's'));
+    EXPECT_EQ(test_support::ReadText(dir / "pw/secret.txt"), std::string(3000, 's'));
 }
 
 TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
@@ -171,7 +171,7 @@ TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
     dir.Write("b.txt", "bee");
     dir.Write("c.txt", "sea");
     ASSERT_EQ(Shell(Make("zip -q -0 c.zip a-bad.txt b.txt c.txt")), 0);
-    std::string bytes = ReadFile(dir / "c.zip");
+    std::string bytes = test_support::ReadText(dir / "c.zip");
     bytes[bytes.find(std::string(2000, 'A')) + 1000] = 'X';  // the first entry fails its CRC
     dir.Write("c.zip", bytes);
     List(dir / "c.zip");
@@ -187,8 +187,8 @@ TEST_F(UnzipperTest, CancelEndsItsOwnRunAndTheNextRunStartsAfresh)
 
     ui.AnswerMessage(platform::mrOk);
     u.ExtractTo(false, dir / "x");
-    EXPECT_EQ(ReadFile(dir / "x/b.txt"), "bee");
-    EXPECT_EQ(ReadFile(dir / "x/c.txt"), "sea");
+    EXPECT_EQ(test_support::ReadText(dir / "x/b.txt"), "bee");
+    EXPECT_EQ(test_support::ReadText(dir / "x/c.txt"), "sea");
 }
 
 // Abort in the progress window while the second of three entries is handled (its password is
@@ -232,8 +232,8 @@ TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
         left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"first.bin", "second.bin"})) << "no temporary or partial file";
-    EXPECT_EQ(ReadFile(out + "/first.bin"), content["first.bin"]);
-    EXPECT_EQ(ReadFile(out + "/second.bin"), content["second.bin"]);
+    EXPECT_EQ(test_support::ReadText(out + "/first.bin"), content["first.bin"]);
+    EXPECT_EQ(test_support::ReadText(out + "/second.bin"), content["second.bin"]);
     EXPECT_FALSE(Statusform) << "the progress window is gone with its run";
 
     ui.AnswerDialog([](QDialog& d) {
@@ -242,7 +242,7 @@ TEST_F(UnzipperTest, AbortMidRunStopsAtTheNextEntry)
     });
     u.ExtractTo(false, out);
     for (const char* n : names)
-        EXPECT_EQ(ReadFile(out + "/" + n), content[n]) << n;
+        EXPECT_EQ(test_support::ReadText(out + "/" + n), content[n]) << n;
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(UnzipperTest, ZipLibraryRoadListsAndExtractsInEveryMode)
     SetTime(dir / "z/a.txt", 1600000000);
     SetTime(dir / "z/d/e.txt", 1600000000);
     ASSERT_EQ(Shell(Make("cd z && zip -q -r ../Broken.ZIP a.txt d")), 0);
-    std::string bytes = ReadFile(dir / "Broken.ZIP");
+    std::string bytes = test_support::ReadText(dir / "Broken.ZIP");
     bytes.replace(0, 4, "XXXX");
     dir.Write("Broken.ZIP", bytes);
 
@@ -294,9 +294,9 @@ TEST_F(UnzipperTest, ZipLibraryRoadListsAndExtractsInEveryMode)
         u.SelectEntries(1, "");
         u.ExtractTo(false, dir / t);
         std::string written;
-        if (ReadFile(dir / (t + "/a.txt")) == "alpha")
+        if (test_support::ReadText(dir / (t + "/a.txt")) == "alpha")
             written += "a";
-        if (ReadFile(dir / (t + "/e.txt")) == "echo")
+        if (test_support::ReadText(dir / (t + "/e.txt")) == "echo")
             written += "e";
         EXPECT_EQ(written, c.written) << "mode " << c.mode;
     }

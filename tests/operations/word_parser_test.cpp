@@ -1,11 +1,14 @@
 #include "operations/word_parser.h"
 #include "operations/word_parser_configs.h"
 
-#include "temp_folder.h"
+#include "tests/builders/file_bytes.h"
+#include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using test_support::TempFolder;
 
 namespace {
 

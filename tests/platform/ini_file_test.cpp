@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 
 #include "test_env.h"
 
@@ -127,6 +135,101 @@ TEST(IniFile, LineBreaksAreRefused) {
   EXPECT_EQ(again.ReadInteger("Contents", "Count", 0), 2);
   EXPECT_FALSE(again.ValueExists("HowTo", "Move"));
   EXPECT_EQ(again.ReadString("Location", "File", ""), "/data/docs.zip");
+}
+
+// The INI object read in a child, so that a read that waits for ever fails the test instead of
+// stopping it: the child's status tells what the object made of the file (0 refused and nothing
+// written, 1 read as if it were a file, 2 written over).
+int ReadInChild(const QString& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TIniFile ini(path);
+    const bool wrote = ini.WriteString("Update", "Mode", "1");
+    ::_exit(wrote ? 2 : ini.Refused() ? 0 : 1);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (clock.elapsed() > 5000) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;  // still reading after five seconds
+    }
+    QThread::msleep(5);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// A definition beside an archive may be anything: only a regular file of a bounded size is read,
+// without waiting; anything else reads as empty, and is never written over.
+TEST(IniFile, OnlyARegularFileOfABoundedSizeIsReadAndWritten) {
+  const struct {
+    const char* what;
+    std::function<void(const QString&)> make;
+  } cases[] = {
+      {"a pipe nobody writes to", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+      {"a link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+      {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }},
+      {"a file beyond the bound",
+       [](const QString& p) {
+         QFile f(p);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("[Update]\nMode=0\n");
+         ASSERT_TRUE(f.resize(TIniFile::kMaxIniFileSize + 1));  // sparse: no time to write
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempEnv env;
+    const QString path = env.Path("a.Qdx");
+    c.make(path);
+    const QFileInfo before(path);
+    EXPECT_EQ(ReadInChild(path), 0);
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(after.size(), before.size());
+    if (QFileInfo(path).isFile()) {
+      const TIniFile ini(path);
+      EXPECT_EQ(ini.ReadString("Update", "Mode", "def"), "def");
+    }
+  }
+  // A link to a plain file is read as that file.
+  TempEnv env;
+  WriteAll(env.Path("real.Qdx"), "[Update]\nMode=2\n");
+  ASSERT_TRUE(QFile::link(env.Path("real.Qdx"), env.Path("link.Qdx")));
+  const TIniFile linked(env.Path("link.Qdx"));
+  EXPECT_FALSE(linked.Refused());
+  EXPECT_EQ(linked.ReadInteger("Update", "Mode", 0), 2);
+  EXPECT_FALSE(TIniFile(env.Path("missing.Qdx")).Refused());
+}
+
+// Keys added, replaced and removed keep every later look-up right, the first of two equal keys
+// answering as before.
+TEST(IniFile, LookUpsFollowEveryChange) {
+  TempEnv env;
+  const QString name = env.Path("a.Qdx");
+  WriteAll(name, "[Contents]\nCount=2\nFile0=a\nfile0=shadowed\nFile1=b\n\n[Update]\nMode=1\n");
+  TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("contents", "FILE0", ""), "a");
+  ini.BeginUpdate();
+  for (int i = 2; i < 2000; ++i) ini.WriteString("Contents", "File" + QString::number(i), QString::number(i));
+  ini.WriteString("Contents", "Count", "2000");
+  ini.EndUpdate();
+  EXPECT_EQ(ini.ReadString("Contents", "File1999", ""), "1999");
+  ini.DeleteKey("Contents", "File0");  // both spellings go
+  EXPECT_EQ(ini.ReadString("Contents", "File0", "gone"), "gone");
+  EXPECT_EQ(ini.ReadString("Contents", "File1", ""), "b");
+  ini.WriteString("Contents", "File0", "again");
+  EXPECT_EQ(ini.ReadString("Contents", "File0", ""), "again");
+  ini.EraseSection("Contents");
+  EXPECT_FALSE(ini.ValueExists("Contents", "File1"));
+  ini.WriteString("Contents", "File1", "new");
+  const TIniFile again(name);
+  EXPECT_EQ(again.ReadSection("Contents"), QStringList{"File1"});
+  EXPECT_EQ(again.ReadString("Contents", "File1", ""), "new");
+  EXPECT_EQ(again.ReadInteger("Update", "Mode", 0), 1);
 }
 
 }  // namespace

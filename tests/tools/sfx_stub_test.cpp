@@ -177,11 +177,16 @@ TEST_F(SfxStub, ExistingFilesAreKeptUnlessOverwriteIsAsked) {
   const fs::path program = Join("ZipSfx.exe", tmp_.path() / "a.zip");
   const fs::path out = EmptyFolder("out");
   Spill(out / "readme.txt", "mine");
+  // A link that points nowhere is something at the name too.
+  fs::create_symlink("nowhere", out / "empty.txt");
 
   Result run = Sh(out, Quote(program.string()));
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("readme.txt: exists"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("empty.txt: exists"), std::string::npos) << run.output;
   EXPECT_EQ(Slurp(out / "readme.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(out / "empty.txt"));
+  EXPECT_EQ(fs::read_symlink(out / "empty.txt"), "nowhere");
   EXPECT_EQ(Slurp(out / "docs/notes.txt"), Slurp(src_ / "docs/notes.txt"));
 
   run = Sh(out, Quote(program.string()) + " -o");

@@ -6,10 +6,14 @@
 //   jobprobe comment ARCHIVE [TEXT]               (prints the comment without TEXT)
 //   jobprobe rebuild DEFINITION [--yes]
 //
-// Message boxes are printed to stderr; questions are answered No unless --yes. The exit status
-// is 0 when the job's result is 0, 1 for any other result, 2 for a usage error.
+// Message boxes are printed to stderr; questions are answered No unless --yes. Named files that
+// are missing, or vanish while the job runs, are named on stderr. The exit status is 0 when the
+// job's result is 0 (a job that takes no file fails), 1 for any other result, 2 for a usage error.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "engine/arc_type.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
+#include "platform/stop_signals.h"
 #include "platform/ui_service.h"
 
 namespace {
@@ -69,6 +74,15 @@ std::string Absolute(const std::string& path)
     std::error_code ec;
     const auto p = std::filesystem::absolute(path, ec);
     return ec ? path : p.lexically_normal().string();
+}
+
+// Something of that name exists (a mask names the files of its folder).
+bool Present(const std::string& path)
+{
+    if (path.find_first_of("*?") != std::string::npos)
+        return true;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // The writable format of an archive of the type detected; "Zip" when it is none of them.
@@ -123,7 +137,17 @@ int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std:
         z.AddPath(f);
     z.SetPassword(password);
     z.SetArchive(Absolute(archive));
+    // The writers pass over names that are not there; the driver says which.
+    std::vector<bool> there;
+    for (const std::string& f : files) {
+        there.push_back(Present(f));
+        if (!there.back())
+            std::fprintf(stderr, "jobprobe: %s: missing, not added\n", f.c_str());
+    }
     z.Execute(kind);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (there[i] && !move && !Present(files[i]))
+            std::fprintf(stderr, "jobprobe: %s: vanished while the job ran\n", files[i].c_str());
     if (definition && z.JobResult == 0)
         z.WriteDefinition(false);
     return z.JobResult == 0 ? 0 : 1;
@@ -136,6 +160,8 @@ int main(int argc, char** argv)
     // No windows: a job from the command line needs no window system (and starts faster
     // without one); its progress window is left out and its messages go to stderr.
     QCoreApplication app(argc, argv);
+    // Interrupted, the job is cancelled: its work files go, the old archive stays.
+    platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP, SIGPIPE});
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2)
         return Usage();

@@ -183,7 +183,7 @@ void TBlakHole::ProcessArchive() {
   try {
     const std::string folder = ExtractFilePath(ArchiveFile);
     run.image = std::make_unique<TTempFileStream>(folder.empty() ? "./" : folder);
-    if (Switch != TSwitch::swDelete) run.newEntries = std::make_unique<TTempFileStream>();
+    if (Switch != TSwitch::swDelete) run.newEntries = std::make_unique<TTempFileStream>(std::string(), true);
     if (exists && !Input.Open(ArchiveFile)) throw EInOutError(ArchiveFile);
   } catch (const std::exception&) {
     run.image.reset();

@@ -18,9 +18,17 @@ std::string TTempFileStream::SystemTempFolder() {
   return folder;
 }
 
-TTempFileStream::TTempFileStream(const std::string& folder) {
+TTempFileStream::TTempFileStream(const std::string& folder, bool scratch) {
   std::string dir = folder.empty() ? SystemTempFolder() : folder;
   if (dir.back() != '/') dir += '/';
+  if (scratch) {
+    const int fd = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (!AdoptDescriptor(fd)) throw EInOutError(MessageText(msg::OpenError));
+      return;
+    }
+    // Not offered here: a named file, removed with the stream.
+  }
   std::string name = dir + "BHXXXXXX";
   // mkstemp makes the unique name and the empty file in one step (mode 0600).
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -12,8 +12,10 @@ namespace engine {
 class TTempFileStream : public FileStream {
  public:
   // In `folder` (with or without a trailing "/"), or in the system's temporary folder when it
-  // is empty. Raises EInOutError with "Error opening file" when no file can be made.
-  explicit TTempFileStream(const std::string& folder = {});
+  // is empty. Raises EInOutError with "Error opening file" when no file can be made. A scratch
+  // file (never renamed) is anonymous where the file system allows, so that nothing of it
+  // outlives the process however it ends; FileName() is then empty.
+  explicit TTempFileStream(const std::string& folder = {}, bool scratch = false);
   ~TTempFileStream();
   TTempFileStream(const TTempFileStream&) = delete;
   TTempFileStream& operator=(const TTempFileStream&) = delete;

@@ -83,7 +83,11 @@ void TUnTAR::Walk() {
       if (!entryCut_) RaiseArchiveError(ArchiveFile, msg::ReadError);
       return;
     }
-    pos = dataPos + static_cast<int64_t>(TarPadded(static_cast<uint64_t>(dataSize)));
+    // The padding to the block boundary belongs to the entry: an archive cut inside it is cut
+    // short too (GNU tar: "Unexpected EOF"), though the entry's own bytes are all there.
+    const uint64_t padded = TarPadded(static_cast<uint64_t>(dataSize));
+    if (padded > static_cast<uint64_t>(end - dataPos)) RaiseArchiveError(ArchiveFile, msg::ReadError);
+    pos = dataPos + static_cast<int64_t>(padded);
   }
 }
 

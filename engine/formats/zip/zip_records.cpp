@@ -53,6 +53,30 @@ ZipEndRecord ParseZipEndRecord(const uint8_t (&p)[kZipEndRecordSize]) {
   return r;
 }
 
+Zip64EndRecord ParseZip64EndRecord(const uint8_t (&p)[kZip64EndRecordSize]) {
+  Zip64EndRecord r;
+  r.signature = Get32(p);
+  r.recordSize = Get64(p + 4);
+  r.versionMadeBy = Get16(p + 12);
+  r.versionNeeded = Get16(p + 14);
+  r.diskNumber = Get32(p + 16);
+  r.centralDisk = Get32(p + 20);
+  r.entriesOnDisk = Get64(p + 24);
+  r.totalEntries = Get64(p + 32);
+  r.centralSize = Get64(p + 40);
+  r.centralOffset = Get64(p + 48);
+  return r;
+}
+
+Zip64Locator ParseZip64Locator(const uint8_t (&p)[kZip64LocatorSize]) {
+  Zip64Locator l;
+  l.signature = Get32(p);
+  l.endRecordDisk = Get32(p + 4);
+  l.endRecordOffset = Get64(p + 8);
+  l.totalDisks = Get32(p + 16);
+  return l;
+}
+
 bool ReadZipLocalHeader(ArchiveInput& in, int64_t pos, ZipLocalHeader& h) {
   uint8_t b[kZipLocalHeaderSize];
   if (pos < 0 || in.ReadAt(pos, b, sizeof b) != sizeof b) return false;

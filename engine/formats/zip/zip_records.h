@@ -83,10 +83,29 @@ struct ZipEndRecord {
   }
 };
 
+// The ZIP64 end record (its fixed part) and the locator that points at it.
+struct Zip64EndRecord {
+  uint32_t signature = 0;
+  uint64_t recordSize = 0;  // bytes after this field: 44 without extensible data
+  uint16_t versionMadeBy = 0, versionNeeded = 0;
+  uint32_t diskNumber = 0, centralDisk = 0;
+  uint64_t entriesOnDisk = 0, totalEntries = 0, centralSize = 0, centralOffset = 0;
+
+  bool IsSplit() const { return diskNumber != 0 || centralDisk != 0 || entriesOnDisk != totalEntries; }
+};
+
+struct Zip64Locator {
+  uint32_t signature = 0, endRecordDisk = 0;
+  uint64_t endRecordOffset = 0;
+  uint32_t totalDisks = 0;
+};
+
 // Each parser takes exactly its record's fixed size; the caller checks the signature.
 ZipLocalHeader ParseZipLocalHeader(const uint8_t (&p)[kZipLocalHeaderSize]);
 ZipCentralHeader ParseZipCentralHeader(const uint8_t (&p)[kZipCentralHeaderSize]);
 ZipEndRecord ParseZipEndRecord(const uint8_t (&p)[kZipEndRecordSize]);
+Zip64EndRecord ParseZip64EndRecord(const uint8_t (&p)[kZip64EndRecordSize]);
+Zip64Locator ParseZip64Locator(const uint8_t (&p)[kZip64LocatorSize]);
 
 // Reads a record at pos; false when the file ends first.
 bool ReadZipLocalHeader(ArchiveInput& in, int64_t pos, ZipLocalHeader& h);

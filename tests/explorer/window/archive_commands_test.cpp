@@ -9,6 +9,7 @@
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell_quote.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
@@ -63,15 +64,16 @@ int Sh(const fs::path& dir, const std::string& command)
 
 class ArchiveCommands : public ::testing::Test {
 protected:
+    test_support::ScopedEnv env_;
     void SetUp() override
     {
         App();
         fs::create_directories(home_);
         fs::create_directories(config_);
-        ::setenv("PARCELON_HOME", home_.c_str(), 1);
-        ::setenv("PARCELON_CONFIG", config_.c_str(), 1);
+        env_.Set("PARCELON_HOME", home_.string());
+        env_.Set("PARCELON_CONFIG", config_.string());
         fs::create_directories(home_ / "share");
-        ::setenv("XDG_DATA_HOME", (home_ / "share").c_str(), 1);  // the trash of cuts never pasted
+        env_.Set("XDG_DATA_HOME", (home_ / "share").string());  // the trash of cuts never pasted
         platform::EnsureWorkFolders();
         installed_ = std::make_unique<platform::ScopedUiService>(ui_);
         window_ = std::make_unique<TExplorer2>();

@@ -8,6 +8,7 @@
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/temp_folder.h"
 #include "tests/builders/shell.h"
 
@@ -71,8 +72,9 @@ protected:
         root = folder->path();
         fs::create_directories(root / "home");
         fs::create_directories(root / "config");
-        ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
-        ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
+        env.emplace();
+        env->Set("PARCELON_HOME", (root / "home").string());
+        env->Set("PARCELON_CONFIG", (root / "config").string());
         platform::EnsureWorkFolders();
         installed = std::make_unique<platform::ScopedUiService>(ui);
     }
@@ -80,6 +82,7 @@ protected:
     {
         window.reset();
         installed.reset();
+        env.reset();
         folder.reset();
     }
     TExplorer2& Open()
@@ -107,6 +110,7 @@ protected:
     QString FilenamePanel() { return window->findChild<TEllipsisPanel*>("Filename")->GetCaption(); }
 
     std::optional<test_support::TempFolder> folder;
+    std::optional<test_support::ScopedEnv> env;
     fs::path root;
     platform::ScriptedUiService ui;
     std::unique_ptr<platform::ScopedUiService> installed;

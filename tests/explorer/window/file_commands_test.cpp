@@ -302,9 +302,10 @@ TEST_F(FileCommandsTest, SaveAsAcrossFileSystemsCopiesThenRemoves)
     ASSERT_EQ(::stat(root.c_str(), &here), 0);
     ASSERT_EQ(::stat("/dev/shm", &there), 0);
     ASSERT_NE(here.st_dev, there.st_dev) << "the test needs /dev/shm on another file system than " << root;
-    ::setenv("TMPDIR", "/dev/shm", 1);
+    std::optional<test_support::ScopedEnv> shm(std::in_place);
+    shm->Set("TMPDIR", "/dev/shm");
     test_support::TempFolder elsewhere("parcelon-saveas");
-    ::unsetenv("TMPDIR");
+    shm.reset();
     Open();
     const fs::path archive = MakeZip(root / "a" / "Far.zip");
     MakeDefinition(archive);

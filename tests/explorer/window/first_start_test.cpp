@@ -11,6 +11,7 @@
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +53,14 @@ void Shell(const std::string& command)
 
 class FirstStart : public ::testing::Test {
 protected:
+    test_support::ScopedEnv env;
     void SetUp() override
     {
         App();
         fs::create_directories(Path("home"));
         fs::create_directories(Path("config"));
-        ::setenv("PARCELON_HOME", (folder.path() / "home").c_str(), 1);
-        ::setenv("PARCELON_CONFIG", (folder.path() / "config").c_str(), 1);
+        env.Set("PARCELON_HOME", (folder.path() / "home").string());
+        env.Set("PARCELON_CONFIG", (folder.path() / "config").string());
         platform::EnsureWorkFolders();
         installed = std::make_unique<platform::ScopedUiService>(ui);
     }

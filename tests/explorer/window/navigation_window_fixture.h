@@ -8,6 +8,7 @@
 #include "platform/mru_file_list.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 
@@ -62,11 +63,12 @@ protected:
         root = folder->path();
         for (const char* sub : {"home", "config", "data", "xdg-config"})
             fs::create_directories(root / sub);
-        ::setenv("PARCELON_HOME", (root / "home").c_str(), 1);
-        ::setenv("PARCELON_CONFIG", (root / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);  // the trash, the desktop entries
-        ::setenv("XDG_CONFIG_HOME", (root / "xdg-config").c_str(), 1);  // mimeapps.list
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");                 // no desktop file manager is asked
+        env.emplace();
+        env->Set("PARCELON_HOME", (root / "home").string());
+        env->Set("PARCELON_CONFIG", (root / "config").string());
+        env->Set("XDG_DATA_HOME", (root / "data").string());        // the trash, the desktop entries
+        env->Set("XDG_CONFIG_HOME", (root / "xdg-config").string());  // mimeapps.list
+        env->Unset("DBUS_SESSION_BUS_ADDRESS");                     // no desktop file manager is asked
         platform::EnsureWorkFolders();
         installed.emplace(ui);
         launched.emplace(launcher);
@@ -76,6 +78,7 @@ protected:
         window.reset();
         launched.reset();
         installed.reset();
+        env.reset();
         folder.reset();
     }
     TExplorer2& Open()
@@ -142,6 +145,7 @@ protected:
     }
 
     std::optional<test_support::TempFolder> folder;
+    std::optional<test_support::ScopedEnv> env;
     fs::path root;
     platform::ScriptedUiService ui;
     platform::RecordingLauncher launcher;

@@ -10,6 +10,7 @@
 #include "explorer/settings_sheet.h"
 #include "explorer/tip_of_the_day.h"
 #include "platform/launcher.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_key.h"
@@ -66,12 +67,13 @@ void StoreMode(const std::optional<QString>& mode)
 
 class Tips : public ::testing::Test {
 protected:
+    test_support::ScopedEnv env;
     void SetUp() override
     {
         App();
         const std::string root = folder.path().string();
-        ::setenv("PARCELON_HOME", (root + "/home").c_str(), 1);
-        ::setenv("PARCELON_CONFIG", (root + "/config").c_str(), 1);
+        env.Set("PARCELON_HOME", root + "/home");
+        env.Set("PARCELON_CONFIG", root + "/config");
         platform::EnsureWorkFolders();
         WriteFirstRunDefaults();
         installed.emplace(ui);
@@ -219,13 +221,12 @@ protected:
     void SetUp() override
     {
         Tips::SetUp();
-        ::setenv("PARCELON_PROGRAM_DIR", PARCELON_PROGRAM_DIR, 1);
+        env.Set("PARCELON_PROGRAM_DIR", PARCELON_PROGRAM_DIR);
         launching.emplace(launcher);
     }
     void TearDown() override
     {
         launching.reset();
-        ::unsetenv("PARCELON_PROGRAM_DIR");
         Tips::TearDown();
     }
     // The launcher's calls as "FILE#SECTION ...", FILE relative to the program's folder.

@@ -10,6 +10,7 @@
 #include "platform/settings_key.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
 
@@ -72,6 +73,7 @@ public:
 
 class WindowEvents : public ::testing::Test {
 protected:
+    test_support::ScopedEnv env;
     void SetUp() override
     {
         App();
@@ -80,8 +82,8 @@ protected:
         QDir().mkpath(root + "/home");
         QDir().mkpath(root + "/config");
         QDir().mkpath(root + "/work");
-        ::setenv("PARCELON_HOME", (root + "/home").toLocal8Bit().constData(), 1);
-        ::setenv("PARCELON_CONFIG", (root + "/config").toLocal8Bit().constData(), 1);
+        env.Set("PARCELON_HOME", (root + "/home").toStdString());
+        env.Set("PARCELON_CONFIG", (root + "/config").toStdString());
         platform::EnsureWorkFolders();
         WriteFirstRunDefaults();
         installed.emplace(ui);

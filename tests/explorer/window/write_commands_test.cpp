@@ -15,6 +15,7 @@
 #include "platform/settings_key.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
+#include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
@@ -333,7 +334,8 @@ TEST(DriveRoots, AreTheDriveMapsMountRoots)
 {
     App();
     test_support::TempFolder tmp("parcelon-drives");
-    ::setenv("PARCELON_CONFIG", (tmp.path() / "config").c_str(), 1);
+    test_support::ScopedEnv env;
+    env.Set("PARCELON_CONFIG", (tmp.path() / "config").string());
     const std::string mounts = (tmp.path() / "mounts").string();
     std::ofstream(mounts) << "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /mnt/usb vfat rw 0 0\n"
                              "/dev/sr0 /media/cdrom\\040one iso9660 ro 0 0\n";

@@ -20,7 +20,7 @@ class ZipLibAdd : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path);
+    std::filesystem::current_path(dir_.path());
     WriteFile("src/a.txt", std::string(5000, 'a'));
     WriteFile("src/pack.zip", std::string(3000, 'z'));
     WriteFile("src/.hidden.txt", "hidden");
@@ -364,7 +364,7 @@ TEST_F(ZipLibAdd, AFileGoneBeforeItIsDeflatedFailsTheAddAndKeepsTheArchive) {
     EXPECT_EQ(zip.Add(2), ziplib::zrFileIO);
     EXPECT_EQ(Bytes("keep.zip"), before);
     size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path)) files += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left beside the archive";
   }
 }

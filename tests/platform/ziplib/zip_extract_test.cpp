@@ -19,7 +19,7 @@ class ZipLibExtract : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path);
+    std::filesystem::current_path(dir_.path());
   }
   void TearDown() override { std::filesystem::current_path(old_); }
   TempDir dir_;

@@ -20,12 +20,7 @@
 
 namespace ziptest {
 
-// A fresh folder for one test, removed afterwards.
-struct TempDir {
-  test_support::TempFolder folder{"ziplib_test"};
-  std::filesystem::path path = folder.path();
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using TempDir = test_support::TempFolder;
 
 using test_support::Quote;
 

@@ -36,7 +36,7 @@ TEST(ZipProbe, CommandsRunAndExitWithTheResultCode) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.args);
     std::string out;
-    EXPECT_EQ(Shell("cd " + Quote(dir.path.string()) + " && " + probe + " " + s.args + " 2>/dev/null", &out), s.status);
+    EXPECT_EQ(Shell("cd " + Quote(dir.path().string()) + " && " + probe + " " + s.args + " 2>/dev/null", &out), s.status);
     EXPECT_NE(out.find(s.output), std::string::npos) << out;
   }
   EXPECT_EQ(ReadFile(dir / "out/in/sub/b.txt"), "b");
@@ -52,11 +52,11 @@ TEST(ZipProbe, OnlyTheJobsThatNeedLibzipLoadIt) {
   TempDir dir;
   WriteFile(dir / "in/a.txt", "a");
   WriteFile(dir / "in/b.txt", "b");
-  ASSERT_EQ(Shell("cd " + Quote(dir.path.string()) + " && zip -q p.zip in/a.txt in/b.txt"), 0);
+  ASSERT_EQ(Shell("cd " + Quote(dir.path().string()) + " && zip -q p.zip in/a.txt in/b.txt"), 0);
   WriteFile(dir / "in/a.txt", "a, newer");
   ASSERT_EQ(Shell("touch -d '2030-01-01' " + Quote(dir / "in/a.txt")), 0);
   WriteFile(dir / "lib/" + std::string(ziplib::kLibZipName), "not a shared object");
-  const std::string run = "cd " + Quote(dir.path.string()) + " && LD_LIBRARY_PATH=" + Quote(dir / "lib") + " " +
+  const std::string run = "cd " + Quote(dir.path().string()) + " && LD_LIBRARY_PATH=" + Quote(dir / "lib") + " " +
                           std::string(PARCELON_ZIPPROBE) + " ";
   const std::string before = Bytes(dir / "p.zip");
   std::string out;
@@ -66,6 +66,6 @@ TEST(ZipProbe, OnlyTheJobsThatNeedLibzipLoadIt) {
   EXPECT_TRUE(Bytes(dir / "p.zip") == before);
   EXPECT_EQ(Shell(run + "delete p.zip in/b.txt 2>&1", &out), 0) << out;
   EXPECT_EQ(ZipNames(dir / "p.zip"), "in/a.txt\n");
-  EXPECT_EQ(Shell("ls -A " + Quote(dir.path.string()), &out), 0);
+  EXPECT_EQ(Shell("ls -A " + Quote(dir.path().string()), &out), 0);
   EXPECT_EQ(out, "in\nlib\np.zip\n") << "no work files left behind";
 }

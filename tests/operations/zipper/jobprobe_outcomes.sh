@@ -1,0 +1,67 @@
+#!/bin/bash
+# What jobprobe leaves and says when a job makes no new archive, for every writable format: a
+# job whose named sources are missing keeps the old archive byte for byte, names them and exits
+# non-zero; a delete of no entry says "Nothing to do"; a FIFO or a dangling link under the
+# archive's name is refused at once; an LHA archive named docs.lha is updated under that name.
+#   jobprobe_outcomes.sh JOBPROBE
+set -u
+JOBPROBE=$1
+for tool in lhasa jlha sha256sum timeout; do
+  command -v "$tool" >/dev/null || { echo "missing peer tool: $tool"; exit 1; }
+done
+
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export PARCELON_HOME=$T/home/windows PARCELON_CONFIG=$T/config HOME=$T/home
+export XDG_DATA_HOME=$T/home/.local/share XDG_CONFIG_HOME=$T/home/.config
+mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+sum() { sha256sum "$1" 2>/dev/null | cut -d' ' -f1; }
+ext() { case $1 in Zip) echo zip ;; Lha) echo LZH ;; Bh) echo BH ;; esac; }
+
+mkdir -p "$T/src"
+echo alpha >"$T/src/a.txt"
+echo bravo >"$T/src/b.txt"
+for format in Zip Lha Bh; do
+  e=$(ext $format)
+  A=$T/a.$e
+  "$JOBPROBE" add "$A" --format $format "$T/src/a.txt" 2>/dev/null || fail "$format: first add"
+  before=$(sum "$A")
+  for verb in add update; do
+    "$JOBPROBE" $verb "$A" --format $format "$T/src/missing.txt" 2>"$T/log"
+    [ $? -eq 1 ] || fail "$format $verb of a missing file: exit status not 1"
+    [ "$(sum "$A")" = "$before" ] || fail "$format $verb of a missing file: the archive changed"
+    grep -q "missing.txt: missing, not added" "$T/log" || fail "$format $verb: the missing file is not named"
+  done
+  "$JOBPROBE" delete "$A" nothing.txt 2>"$T/log"
+  [ $? -eq 1 ] || fail "$format delete of no entry: exit status not 1"
+  grep -q "Nothing to do" "$T/log" || fail "$format delete of no entry: no message ($(cat "$T/log"))"
+  [ "$(sum "$A")" = "$before" ] || fail "$format delete of no entry: the archive changed"
+
+  mkfifo "$T/f.$e"
+  timeout 20 "$JOBPROBE" update "$T/f.$e" --format $format "$T/src/b.txt" 2>"$T/log"
+  status=$?
+  [ $status -eq 1 ] || fail "$format update on a FIFO: exit status $status"
+  [ -p "$T/f.$e" ] || fail "$format update on a FIFO: the FIFO was replaced"
+  ln -s nowhere "$T/l.$e"
+  "$JOBPROBE" refresh "$T/l.$e" --format $format "$T/src/b.txt" 2>"$T/log"
+  [ $? -eq 1 ] || fail "$format refresh through a dangling link: exit status 0"
+  [ "$(readlink "$T/l.$e")" = nowhere ] || fail "$format refresh through a dangling link: the link was replaced"
+  grep -q "has been" "$T/log" && fail "$format refresh through a dangling link: success said"
+done
+
+# An LHA archive named otherwise than .lzh is updated under its own name.
+(cd "$T/src" && jlha a1 ../docs.lha a.txt >/dev/null 2>&1) || fail "jlha could not make docs.lha"
+"$JOBPROBE" update "$T/docs.lha" --format Lha "$T/src/b.txt" 2>"$T/log" || fail "update docs.lha: $(cat "$T/log")"
+grep -q "docs.lha has been updated" "$T/log" || fail "update docs.lha: $(cat "$T/log")"
+[ -e "$T/docs.LZH" ] && fail "update docs.lha wrote docs.LZH"
+lhasa l "$T/docs.lha" | grep -qi "b.txt" || fail "update docs.lha: b.txt is not in it"
+lhasa t "$T/docs.lha" >/dev/null || fail "update docs.lha: lhasa does not test it"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "every job that made no new archive kept the old one and said so"
