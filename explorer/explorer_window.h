@@ -29,6 +29,8 @@ class QTimer;
 class TWindowEvents;
 namespace platform { class FolderWatcher; class TMRUFileList; class TRegistry; }
 class Tfindfile;
+#include "encoder/net_code_types.h"
+
 namespace encoder { class TNetCode; }
 
 class TExplorer2 : public QMainWindow {
@@ -356,7 +358,7 @@ private:
     bool findWalking_ = false;
     QString SelectedFolderListFile() const;
     // `existing` is a copy: the encoder's FileName, which the second decode changes.
-    std::string DecodeOverExisting(const std::string& encoded, std::string existing);
+    std::string DecodeOverExisting(const std::string& encoded, std::string existing, encoder::TFmt format);
 
     std::unique_ptr<TExplorerJobHost> jobHost_;  // made first: the controllers hold it
     TUnzipper* unzipper_;

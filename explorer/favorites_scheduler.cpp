@@ -270,10 +270,7 @@ void TFavoritesScheduler::ZipItOn(int kind) {
       if (cancelled_) break;
       const QString name = QString::fromStdString(
           FindDerivedName(BaseNameWithDot((PnqFolder() + "/" + QFileInfo(entry).fileName()).toStdString()) + "Pnq"));
-      if (name.isEmpty()) {
-        Log(entry, "This definition file does not exist.");
-        continue;
-      }
+      if (name.isEmpty()) continue;  // deleted since the scan: nothing to rebuild
       const TIniFile ini(name);
       const int frequency = ini.ReadInteger("Update", "Frequency", kNone);
       const QDate last = DateOr(ini.ReadString("Update", "LastUpdate", "01/01/80"), QDate(1980, 1, 1));

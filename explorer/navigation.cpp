@@ -268,8 +268,7 @@ void TExplorer2::Unfilter1Click()
     Filtre_->setText(kNoFilter);
     FolderFilterOn = false;
     ApplyFolderListFilter();
-    // Only the count goes: the panels of an open archive stay, or its commands would stop.
-    nbr_->clear();
+    ClearStatus();
 }
 
 void TExplorer2::FiltreExit()

@@ -502,6 +502,15 @@ bool Tgeneral::okClick()
     for (QLineEdit* field : {am, pm, Time})
         if (!CheckTime(field))
             return false;
+    // The folder checks of leaving a field the user typed in: a typed folder that does not
+    // exist is never saved; the sheet stays when the picker gives none either.
+    if (path->isModified())
+        pathExit();
+    if (UpPath->isModified())
+        UpPathExit();
+    for (const QLineEdit* field : {path, UpPath})
+        if (field->isModified() && !field->text().isEmpty() && !QFileInfo(field->text()).isDir())
+            return false;
     const QString sizeText = MaskedText(Size).trimmed();
     const int maxSize = sizeText.isEmpty() ? 0 : sizeText.toInt();
     auto hhmm = [](const QLineEdit* field) {

@@ -121,7 +121,11 @@ QString ApplicationsFolder() { return DataHome() + "/applications"; }
 QString AutostartFile() { return ConfigHome() + "/autostart/parcelon.desktop"; }
 QString MimeappsList() { return ConfigHome() + "/mimeapps.list"; }
 QString MimePackageFile() { return DataHome() + "/mime/packages/parcelon.xml"; }
-QString ServiceMenuFile() { return DataHome() + "/kio/servicemenus/parcelon.desktop"; }
+QStringList ServiceMenuFiles() {
+  const QString folder = DataHome() + "/kio/servicemenus/";
+  return {folder + "parcelon-compress.desktop", folder + "parcelon-archive.desktop", folder + "parcelon-extract.desktop"};
+}
+QString ServiceMenuFile() { return ServiceMenuFiles().first(); }
 
 QString ProgramFolder() { return platform::ProgramFolder(); }
 
@@ -253,33 +257,45 @@ bool UnregisterFileTypes() {
   return ok;
 }
 
-bool RegisterVerbs() {
-  const QString handler = ViewerInstalled() ? "parcelpeek" : "parcelon";
-  return Write(ServiceMenuFile(),
+namespace {
+
+// The file written by versions that offered all three verbs on everything.
+QString OldServiceMenuFile() { return DataHome() + "/kio/servicemenus/parcelon.desktop"; }
+
+// One verb: a service menu of its own, since the file types it is offered on belong to the
+// whole file. `%f` takes one item, so the file manager starts the program once per item.
+bool WriteVerb(const QString& path, const QByteArray& types, const char* action, const char* name,
+               const QString& handler) {
+  return Write(path,
                "[Desktop Entry]\n"
                "Type=Service\n"
                "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
-               "MimeType=all/all;\n"
-               "Actions=Compress;Archive;Extract;\n"
+               "MimeType=" + types + "\n"
+               "Actions=" + QByteArray(action) + ";\n"
                "\n"
-               "[Desktop Action Compress]\n"
-               "Name=Compress with Parcelon\n"
+               "[Desktop Action " + QByteArray(action) + "]\n"
+               "Name=" + QByteArray(name) + "\n"
                "Icon=parcelon\n"
-               "Exec=" + Exec(handler, "%F") + "\n"
-               "\n"
-               "[Desktop Action Archive]\n"
-               "Name=Add to archive file\n"
-               "Icon=parcelon\n"
-               "Exec=" + Exec(handler, "%F") + "\n"
-               "\n"
-               "[Desktop Action Extract]\n"
-               "Name=Extract with Parcelon\n"
-               "Icon=parcelon\n"
-               "Exec=" + Exec(handler, "%F") + "\n");
+               "Exec=" + Exec(handler, "%f") + "\n");
+}
+
+}  // namespace
+
+bool RegisterVerbs() {
+  const QString handler = ViewerInstalled() ? "parcelpeek" : "parcelon";
+  const QStringList files = ServiceMenuFiles();
+  QFile::remove(OldServiceMenuFile());
+  return WriteVerb(files[0], "inode/directory;", "Compress", "Compress with Parcelon", handler) &&
+         WriteVerb(files[1], "all/allfiles;", "Archive", "Add to archive file", handler) &&
+         WriteVerb(files[2], ArchiveMimeTypes().join(';').toUtf8() + ";", "Extract", "Extract with Parcelon", handler);
 }
 
 bool UnregisterVerbs() {
-  return !QFile::exists(ServiceMenuFile()) || QFile::remove(ServiceMenuFile());
+  QStringList files = ServiceMenuFiles();
+  files << OldServiceMenuFile();
+  bool ok = true;
+  for (const QString& file : files) ok = (!QFile::exists(file) || QFile::remove(file)) && ok;
+  return ok;
 }
 
 bool SetAutostart(bool on) {

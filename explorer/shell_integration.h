@@ -7,8 +7,9 @@
 // - the file types: "parcelpeek.desktop" opens the archive types (Parcelon's own entry while
 //   the viewer is not installed beside it), set as their default in mimeapps.list, with a MIME package for the types the system does not know (the encoded
 //   types get Parcelpeek's icon);
-// - the verbs "Compress with Parcelon", "Add to archive file" and "Extract with Parcelon": a
-//   file-manager service menu;
+// - the verbs "Compress with Parcelon" (on folders), "Add to archive file" (on files) and
+//   "Extract with Parcelon" (on the archive types): a file-manager service menu each, taking one
+//   item per start;
 // - "start with Windows": an autostart entry.
 // Every registration can be undone; undoing removes only what these functions wrote.
 namespace shell {
@@ -18,6 +19,8 @@ QString ApplicationsFolder();
 QString AutostartFile();
 QString MimeappsList();
 QString MimePackageFile();
+// The verbs' service menus, in the order compress, add, extract; ServiceMenuFile is the first.
+QStringList ServiceMenuFiles();
 QString ServiceMenuFile();
 
 // The program folder holding "parcelon" and "parcelpeek": $PARCELON_PROGRAM_DIR when set,

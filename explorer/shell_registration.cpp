@@ -9,7 +9,12 @@
 bool SetShellVerbs(bool on)
 {
     const bool done = on ? shell::RegisterVerbs() : shell::UnregisterVerbs();
-    const bool state = done ? on : QFileInfo::exists(shell::ServiceMenuFile());
+    if (on && !done)
+        shell::UnregisterVerbs();  // never some of the verbs without the others
+    bool state = done && on;
+    if (!done)
+        for (const QString& file : shell::ServiceMenuFiles())
+            state = state || QFileInfo::exists(file);
     platform::TRegistry reg(platform::HKEY_USERS);
     reg.OpenKey(SettingsSubkey("Shell"), true);
     reg.WriteBool("Menu", state);

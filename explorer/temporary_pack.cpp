@@ -33,10 +33,7 @@ QString PackIntoTemporaryArchive(const QStringList& paths, const QString& folder
     const std::string dir = folder.toStdString();
     const std::string name = z->LhaJob ? TemporaryLhaName(dir) : z->BhJob ? TemporaryBhName(dir) : TemporaryZipName(dir);
     z->SetArchive(name);
-    const bool quiet = z->Quiet;
-    z->SetQuiet(true);  // the listing that follows shows the result
-    z->Execute(0);
-    z->SetQuiet(quiet);
+    z->Execute(0);  // a run like any other: the progress window and the closing message
     if (z->JobResult != 0 || !QFileInfo::exists(QString::fromStdString(z->ArchiveName)))
         return {};
     return QString::fromStdString(z->ArchiveName);

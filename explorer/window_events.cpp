@@ -189,6 +189,9 @@ private:
             if (key == Qt::Key_Delete)  // PTShellTree1KeyUp, bound to key down and key up
                 w_.Timer1->start();
         } else if (watched == w_.PTShellList1_) {
+            if (!up)  // every key pressed in the folder list gives the default cursor back
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
             if (key == Qt::Key_F5)  // down: the changes taken in; up: the folder read anew
                 w_.WMRefreshFiles();
             else if (up && key == Qt::Key_Escape && !w_.PTShellTree1_->isVisible())
@@ -262,8 +265,8 @@ void TExplorer2::WireWindowEvents()
 
     Spy = new platform::FolderWatcher(this);
     Spy->setObjectName("Spy");
-    // ".bh" and ".gz" are two extensions: downloads of either are noticed.
-    Spy->Extensions = {".zip", ".arc", ".arj", ".lzh", ".zoo", ".exe", ".lha", ".ha", ".pak", ".rar", ".bh", ".gz"};
+    // ".bh.gz" is one entry, as the list has always been stored.
+    Spy->Extensions = {".zip", ".arc", ".arj", ".lzh", ".zoo", ".exe", ".lha", ".ha", ".pak", ".rar", ".bh.gz"};
     Spy->SetDelay(1000);
     connect(Spy, &platform::FolderWatcher::FilesChanged, this,
             [this](const QStringList& added, const QStringList& gone) { SpyFilesChanged(added, gone); });

@@ -15,18 +15,19 @@
 
 namespace {
 
-// The masks of a "Files" specification, without those that stand for every entry: a
-// specification that is empty or "*.*" deletes nothing rather than everything.
+// The masks of a "Files" specification as the job controller takes them: a first "*.*" is
+// dropped, so a specification that is empty or only "*.*" deletes nothing.
 std::string DeleteMasks(const std::string& specs)
 {
     TFParse parser;
     ConfigureForJobs(parser);
     parser.SetText(specs);
     std::string masks;
+    bool first = true;
     for (std::string word = parser.GetNextWord(); !word.empty(); word = parser.GetNextWord()) {
-        if (word == "*.*" || word == "*")
-            continue;
-        masks += (masks.empty() ? "" : " ") + word;
+        if (!(first && word == "*.*"))
+            masks += (masks.empty() ? "" : " ") + word;
+        first = false;
     }
     return masks;
 }

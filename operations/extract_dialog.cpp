@@ -17,6 +17,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "engine/core/path_parts.h"
+#include "engine/core/safe_path.h"
+#include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/radio_group.h"
 #include "operations/retro_definition.h"
@@ -430,7 +433,7 @@ void TForm6::ExtractClick()
     hide();
     QCoreApplication::processEvents();
     if (Keep->isChecked())
-        MakeRetroQdx(outcome);
+        MakeRetroQdx();
     // The archive goes only after a run that wrote its entries and met nothing on the way, and
     // it is closed only when it really went.
     if (Delete->isChecked() && outcome.Clean() && !outcome.Written.empty()) {
@@ -449,7 +452,7 @@ void TForm6::ExtractClick()
         host_->MoveTreeTo(target);
 }
 
-void TForm6::MakeRetroQdx(const TExtractOutcome& outcome)
+void TForm6::MakeRetroQdx()
 {
     RetroDefinition d;
     d.Archive = unzipper_.ArchiveName;
@@ -460,7 +463,16 @@ void TForm6::MakeRetroQdx(const TExtractOutcome& outcome)
     d.Type = unzipper_.IsZip() ? "Zip" : unzipper_.IsLha() ? "Lha" : unzipper_.IsBh() ? "Bh" : "";
     d.Zip = unzipper_.IsZip();
     d.Lha = unzipper_.IsLha();
-    d.Files = outcome.Written;
+    // Every row of the contents list, also those this run kept or was not asked to write: a
+    // later rebuild takes the archive's whole contents from where they went.
+    const std::string target = QDir(RememberedTarget).absolutePath().toStdString();
+    if (const TArchiveContentsModel* rows = unzipper_.Model()) {
+        for (const TArchiveRow& row : rows->Rows()) {
+            const std::string below = engine::ConfineStoredName(row.StoredName);
+            if (!below.empty())
+                d.Files.push_back(target + "/" + (foldername->isChecked() ? below : engine::NameOf(below)));
+        }
+    }
     if (!d.Writable) {
         // The job controller's default format names the archive a rebuild would make.
         if (Zipper) {

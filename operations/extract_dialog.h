@@ -84,8 +84,9 @@ public:
     void NewfolderClick();
     void ExtractClick();
     void FormClose();
-    // Writes the definition beside the archive that records where the entries of `outcome` went.
-    void MakeRetroQdx(const TExtractOutcome& outcome);
+    // Writes the definition beside the archive that records where every row of the contents
+    // list goes in the remembered target.
+    void MakeRetroQdx();
 
     // The folder shown by the dialog's tree.
     QString TreeFolder() const;

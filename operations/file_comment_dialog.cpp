@@ -3,9 +3,12 @@
 #include "operations/text_limit.h"
 #include "platform/ui_service.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,7 +18,9 @@ Tfilecommentform::Tfilecommentform(QWidget* parent)
       Label1(new QLabel("Comments", this)),
       SRichEdit1(new QPlainTextEdit(this)),
       Ok(new QPushButton("&Ok", this)),
-      Cancel(new QPushButton("&Cancel", this))
+      Cancel(new QPushButton("&Cancel", this)),
+      PopupMenu1(new QMenu(this)),
+      MultLang(new QComboBox(this))
 {
     setObjectName("filecommentform");
     setWindowTitle(kCaption);
@@ -29,6 +34,17 @@ Tfilecommentform::Tfilecommentform(QWidget* parent)
     SRichEdit1->setObjectName("SRichEdit1");
     SRichEdit1->setTabChangesFocus(true);
     LimitPlainText(SRichEdit1, kMaxText);
+    SRichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Paste1 = PopupMenu1->addAction("Paste");
+    Paste1->setObjectName("Paste1");
+    Paste1->setShortcut(QKeySequence("Ctrl+V"));
+    Paste1->setEnabled(false);
+    connect(SRichEdit1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->exec(SRichEdit1->viewport()->mapToGlobal(at)); });
+    MultLang->setObjectName("MultLang");
+    MultLang->addItems({"English", "French"});
+    MultLang->setCurrentIndex(0);
     Ok->setObjectName("Ok");
     Ok->setDefault(true);
     Cancel->setObjectName("Cancel");
@@ -38,6 +54,7 @@ Tfilecommentform::Tfilecommentform(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(SRichEdit1, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MultLang);
     buttons->addStretch();
     buttons->addWidget(Ok);
     buttons->addWidget(Cancel);

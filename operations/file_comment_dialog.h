@@ -1,9 +1,14 @@
 #pragma once
 // Tfilecommentform, "Add comments to ": the comment of one file of the new archive's
-// selection, at most 254 characters. Esc presses "&Ok", its first cancel button.
+// selection, at most 254 characters. Esc presses "&Ok", its first cancel button. The edit's
+// popup holds a "Paste" item that is never enabled; the language chooser offers English and
+// French.
 #include <QDialog>
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -19,6 +24,9 @@ public:
     QPlainTextEdit* SRichEdit1;
     QPushButton* Ok;
     QPushButton* Cancel;
+    QMenu* PopupMenu1;    // the edit's popup
+    QAction* Paste1;      // "Paste" (Ctrl+V), disabled
+    QComboBox* MultLang;  // "English" (the default) or "French"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

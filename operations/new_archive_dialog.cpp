@@ -788,8 +788,21 @@ void TNewForm::Clearall1Click()
     RowsChanged();
 }
 
+void TNewForm::SetViewerDialog()
+{
+    ViewerDialog = true;
+    PopupMenu1->removeAction(Addcomment1);
+    Selection->removeAction(Addcomment1);
+}
+
 void TNewForm::PopupMenu1Popup()
 {
+    const bool rows = Selection->topLevelItemCount() > 0;
+    if (ViewerDialog) {
+        Delete1->setEnabled(rows);
+        Clearall1->setEnabled(rows);
+        return;
+    }
     if (Mode == 0) {
         TUnzipper* open = OpenArchive();
         if (open && open->IsZip())
@@ -797,7 +810,6 @@ void TNewForm::PopupMenu1Popup()
         else if (open && open->IsLha())
             Addcomment1->setVisible(false);
     }
-    const bool rows = Selection->topLevelItemCount() > 0;
     Addcomment1->setEnabled(rows && (Mode == 0 || ZipType->currentIndex() != 1));
     Delete1->setEnabled(rows);
     Clearall1->setEnabled(rows);
@@ -805,6 +817,8 @@ void TNewForm::PopupMenu1Popup()
 
 void TNewForm::Addcomment1Click()
 {
+    if (ViewerDialog)
+        return;
     QTreeWidgetItem* row = Selection->currentItem();
     if (!row || !row->isSelected()) {
         const auto chosen = Selection->selectedItems();

@@ -54,6 +54,10 @@ public:
     // The new archive joins the calling program's recent lists and is opened there.
     std::function<void(const QString& archive)> OnArchiveCreated;
 
+    // Parcelpeek's dialog: no per-file comments (no Addcomment1, no Ctrl+Q), and the
+    // selection's popup only enables Delete1 and Clearall1. Set once, before showing.
+    bool ViewerDialog = false;
+    void SetViewerDialog();
     int Mode = 1;  // 1 create a new archive, 0 add to the open archive
     bool OnWherePage = false;
     bool Filtered = false;

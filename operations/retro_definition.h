@@ -9,7 +9,7 @@ struct RetroDefinition {
     bool Writable = false;           // ZIP, LHA or BH that jobs can write in place
     std::string Type;                // "Zip", "Lha" or "Bh" of the archive when writable
     bool Zip = false, Lha = false;   // the archive's kind, for the [HowTo] keys
-    std::vector<std::string> Files;  // the files the extraction wrote
+    std::vector<std::string> Files;  // where each row of the contents list goes
     std::string DefaultFormat;       // the job controller's default format, for the others
 };
 

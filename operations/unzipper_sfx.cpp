@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "engine/messages.h"
+#include "operations/archive_names.h"
 #include "operations/unzipper.h"
 #include "platform/ui_service.h"
 
@@ -32,15 +33,20 @@ void TUnzipper::ConvertSfx()
 {
     // The converter warns itself about a type it does not convert and then leaves no output name.
     UnSFX1.SetArchiveFile(ArcLister1.GetArchiveFile());
-    const std::string out = UnSFX1.GetOutFilename();
+    std::string out = UnSFX1.GetOutFilename();
     if (out.empty())
         return;
-    std::error_code ec;
-    if (std::filesystem::exists(out, ec)
-        && platform::Ui().MessageBox(nullptr, "Parcelon", "This file already exists, overwrite it ?",
-                                     platform::MsgIcon::Error, platform::mbOKCancel)
-               != platform::mrOk)
-        return;
+    // The derived name is looked up as the system would, without regard to case: "docs.ZIP"
+    // is the existing "docs.zip", which is asked about and then replaced under its own name.
+    const std::string existing = FindDerivedName(out);
+    if (!existing.empty()) {
+        if (platform::Ui().MessageBox(nullptr, "Parcelon", "This file already exists, overwrite it ?",
+                                      platform::MsgIcon::Error, platform::mbOKCancel)
+            != platform::mrOk)
+            return;
+        out = existing;
+        UnSFX1.SetOutFilename(out);
+    }
     // The user has just answered for the existing file.
     UnSFX1.OnFileExists = [](engine::TAwkMain*, const std::string&, bool& accept) { accept = true; };
     const engine::SfxStatus status = UnSFX1.ConvertToArchive();

@@ -185,16 +185,16 @@ void TZipper::SetFormat(const std::string& name)
 
 void TZipper::LoadDefaultFormat()
 {
-    QString name;
+    // A store that never held the value (a new one, or one set aside as damaged) has the
+    // first-run default; a value that is there is compared exactly, and any other leaves no
+    // format, so that a job runs nothing.
+    QString name = "Zip";
     TRegistry reg(platform::HKEY_USERS);
     try {
-        if (reg.OpenKey(SettingsSubkey("Format"), true))
+        if (reg.OpenKey(SettingsSubkey("Format"), true) && reg.ValueExists("Default"))
             name = reg.ReadString("Default");
     } catch (const platform::ERegistryException&) {
     }
-    // A value the settings sheet never writes would leave no format at all: Zip stands in.
-    if (name != "Lha" && name != "Bh")
-        name = "Zip";
     SetFormat(name.toStdString());
 }
 
@@ -521,12 +521,8 @@ void TZipper::AddDeleteSpecs(const std::string& specs)
 {
     if (!ZipJob && !LhaJob && !BhJob)
         return;
-    for (const std::string& w : WordsOf(FParse1, specs)) {
-        // A mask of every entry never empties an archive through a delete.
-        if (w == "*.*" || w == "*")
-            continue;
+    for (const std::string& w : WordsOf(FParse1, specs))
         EngineNames().push_back(w);
-    }
 }
 
 void TZipper::AddDeleteNames(const std::vector<std::string>& storedNames)

@@ -70,6 +70,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
 void TExplorer2::NewClick()
 {
     TNewForm dialog(this);
+    dialog.SetViewerDialog();
     dialog.Lister = unzipper_.get();
     dialog.FavoritesFolder = FavoritesFolder;
     dialog.SetMode(1);

@@ -77,7 +77,6 @@ bool SfxTypeConverted(TArcType t) {
     case TArcType::ArjExe:
     case TArcType::ArcExe:
     case TArcType::BHExe:
-    case TArcType::LzhExe:  // an LHA archive after a program is the rest of the file
     case TArcType::PakExe:
     case TArcType::RarExe:
     case TArcType::ZipExe:
@@ -126,7 +125,7 @@ SfxStatus ConvertSfxArchive(ArchiveInput& in, const SfxSource& src, SfxOutput& o
       if (ReadBhHeader(in, start, first) != BhRead::Ok) return SfxStatus::BadArchive;
       return CopyToEnd(in, start, out);
     }
-    default:  // RAR and LHA: everything from the first header on
+    default:  // RAR: everything from the first header on
       return CopyToEnd(in, start, out);
   }
 }

@@ -40,7 +40,6 @@ const char* ArchiveExtension(TArcType t) {
     case TArcType::ArjExe: return ".ARJ";
     case TArcType::ArcExe: return ".ARC";
     case TArcType::BHExe: return ".BH";
-    case TArcType::LzhExe: return ".LZH";
     case TArcType::PakExe: return ".PAK";
     case TArcType::RarExe: return ".RAR";
     case TArcType::ZipExe:

@@ -38,6 +38,51 @@ std::string NamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The name a Base64 or quoted-printable file decodes to: its path without the last extension
+// ("report.pdf.b64" gives "report.pdf"); "" when the name has no extension or nothing before it.
+std::string PlainNameOf(const std::string& path)
+{
+    const std::string name = NamePart(path);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return path.substr(0, path.size() - name.size() + dot);
+}
+
+// True when the file holds Base64 text only: lines of the alphabet, "=" only as the padding at
+// the end, and whole groups of four.
+bool IsBase64Text(const std::string& path)
+{
+    engine::FileStream in;
+    if (!in.OpenRead(path))
+        return false;
+    char buf[65536];
+    uint64_t symbols = 0;
+    int padding = 0;
+    for (;;) {
+        const size_t n = in.Read(buf, sizeof buf);
+        if (n == 0)
+            break;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(buf[i]);
+            if (c == '\r' || c == '\n')
+                continue;
+            if (c == '=') {
+                if (++padding > 2)
+                    return false;
+                ++symbols;
+                continue;
+            }
+            const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                  c == '+' || c == '/';
+            if (padding > 0 || !alphabet)
+                return false;
+            ++symbols;
+        }
+    }
+    return symbols > 0 && symbols % 4 == 0;
+}
+
 }  // namespace
 
 encoder::TNetCode& TExplorer2::NetCode1()
@@ -126,13 +171,22 @@ void TExplorer2::DecodeClick()
     BusyCursor busy;
     encoder::TNetCode& net = NetCode1();
     const std::string folder = QFileInfo(item).absolutePath().toStdString() + "/";
+    // Base64 and quoted-printable carry no name: the encoded file's name without its last
+    // extension, in the folder shown. A name with none left decodes only as UUencode.
+    const std::string plainName = PlainNameOf(item.toStdString());
     std::string output;
     for (const encoder::TFmt format : {encoder::fmtUUE, encoder::fmtBASE64, encoder::fmtQP}) {
+        if (format != encoder::fmtUUE && plainName.empty())
+            break;
+        // The Base64 decoder passes over what is not in its alphabet, so any text would do:
+        // only a file of Base64 text is taken for one.
+        if (format == encoder::fmtBASE64 && !IsBase64Text(item.toStdString()))
+            continue;
         net.EncodedData = {item.toStdString()};
         net.SetDecodedData("");
-        // A UUencoded file is written under its "begin" name, always in the folder shown and
-        // never over a file that is there; Base64 and quoted-printable carry no name.
-        net.FileName = format == encoder::fmtUUE ? folder : std::string();
+        // A UUencoded file is written under its "begin" name, always in the folder shown; no
+        // decode is ever written over a file that is there without a question.
+        net.FileName = format == encoder::fmtUUE ? folder : plainName;
         net.Overwrite = false;
         net.SetFormat(format);
         try {
@@ -140,8 +194,9 @@ void TExplorer2::DecodeClick()
             output = net.FileName;
             break;
         } catch (const encoder::ENetCode& e) {
-            if (format == encoder::fmtUUE && e.Code() == encoder::ncFileExists) {
-                output = DecodeOverExisting(item.toStdString(), net.FileName);
+            if (e.Code() == encoder::ncFileExists) {
+                const std::string existing = format == encoder::fmtUUE ? net.FileName : plainName;
+                output = DecodeOverExisting(item.toStdString(), existing, format);
                 if (output.empty())
                     return;  // refused or declined: the existing file stays
                 break;
@@ -151,6 +206,9 @@ void TExplorer2::DecodeClick()
             if (format == encoder::fmtUUE && code != encoder::ncNoBegin && code != encoder::ncCannotOpen
                 && code != encoder::ncCannotCreate && !net.FileName.empty() && net.FileName != folder)
                 ::unlink(net.FileName.c_str());
+            // A file with a "begin" line is UUencoded, whatever the decoder said of it.
+            if (format == encoder::fmtUUE && code != encoder::ncNoBegin)
+                break;
         } catch (const std::exception&) {
         }
     }
@@ -166,7 +224,7 @@ void TExplorer2::DecodeClick()
 
 // The "begin" line names a file that exists. Names that stand for a folder are refused; any
 // other is replaced only when the user says so, by a complete decoded file renamed over it.
-std::string TExplorer2::DecodeOverExisting(const std::string& encoded, std::string existing)
+std::string TExplorer2::DecodeOverExisting(const std::string& encoded, std::string existing, encoder::TFmt format)
 {
     const std::string name = NamePart(existing);
     if (name.empty() || name == "." || name == ".." || QFileInfo(QString::fromStdString(existing)).isDir()) {
@@ -188,7 +246,7 @@ std::string TExplorer2::DecodeOverExisting(const std::string& encoded, std::stri
         net.SetDecodedData("");
         net.FileName = temp;
         net.Overwrite = true;  // the file just reserved
-        net.SetFormat(encoder::fmtUUE);
+        net.SetFormat(format);
         try {
             net.SetAction(encoder::ntcDecodeToFile);
             done = engine::ReplaceByRename(existing, temp);

@@ -354,11 +354,14 @@ TEST(UnSfxNames, ArchiveFileSetsTheDefaultOutput) {
   SfxFolder f;
   const Bytes zip = f.MakeArchive("zip -q %A notes.txt", "n.zip");
   const Bytes arj = f.MakeArchive("arj a -y %A notes.txt", "n.arj");
+  const Bytes lzh = f.MakeArchive("jlha a1q %A notes.txt", "n.lzh");
   const fs::path dotted = f.work / "MY.DIR";
   WriteBytes(dotted / "SETUP.EXE", Join(Stub(600), zip));
   WriteBytes(dotted / "SETUP.V2.EXE", Join(Stub(600), zip));
   WriteBytes(f.work / "tools.exe", Join(Stub(600), arj));
   WriteBytes(f.work / "plain.zip", zip);
+  // An LHA self-extractor is read where it is; the converter does not take it.
+  WriteBytes(f.work / "lhasfx.exe", Join(Stub(600), lzh));
   WriteBytes(f.work / "nothing.exe", Stub(600));
   WriteBytes(f.work / "empty.exe", {});
   struct Case {
@@ -370,6 +373,7 @@ TEST(UnSfxNames, ArchiveFileSetsTheDefaultOutput) {
       {(dotted / "SETUP.V2.EXE").string(), (dotted / "SETUP.ZIP").string(), ""},
       {(f.work / "tools.exe").string(), (f.work / "tools.ARJ").string(), ""},
       {(f.work / "plain.zip").string(), "", "warning: Unsupported or invalid archive type."},
+      {(f.work / "lhasfx.exe").string(), "", "warning: Unsupported or invalid archive type."},
       {(f.work / "nothing.exe").string(), "", "warning: Invalid Archive."},
       {(f.work / "empty.exe").string(), "", "warning: Invalid Archive."},
       {(f.work / "missing.exe").string(), "", "warning: " + (f.work / "missing.exe").string() + "\nFile not found."},

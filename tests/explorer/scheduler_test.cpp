@@ -340,10 +340,9 @@ TEST_F(Scheduler, ARunLogsWhatItCouldNotDoAndOpensTheLog) {
   const QString defDeleted = Pnq() + "/deleted.Pnq";
   host.DueList = {defGone, defDeleted};
   s()->ZipItOn(0);
-  EXPECT_EQ(LogSections(), (QStringList{gone, defDeleted}));
+  EXPECT_EQ(LogSections(), QStringList{gone}) << "a definition deleted since the scan is skipped silently";
   const TIniFile log(s()->LogPath());
   EXPECT_EQ(log.ReadString(gone, "Date", ""), QString::fromStdString(DateToStr(kDay)) + " 09:00:00");
-  EXPECT_EQ(LogError(defDeleted), "This definition file does not exist.");
   ASSERT_EQ(launcher.calls.size(), 1u);
   EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
   EXPECT_EQ(launcher.calls[0].target, s()->LogPath());

@@ -376,6 +376,42 @@ TEST_F(SettingsSheet, FolderChecksAndBrowseButtonsUseTheFolderPicker)
     EXPECT_FALSE(sheet.Clearit->isEnabled());
 }
 
+// OK checks the typed download and upload folders as leaving them does: a folder that does not
+// exist is never saved; the picker's folder is, and a cancelled picker keeps the sheet open.
+TEST_F(SettingsSheet, OkChecksTheTypedFoldersAsLeavingThemDoes)
+{
+    const QString chosen = env.Path("chosen");
+    QDir().mkpath(chosen);
+    // Stored but empty times show the sheet's own valid defaults.
+    for (const auto& [key, name] : {std::pair{"Time\\TwiceADay", "Time1"}, {"Time\\TwiceADay", "Time2"},
+                                    {"Time\\EveryDay", "Time"}, {"Time\\EveryDay", "AmPm"}})
+        Store(key, name, QString());
+    Store("Download", "Path", QString());
+    Store("Upload", "Path", QString());
+    const struct {
+        const char* field;
+        QString answer;  // the picker's folder, empty for Cancel
+        bool saved;
+    } cases[] = {{"path", chosen, true}, {"UpPath", chosen, true}, {"path", {}, false}, {"UpPath", {}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.saved ? " picked" : " cancelled"));
+        ui.calls.clear();
+        Tgeneral sheet;
+        sheet.path->clear();
+        sheet.UpPath->clear();
+        QTest::keyClicks(sheet.findChild<QLineEdit*>(c.field), env.Path("missing"));
+        ui.AnswerFile(c.answer);
+        EXPECT_EQ(sheet.okClick(), c.saved);
+        const auto messages = ui.CallsOf(Kind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Folder does not exist");
+        EXPECT_EQ(ui.CallsOf(Kind::Folder).size(), 1u);
+        const QString key = std::string(c.field) == "path" ? "Download" : "Upload";
+        EXPECT_EQ(Stored(key, "Path").toString(), c.saved ? chosen : QString());
+        Store(key, "Path", QString());
+    }
+}
+
 TEST_F(SettingsSheet, LeavingATimeFieldWithTabChecksIt)
 {
     ASSERT_TRUE(WriteFirstRunDefaults());

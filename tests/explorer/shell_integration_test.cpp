@@ -77,6 +77,42 @@ TEST(ShellIntegration, TheViewerOpensTheArchiveTypesWhenInstalled) {
   EXPECT_TRUE(xml.contains("<icon name=\"parcelon\"/>"));
 }
 
+// Each verb is offered on its own kind of item and takes one item per start (%f): "Compress" on
+// folders, "Add to archive file" on files, "Extract" on the archive types only.
+TEST(ShellIntegration, EachVerbIsOfferedOnItsKindOfItemOneItemPerStart) {
+  TempEnv env;
+  InstallPrograms(env, {"parcelon", "parcelpeek"});
+  WriteTestFile(QFileInfo(shell::ServiceMenuFile()).path() + "/parcelon.desktop", "[Desktop Entry]\n");
+  ASSERT_TRUE(shell::RegisterVerbs());
+  EXPECT_FALSE(QFile::exists(QFileInfo(shell::ServiceMenuFile()).path() + "/parcelon.desktop"))
+      << "the file of the verbs offered on everything is gone";
+  const struct {
+    const char* name;
+    QStringList offeredOn, notOn;
+  } verbs[] = {
+      {"Compress with Parcelon", {"inode/directory"}, {"all/allfiles", "application/zip", "all/all"}},
+      {"Add to archive file", {"all/allfiles"}, {"inode/directory", "all/all"}},
+      {"Extract with Parcelon", {"application/zip", "application/x-lha", "application/x-parcelon-bh"},
+       {"text/plain", "all/allfiles", "inode/directory", "all/all", "text/x-uuencode"}},
+  };
+  const QStringList files = shell::ServiceMenuFiles();
+  ASSERT_EQ(files.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(verbs[i].name);
+    const QString text = QString::fromUtf8(ReadTestFile(files[i]));
+    EXPECT_TRUE(text.contains(QString("\nName=") + verbs[i].name + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nExec=" + env.Path("bin/parcelpeek") + " %f\n")) << text.toStdString();
+    EXPECT_EQ(text.count("\nExec="), 1);
+    QStringList types;
+    for (const QString& line : text.split('\n'))
+      if (line.startsWith("MimeType=")) types = line.mid(9).split(';', Qt::SkipEmptyParts);
+    for (const QString& t : verbs[i].offeredOn) EXPECT_TRUE(types.contains(t)) << t.toStdString();
+    for (const QString& t : verbs[i].notOn) EXPECT_FALSE(types.contains(t)) << t.toStdString();
+  }
+  ASSERT_TRUE(shell::UnregisterVerbs());
+  for (const QString& f : files) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+}
+
 TEST(ShellIntegration, AnExistingStartMenuEntryIsNeverRewritten) {
   TempEnv env;
   const QString entry = shell::ApplicationsFolder() + "/parcelon.desktop";

@@ -148,9 +148,9 @@ TEST(DeleteDialog, SelectedBhEntryGoesAloneByItsStoredName)
     EXPECT_NE(listing.find("keep.txt"), std::string::npos) << listing;
 }
 
-TEST(DeleteDialog, SpecificationsForEverythingDeleteNothing)
+TEST(DeleteDialog, AnEmptySpecificationOrAFirstEverythingMaskDeletesNothing)
 {
-    for (const char* specs : {"", "*.*", "  *.*  ", "*.* *"}) {
+    for (const char* specs : {"", "*.*", "  *.*  "}) {
         DeleteRun run("Zip");
         MakeSources(run.env);
         const std::string archive = run.env.Path("two.zip");
@@ -168,6 +168,17 @@ TEST(DeleteDialog, SpecificationsForEverythingDeleteNothing)
     run.Delete(archive, "Zip", TDeleteform::MatchingFiles, "keep.*");
     EXPECT_EQ(Sorted(ZipNames(archive)), "a/Same.txt\n");
     EXPECT_EQ(ZipTest(archive), 0);
+}
+
+// Only the first word is dropped when it is "*.*": a later "*.*" is a mask like any other.
+TEST(DeleteDialog, OnlyAFirstEverythingMaskIsDropped)
+{
+    DeleteRun run("Zip");
+    MakeSources(run.env);
+    const std::string archive = run.env.Path("two.zip");
+    ASSERT_EQ(RunTool("cd " + Quote(run.env.Path("src")) + " && zip -q " + Quote(archive) + " a/Same.txt keep.txt"), 0);
+    run.Delete(archive, "Zip", TDeleteform::MatchingFiles, "keep.* *.*");
+    EXPECT_FALSE(fs::exists(archive)) << "every entry went, and the empty archive with them";
 }
 
 TEST(DeleteDialog, NoChoiceDoesNothing)

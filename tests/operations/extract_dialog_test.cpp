@@ -480,7 +480,8 @@ TEST_F(ExtractDialogTest, ClearingRefusesAFolderHoldingTheArchiveOrTheHome)
     EXPECT_TRUE(fs::exists(platform::WorkFolderPaths().temp.toStdString()));
 }
 
-TEST_F(ExtractDialogTest, KeepRecordsThePathsActuallyWritten)
+// Every row of the contents list is recorded, also one the run kept ("Only if not exist").
+TEST_F(ExtractDialogTest, KeepRecordsWhereEveryRowGoes)
 {
     ASSERT_EQ(RunShell(Make("mkdir -p s/docs && echo r > s/docs/readme.txt && echo m > s/main.c"
                        " && cd s && zip -q -r ../keep.zip docs main.c && jlha a ../keep.lzh docs/readme.txt main.c"
@@ -502,6 +503,7 @@ TEST_F(ExtractDialogTest, KeepRecordsThePathsActuallyWritten)
     for (const Case& c : cases) {
         fs::remove(c.definition);
         List(c.archive);
+        ASSERT_EQ(u.Model()->rowCount(), 2) << c.archive;
         const std::string target = W("k" + std::to_string(n++));
         fs::create_directories(target);
         std::ofstream(target + "/main.c") << "mine";
@@ -517,8 +519,13 @@ TEST_F(ExtractDialogTest, KeepRecordsThePathsActuallyWritten)
         EXPECT_EQ(ini.ReadString("Location", "File", ""), c.file);
         EXPECT_EQ(ini.ReadString("Location", "Type", ""), c.type);
         const std::string written = target + (c.folders ? "/docs/readme.txt" : "/readme.txt");
-        EXPECT_EQ(ini.ReadInteger("Contents", "Count", -1), 1) << "only what was written: " << c.archive;
-        EXPECT_EQ(ini.ReadString("Contents", "File0", ""), QString::fromStdString(written));
+        QStringList recorded;
+        for (int i = 0; i < ini.ReadInteger("Contents", "Count", -1); ++i)
+            recorded << ini.ReadString("Contents", "File" + QString::number(i), "");
+        QStringList rows{QString::fromStdString(written), QString::fromStdString(target + "/main.c")};
+        recorded.sort();
+        rows.sort();
+        EXPECT_EQ(recorded, rows) << c.archive << ": " << recorded.join(' ').toStdString();
         EXPECT_EQ(ini.ReadString("Contents", "Include", ""), "*.*");
         EXPECT_EQ(ini.ReadString("Contents", "Modified", ""), "01/01/80");
         EXPECT_EQ(ini.ReadString("HowTo", "Rate", ""), c.rate);

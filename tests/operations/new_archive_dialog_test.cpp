@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -105,6 +106,18 @@ TEST(NewArchiveDialog, CreatesAZipWithCommentsAndItsDefinition)
     s.env.ui.AnswerDialog([](QDialog& d) {
         auto& comment = dynamic_cast<Tfilecommentform&>(d);
         EXPECT_TRUE(comment.windowTitle().startsWith("Add comments to "));
+        // The edit's own popup: one "Paste" item on Ctrl+V, never enabled; English or French,
+        // English first.
+        EXPECT_EQ(comment.SRichEdit1->contextMenuPolicy(), Qt::CustomContextMenu);
+        const auto items = comment.PopupMenu1->actions();
+        EXPECT_EQ(items.size(), 1);
+        EXPECT_EQ(comment.Paste1->text(), "Paste");
+        EXPECT_EQ(comment.Paste1->shortcut(), QKeySequence("Ctrl+V"));
+        EXPECT_FALSE(comment.Paste1->isEnabled());
+        EXPECT_EQ(comment.MultLang->count(), 2);
+        EXPECT_EQ(comment.MultLang->itemText(0), "English");
+        EXPECT_EQ(comment.MultLang->itemText(1), "French");
+        EXPECT_EQ(comment.MultLang->currentText(), "English");
         comment.SRichEdit1->setPlainText("two\nlines");
         return int(platform::mrOk);
     });

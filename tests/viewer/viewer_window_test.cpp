@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QUrl>
 
@@ -221,6 +223,15 @@ TEST_F(ViewerTest, NewMakesAnArchiveOfTheDroppedFilesAndListsIt)
         EXPECT_EQ(form.windowTitle(), "New Archive file");
         form.Edit1->setText(target);
         form.LMDForm1FMDragDrop({QString::fromStdString(home / "src/one.txt"), QString::fromStdString(home / "src/two.txt")});
+        // The viewer's dialog has no per-file comments: neither in the selection's popup nor on
+        // its keys; the popup only enables Delete and Clear all.
+        EXPECT_FALSE(form.PopupMenu1->actions().contains(form.Addcomment1));
+        EXPECT_FALSE(form.Selection->actions().contains(form.Addcomment1));
+        form.Addcomment1->setEnabled(false);
+        form.PopupMenu1Popup();
+        EXPECT_TRUE(form.Delete1->isEnabled());
+        EXPECT_TRUE(form.Clearall1->isEnabled());
+        EXPECT_FALSE(form.Addcomment1->isEnabled());
         form.Createit->click();
         return form.result();
     });

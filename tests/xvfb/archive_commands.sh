@@ -29,6 +29,7 @@ for i in $(seq 1 12); do seq 1 $((i * 300)) >"$work/src/file$i.txt"; done
 printf 'notes\n' >"$work/src/docs/notes.txt"
 noise_bytes 30000 3 >"$work/src/docs/random.bin"
 (cd "$work/src" && zip -qr "$work/zip/docs.zip" .)
+cp "$work/zip/docs.zip" "$work/docs-joined.zip"
 mkdir -p "$work/lzh-src/docs"
 cp "$work/src/file1.txt" "$work/src/file2.txt" "$work/lzh-src/"
 cp "$work/src/docs/notes.txt" "$work/src/docs/random.bin" "$work/lzh-src/docs/"
@@ -106,12 +107,17 @@ click Makesfx
 answer_message 04-lzh-program-created
 wait_file "$work/lzh/tools.exe"
 
-# 4. The ZIP program listed as a self-extracting archive and turned back into a plain one.
+# 4. The ZIP program listed as a self-extracting archive and turned back into a plain one: its
+#    "docs.ZIP" is the docs.zip beside it, which is asked about and replaced.
 open_archive "$work/zip/docs.exe"
 shot 05-zip-program-listed
 click Unsfx
+box=$(find_window '^Parcelon$') || fail "Back to native format did not ask about docs.zip"
+shot 06-overwrite-asked
+xdotool windowfocus --sync "$box" key Return
+box_gone() { ! xdotool search --onlyvisible --name '^Parcelon$' 2>/dev/null | grep -qx "$1"; }
+wait_for "the question's closing" box_gone "$box"
 answer_message 06-converted-back
-wait_file "$work/zip/docs.ZIP"
 
 # 5. Encode a file of the folder list; then decode what was encoded, in a folder of its own.
 on_only_file "$work/enc" Encode "$work/enc/report0.UUE" 07-file-selected
@@ -165,9 +171,10 @@ grep -q '^No errors detected' <<<"$tested" || fail "unzip does not accept docs.e
 # lists nothing and says nothing is wrong); jlha finds it and tests every entry.
 tested=$(jlha t "$work/lzh/tools.exe" 2>&1) || fail "jlha does not accept tools.exe: $tested"
 [ "$(grep -c 'Tested' <<<"$tested")" = 4 ] || fail "jlha did not test the four entries of tools.exe: $tested"
-# Back to native format gave the archive that was joined.
-cmp "$work/zip/docs.zip" "$work/zip/docs.ZIP" || fail "docs.ZIP differs from docs.zip"
-unzip -tq "$work/zip/docs.ZIP" >/dev/null || fail "unzip does not accept docs.ZIP"
+# Back to native format gave the archive that was joined, under the name it already had.
+[ ! -e "$work/zip/docs.ZIP" ] || fail "docs.ZIP was written beside docs.zip"
+cmp "$work/docs-joined.zip" "$work/zip/docs.zip" || fail "docs.zip is not the archive that was joined"
+unzip -tq "$work/zip/docs.zip" >/dev/null || fail "unzip does not accept docs.zip"
 # The encoded file decodes with the peer, and Decode gave the same bytes.
 uudecode -o "$work/peer.bin" "$work/dec/mail.uue" || fail "uudecode refused the encoded file"
 cmp "$work/peer.bin" "$work/enc/report.bin" || fail "uudecode disagrees"

@@ -56,26 +56,6 @@ start() {  # archive rows
 }
 stop() { kill "$pid"; wait "$pid" 2>/dev/null || true; }
 
-# Extract through the dialog into a new folder, then compare with the peer's extraction.
-extract_into() {  # target
-  click Extract
-  dlg=$(find_window '^Extract ') || { say "the Extract dialog did not show"; exit 1; }
-  wait_log "shown Form6" >/dev/null
-  shot "$2"
-  xdotool windowfocus --sync "$dlg"
-  click_in_dialog Form6.IncCombo1
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$1"
-  click_in_dialog Form6.Extract
-  wait_window_gone '^Extract '
-}
-click_in_dialog() {  # dialog.control
-  local x y
-  read -r x y < <(grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }')
-  [ -n "${x:-}" ] || { say "no position known for $1"; return 1; }
-  xdotool mousemove --window "$dlg" "$x" "$y" click 1
-}
-
 # 1. A ZIP: listed, extracted whole, an entry viewed, a file dropped on it, a comment set.
 start "$work/a/a.zip" 14
 shot 01-zip-listed

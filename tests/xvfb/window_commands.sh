@@ -4,13 +4,15 @@
 # file renamed in the folder list with F2 (and a name with a slash refused), the Folder and
 # Archive toolbars dragged by their handles to dock above the folder list and above the contents
 # list, and View > "Shell context menu" switched on and off, checking what it writes under the
-# test's own XDG folders. A screenshot of every step is kept.
+# test's own XDG folders; while it is on, the file manager's "Extract with Parcelon" on two
+# selected archives (its Exec line run once per archive) lists each in a viewer, which extracts
+# it (unzip and lhasa agree). A screenshot of every step is kept.
 # Usage: window_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip; do
+for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
   command -v "$tool" >/dev/null || { echo "window_commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$parcelon" ] || { echo "window_commands: $parcelon is not built" >&2; exit 1; }
@@ -24,13 +26,20 @@ mkdir -p "$work/files" "$work/arch"
 printf 'renamed, not changed\n' >"$work/files/before.txt"
 printf 'listed\n' >"$work/arch/a.txt"
 (cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
+# Two archives to select in the file manager, and what the peers extract from them.
+mkdir -p "$work/sel-src/docs" "$work/selected" "$work/peer-zip" "$work/peer-lzh"
+for i in 1 2 3; do seq 1 $((i * 400)) >"$work/sel-src/part$i.txt"; done
+noise_bytes 20000 5 >"$work/sel-src/docs/data.bin"
+(cd "$work/sel-src" && zip -qr "$work/selected/one.zip" . && jlha a1q "$work/selected/two.lzh" part1.txt docs/data.bin >/dev/null)
+(cd "$work/peer-zip" && unzip -q "$work/selected/one.zip")
+(cd "$work/peer-lzh" && lhasa xq "$work/selected/two.lzh")
 
 cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
 work=$1 parcelon=$2 here=$3
 shots=$work/shots log=$work/listed.log
-verbs=$XDG_DATA_HOME/kio/servicemenus/parcelon.desktop
+verbs=$XDG_DATA_HOME/kio/servicemenus/parcelon-compress.desktop
 types=$XDG_CONFIG_HOME/mimeapps.list
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
@@ -133,29 +142,82 @@ wait_window_gone '^Parcelon$' || fail "the refusal did not close"
 [ ! -e "$work/escaped.txt" ] || fail "the file left its folder"
 
 # 3. View > "Shell context menu" (the menu's last item) on: the three verbs in the file manager's
-#    service menu and the archive types in mimeapps.list; off again: the verbs go, the types stay.
+#    service menus and the archive types in mimeapps.list; off again: the verbs go, the types stay.
 keys_to "$win" alt+v
 wait_quiet
 xdotool key Up
 shot 07-shell-item
 xdotool key Return
 wait_file "$verbs" || fail "the verbs were not written"
-for verb in "Compress with Parcelon" "Add to archive file" "Extract with Parcelon"; do
-  grep -qx "Name=$verb" "$verbs" || fail "the verb '$verb' is missing"
+for verb in "compress:Compress with Parcelon" "archive:Add to archive file" "extract:Extract with Parcelon"; do
+  file=$(dirname "$verbs")/parcelon-${verb%%:*}.desktop
+  grep -qx "Name=${verb#*:}" "$file" || fail "the verb '${verb#*:}' is missing"
+  grep -q "^Exec=$(dirname "$parcelon")/parcel.* %f$" "$file" || fail "the verb '${verb#*:}' does not start the program with one item"
 done
-[ "$(grep -c "^Exec=$(dirname "$parcelon")/parcel" "$verbs")" -eq 3 ] || fail "the verbs do not start the program"
 # (The types come after the verbs, once the MIME database is brought up to date.)
 wait_for "the archive types' registration" grep -q '^application/zip=parcel' "$types"
 wait_quiet
 cp "$types" "$work/types-on"
+
+# 4. The file manager's "Extract with Parcelon" with two archives selected: it is offered on the
+#    archive types only (not on a text file), and its Exec line starts the program once per item
+#    (%f). Each start lists its archive in a viewer window of its own, whose Extract dialog
+#    extracts it; the peers' extractions are the reference.
+extract_verb=$(dirname "$verbs")/parcelon-extract.desktop
+offered=$(sed -n 's/^MimeType=//p' "$extract_verb")
+for type in application/zip application/x-lha; do
+  grep -q "\(^\|;\)$type;" <<<"$offered" || fail "Extract with Parcelon is not offered on $type"
+done
+grep -q '\(^\|;\)text/plain;' <<<"$offered" && fail "Extract with Parcelon is offered on a text file"
+read -ra exec_line < <(sed -n 's/^Exec=//p' "$extract_verb")
+[ "${exec_line[-1]}" = %f ] || fail "the Extract verb does not take one item: ${exec_line[*]}"
+explorer_win=$win explorer_log=$log
+peek_pids=()
+n=0
+for archive in "$work/selected/one.zip" "$work/selected/two.lzh"; do
+  n=$((n + 1))
+  PARCELON_LISTING_LOG=$work/peek$n.log "${exec_line[@]:0:${#exec_line[@]}-1}" "$archive" &
+  peek_pids+=($!)
+done
+trap 'kill $pid "${peek_pids[@]}" 2>/dev/null || true' EXIT
+peek_window() {  # pid
+  local i id
+  for i in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --pid "$1" --name '^Parcelon  viewer' 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+n=0
+for kind in zip lzh; do
+  n=$((n + 1))
+  archive=$work/selected/$([ $kind = zip ] && echo one.zip || echo two.lzh)
+  log=$work/peek$n.log
+  win=$(peek_window "${peek_pids[n - 1]}") || fail "no viewer window for $archive"
+  wait_listed "$archive" >/dev/null || fail "$archive was not listed"
+  wait_log "geometry Extract " >/dev/null || fail "the viewer's layout was never logged"
+  # The layout is logged for the window at the screen's corner.
+  xdotool windowmove --sync "$win" 0 0
+  xdotool windowraise "$win"
+  wait_quiet
+  shot "10-extract-verb-$kind-listed"
+  extract_into "$work/out-$kind" "11-extract-verb-$kind-dialog"
+  wait_for "the extraction of $archive" diff -r "$work/peer-$kind" "$work/out-$kind"
+  shot "12-extract-verb-$kind-extracted"
+  kill "${peek_pids[n - 1]}"
+  wait "${peek_pids[n - 1]}" 2>/dev/null || true
+done
+win=$explorer_win log=$explorer_log
 keys_to "$win" alt+v
 wait_quiet
 xdotool key Up
 shot 08-shell-item-checked
 xdotool key Return
 wait_for "the verbs' removal" test ! -e "$verbs"
+! ls "$(dirname "$verbs")"/parcelon*.desktop >/dev/null 2>&1 || fail "a verb stayed after switching off"
 cmp -s "$types" "$work/types-on" || fail "switching off changed the file types"
-shot 09-shell-off
+shot 13-shell-off
 
 exit_parcelon "$win" "$pid"
 DRIVE

@@ -219,3 +219,26 @@ go_to() {  # folder rows
   done
   fail "the folder list never showed the $2 rows of $1"
 }
+
+# Clicks a control of the dialog $dlg at its centre, from the dialog's last layout line.
+click_in_dialog() {  # dialog.control
+  local x y
+  read -r x y < <(grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3 + int($5 / 2), $4 + int($6 / 2) }')
+  [ -n "${x:-}" ] || { say "no position known for $1"; return 1; }
+  xdotool mousemove --window "$dlg" "$x" "$y" click 1
+}
+
+# Extracts the archive listed in the window $win through its Extract dialog into a folder typed
+# as the target; the dialog is kept as a screenshot.
+extract_into() {  # target screenshot
+  click Extract
+  dlg=$(find_window '^Extract ') || { say "the Extract dialog did not show"; exit 1; }
+  wait_log "shown Form6" >/dev/null
+  shot "$2"
+  xdotool windowfocus --sync "$dlg"
+  click_in_dialog Form6.IncCombo1
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  click_in_dialog Form6.Extract
+  wait_window_gone '^Extract '
+}

@@ -4,6 +4,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/archive_range_input.h"
 #include "engine/core/entry_sink.h"
+#include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
 #include "engine/core/stored_name.h"
 #include "engine/crc.h"
@@ -48,12 +49,16 @@ void TUnGZIP::ExtractEntries() {
     if (Cancel || Input.Size() <= kGzipHeaderSize) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
     // The stored name's file part, else the archive's own name less its last extension.
     std::string name = h.IsGzip() && (h.flags & kGzipFlagName) ? StoredNamePart(h.name) : std::string();
-    if (name.empty()) {
+    const bool named = !name.empty();
+    if (!named) {
       name = StoredNamePart(ArchiveFile);
       const size_t dot = name.rfind('.');
       if (dot != std::string::npos && dot > 0) name.resize(dot);
     }
     if (!BuildOutputName(StoredNameText(name))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
+    // Without a stored name the lister names the entry by the archive's own path: the owner
+    // asks about that entry, though the output takes the name alone.
+    if (!named) ConfineStoredNameInto(StoredPath, StoredNameText(ExtractFilePath(ArchiveFile) + name));
     ExtractedCount = 1;
     if (!AskOwner(true, 1)) return;
     // Everything that cannot be decoded is refused before an output exists.

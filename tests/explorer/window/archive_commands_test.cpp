@@ -162,21 +162,20 @@ protected:
     std::unique_ptr<TExplorer2> window_;
 };
 
-// A ZIP and an LZH become programs beside them that list, extract and convert back in Parcelon
-// and extract by themselves in an empty folder.
+// A ZIP and an LZH become programs beside them that list and extract in Parcelon and extract by
+// themselves in an empty folder; the ZIP's converts back, the LZH's is read where it is.
 TEST_F(ArchiveCommands, MakeSelfExeAndBackToNativeFormat)
 {
     struct Case {
         const char* archive;
         const char* make;
         const char* stub;
-        const char* native;  // the converted archive's name
+        const char* native;  // the converted archive's name; none for a type not converted
         const char* peerTest;
     };
     const Case cases[] = {
         {"docs.zip", "zip -q -r ../work/docs.zip readme.txt docs", "ZipSfx.exe", "docs.ZIP", "unzip -t"},
-        {"tools.v2.lzh", "jlha a ../work/tools.v2.lzh readme.txt docs/notes.txt", "LhaSfx.exe", "tools.LZH",
-         "jlha t"},
+        {"tools.v2.lzh", "jlha a ../work/tools.v2.lzh readme.txt docs/notes.txt", "LhaSfx.exe", nullptr, "jlha t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -215,10 +214,46 @@ TEST_F(ArchiveCommands, MakeSelfExeAndBackToNativeFormat)
         fs::remove(archive);
         ui_.calls.clear();
         window_->UnsfxClick();
+        if (!c.native) {
+            ASSERT_EQ(Messages(), QStringList{"Unsupported or invalid archive type."});
+            EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1) << "nothing written";
+            fs::remove_all(work_);
+            continue;
+        }
         ASSERT_EQ(Messages(), QStringList{QString::fromStdString((work_ / c.native).string()) + " created"});
         EXPECT_EQ(Slurp(work_ / c.native), archiveBytes);
         fs::remove_all(work_);
     }
+}
+
+// The plain archive's name is looked up without regard to case: an existing "docs.zip" is the
+// "docs.ZIP" that Back to native format would write, so it is asked about first.
+TEST_F(ArchiveCommands, BackToNativeFormatAsksBeforeReplacingANameOfAnotherCase)
+{
+    fs::create_directories(work_);
+    ASSERT_EQ(Sh(src_, "zip -q -r ../work/docs.zip readme.txt docs"), 0);
+    const std::string archiveBytes = Slurp(work_ / "docs.zip");
+    Spill(work_ / "docs.exe", Slurp(fs::path(PARCELON_PROGRAM_DIR) / "ZipSfx.exe") + archiveBytes);
+    Spill(work_ / "docs.zip", "an older archive");
+    OpenArchive(work_ / "docs.exe");
+    ASSERT_TRUE(window_->Unzipper().IsSelfExtracting());
+
+    const struct {
+        int answer;
+        std::string left;  // what docs.zip holds afterwards
+    } cases[] = {{platform::mrCancel, "an older archive"}, {platform::mrOk, archiveBytes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ui_.calls.clear();
+        ui_.AnswerMessage(c.answer);
+        window_->UnsfxClick();
+        const QStringList messages = Messages();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages[0], "This file already exists, overwrite it ?");
+        EXPECT_EQ(Slurp(work_ / "docs.zip"), c.left);
+        EXPECT_FALSE(fs::exists(work_ / "docs.ZIP")) << "one file, as the system sees it";
+    }
+    EXPECT_EQ(Messages().value(1), QString::fromStdString((work_ / "docs.zip").string()) + " created");
 }
 
 TEST_F(ArchiveCommands, MakeSelfExeNeverDestroysAFile)
@@ -318,7 +353,7 @@ TEST_F(ArchiveCommands, DecodeStaysInTheFolderAndAsksBeforeReplacing)
     Spill(work_ / "data.bin", std::string(5000, 'd') + "tail");
     ASSERT_EQ(Sh(work_, "uuencode data.bin ../../outside/evil.bin > climb.uue"
                         " && uuencode data.bin .. > dots.uue && uuencode data.bin data.bin > same.uue"
-                        " && uuencode data.bin link.bin > link.uue && printf 'no begin here\\n' > plain.txt"),
+                        " && uuencode data.bin link.bin > link.uue && printf 'no begin here\\n' > plain"),
               0);
     Spill(tmp_.path() / "outside/victim", "keep me");
     fs::create_symlink(tmp_.path() / "outside/victim", work_ / "link.bin");
@@ -331,7 +366,7 @@ TEST_F(ArchiveCommands, DecodeStaysInTheFolderAndAsksBeforeReplacing)
     const Step steps[] = {
         {"climb.uue", 0, {}},
         {"dots.uue", 0, {"Operation failed..."}},
-        {"plain.txt", 0, {"Operation failed..."}},
+        {"plain", 0, {"Operation failed..."}},  // no "begin" line, and no name for another format
         {"same.uue", platform::mrCancel, {"This file already exists, overwrite it ?"}},
         {"link.uue", platform::mrOk, {"This file already exists, overwrite it ?"}},
     };
@@ -351,6 +386,69 @@ TEST_F(ArchiveCommands, DecodeStaysInTheFolderAndAsksBeforeReplacing)
     EXPECT_EQ(Slurp(work_ / "link.bin"), Slurp(work_ / "data.bin"));
     for (const auto& e : fs::directory_iterator(work_))
         EXPECT_EQ(e.path().filename().string().rfind(".parcelon", 0), std::string::npos) << e.path();
+}
+
+// Base64 and quoted-printable files that Parcelon encoded decode back to the same bytes, under
+// the encoded file's name without its last extension, asking before replacing a file; a name
+// with no extension left is refused.
+TEST_F(ArchiveCommands, Base64AndQuotedPrintableDecodeUnderTheNameWithoutItsLastExtension)
+{
+    fs::create_directories(work_ / "enc");
+    std::string binary;
+    for (int i = 0; i < 6000; ++i)
+        binary += static_cast<char>(i * 77 >> 3);
+    // Quoted-printable is mail's text encoding: its lines end in CR LF, as it writes them.
+    const std::string text = "line one = one\r\n\ttabbed, with a trailing blank \r\n" + std::string(200, 'w') +
+                             "\r\n\xe9t\xe9 \x01\x7f\r\nlast line without an end";
+    const struct {
+        const char* format;
+        const std::string& data;
+        const char* encoded;  // what Encode wrote
+        const char* renamed;  // the name it is decoded from
+        const char* decoded;
+    } cases[] = {
+        {"Base64", binary, "report0.B64", "report.pdf.b64", "report.pdf"},
+        {"Quoted Printable", text, "report0.Q_P", "x.qp", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string& data = c.data;
+        Spill(work_ / "enc/report.bin", data);
+        const fs::path dec = work_ / (std::string("dec-") + c.decoded);
+        fs::create_directories(dec);
+        SetEncoding(c.format, 0);
+        SelectInFolderList(work_ / "enc/report.bin");
+        window_->EncodeClick();
+        ASSERT_TRUE(fs::exists(work_ / "enc" / c.encoded));
+        fs::rename(work_ / "enc" / c.encoded, dec / c.renamed);
+
+        ui_.calls.clear();
+        SelectInFolderList(dec / c.renamed);
+        window_->DecodeClick();
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+        EXPECT_TRUE(Slurp(dec / c.decoded) == data);
+
+        // Again: the file is there now, so the question comes first; Cancel keeps it.
+        Spill(dec / c.decoded, "mine");
+        ui_.calls.clear();
+        ui_.AnswerMessage(platform::mrCancel);
+        SelectInFolderList(dec / c.renamed);
+        window_->DecodeClick();
+        EXPECT_EQ(Messages(), QStringList{"This file already exists, overwrite it ?"});
+        EXPECT_EQ(Slurp(dec / c.decoded), "mine");
+        ui_.calls.clear();
+        ui_.AnswerMessage(platform::mrOk);
+        SelectInFolderList(dec / c.renamed);
+        window_->DecodeClick();
+        EXPECT_TRUE(Slurp(dec / c.decoded) == data);
+
+        // Without an extension there is no name to decode to.
+        fs::rename(dec / c.renamed, dec / "noext");
+        ui_.calls.clear();
+        SelectInFolderList(dec / "noext");
+        window_->DecodeClick();
+        EXPECT_EQ(Messages(), QStringList{"Operation failed..."});
+    }
 }
 
 // A decoded archive is listed at once.

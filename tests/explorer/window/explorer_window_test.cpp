@@ -508,6 +508,18 @@ TEST_F(ExplorerTest, CommandLineListsAnArchiveAndPacksEverythingElse)
     EXPECT_EQ(window->TreeFolder(), QFileInfo(archive).absolutePath());
 
     // The rest goes into a new temporary archive in the home folder, folders with what is in them.
+    int statusShown = 0;
+    struct ShowCounter : QObject {
+        int& count;
+        explicit ShowCounter(int& c) : count(c) {}
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == "Statusform")
+                ++count;
+            return false;
+        }
+    } counter(statusShown);
+    qApp->installEventFilter(&counter);
     const QStringList sources = {QString::fromStdString((root / "pack" / "a.txt").string()),
                                  QString::fromStdString((root / "pack" / "sub").string()), QString()};
     window->DragParam(sources);
@@ -534,7 +546,14 @@ TEST_F(ExplorerTest, CommandLineListsAnArchiveAndPacksEverythingElse)
     Shell("lhasa t '" + lzh.string() + "' >/dev/null");
     EXPECT_EQ(window->Rows().rowCount(), 3);
     EXPECT_EQ(FilenamePanel(), QString::fromStdString(lzh.string()));
-    EXPECT_TRUE(ui.calls.empty());
+    // Each pack is a run like any other: its progress window, then its closing message.
+    QStringList closing;
+    for (const auto& c : ui.CallsOf(platform::ScriptedUiService::Kind::Message))
+        closing << c.text;
+    const auto added = [](const fs::path& p) { return "File(s) has been added to " + QString::fromStdString(p.string()); };
+    EXPECT_EQ(closing, (QStringList{added(zip), added(home / "Temporary Zip File(2).ZIP"), added(lzh)}));
+    EXPECT_EQ(statusShown, 3);
+    qApp->removeEventFilter(&counter);
     qputenv("HOME", oldHome);
 }
 

@@ -411,6 +411,57 @@ TEST_F(ExtractCommandsTest, DoubleClickListsANestedArchiveAndOpensOtherFiles)
     EXPECT_TRUE(window->MasterArchive.isEmpty());
 }
 
+// The one entry of a GZIP file opens, views and prints as any entry does; a TAR inside is listed
+// as a nested archive with the way back to the master file.
+TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
+{
+    Make("mkdir -p t/docs && echo 'the readme' > t/docs/readme.txt && echo 'a note' > t/note.txt"
+         " && tar -C t -cf docs.tar docs note.txt && gzip -n docs.tar");
+    const QString master = QString::fromStdString(W("docs.tar.gz"));
+    const std::string tarBytes = [&] {
+        Make("gzip -dc docs.tar.gz > plain.tar");
+        return ReadAll(W("plain.tar"));
+    }();
+    Open("docs.tar.gz");
+    ASSERT_EQ(window->Rows().rowCount(), 1);
+    EXPECT_EQ(window->Rows().Row(0).Name, "docs.tar");
+    // Without a stored name the entry is listed under the archive's own folder.
+    const std::string folder = window->Rows().Row(0).Path;
+
+    Select(folder, "docs.tar");
+    Trigger("Openwithnotepad1");
+    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
+    EXPECT_EQ(launcher.calls[0].target, temp + "/docs.tar");
+    EXPECT_TRUE(ReadAll((temp + "/docs.tar").toStdString()) == tarBytes);
+
+    launcher.calls.clear();
+    Select(folder, "docs.tar");
+    Trigger("Print2");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Print);
+    EXPECT_EQ(launcher.calls[0].target, temp + "/docs.tar");
+
+    launcher.calls.clear();
+    Select(folder, "docs.tar");
+    window->ExtListView1DblClick();
+    EXPECT_EQ(window->Unzipper().ArchiveName, (temp + "/docs.tar").toStdString());
+    EXPECT_EQ(window->Rows().rowCount(), 2);
+    EXPECT_EQ(window->MasterArchive, master);
+    EXPECT_TRUE(window->findChild<QAction*>("Parent")->isVisible());
+    EXPECT_TRUE(launcher.calls.empty());
+    // Its files view in turn.
+    Select("DOCS/", "readme.txt");
+    Trigger("Openwithnotepad1");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(ReadAll(launcher.calls[0].target.toStdString()), "the readme\n");
+
+    window->ParentClick();
+    EXPECT_EQ(window->Unzipper().ArchiveName, master.toStdString());
+    EXPECT_EQ(window->Rows().rowCount(), 1);
+}
+
 TEST_F(ExtractCommandsTest, ProgramsAskBeforeTheyOpenAndTheirCopiesLoseTheExecBits)
 {
     Make("mkdir s && printf '#!/bin/sh\\necho hi\\n' > s/run.sh && chmod 755 s/run.sh && cp /bin/true s/tool"

@@ -220,6 +220,16 @@ TEST_F(NavigationTest, TheFolderFilterShowsMatchingFilesWithTheirCount)
     window->FiltreDblClick();
     EXPECT_EQ(edit->text(), "*.*");
     EXPECT_FALSE(window->FolderFilterOn);
+
+    // Unfiltering clears the status panels, those of an open archive too.
+    const fs::path archive = MakeZip(root / "one" / "open.zip");
+    window->OpenFolderListItem(Q(archive));
+    ASSERT_EQ(FilenamePanel(), Q(archive));
+    edit->setText("*.zip");
+    window->FiltreExit();
+    window->Unfilter1Click();
+    EXPECT_EQ(FilenamePanel(), "");
+    EXPECT_EQ(Panel("nbr"), "");
 }
 
 TEST_F(NavigationTest, ViewStylesApplyToBothListsWithTheirCheckMarks)

@@ -103,11 +103,13 @@ TEST_F(WindowCommands, ShellContextMenuRegistersTheVerbsAndSwitchingOffKeepsTheF
 
     item->trigger();  // on
     EXPECT_TRUE(item->isChecked());
-    const QByteArray verbs = Read(menuFile);
+    QByteArray verbs;
+    for (const QString& file : shell::ServiceMenuFiles())
+        verbs += Read(file);
     ASSERT_FALSE(verbs.isEmpty()) << menuFile.toStdString();
     for (const char* verb : {"Name=Compress with Parcelon", "Name=Add to archive file", "Name=Extract with Parcelon"})
         EXPECT_TRUE(verbs.contains(verb)) << verb;
-    EXPECT_EQ(verbs.count(QByteArray("Exec=") + (root / "bin" / "parcelpeek").c_str() + " %F"), 3) << verbs.toStdString();
+    EXPECT_EQ(verbs.count(QByteArray("Exec=") + (root / "bin" / "parcelpeek").c_str() + " %f"), 3) << verbs.toStdString();
     EXPECT_TRUE(menuFile.startsWith(Q(root / "data")));  // under the test's own XDG folders
     const QByteArray types = Read(shell::MimeappsList());
     EXPECT_TRUE(types.contains("application/zip=parcelpeek.desktop;")) << types.toStdString();
@@ -124,7 +126,8 @@ TEST_F(WindowCommands, ShellContextMenuRegistersTheVerbsAndSwitchingOffKeepsTheF
 
     item->trigger();  // off: the verbs go, the file types stay, the question comes back
     EXPECT_FALSE(item->isChecked());
-    EXPECT_FALSE(QFile::exists(menuFile));
+    for (const QString& file : shell::ServiceMenuFiles())
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     EXPECT_EQ(Read(shell::MimeappsList()), types);
     EXPECT_TRUE(QFile::exists(shell::ApplicationsFolder() + "/parcelpeek.desktop"));
     EXPECT_EQ(StoredBool(platform::HKEY_USERS, shellKey, "Menu"), 0);

@@ -468,6 +468,19 @@ TEST_F(WindowEvents, DeleteInTheTreeStartsTheChecksThatFollowAVanishedFolder)
     EXPECT_FALSE(window->Timer1->isActive());
 }
 
+TEST_F(WindowEvents, AKeyPressedInTheFolderListGivesTheDefaultCursorBack)
+{
+    auto* list = View("PTShellList1");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTest::keyPress(list, Qt::Key_Down);
+    const bool reset = QApplication::overrideCursor() == nullptr;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QTest::keyRelease(list, Qt::Key_Down);
+    EXPECT_TRUE(reset);
+}
+
 TEST_F(WindowEvents, NewDownloadsJoinTheRecentListsAndTheLastIsListedWhenItIsAnArchive)
 {
     const QString downloads = Work("downloads");
@@ -475,8 +488,11 @@ TEST_F(WindowEvents, NewDownloadsJoinTheRecentListsAndTheLastIsListedWhenItIsAnA
     window->SetDownloadWatch(downloads);
     EXPECT_TRUE(window->Spy->GetEnabled());
     EXPECT_EQ(window->Spy->GetFolder(), downloads);
-    for (const char* ext : {".bh", ".gz", ".zip", ".exe"})
+    for (const char* ext : {".bh.gz", ".zip", ".exe"})
         EXPECT_TRUE(window->Spy->Extensions.contains(ext)) << ext;
+    // ".bh.gz" is one entry of the list, not two.
+    for (const char* ext : {".bh", ".gz"})
+        EXPECT_FALSE(window->Spy->Extensions.contains(ext)) << ext;
 
     Write("downloads/notes.zip", "not really an archive");
     const QString zip = MakeArchive("downloads/real.zip", "zip -q");

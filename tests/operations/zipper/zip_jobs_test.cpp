@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/settings_store.h"
 #include "zipper_fixture.h"
 
 namespace {
@@ -273,14 +274,14 @@ TEST_F(ZipJobs, TheArchiveIsNeverItsOwnSource)
     EXPECT_EQ(Entries(P("src/own.zip")), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(ZipJobs, DeletesTakeExactNamesAndNeverEmptyAnArchiveByAMaskOfEverything)
+TEST_F(ZipJobs, DeletesTakeExactNamesAndAFirstMaskOfEverythingIsDropped)
 {
     ASSERT_EQ(Sh("mkdir -p d/sub && echo 1 > d/a.txt && echo 2 > d/sub/a.txt && echo 3 > d/b.txt && "
                  "cd d && zip -q -r ../x.zip a.txt sub b.txt"),
               0);
     const std::string archive = P("x.zip");
     const std::string before = Read(archive);
-    for (const char* specs : {"*.*", "", "*"}) {
+    for (const char* specs : {"*.*", "", " *.* "}) {
         z.SetFormat("Zip");
         z.ResetJob();
         z.SetArchive(archive);
@@ -327,6 +328,39 @@ TEST_F(ZipJobs, ANestedJobIsRefusedAndTheRunningOneCompletes)
     EXPECT_EQ(Entries(P("n.zip")), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(SawMessage("Please wait: another archive job is running."));
     EXPECT_TRUE(SawSuccess());
+}
+
+// The default format is taken as stored, compared exactly: any other value leaves no format,
+// and a job without one writes nothing. A store without the value has the first-run default.
+TEST_F(ZipJobs, TheDefaultFormatIsOneOfThreeExactNamesOrNone)
+{
+    Write("src/a.txt", "a");
+    const struct {
+        const char* stored;  // nullptr: no value
+        const char* format;
+    } cases[] = {{"Zip", "Zip"}, {"Lha", "Lha"}, {"Bh", "Bh"}, {"zip", ""}, {"Arj", ""}, {"", ""}, {nullptr, "Zip"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        {
+            platform::TRegistry reg(platform::HKEY_USERS);
+            ASSERT_TRUE(reg.OpenKey(SettingsSubkey("Format"), true));
+            if (c.stored)
+                reg.WriteString("Default", c.stored);
+            else
+                reg.DeleteValue("Default");
+        }
+        z.SetFormat("Zip");
+        z.LoadDefaultFormat();
+        EXPECT_EQ(z.FormatName(), c.format);
+        if (*c.format)
+            continue;
+        z.ResetJob();
+        z.AddPath(P("src/a.txt"));
+        z.SetArchive(P("none.zip"));
+        z.Execute(0);
+        EXPECT_NE(z.JobResult, 0);
+        EXPECT_FALSE(fs::exists(P("none.zip")));
+    }
 }
 
 TEST_F(ZipJobs, NoDateMeansNoFilterAndOldFilesStay)
