@@ -361,7 +361,7 @@ TEST_F(ExtractDialogTest, ANewFolderRenamedInTheTreeIsTheTarget)
     EXPECT_TRUE(f->Extract->isEnabled());
     f->ExtractClick();
     EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
-    EXPECT_EQ(ReadFile(W("dest/Reports/one.txt")), "one\n");
+    EXPECT_EQ(test_support::ReadText(W("dest/Reports/one.txt")), "one\n");
 }
 
 TEST_F(ExtractDialogTest, DeleteAfterExtractionTrashesOnlyAfterACleanRun)
