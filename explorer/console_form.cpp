@@ -213,7 +213,7 @@ void Tcommand::ConnectZip()
         ShowLine("Replacing " + file);
         const int answer = platform::Ui().MessageBox(this, "Parcelon",
                                                      "File " + file + " already exists\ndo you want to replace it",
-                                                     platform::MsgIcon::None, platform::mbYesNoCancel);
+                                                     platform::MsgIcon::Error, platform::mbYesNoCancel);
         r.Reply = answer == platform::mrYes ? 1 : 0;
         if (answer != platform::mrYes && answer != platform::mrNo)
             Zip.AbortRequested = true;
@@ -447,8 +447,8 @@ void Tcommand::ChangeLine(const QStringList& words)
         }
         if (arg.startsWith("../"))
             return ChangeFolder(Parent(F) + "/" + arg.mid(3));
-        if (arg == "..")
-            return F == "/" || ChangeFolder(Parent(F));
+        if (arg == "..")  // a drive's root is as far up as it goes
+            return F == "/" || F == DriveRootOfPrompt() || ChangeFolder(Parent(F));
         if (arg.startsWith('/'))
             return ChangeFolder(DriveRootOfPrompt() + arg);
         return ChangeFolder(F + "/" + arg);
@@ -655,6 +655,9 @@ int Tcommand::ViewZip(const QString& name)
     if (!full.contains('/'))
         full = Folder() + "/" + full;
     full = QFileInfo(full).absoluteFilePath();
+    // Reported as a missing archive of the other commands is; the console stays.
+    if (!QFileInfo(full).isFile())
+        return ziplib::zrNotFound;
     ExplorerLink* explorer = Form1 ? Form1->Explorer() : nullptr;
     if (explorer)
         explorer->OpenArchive(full);

@@ -14,6 +14,7 @@
 
 #include "explorer/assign_drive_form.h"
 #include "explorer/explorer_window.h"
+#include "explorer/folder_combo.h"
 #include "explorer/last_archives_form.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
@@ -57,7 +58,7 @@ void TExplorer2::LastZipentries1Click()
     SavedTreePercent = TreePercent();
     TForm11 dialog(this, this);
     SavedFolder = TreeFolder();
-    dialog.PTShellCombo1->setEditText(TreeFolder());
+    FillFolderCombo(*dialog.PTShellCombo1, TreeFolder());
     platform::Ui().ExecDialog(dialog);
     if (!LastArchivesView)
         SavedFolder.clear();

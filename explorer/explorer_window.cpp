@@ -6,6 +6,7 @@
 #include "operations/fallback_icons.h"
 #include "explorer/filter_dialog.h"
 #include "explorer/splash_window.h"
+#include "platform/recent_documents.h"
 #include "explorer/temporary_pack.h"
 #include "explorer/window_placement.h"
 #include "operations/archive_contents_model.h"
@@ -114,6 +115,7 @@ TExplorer2::TExplorer2(QWidget* parent)
     WireNameEditing();
     WireShellMenu();
     WireToolbarCloseButtons();
+    WireToolbarDocks();
     WireWindowEvents();
     WireSfxCommands();
     WireEncodeCommands();
@@ -743,8 +745,9 @@ void TExplorer2::FormCreate()
                 if (width == "9999") {
                     setWindowState(windowState() | Qt::WindowMaximized);
                 } else {
-                    setGeometry(left.toInt(), reg.ReadString("HTop").toInt(), width.toInt(),
-                                reg.ReadString("HHeight").toInt());
+                    // The saved place is the frame's; the size the client area's.
+                    resize(width.toInt(), reg.ReadString("HHeight").toInt());
+                    move(left.toInt(), reg.ReadString("HTop").toInt());
                 }
                 if (reg.ValueExists("ShowDir"))
                     ShowFolders = reg.ReadBool("ShowDir");
@@ -760,8 +763,15 @@ void TExplorer2::FormCreate()
     LastTreeFolder.clear();
 
     platform::TRegistry tb(platform::HKEY_CURRENT_USER);
-    if (tb.OpenKeyReadOnly(kToolbarKey) && tb.ValueExists("State"))
-        restoreState(tb.ReadBinaryData("State"));
+    if (tb.OpenKeyReadOnly(kToolbarKey)) {
+        try {
+            if (tb.ValueExists("State"))
+                restoreState(tb.ReadBinaryData("State"));
+            RestoreToolbarDocks(tb);
+        } catch (const platform::ERegistryException&) {
+            // A damaged value keeps the toolbars where they are.
+        }
+    }
     for (auto [item, bar] : {std::pair{"Files1", "FilesTb"}, {"Tools1", "Toolstb"}, {"Help3", "HelpTb"},
                              {"Archive1", "Archivetb"}, {"Folder1", "Foldertb"}})
         findChild<QAction*>(item)->setChecked(!findChild<QToolBar*>(bar)->isHidden());
@@ -790,14 +800,28 @@ void TExplorer2::SaveLayout()
     platform::TRegistry reg(platform::HKEY_USERS);
     if (reg.OpenKey(kExplorerKey, true)) {
         const QRect g = isMaximized() ? normalGeometry() : geometry();
-        reg.WriteString("HLeft", QString::number(g.left()));
-        reg.WriteString("HTop", QString::number(g.top()));
+        const QPoint at = isMaximized() ? g.topLeft() : pos();  // the frame's place
+        reg.WriteString("HLeft", QString::number(at.x()));
+        reg.WriteString("HTop", QString::number(at.y()));
         reg.WriteString("HHeight", QString::number(g.height()));
         reg.WriteString("HWidth", isMaximized() ? QString("9999") : QString::number(g.width()));
     }
     platform::TRegistry tb(platform::HKEY_CURRENT_USER);
-    if (tb.OpenKey(kToolbarKey, true))
+    if (tb.OpenKey(kToolbarKey, true)) {
         tb.WriteBinaryData("State", saveState());
+        SaveToolbarDocks(tb);
+    }
+}
+
+void TExplorer2::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager framed the window: the frame, title bar and all, goes on the screen,
+    // once; later moves are the user's.
+    if (!frameKept_ && isVisible() && frameGeometry() != geometry() && !isMaximized()) {
+        frameKept_ = true;
+        KeepOnScreen(*this);
+    }
 }
 
 void TExplorer2::showEvent(QShowEvent* event)
@@ -967,6 +991,7 @@ void TExplorer2::SetStatus()
             MRUFileList2_->AddItem(name);
             if (HostMRU)
                 HostMRU->AddItem(name);
+            platform::AddToRecentDocuments(name, "Parcelon", "parcelon");
         }
         RestoreSplit();
         SetAction();

@@ -27,7 +27,7 @@ class TUnzipper;
 class TEllipsisPanel;
 class QTimer;
 class TWindowEvents;
-namespace platform { class FolderWatcher; class TMRUFileList; }
+namespace platform { class FolderWatcher; class TMRUFileList; class TRegistry; }
 class Tfindfile;
 #include "encoder/net_code_types.h"
 
@@ -246,6 +246,13 @@ public:
     std::function<void()> OnStart;             // runs the scheduler again when minimised
     QString HomePageAddress;                   // the product's home page ("" : none)
 
+    // A toolbar let go at a point of the screen docks in the place under it: above the folder
+    // list (Dock971), above the contents list (Dock973), the window's top (TopDock) or bottom
+    // (Dock972). False, leaving it floating, anywhere else.
+    bool DockToolbar(QToolBar* bar, const QPoint& globalPos);
+    // Where a toolbar is docked: one of the four names above, "" while it floats.
+    QString ToolbarDock(const QString& toolbar) const;
+
 signals:
     // After every listing shown: the archive and its number of rows.
     void Listed(const QString& archive, int rows);
@@ -253,11 +260,14 @@ signals:
     // ("style N", "swap", "rotate", "tree").
     void FolderChanged(const QString& folder);
     void PanesChanged(const QString& what);
+    // A toolbar docked where it was let go.
+    void ToolbarDocked(const QString& toolbar, const QString& dock);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -287,6 +297,10 @@ private:
     void WireNameEditing();
     void WireShellMenu();
     void WireToolbarCloseButtons();
+    void WireToolbarDocks();
+    QMainWindow* PaneDock(const QString& dock) const;
+    void SaveToolbarDocks(platform::TRegistry& reg) const;
+    void RestoreToolbarDocks(const platform::TRegistry& reg);
     void BuildViewTwins();
     void ApplyFolderListFilter();
     void CountFilteredFiles();
@@ -369,6 +383,7 @@ private:
     int archiveSplit_ = 100;
     bool popupAutoPopup_ = false;
     bool shownOnce_ = false;
+    bool frameKept_ = false;  // the frame, once the window manager made it, was put on the screen
     bool closing_ = false;
     bool treeRowsMoving_ = false;
     bool followTreeFolder_ = false;       // the tree keeps its folder in view while it loads

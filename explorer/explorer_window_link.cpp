@@ -75,6 +75,11 @@ public:
                 QTimer::singleShot(300, &window_, [this] { LogLayout(); });
             });
         }
+        // "toolbar NAME docked DOCK" when a toolbar dragged away docks where it was let go.
+        QObject::connect(&window_, &TExplorer2::ToolbarDocked, &window_, [this](const QString& bar, const QString& dock) {
+            script_log::Line("toolbar " + bar + " docked " + dock);
+            QTimer::singleShot(300, &window_, [this] { LogLayout(); });
+        });
         // The tree scrolls as folders load: where its current folder lies is logged again.
         auto* relog = new QTimer(&window_);
         relog->setSingleShot(true);
@@ -166,7 +171,8 @@ private:
     void LogLayout()
     {
         script_log::Layout(window_, {"PTShellCombo1", "PTShellTree1", "PTShellList1", "ExtListView1",
-                                     "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn"});
+                                     "PTShellList1Icons", "ExtListView1Icons", "UpOneLevelBtn", "FilesTb",
+                                     "Toolstb", "HelpTb", "Foldertb", "Archivetb", "Dock971Host", "Dock973Host"});
         // The tree's current folder, where drops onto the tree are aimed.
         if (const QString row = TreeCurrentLine(); !row.isEmpty()) {
             lastTreeLine_ = row;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "explorer/system_hot_keys.h"
 #include "explorer/tip_of_the_day.h"
 #include "explorer/settings_sheet.h"
+#include "explorer/splash_window.h"
 #include "engine/core/entry_sink.h"
 #include "platform/stop_signals.h"
 #include "platform/single_instance.h"
@@ -36,6 +38,19 @@ void HandleCommandLine(TForm1& host, const QStringList& params) {
   const bool listed = !first.isEmpty() && !QFileInfo(first).isDir() && explorer->OpenArchive(first);
   if (!listed) explorer->PackFiles(full);
   explorer->Restore();
+}
+
+std::unique_ptr<TSplash> ShowSplash() {
+  auto splash = std::make_unique<TSplash>();
+  splash->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect placed(QPoint(), splash->size());
+    placed.moveCenter(screen->availableGeometry().center());
+    splash->move(placed.topLeft());
+  }
+  splash->show();
+  QApplication::processEvents();
+  return splash;
 }
 
 void TipOfTheDayAtStart(TForm1& host) {
@@ -73,6 +88,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   }
 
   std::unique_ptr<ExplorerLink> explorer(makeExplorer());
+  // The splash stands from here until the command line has been handled.
+  std::unique_ptr<TSplash> splash = ShowSplash();
   auto host = std::make_unique<TForm1>(explorer.get());
   QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
   host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
@@ -93,6 +110,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   }
   const QStringList args = QApplication::arguments().mid(1);
   HandleCommandLine(*host, args);
+  splash.reset();
+  QApplication::processEvents();
   // Without a notification area, hiding the window would lose it: closing it ends the program.
   if (!host->TrayIcon()) QApplication::setQuitOnLastWindowClosed(true);
   // A stop asked for during the start-up dialogs ends the program here.

@@ -49,7 +49,9 @@ QListView* Twin(QAbstractItemView* of, const char* name)
     twin->setSelectionBehavior(QAbstractItemView::SelectRows);
     twin->setEditTriggers(QAbstractItemView::EditKeyPressed);
     twin->setContextMenuPolicy(of->contextMenuPolicy());
-    twin->setUniformItemSizes(true);
+    // Each item as wide as its own name; a large archive is laid out in batches.
+    twin->setUniformItemSizes(false);
+    twin->setLayoutMode(QListView::Batched);
     twin->setResizeMode(QListView::Adjust);
     twin->setMovement(QListView::Static);
     twin->setItemDelegate(new ArchiveFontDelegate(twin));
@@ -71,7 +73,7 @@ void ApplyStyle(QListView& view, int style)
     case 1:
         view.setViewMode(QListView::ListMode);
         view.setIconSize(QSize(16, 16));
-        view.setGridSize(QSize(180, 22));
+        view.setGridSize(QSize());
         view.setFlow(QListView::LeftToRight);
         view.setWrapping(true);
         break;
@@ -84,7 +86,7 @@ void ApplyStyle(QListView& view, int style)
         break;
     }
     view.setMovement(QListView::Static);
-    view.setSpacing(style == 2 ? 1 : 0);
+    view.setSpacing(style == 1 ? 4 : style == 2 ? 1 : 0);
 }
 
 }  // namespace

@@ -22,9 +22,19 @@ QRect PlaceOnScreen(const QRect& saved, const QRect& available)
 
 void KeepOnScreen(QWidget& window)
 {
-    const QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    const QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen)
-        window.setGeometry(PlaceOnScreen(window.geometry(), screen->availableGeometry()));
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize decoration = frame.size() - window.size();
+    if (!window.testAttribute(Qt::WA_Moved)) {
+        window.resize(window.size().boundedTo(available.size() - decoration));
+        return;
+    }
+    const QRect placed = PlaceOnScreen(frame, available);
+    window.resize((placed.size() - decoration).expandedTo(QSize(1, 1)));
+    window.move(placed.topLeft());  // a widget's position is its frame's
 }

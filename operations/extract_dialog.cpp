@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -135,6 +136,10 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
         Newfolder->setText("+");
     treeModel_ = platform::NewFolderTreeModel(this);
     treeModel_->setReadOnly(false);
+    connect(treeModel_, &QFileSystemModel::fileRenamed, this,
+            [this](const QString& folder, const QString& from, const QString& to) {
+                FolderRenamed(QDir(folder).filePath(from), QDir(folder).filePath(to));
+            });
     PTShellTree1 = new QTreeView(Where);
     PTShellTree1->setObjectName("PTShellTree1");
     PTShellTree1->setHeaderHidden(true);
@@ -341,6 +346,28 @@ void TForm6::NewfolderClick()
     const QModelIndex index = treeModel_->index(made);
     if (index.isValid())
         PTShellTree1->edit(index);
+}
+
+void TForm6::FolderRenamed(const QString& from, const QString& to)
+{
+    auto renamed = [&](const QString& path) {
+        if (path == from)
+            return to;
+        if (path.startsWith(from + "/"))
+            return to + path.mid(from.size());
+        return path;
+    };
+    const QString target = IncCombo1->currentText();
+    {
+        const QSignalBlocker quiet(IncCombo1);
+        for (int i = 0; i < IncCombo1->count(); ++i)
+            IncCombo1->setItemText(i, renamed(IncCombo1->itemText(i)));
+        IncCombo1->setEditText(renamed(target));
+    }
+    const QString shown = PTShellCombo1->currentText();
+    if (renamed(shown) != shown)
+        SetTreeFolder(renamed(shown));
+    UpdateExtractEnabled();
 }
 
 bool TForm6::TargetUsable(const QString& target)

@@ -91,6 +91,9 @@ public:
     // The folder shown by the dialog's tree.
     QString TreeFolder() const;
     void SetTreeFolder(const QString& folder);
+    // A folder renamed in the tree (a new folder named there): the targets at it or inside it
+    // take the new name and the tree stays on it.
+    void FolderRenamed(const QString& from, const QString& to);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/ui_service.h"
+
 namespace platform {
 
 namespace {
@@ -72,8 +74,33 @@ QString FindDesktopFile(const QString& id) {
 // Absolute, so a name that starts with "-" is never taken for an option.
 QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+// A program that cannot be started is said, never passed over in silence.
 bool StartDetached(const QString& program, const QStringList& args, const QString& dir = QString()) {
-  return QProcess::startDetached(program, args, dir);
+  if (QProcess::startDetached(program, args, dir)) return true;
+  Ui().MessageBox(nullptr, "Parcelon", "The program \"" + program + "\" could not be started.", MsgIcon::Error, mbOK);
+  return false;
+}
+
+// The desktop entry of the default application for a MIME type (from mimeapps.list, else the
+// first application that says it handles the type); "" when there is none.
+QString DefaultApplicationFile(const QString& mimeType) {
+  QStringList lists;
+  for (const QString& d : ConfigDirs()) lists << d + "/mimeapps.list";
+  for (const QString& d : DataDirs()) lists << d + "/applications/mimeapps.list";
+  for (const QString& list : lists) {
+    for (const QString& id : ReadEntry(list, "Default Applications", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return desktop;
+    }
+  }
+  for (const QString& d : DataDirs()) {
+    for (const QString& id :
+         ReadEntry(d + "/applications/mimeinfo.cache", "MIME Cache", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return desktop;
+    }
+  }
+  return QString();
 }
 
 }  // namespace
@@ -140,24 +167,14 @@ QStringList DesktopExecArguments(const QString& exec, const QString& file) {
 }
 
 QString DefaultApplicationExec(const QString& mimeType) {
-  QStringList lists;
-  for (const QString& d : ConfigDirs()) lists << d + "/mimeapps.list";
-  for (const QString& d : DataDirs()) lists << d + "/applications/mimeapps.list";
-  for (const QString& list : lists) {
-    for (const QString& id : ReadEntry(list, "Default Applications", mimeType).split(';', Qt::SkipEmptyParts)) {
-      const QString desktop = FindDesktopFile(id);
-      if (!desktop.isEmpty()) return ReadEntry(desktop, "Desktop Entry", "Exec");
-    }
-  }
-  // No default set: the first application that says it handles the type.
-  for (const QString& d : DataDirs()) {
-    for (const QString& id :
-         ReadEntry(d + "/applications/mimeinfo.cache", "MIME Cache", mimeType).split(';', Qt::SkipEmptyParts)) {
-      const QString desktop = FindDesktopFile(id);
-      if (!desktop.isEmpty()) return ReadEntry(desktop, "Desktop Entry", "Exec");
-    }
-  }
-  return QString();
+  const QString desktop = DefaultApplicationFile(mimeType);
+  return desktop.isEmpty() ? QString() : ReadEntry(desktop, "Desktop Entry", "Exec");
+}
+
+QStringList TerminalCommand(const QStringList& argv) {
+  const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
+  if (terminal.isEmpty() || argv.isEmpty()) return {};
+  return QStringList{terminal, "-e"} + argv;
 }
 
 void ShowTextViewer(const QString& path) {
@@ -179,11 +196,13 @@ void ShowTextViewer(const QString& path) {
 bool ProcessLauncher::Open(const QString& path) { return StartDetached("xdg-open", {Absolute(path)}); }
 
 bool ProcessLauncher::OpenAsText(const QString& path) {
-  const QString exec = DefaultApplicationExec("text/plain");
-  if (!exec.isEmpty()) {
-    const QStringList argv = DesktopExecArguments(exec, Absolute(path));
-    if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
-  }
+  const QString desktop = DefaultApplicationFile("text/plain");
+  QStringList argv;
+  if (!desktop.isEmpty()) argv = DesktopExecArguments(ReadEntry(desktop, "Desktop Entry", "Exec"), Absolute(path));
+  // An editor that runs in a terminal gets one; started without, it would show nothing.
+  if (!argv.isEmpty() && ReadEntry(desktop, "Desktop Entry", "Terminal").compare("true", Qt::CaseInsensitive) == 0)
+    argv = TerminalCommand(argv);
+  if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
   ShowTextViewer(path);
   return true;
 }

@@ -45,7 +45,8 @@ class ScopedLauncher {
   Launcher* previous_;
 };
 
-// Starts real processes (detached).
+// Starts real processes (detached). A program that cannot be started (xdg-open, lp or an
+// editor missing) is reported in a message box and the call answers false.
 class ProcessLauncher : public Launcher {
  public:
   bool Open(const QString& path) override;
@@ -95,6 +96,10 @@ QStringList DesktopExecArguments(const QString& exec, const QString& file);
 // The Exec line of the default application for a MIME type (from mimeapps.list and the
 // desktop files in the XDG data folders); "" when none is set.
 QString DefaultApplicationExec(const QString& mimeType);
+
+// A program of a desktop entry with Terminal=true, run in the desktop's terminal emulator
+// (x-terminal-emulator -e ...); empty when there is none.
+QStringList TerminalCommand(const QStringList& argv);
 
 // Shows a text file read-only in a window of our own (used when no text application exists).
 void ShowTextViewer(const QString& path);

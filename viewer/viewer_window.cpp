@@ -32,6 +32,7 @@
 #include "platform/folder_watcher.h"
 #include "platform/launcher.h"
 #include "platform/mru_file_list.h"
+#include "platform/recent_documents.h"
 #include "platform/settings_store.h"
 #include "platform/ui_service.h"
 #include "platform/work_folders.h"
@@ -290,6 +291,7 @@ void TExplorer2::SetStatus()
     Filename_->SetCaption(name);
     EnableCommands(true, u.CanExtract(), u.IsZip());
     MRUFileList2_->AddItem(name);
+    platform::AddToRecentDocuments(name, "Parcelpeek", "parcelpeek");
     emit Listed(name, rows_->rowCount());
 }
 

@@ -284,4 +284,6 @@ void TExplorer2::ViewitClick()
     }
     platform::Launch().OpenAsText(info.absoluteFilePath());
     QCoreApplication::processEvents();
+    // The editor may have saved the file by then: the folder list is read again.
+    PostMessage(WM_REFRESHFILES);
 }

@@ -162,6 +162,7 @@ TEST_F(ConsoleTest, ExistingFilesAreAskedAboutUnlessSwitchO)
                 ++asked;
                 EXPECT_TRUE(q.text.endsWith(" already exists\ndo you want to replace it")) << q.text.toStdString();
                 EXPECT_EQ(q.owner, "command");
+                EXPECT_EQ(q.icon, MsgIcon::Error);
             }
         EXPECT_EQ(asked, c.questions) << c.line;
         EXPECT_EQ(ReadTestFile(work + "/x/a.txt"), c.a) << c.line;
@@ -339,6 +340,18 @@ TEST_F(ConsoleTest, ViewListsTheArchiveInTheExplorerAndCloses)
     WriteTestFile(work + "/a.txt", "a");
     Type("zip Listed.zip a.txt");
     ASSERT_TRUE(QFile::exists(work + "/Listed.zip"));
+    // A missing archive is reported as the other commands report it, and the console stays.
+    for (const char* typed : {"zip -v Missing", "unzip -v Missing.zip"}) {
+        const QString line = typed;
+        Type(line);
+        EXPECT_EQ(LastMessage(), "Zip file " + line.section(' ', 2) + " not found");
+        EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
+        EXPECT_EQ(console->Line->text(), line);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(console.isNull()) << line.toStdString();
+        EXPECT_TRUE(console->isVisible());
+    }
+    EXPECT_TRUE(explorer.calls.filter("OpenArchive").isEmpty()) << explorer.calls.join(", ").toStdString();
     const size_t before = Messages();
     Type("zip -v Listed");  // no extension: ".ZIP", found whatever its case
     EXPECT_EQ(Messages(), before);
@@ -396,6 +409,30 @@ TEST_F(ConsoleTest, AReadOnlyFolderIsReported)
         EXPECT_FALSE(QFile::exists(work + "/backup.zip"));
     });
     EXPECT_EQ(status, 0) << "the child's checks failed (above), or it had no mount namespace (2, 3)";
+}
+
+// "cd .." at the root of a volume stays there, as at the root of the system's own drive: the
+// volume is a tmpfs under /mnt in a mount namespace of this test's own.
+TEST_F(ConsoleTest, UpFromAVolumeRootStaysAtItsRoot)
+{
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    ASSERT_EQ(mount("tmpfs", "/mnt", "tmpfs", 0, "size=1m"), 0);  // the real /mnt stays untouched
+    const QString volume = "/mnt/parcelon_usb";
+    QDir().mkpath(volume);
+    ASSERT_EQ(mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=1m"), 0);
+    QDir().mkpath(volume + "/docs");
+    Type("cd " + volume + "/docs");
+    ASSERT_EQ(console->Edit1->text(), volume + "/docs>");
+    for (const char* line : {"cd ..", "cd .."}) {
+        Type(line);
+        EXPECT_EQ(console->Edit1->text(), volume + ">");
+        EXPECT_EQ(QDir::currentPath(), volume);
+        EXPECT_EQ(console->Line->text(), "");
+    }
+    QDir::setCurrent(work);
+    umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
+    umount2("/mnt", MNT_DETACH);
 }
 
 // The tray's "Command line" and Ctrl+Alt+K open one console on the process's folder; the

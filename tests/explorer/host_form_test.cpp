@@ -307,6 +307,28 @@ TEST(HostForm, RecentArchivesThatAreGoneSayNotFound) {
   EXPECT_TRUE(explorer.calls.isEmpty());
 }
 
+// The splash shows at start and is gone once the program runs, whether it starts on its folder
+// or with an archive.
+TEST(Program, TheSplashStandsDuringTheStartOnly) {
+  TempEnv env;
+  WriteTestFile(env.Path("x.txt"), "not an archive");
+  for (const QStringList& args : {QStringList{}, QStringList{env.Path("x.txt")}}) {
+    QProcess program;
+    program.start(PARCELON_UNDER_TEST, args);
+    QByteArray out;
+    while (!out.contains("running with") && program.waitForReadyRead(20000)) out += program.readAllStandardOutput();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    out += program.readAllStandardOutput();
+    const QByteArray shown = "shown Splash\n";
+    ASSERT_TRUE(out.contains(shown)) << out.toStdString();
+    EXPECT_LT(out.indexOf(shown), out.indexOf("Restore")) << out.toStdString();
+    const qsizetype running = out.indexOf("running with");
+    ASSERT_GE(running, 0) << out.toStdString();
+    EXPECT_FALSE(out.mid(running, out.indexOf('\n', running) - running).contains("Splash")) << out.toStdString();
+  }
+}
+
 TEST(Program, ASecondStartBringsTheFirstForwardAndEnds) {
   TempEnv env;
   QProcess first;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+#include <optional>
 
 #include "explorer/explorer_window.h"
 #include "platform/scripted_ui_service.h"
@@ -99,6 +100,34 @@ TEST_F(LastArchivesTest, FindsByKindAndAgeAndShowsTheFoundView)
         EXPECT_TRUE(explorer->findChild<QAction*>("Lastzipentries1")->isEnabled());
     }
     EXPECT_TRUE(ui.CallsOf(Kind::Message).empty());
+}
+
+// The folder box's drop-down holds the way down to the explorer's folder, the home folder and
+// the drives; choosing one of them moves the explorer's tree there.
+TEST_F(LastArchivesTest, TheFolderBoxDropsDownTheFolderList)
+{
+    QDir().mkpath(root + "/sub");
+    explorer->SetTreeFolder(root + "/sub");
+    std::optional<QStringList> listed;
+    ui.AnswerDialog([&](QDialog& d) {
+        auto* box = d.findChild<QComboBox*>("PTShellCombo1");
+        listed = QStringList();
+        for (int i = 0; i < box->count(); ++i)
+            *listed << box->itemText(i);
+        EXPECT_EQ(box->currentText(), root + "/sub");
+        box->setCurrentIndex(box->findText(root));
+        return int(QDialog::Rejected);
+    });
+    explorer->LastZipentries1Click();
+    ASSERT_TRUE(listed.has_value()) << "the dialog was not shown";
+    QStringList down{"/"};
+    QString path;
+    for (const QString& part : (root + "/sub").split('/', Qt::SkipEmptyParts))
+        down << (path += "/" + part);
+    EXPECT_EQ(listed->mid(0, down.size()), down);
+    EXPECT_TRUE(listed->contains(QDir::homePath()));
+    EXPECT_EQ(listed->removeDuplicates(), 0);
+    EXPECT_EQ(explorer->TreeFolder(), root);
 }
 
 TEST_F(LastArchivesTest, NothingFoundOrNoFolderIsSaid)

@@ -336,6 +336,34 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
     EXPECT_EQ(test_support::ReadText(W("deep/b.log")), "mine");
 }
 
+// "Create a new folder", then the new folder renamed in the tree: the target is the renamed
+// folder the tree shows, and Extract writes into it.
+TEST_F(ExtractDialogTest, ANewFolderRenamedInTheTreeIsTheTarget)
+{
+    ASSERT_EQ(RunShell(Make("echo one > one.txt && zip -q n.zip one.txt")), 0);
+    List(W("n.zip"));
+    fs::create_directories(W("dest"));
+    const QString dest = QString::fromStdString(W("dest"));
+    auto f = Prepared(dest);
+    f->PageControl1->setCurrentWidget(f->Where);
+    f->SetTreeFolder(dest);
+    ASSERT_EQ(f->TreeFolder(), dest);
+    f->Newfolder->click();
+    ASSERT_TRUE(fs::is_directory(W("dest/New Folder")));
+    EXPECT_EQ(f->IncCombo1->currentText(), dest + "/New Folder");
+    // The name typed in the tree's editor is committed to the tree's model.
+    QAbstractItemModel* tree = f->PTShellTree1->model();
+    ASSERT_TRUE(tree->setData(f->PTShellTree1->currentIndex(), "Reports", Qt::EditRole));
+    ASSERT_TRUE(fs::is_directory(W("dest/Reports")));
+    EXPECT_EQ(f->TreeFolder(), dest + "/Reports");
+    EXPECT_EQ(f->IncCombo1->currentText(), dest + "/Reports");
+    EXPECT_EQ(Items(*f).filter("New Folder"), QStringList{});
+    EXPECT_TRUE(f->Extract->isEnabled());
+    f->ExtractClick();
+    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    EXPECT_EQ(test_support::ReadText(W("dest/Reports/one.txt")), "one\n");
+}
+
 TEST_F(ExtractDialogTest, DeleteAfterExtractionTrashesOnlyAfterACleanRun)
 {
     ASSERT_EQ(RunShell(Make("mkdir s && echo a > s/a.txt && python3 -c 'import random, sys; random.seed(6); sys.stdout.buffer.write(random.randbytes(3000))' > s/b.bin && cd s && zip -q -0 ../good.zip a.txt b.bin")), 0);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QWidget>
 
+#include "platform/scripted_ui_service.h"
 #include "test_env.h"
 
 using namespace platform;
@@ -78,6 +81,61 @@ TEST(ProcessLauncher, OpensTextWithTheDefaultTextApplication) {
   QDir::setCurrent(env.Root());
   ASSERT_TRUE(ProcessLauncher().OpenAsText("-note.log"));  // absolute, never an option
   EXPECT_EQ(ReadTestFileWhen(copy, "hello"), "hello");
+}
+
+// An editor whose desktop entry says Terminal=true runs in the desktop's terminal emulator;
+// without one the file shows in the built-in viewer. A program that cannot be started (the
+// editor, xdg-open, lp) is reported.
+TEST(ProcessLauncher, TerminalEditorsGetATerminalAndMissingProgramsAreReported) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  env.Set("XDG_DATA_DIRS", env.Path("sys"));
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  env.Set("PATH", env.Path("bin"));
+  const QString args = env.Path("terminal-args");
+  WriteTestFile(env.Path("home/.local/share/applications/tvi.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=tvi %F\nTerminal=true\n");
+  WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=tvi.desktop\n");
+  const QString note = env.Path("note.txt");
+  WriteTestFile(note, "hello");
+  auto viewers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->objectName() == "TextViewer" && w->isVisible();
+    return n;
+  };
+
+  // No terminal emulator: the built-in viewer, and tvi is never started.
+  ASSERT_TRUE(ProcessLauncher().OpenAsText(note));
+  EXPECT_EQ(viewers(), 1);
+  EXPECT_TRUE(ui.CallsOf(ScriptedUiService::Kind::Message).empty());
+
+  // With one: tvi runs inside it.
+  WriteTestFile(env.Path("bin/x-terminal-emulator"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\n");
+  QFile::setPermissions(env.Path("bin/x-terminal-emulator"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  ASSERT_TRUE(ProcessLauncher().OpenAsText(note));
+  EXPECT_EQ(ReadTestFileWhen(args, "-e\ntvi\n" + note.toUtf8() + "\n"), "-e\ntvi\n" + note.toUtf8() + "\n");
+  EXPECT_EQ(viewers(), 1);
+
+  // A default editor that is not there: said, and the file still shows.
+  WriteTestFile(env.Path("home/.local/share/applications/tvi.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=no-such-editor %f\n");
+  ASSERT_TRUE(ProcessLauncher().OpenAsText(note));
+  EXPECT_EQ(viewers(), 2);
+  // xdg-open and lp are not on this PATH.
+  EXPECT_FALSE(ProcessLauncher().Open(note));
+  EXPECT_FALSE(ProcessLauncher().Print(note));
+  const auto said = ui.CallsOf(ScriptedUiService::Kind::Message);
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_EQ(said[0].text, "The program \"no-such-editor\" could not be started.");
+  EXPECT_EQ(said[1].text, "The program \"xdg-open\" could not be started.");
+  EXPECT_EQ(said[2].text, "The program \"lp\" could not be started.");
+  for (const auto& m : said) {
+    EXPECT_EQ(m.caption, "Parcelon");
+    EXPECT_EQ(m.icon, MsgIcon::Error);
+  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TextViewer") w->close();
 }
 
 TEST(RecordingLauncher, RecordsInsteadOfStarting) {

@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QUrl>
 
 #include "operations/new_archive_dialog.h"
 #include "platform/mru_file_list.h"
+#include "platform/recent_documents.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -30,6 +32,12 @@ TEST_F(ViewerTest, ListingFillsTheStatusAndEnablesTheCommandsClosingClearsThem)
     for (const char* name : {"Extract", "View", "print", "Comment"})
         EXPECT_TRUE(Enabled(name)) << name;
     EXPECT_EQ(window->MRUFileList2()->Items().value(0), archive);
+    // ...and the desktop's recent documents.
+    QFile recent(platform::RecentDocumentsFile());
+    ASSERT_TRUE(recent.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(recent.readAll());
+    EXPECT_TRUE(listed.contains("href=\"" + QUrl::fromLocalFile(archive).toString() + "\"")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("name=\"Parcelpeek\""));
 
     window->Close1Click();
     EXPECT_EQ(window->Rows().rowCount(), 0);

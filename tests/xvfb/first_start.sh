@@ -6,14 +6,16 @@
 # says what is wrong and is never called empty; and the window started again at a scale factor
 # of 2 opens inside the screen. The tip of the day shows at the first start (Next, tips switched
 # off, Close), not at the second, and again from the Help toolbar's Tips; F1 opens the help file
-# in the desktop's browser, at its top. Screenshots of every step are kept for review.
+# in the desktop's browser, at its top. The splash shows from the start until the window comes.
+# Last, under a window manager (openbox), the window opens with its frame's top, the title bar by
+# which it is dragged, inside the screen. Screenshots of every step are kept for review.
 # Usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER
 set -euo pipefail
 build=${1:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 run=${2:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 review=${3:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip jlha lhasa; do
+for tool in xvfb-run xdotool xprop xwininfo openbox import zip jlha lhasa; do
   command -v "$tool" >/dev/null || { echo "first start: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$build/explorer/parcelon" ] || { echo "first start: $build/explorer/parcelon is not built" >&2; exit 1; }
@@ -79,6 +81,7 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 bash "$run" "$build" >"$work/parcelon.out" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
+find_window '^Splash$' >/dev/null || { say "the splash did not show at start"; exit 1; }
 dlg=$(find_window '^Association$') || { say "the association question did not show"; exit 1; }
 shot 01-association-question
 keys_to "$dlg" alt+n
@@ -87,7 +90,8 @@ keys_to "$dlg" alt+n
 tip=$(find_window '^Tip of the Day$') || { say "the tip of the day did not show"; exit 1; }
 wait_for "the first tip" grep -qx 'tip [0-9]*' "$log"
 first=$(grep -x 'tip [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-shot 01a-tip-of-the-day
+xdotool search --onlyvisible --name '^Splash$' >/dev/null || { say "the splash went before the start ended"; exit 1; }
+shot 01a-tip-of-the-day-over-the-splash
 keys_to "$tip" alt+n
 wait_for "the next tip" grep -qx "tip $((first % 49 + 1))" "$log"
 keys_to "$tip" alt+s
@@ -95,6 +99,7 @@ shot 01b-next-tip-and-tips-off
 keys_to "$tip" alt+c
 wait_window_gone '^Tip of the Day$' || { say "Close did not end the tip of the day"; exit 1; }
 win=$(find_window '^Parcelnav ?$') || { say "the explorer window did not show"; exit 1; }
+wait_window_gone '^Splash$' || { say "the splash stayed after the start"; exit 1; }
 wait_log "geometry Open " >/dev/null
 shot 02-first-window
 no_message_box "the first start"
@@ -158,10 +163,31 @@ wait_for "the browser to be started" test -s "$work/browser.log"
 no_message_box "F1"
 xdotool windowfocus --sync "$win" key alt+f e
 wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
+
+# 6. Under a window manager, started again on its saved place: the frame's top (the title bar)
+#    is inside the screen.
+# (The window manager's own themes lie in the system's data folders, which the fresh home hides.)
+XDG_DATA_DIRS=/usr/local/share:/usr/share openbox --sm-disable >"$work/openbox.out" 2>&1 &
+wm=$!
+trap 'kill $pid $wm 2>/dev/null || true' EXIT
+wait_for "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+bash "$run" "$build" >>"$work/parcelon.out" 2>&1 &
+pid=$!
+win=$(answer_first_start "" off)
+wait_for "the window's frame" sh -c "xprop -id $win _NET_FRAME_EXTENTS | grep -q ' = '"
+wait_quiet
+read -r frame_top < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= *//' | awk -F', *' '{ print $3 }')
+client_y=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/ { print $4 }')
+shot 08-frame-inside-the-screen
+say "under openbox the window's client area starts at y=$client_y below a frame top of $frame_top pixels"
+[ $((client_y - frame_top)) -ge 0 ] || { say "the title bar is above the top of the screen"; exit 1; }
+xdotool windowfocus --sync "$win" key alt+f e
+wait_exit "$pid" 200 || { say "File > Exit did not end the program"; exit 1; }
+kill "$wm" 2>/dev/null || true
 trap - EXIT
 DRIVE
 status=0
-timeout 300 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/xvfb_lib.sh" || status=$?
+timeout 360 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$run" "$build" "$here/xvfb_lib.sh" || status=$?
 mkdir -p "$review"
 rm -f "$review"/*.png
 cp "$work"/shots/*.png "$review"/ 2>/dev/null || true

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Drives the real parcelon under Xvfb with keys and clicks only through the window's last
 # commands: a toolbar closed with its own close button and brought back from View > Toolbar, a
-# file renamed in the folder list with F2 (and a name with a slash refused), and View > "Shell
-# context menu" switched on and off, checking what it writes under the test's own XDG folders;
-# while it is on, the file manager's "Extract with Parcelon" on two selected archives (its Exec
-# line run once per archive) lists each in a viewer, which extracts it (unzip and lhasa agree).
-# A screenshot of every step is kept.
+# file renamed in the folder list with F2 (and a name with a slash refused), the Folder and
+# Archive toolbars dragged by their handles to dock above the folder list and above the contents
+# list, and View > "Shell context menu" switched on and off, checking what it writes under the
+# test's own XDG folders; while it is on, the file manager's "Extract with Parcelon" on two
+# selected archives (its Exec line run once per archive) lists each in a viewer, which extracts
+# it (unzip and lhasa agree). A screenshot of every step is kept.
 # Usage: window_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
@@ -21,8 +22,10 @@ trap 'rm -rf "$work"' EXIT
 . "$here/fresh_home.sh"
 fresh_home "$work"
 unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
-mkdir -p "$work/files"
+mkdir -p "$work/files" "$work/arch"
 printf 'renamed, not changed\n' >"$work/files/before.txt"
+printf 'listed\n' >"$work/arch/a.txt"
+(cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
 # Two archives to select in the file manager, and what the peers extract from them.
 mkdir -p "$work/sel-src/docs" "$work/selected" "$work/peer-zip" "$work/peer-lzh"
 for i in 1 2 3; do seq 1 $((i * 400)) >"$work/sel-src/part$i.txt"; done
@@ -72,6 +75,43 @@ shot 02-view-toolbar-menu
 xdotool key Down Down Return
 wait_new "toolbar HelpTb shown"
 shot 03-help-toolbar-back
+
+# 1b. A toolbar dragged by its handle and let go over a list docks above that list: the Folder
+#     toolbar above the folder list, the Archive toolbar above the contents list (an archive is
+#     listed so that its pane shows).
+go_to "$work/arch" 1
+list_keys Home Return
+wait_listed "$work/arch/a.zip" >/dev/null || fail "a.zip was not listed"
+wait_quiet
+drag_toolbar() {  # toolbar pane
+  local x y w h px py pw ph i
+  read -r x y w h < <(grep "^geometry $1 " "$log" | tail -1 | awk '{ print $3, $4, $5, $6 }')
+  read -r px py pw ph < <(grep "^geometry $2 " "$log" | tail -1 | awk '{ print $3, $4, $5, $6 }')
+  [ -n "${x:-}" ] && [ -n "${px:-}" ] || fail "no place known for $1 or $2"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # Let go in the middle of the pane: near the window's top dock the window takes it itself.
+  local sx=$((X + x + 4)) sy=$((Y + y + h / 2)) tx=$((X + px + pw / 2)) ty=$((Y + py + ph / 2))
+  note "toolbar $1 docked ${2%Host}"
+  xdotool mousemove "$sx" "$sy" mousedown 1
+  for i in $(seq 1 20); do
+    xdotool mousemove "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+  done
+  xdotool mouseup 1
+  wait_new "toolbar $1 docked ${2%Host}"
+  wait_quiet
+}
+drag_toolbar Foldertb Dock971Host
+shot 03a-folder-toolbar-above-the-folder-list
+drag_toolbar Archivetb Dock973Host
+shot 03b-archive-toolbar-above-the-contents-list
+# Docked above its list: inside the list's pane, its list below it.
+for pair in "Foldertb Dock971Host PTShellList1" "Archivetb Dock973Host ExtListView1"; do
+  read -r bar pane list <<<"$pair"
+  read -r by bh < <(grep "^geometry $bar " "$log" | tail -1 | awk '{ print $4, $6 }')
+  read -r py < <(grep "^geometry $pane " "$log" | tail -1 | awk '{ print $4 }')
+  read -r ly < <(grep "^geometry $list " "$log" | tail -1 | awk '{ print $4 }')
+  [ "$by" -ge "$py" ] && [ $((by + bh)) -le "$ly" ] || fail "$bar is not docked above $list ($by+$bh, pane $py, list $ly)"
+done
 
 # 2. F2 in the folder list: before.txt becomes after.txt; a name with a slash is refused.
 go_to "$work/files" 1

@@ -1,6 +1,12 @@
 // Parcelon as a process for the tests: the recording explorer window prints every call on a
 // line of its own, and the UI service answers as a user who backs out; the message boxes
-// shown are printed at the end as "message: <text>".
+// shown are printed at the end as "message: <text>". Windows of the program's own that appear
+// print "shown <name>", and after the window comes forward "running with <names>" lists those
+// still visible.
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 
 #include "explorer/program_body.h"
@@ -9,11 +15,34 @@
 
 namespace {
 
+void Print(const QString& line) {
+  std::printf("%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
+
+class ShownWindows : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->isWindow() && !widget->objectName().isEmpty())
+      Print("shown " + widget->objectName());
+    return false;
+  }
+};
+
 ExplorerLink* MakeExplorer() {
+  qApp->installEventFilter(new ShownWindows);
   auto* e = new RecordingExplorer;
   e->onCall = [](const QString& c) {
-    std::printf("%s\n", c.toLocal8Bit().constData());
-    std::fflush(stdout);
+    Print(c);
+    // The window comes forward last in the start-up; what is left shows once the loop runs.
+    if (c == "Restore")
+      QTimer::singleShot(0, qApp, [] {
+        QStringList visible;
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->isVisible()) visible << w->objectName();
+        Print("running with " + visible.join(','));
+      });
   };
   return e;
 }

@@ -5,6 +5,7 @@
 #include "operations/archive_contents_model.h"
 #include "operations/ellipsis_panel.h"
 #include "platform/mru_file_list.h"
+#include "platform/recent_documents.h"
 #include "platform/scripted_ui_service.h"
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
@@ -17,11 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +178,31 @@ TEST_F(ExplorerTest, ClickingAnArchiveOfEachFormatListsItAndEnablesWhatFits)
     EXPECT_EQ(FilenamePanel(), "");
     for (const char* name : {"Closeit", "Closeit2", "Add", "Extract", "Filteron", "filteron2", "Close1"})
         EXPECT_FALSE(Enabled(name)) << name;
+}
+
+// A listed archive joins the desktop's recent documents; an archive opened from inside another
+// one (a copy in Temp) does not.
+TEST_F(ExplorerTest, AListedArchiveJoinsTheDesktopsRecentDocuments)
+{
+    Open();
+    const QString archive = Fixture("zip/normal.zip");
+    const std::string dir = (root / "archives").string();
+    Shell("cd '" + dir + "' && cp normal.zip inner.zip && zip -q outer.zip inner.zip && rm inner.zip");
+    QFile::remove(platform::RecentDocumentsFile());
+    window->OpenFolderListItem(archive);
+    auto recent = [] {
+        QFile list(platform::RecentDocumentsFile());
+        return list.open(QIODevice::ReadOnly) ? QString::fromUtf8(list.readAll()) : QString();
+    };
+    EXPECT_TRUE(recent().contains("href=\"" + QUrl::fromLocalFile(archive).toString() + "\"")) << recent().toStdString();
+    EXPECT_TRUE(recent().contains("name=\"Parcelon\""));
+    const QString outer = QString::fromStdString(dir + "/outer.zip");
+    window->OpenFolderListItem(outer);
+    window->findChild<QTreeView*>("ExtListView1")->selectAll();
+    window->ExtListView1DblClick();
+    ASSERT_FALSE(window->MasterArchive.isEmpty()) << "the inner archive was not listed";
+    EXPECT_TRUE(recent().contains("outer.zip"));
+    EXPECT_FALSE(recent().contains("inner.zip"));
 }
 
 TEST_F(ExplorerTest, FoldersNonArchivesAndTheOpenArchiveAgainListNothing)

@@ -570,10 +570,23 @@ TEST_F(ExtractCommandsTest, ViewitOpensOnlyAPlainFileOfTheFolderList)
     EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), static_cast<std::size_t>(++beeps));
     EXPECT_TRUE(launcher.calls.empty());
     select("notes.txt");
+    // The file opened, the window posts itself the folder refresh.
+    struct RefreshCounter : QObject {
+        int posted = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            posted += e->type() == QEvent::Type(QEvent::User + TExplorer2::WM_REFRESHFILES);
+            return false;
+        }
+    } refreshes;
+    window->installEventFilter(&refreshes);
     Trigger("Viewit");
+    QCoreApplication::processEvents();
+    window->removeEventFilter(&refreshes);
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
     EXPECT_EQ(launcher.calls[0].target, QString::fromStdString(W("list/notes.txt")));
+    EXPECT_EQ(refreshes.posted, 1);
 }
 
 }  // namespace

@@ -319,6 +319,37 @@ TEST_F(FirstStart, ASavedGeometryIsKeptOnTheScreen)
     TExplorer2 restored;
     EXPECT_TRUE(screen.contains(restored.geometry())) << restored.geometry().x() << "," << restored.geometry().y()
                                                       << " " << restored.width() << "x" << restored.height();
+    EXPECT_TRUE(screen.contains(restored.frameGeometry()));
+}
+
+// Without a saved place the window manager places the window (with its title bar on the screen);
+// a saved place is the frame's, so the window is put back where the user left its title bar.
+TEST_F(FirstStart, TheWindowIsPlacedByItsFrame)
+{
+    {
+        TExplorer2 fresh;
+        EXPECT_FALSE(fresh.testAttribute(Qt::WA_Moved)) << "placed at " << fresh.x() << "," << fresh.y();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(fresh.frameGeometry().width(), screen.width());
+        EXPECT_LE(fresh.frameGeometry().height(), screen.height());
+    }
+    {
+        platform::TRegistry reg(platform::HKEY_USERS);
+        ASSERT_TRUE(reg.OpenKey("\\.Default\\Software\\Parcelon\\Explorer", true));
+        for (auto [name, value] : {std::pair{"HLeft", "40"}, {"HTop", "30"}, {"HWidth", "600"}, {"HHeight", "400"}})
+            reg.WriteString(name, value);
+    }
+    TExplorer2 restored;
+    EXPECT_TRUE(restored.testAttribute(Qt::WA_Moved));
+    EXPECT_EQ(restored.pos(), QPoint(40, 30));
+    EXPECT_EQ(restored.size(), QSize(600, 400));
+    restored.show();
+    restored.move(70, 50);
+    restored.close();  // saves the layout
+    platform::TRegistry reg(platform::HKEY_USERS);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\.Default\\Software\\Parcelon\\Explorer"));
+    EXPECT_EQ(reg.ReadString("HLeft"), QString::number(restored.pos().x()));
+    EXPECT_EQ(reg.ReadString("HTop"), QString::number(restored.pos().y()));
 }
 
 }  // namespace

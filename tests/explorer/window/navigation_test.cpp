@@ -285,6 +285,45 @@ TEST_F(NavigationTest, ViewStylesApplyToBothListsWithTheirCheckMarks)
     }
 }
 
+// In the Small icons and List styles every item's rectangle holds its whole name, however short
+// the first name is, in the folder list and in the contents list.
+TEST_F(NavigationTest, SmallIconsAndListShowWholeNames)
+{
+    Open();
+    const fs::path folder = root / "names";
+    const QStringList names = {"a", "a rather longer folder name", "b.zip", "the longest name of them all.txt"};
+    for (const QString& name : names)
+        WriteFile(folder / name.toStdString(), "x");
+    fs::create_directories(root / "src");
+    for (const QString& name : names)
+        WriteFile(root / "src" / name.toStdString(), "x");
+    nav_test::RunTool("cd '" + (root / "src").string() + "' && zip -q ../names.zip a 'a rather longer folder name' "
+                      "b.zip 'the longest name of them all.txt'");
+    window->SetTreeFolder(Q(folder));
+    ASSERT_TRUE(ListedBecomes(names));
+    window->OpenFolderListItem(Q(root / "names.zip"));
+    ASSERT_EQ(window->Rows().rowCount(), names.size());
+    for (const char* style : {"Smallicons1", "List1"}) {
+        Action(style)->trigger();
+        for (const char* face : {"PTShellList1Icons", "ExtListView1Icons"}) {
+            auto* view = window->findChild<QListView*>(face);
+            const QModelIndex parent = view->rootIndex();
+            // A large list is laid out in batches: until the last item has its place.
+            const QModelIndex last = view->model()->index(view->model()->rowCount(parent) - 1, 0, parent);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->visualRect(last).isValid(); }, 5000)) << face;
+            ASSERT_EQ(view->model()->rowCount(parent), names.size()) << face;
+            for (int r = 0; r < view->model()->rowCount(parent); ++r) {
+                const QModelIndex index = view->model()->index(r, 0, parent);
+                const QString name = index.data().toString();
+                QFont font = view->font();
+                font.setBold(QString(face) == "PTShellList1Icons" && name.endsWith(".zip"));  // archives in bold
+                const int needed = QFontMetrics(font).horizontalAdvance(name) + view->iconSize().width();
+                EXPECT_GE(view->visualRect(index).width(), needed) << style << " " << face << " " << name.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(NavigationTest, TheIconFacesShareSelectionAndOpenWhatTheyShow)
 {
     Open();

@@ -6,6 +6,7 @@
 #include "platform/settings_store.h"
 #include "tests/explorer/window/navigation_window_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -194,6 +197,68 @@ TEST_F(WindowCommands, AClosedToolbarStaysClosedAtTheNextStartWithItsItemUncheck
     // One choice of the item brings it back.
     Action("Help3")->trigger();
     EXPECT_TRUE(next.findChild<QToolBar*>("HelpTb")->isVisible());
+}
+
+// A toolbar let go over a list docks above it, over the window's top or bottom edge docks
+// there, and anywhere else it floats; where each one docked comes back at the next start.
+TEST_F(WindowCommands, ToolbarsDockInAllFourPlacesAndStayThere)
+{
+    nav_test::RunTool("cd '" + (root / "work").string() + "' && echo a > a.txt && zip -q a.zip a.txt");
+    TExplorer2& w = OpenOnWork();
+    w.OpenFolderListItem(Work("a.zip"));
+    ASSERT_EQ(w.Rows().rowCount(), 1);
+    QApplication::processEvents();
+    auto centre = [&](const char* name) {
+        auto* pane = w.findChild<QWidget*>(name);
+        return pane->mapToGlobal(pane->rect().center());
+    };
+    // The places move as toolbars come and go: each is taken when the toolbar is let go.
+    auto top = [&] { return w.mapToGlobal(QPoint(w.width() / 2, w.centralWidget()->y() - 2)); };
+    auto bottom = [&] { return w.mapToGlobal(QPoint(w.width() / 2, w.centralWidget()->geometry().bottom() + 3)); };
+    const struct {
+        const char* toolbar;
+        std::function<QPoint()> at;
+        const char* dock;
+    } drops[] = {
+        {"Foldertb", [&] { return centre("Dock971Host"); }, "Dock971"},
+        {"Archivetb", [&] { return centre("Dock973Host"); }, "Dock973"},
+        {"HelpTb", bottom, "Dock972"},
+        {"Foldertb", top, "TopDock"},
+        {"Foldertb", [&] { return centre("Dock971Host"); }, "Dock971"},
+    };
+    for (const auto& d : drops) {
+        auto* bar = w.findChild<QToolBar*>(d.toolbar);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.DockToolbar(bar, d.at())) << d.toolbar << " to " << d.dock;
+        EXPECT_EQ(w.ToolbarDock(d.toolbar), QString(d.dock));
+        EXPECT_TRUE(bar->isVisible()) << d.toolbar;
+        // Docked above a list, the toolbar lies over it: inside the pane, above the list's top.
+        if (QString(d.dock).startsWith("Dock97") && d.dock != QString("Dock972")) {
+            auto* pane = w.findChild<QWidget*>(QString(d.dock) + "Host");
+            const QRect placed(bar->mapTo(pane, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(pane->rect().contains(placed)) << d.dock;
+            auto* list = pane->findChild<QWidget*>(d.dock == QString("Dock971") ? "PTShellList1" : "ExtListView1");
+            EXPECT_LE(placed.bottom(), list->mapTo(pane, QPoint(0, 0)).y()) << d.dock;
+        }
+    }
+    // Over the tree: no dock takes it.
+    auto* tree = w.findChild<QWidget*>("PTShellTree1");
+    EXPECT_FALSE(w.DockToolbar(w.findChild<QToolBar*>("FilesTb"), tree->mapToGlobal(tree->rect().center())));
+    EXPECT_EQ(w.ToolbarDock("FilesTb"), "TopDock");
+    // The View > "Toolbar" item still hides and shows a toolbar in a pane.
+    Action("Folder1")->trigger();
+    EXPECT_FALSE(w.findChild<QToolBar*>("Foldertb")->isVisible());
+    Action("Folder1")->trigger();
+    EXPECT_TRUE(w.findChild<QToolBar*>("Foldertb")->isVisible());
+
+    w.close();  // saves the layout
+    window.reset();
+    TExplorer2& next = Open();
+    for (auto [name, dock] : {std::pair{"Foldertb", "Dock971"}, {"Archivetb", "Dock973"}, {"HelpTb", "Dock972"},
+                              {"FilesTb", "TopDock"}, {"Toolstb", "TopDock"}})
+        EXPECT_EQ(next.ToolbarDock(name), QString(dock)) << name;
+    EXPECT_TRUE(next.findChild<QToolBar*>("Foldertb")->isVisible());
+    EXPECT_TRUE(Messages().empty());
 }
 
 // ---- names edited in place ----
