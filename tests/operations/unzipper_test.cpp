@@ -169,16 +169,16 @@ TEST_F(UnzipperTest, ChosenRowsMakeOnlyTheFoldersOfTheirFiles)
         u.SetOverwriteMode(0);
         const std::string chosen = dir / (std::string("chosen-") + c.tool);
         u.ExtractTo(true, chosen);
-        EXPECT_EQ(ReadFile(chosen + "/keep/a.txt"), "s/keep/a.txt");
-        EXPECT_EQ(ReadFile(chosen + "/keep/deep/b.txt"), "s/keep/deep/b.txt");
-        EXPECT_EQ(ReadFile(chosen + "/top.txt"), "s/top.txt");
+        EXPECT_EQ(test_support::ReadText(chosen + "/keep/a.txt"), "s/keep/a.txt");
+        EXPECT_EQ(test_support::ReadText(chosen + "/keep/deep/b.txt"), "s/keep/deep/b.txt");
+        EXPECT_EQ(test_support::ReadText(chosen + "/top.txt"), "s/top.txt");
         for (const char* folder : {"other", "empty1", "empty2"})
             EXPECT_FALSE(std::filesystem::exists(chosen + "/" + folder)) << folder;
 
         u.SelectEntries(1, "");
         const std::string whole = dir / (std::string("whole-") + c.tool);
         u.ExtractTo(true, whole);
-        EXPECT_EQ(ReadFile(whole + "/other/c.txt"), "s/other/c.txt");
+        EXPECT_EQ(test_support::ReadText(whole + "/other/c.txt"), "s/other/c.txt");
         EXPECT_TRUE(std::filesystem::is_directory(whole + "/empty1"));
         EXPECT_TRUE(std::filesystem::is_directory(whole + "/empty2/sub"));
     }
