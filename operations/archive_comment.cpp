@@ -31,15 +31,26 @@ std::string CutOnCharacter(const std::string& text, std::size_t limit)
     return text.substr(0, end);
 }
 
-std::string ComposeArchiveComment(const std::string& url, const std::vector<std::string>& lines)
+std::string ComposeArchiveComment(const std::string& url, const std::vector<std::string>& lines,
+                                  const std::string& lineBreak)
 {
     std::string comment;
     if (!url.empty())
         comment = "{" + url + "}";
-    for (const std::string& line : lines)
-        comment += line;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        comment += (i == 0 ? "" : lineBreak) + lines[i];
     return CutOnCharacter(comment, kArchiveCommentLimit);
 }
+
+namespace {
+
+// The line break a stored text uses: CR LF as zip writes it, unless the text has bare LFs only.
+std::string LineBreakOf(const std::string& text)
+{
+    return text.find('\n') != std::string::npos && text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
+}
+
+}  // namespace
 
 bool EditArchiveComment(TForm4& form, const std::string& archive)
 {
@@ -48,7 +59,7 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
     Zipper->SetFormat("Zip");
     Zipper->ResetJob();
     Zipper->SetArchive(archive);
-    form.SRichEdit1->clear();
+    form.ShowText(QString());
     form.Url->setText(QString());
     std::string stored;
     if (const int read = Zipper->GetComment(stored); read != 0) {
@@ -60,10 +71,13 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
                                   platform::MsgIcon::Error, platform::mbOK);
         return false;
     }
+    std::string lineBreak = "\r\n";
     if (!stored.empty()) {
+        // The whole text with its line breaks: what the user does not edit is written back as it was.
         const ArchiveCommentParts parts = SplitArchiveComment(stored);
+        lineBreak = LineBreakOf(parts.Text);
         form.Url->setText(QString::fromStdString(parts.Url));
-        form.SRichEdit1->setPlainText(QString::fromStdString(parts.Text));
+        form.ShowText(QString::fromStdString(parts.Text).replace("\r\n", "\n"));
     }
     // What the dialog shows now is what the archive holds: only a change is written back.
     const QString shownUrl = form.Url->text();
@@ -79,6 +93,6 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
     std::vector<std::string> lines;
     for (const QString& line : form.Lines())
         lines.push_back(line.toStdString());
-    Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines));
+    Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines, lineBreak));
     return Zipper->JobResult == 0;
 }

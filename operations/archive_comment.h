@@ -1,12 +1,13 @@
 #pragma once
 // The archive comment layout of a ZIP archive: an optional "{", a web address and "}", then the
-// lines of the comment text joined with no separator. Both programs split a stored comment into
-// the comment dialog's two fields and join them again after OK.
+// comment text. Both programs split a stored comment into the comment dialog's two fields and
+// join them again after OK. Comments whose lines were once run together read as one line; the
+// lines written now keep their line breaks.
 #include <string>
 #include <vector>
 
-// The most a ZIP archive comment holds here, in bytes.
-inline constexpr std::size_t kArchiveCommentLimit = 255;
+// The most a ZIP archive comment holds, in bytes (its length field has 16 bits).
+inline constexpr std::size_t kArchiveCommentLimit = 65535;
 
 struct ArchiveCommentParts {
     std::string Url;
@@ -17,8 +18,10 @@ struct ArchiveCommentParts {
 // after the "}"; any other comment (also "{" without "}") is all text.
 ArchiveCommentParts SplitArchiveComment(const std::string& comment);
 
-// "{" + url + "}" when url is not empty, then every line with no separator; cut to the limit.
-std::string ComposeArchiveComment(const std::string& url, const std::vector<std::string>& lines);
+// "{" + url + "}" when url is not empty, then the lines with `lineBreak` between them; cut to
+// the limit.
+std::string ComposeArchiveComment(const std::string& url, const std::vector<std::string>& lines,
+                                  const std::string& lineBreak = "\r\n");
 
 // At most `limit` bytes, cut before a UTF-8 character that would not fit whole.
 std::string CutOnCharacter(const std::string& text, std::size_t limit);

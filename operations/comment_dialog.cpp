@@ -132,6 +132,12 @@ QStringList TForm4::Lines() const
     return lines;
 }
 
+void TForm4::ShowText(const QString& text)
+{
+    SetPlainTextLimit(SRichEdit1, kMaxText + int(text.size()));
+    SRichEdit1->setPlainText(text);
+}
+
 void TForm4::okClick() { done(platform::mrOk); }
 
 void TForm4::Button1Click()

@@ -1,6 +1,6 @@
 #pragma once
-// TForm4, "Add comments to": a ZIP archive's comment as a web address (Url) and a free text of
-// at most 254 characters. The callers split the stored comment into the two fields before the
+// TForm4, "Add comments to": a ZIP archive's comment as a web address (Url) and a free text into
+// which at most 254 characters are typed (a stored text is shown whole). The callers split the stored comment into the two fields before the
 // dialog is shown and join them after OK (archive_comment.h); Esc answers OK, as Enter does,
 // and only Cancel leaves the archive alone.
 #include <QDialog>
@@ -37,6 +37,9 @@ public:
 
     // The memo's lines, in order (what the callers join).
     QStringList Lines() const;
+    // Puts a text into the memo whole, with its line breaks; typing may then add at most kMaxText
+    // characters to it.
+    void ShowText(const QString& text);
 
     void okClick();
     void Button1Click();

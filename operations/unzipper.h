@@ -113,10 +113,11 @@ public:
     }
     // Extracts every spec of ExtractSpecs; answers what the run did (also kept in LastOutcome).
     const TExtractOutcome& ExtractTo(bool useStoredFolders, const std::string& target);
-    // Copies of the entries of exactly these stored names, without their folders, into `target`
-    // in one pass over the archive (every file replaced, no window); the selection, selection
-    // mode and overwrite mode chosen before are kept.
-    const TExtractOutcome& ExtractStoredNames(const std::vector<std::string>& names, const std::string& target);
+    // Copies of the entries of exactly these stored names, without their folders (or with them),
+    // into `target` in one pass over the archive (every file replaced, no window); the selection,
+    // selection mode and overwrite mode chosen before are kept.
+    const TExtractOutcome& ExtractStoredNames(const std::vector<std::string>& names, const std::string& target,
+                                              bool useStoredFolders = false);
     TExtractOutcome LastOutcome;
     void CancelExtraction() { CancelRequested = true; }
     // Turns the open self-extracting archive into a plain one beside it.

@@ -480,7 +480,8 @@ void TUnzipper::ZipLibrary1Newdisk(int disk)
     }
 }
 
-const TExtractOutcome& TUnzipper::ExtractStoredNames(const std::vector<std::string>& names, const std::string& target)
+const TExtractOutcome& TUnzipper::ExtractStoredNames(const std::vector<std::string>& names, const std::string& target,
+                                                     bool useStoredFolders)
 {
     const int overwrite = OverwriteMode;
     const int mode = SelectionMode;
@@ -495,7 +496,7 @@ const TExtractOutcome& TUnzipper::ExtractStoredNames(const std::vector<std::stri
     SetOverwriteMode(0);
     Silent = true;
     exactSelection_ = true;
-    ExtractTo(false, target);
+    ExtractTo(useStoredFolders, target);
     exactSelection_ = false;
     exactPaths_.clear();
     Silent = silent;

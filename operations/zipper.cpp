@@ -253,7 +253,7 @@ void TZipper::ResetJob()
     LHA.FilesToProcess.clear();
     LHA.CompressionMethod = engine::TCompLHAMethod::colh1;
     LHA.ArchiveType = engine::TCompLHAArchiveType::caLHARC;
-    LHA.ForceUpperCase = true;
+    LHA.ForceUpperCase = false;  // names are stored as they are spelt on disk
     LHA.StorePath = usePaths;
     LHA.Password.clear();
 
@@ -715,9 +715,15 @@ void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, in
         newFilePath.clear();
     if (!newFilePath.empty() && (JobKind == 1 || JobKind == 2)) {
         // The entry of the same stored name in the archive the run started from.
-        const std::string stored = Upper(engine::ConvertSlashes(newFilePath));
+        // The same spelling first: "Notes.txt" and "notes.txt" are two entries. Archives whose
+        // names were upper-cased are matched without regard to case.
+        const std::string exact = engine::ConvertSlashes(newFilePath);
+        const std::string stored = Upper(exact);
         int found = -1;
-        for (size_t i = 0; i < lhaArchiveNames_.size(); ++i)
+        for (size_t i = 0; i < LHA.EntryNames.size() && i < lhaArchiveNames_.size(); ++i)
+            if (engine::ConvertSlashes(LHA.EntryNames[i]) == exact)
+                found = static_cast<int>(i);
+        for (size_t i = 0; found < 0 && i < lhaArchiveNames_.size(); ++i)
             if (lhaArchiveNames_[i] == stored)
                 found = static_cast<int>(i);
         const bool notOlder =

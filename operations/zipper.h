@@ -172,6 +172,7 @@ private:
     bool DateFilterActive() const;
     void ExcludeOwnArchive();
     std::vector<std::string>& EngineNames();
+    TUnzipper* ListingOfArchive() const;
     std::vector<std::string> DeleteCopies(const std::vector<std::string>& names);
 
     IZipperHost* host_;

@@ -10,6 +10,7 @@
 
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
+#include "operations/delete_copies.h"
 #include "operations/job_archive.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
@@ -39,61 +40,37 @@ std::string PrivateFolderIn(const std::string& parent)
 
 }  // namespace
 
-std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& names)
+// The listing controller, when it has the job's archive open: copies come from it.
+TUnzipper* TZipper::ListingOfArchive() const
 {
-    std::vector<std::string> copied;
     TUnzipper* u = host_ ? host_->ListingController() : nullptr;
     if (!u)
         u = Unzipper;
     // The open archive: the one listed, or at least the one set for listing.
     if (!u || !engine::SameFile(u->ArchiveName.empty() ? u->ArcLister1.GetArchiveFile() : u->ArchiveName, ArchiveName))
+        return nullptr;
+    return u;
+}
+
+std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& names)
+{
+    // A cut: the copies wait without folders in the Temp folder for the paste.
+    std::vector<std::string> copied;
+    TUnzipper* u = ListingOfArchive();
+    if (!u)
         return copied;
     const std::string temp = TempFolder();
     const std::string folder = PrivateFolderIn(temp);
     if (folder.empty())
         return copied;
-
-    // The copies go without folders into a folder of their own, overwriting nothing of the user's:
-    // stored names give exactly their entries, in one pass; masks go as masks.
-    if (exactDelete_) {
-        u->ExtractStoredNames(names, folder);
-    } else {
-        std::vector<std::string> selection;
-        for (const std::string& name : names)
-            selection.push_back(Upper(engine::ExtractFileName(name)));
-        const int overwrite = u->OverwriteMode;
-        const int mode = u->SelectionMode;
-        const std::vector<std::string> specs = u->ExtractSpecs;
-        u->SetOverwriteMode(0);
-        u->SelectionMode = 1;
-        u->SetSelection(selection);
-        u->Silent = true;
-        u->ExtractTo(false, folder);
-        u->Silent = false;
-        u->SetOverwriteMode(overwrite);
-        u->SelectionMode = mode;
-        u->SetSelection(specs);
-    }
-
-    std::vector<std::string> files;
+    // The copies go without folders into a folder of their own, overwriting nothing of the user's.
+    u->ExtractStoredNames(names, folder);
     for (const std::string& name : names) {
         const std::string copy = folder + "/" + engine::ExtractFileName(engine::ConvertSlashes(name));
         if (!Exists(copy))
             continue;
         copied.push_back(name);
-        if (SkipRecycleCopies) {
-            // A cut: the copy waits in the Temp folder for the paste.
-            std::rename(copy.c_str(), (temp + "/" + engine::ExtractFileName(copy)).c_str());
-        } else if (std::find(files.begin(), files.end(), copy) == files.end()) {
-            files.push_back(copy);
-        }
-    }
-    if (!files.empty()) {
-        QStringList list;
-        for (const std::string& f : files)
-            list << QString::fromStdString(f);
-        FileOperator1.SetFromFiles(list.join(';'));
-        FileOperator1.Execute();
+        std::rename(copy.c_str(), (temp + "/" + engine::ExtractFileName(copy)).c_str());
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -120,12 +97,16 @@ void TZipper::DeleteEntries()
 
     std::vector<std::string>& list = EngineNames();
     const std::vector<std::string> names = list;
-    const std::vector<std::string> copied = DeleteCopies(names);
+    std::vector<std::string> copied;
+    TDeleteCopies recycled;
     if (SkipRecycleCopies) {
         // A cut takes out only what it could keep a copy of.
+        copied = DeleteCopies(names);
         list = copied;
         if (exactDelete_)
             exactNames_ = copied;
+    } else if (TUnzipper* u = ListingOfArchive()) {
+        recycled.Take(*u, names, exactDelete_, TempFolder());
     }
 
     if (ZipJob) {
@@ -168,6 +149,7 @@ void TZipper::DeleteEntries()
         if (bhFailures_ == 0 && bhNothing_)
             ShowZipResult(ziplib::zrNothingToDo, ArchiveName);
     }
+    recycled.Settle(ArchiveName, FileOperator1);
     if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
         UpdateDefinitionAfterDelete(SkipRecycleCopies ? copied : names);
     }

@@ -1,5 +1,7 @@
 #include "platform/work_folders.h"
 
+#include "platform/file_operation.h"
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -67,6 +69,31 @@ bool EnsureWorkFolders(WorkFolders* out) {
   return true;
 }
 
+namespace {
+
+// A clip folder's files go to the trash; true when none is left in it.
+bool TrashClipFolder(const std::filesystem::path& folder) {
+  FileOperation trash;
+  trash.op = FileOpCode::Delete;
+  trash.flags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    std::error_code kind;
+    if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
+      trash.from << QFile::decodeName(QByteArray::fromStdString(entry.path().string()));
+  }
+  if (ec) return false;
+  return trash.from.isEmpty() || RunFileOperation(trash).ok;
+}
+
+bool IsClipFolder(const std::filesystem::directory_entry& entry) {
+  std::error_code ec;
+  return entry.path().filename().string().rfind(kClipFolderPrefix, 0) == 0 && !entry.is_symlink(ec) &&
+         entry.is_directory(ec);
+}
+
+}  // namespace
+
 int EmptyTempFolderTree(const QString& temp) {
   const QString own = WorkFolderPaths().temp;
   const QFileInfo info(own);
@@ -75,6 +102,8 @@ int EmptyTempFolderTree(const QString& temp) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(own.toStdString(), ec)) {
     std::error_code gone;
+    // Entries cut and never pasted exist nowhere else: they are never simply deleted.
+    if (IsClipFolder(entry) && !TrashClipFolder(entry.path())) continue;
     // remove_all takes a link itself away and never descends through one.
     if (std::filesystem::remove_all(entry.path(), gone) > 0 && !gone) ++removed;
   }

@@ -33,10 +33,15 @@ bool MakePrivateFolder(const QString& path, bool* created = nullptr);
 // Adds name to the ".hidden" file of folder (once).
 bool HideInFolder(const QString& folder, const QString& name);
 
+// The name prefix of the explorer's clip folders in Temp: files cut from archives and not yet
+// pasted, which exist nowhere else.
+inline constexpr char kClipFolderPrefix[] = ".clip-";
+
 // Empties the work folder's Temp: every file and subfolder in it goes (hidden and read-only
-// ones too); a link is removed itself, never followed. Nothing happens unless `temp` is the work
-// folders' own Temp and a real folder. Answers how many top-level items were removed; one that
-// cannot be removed stays.
+// ones too); a link is removed itself, never followed. The files of a clip folder left there
+// (by a run that ended abnormally) go to the trash instead; a clip folder whose files cannot all
+// go there stays. Nothing happens unless `temp` is the work folders' own Temp and a real folder.
+// Answers how many top-level items were removed; one that cannot be removed stays.
 int EmptyTempFolderTree(const QString& temp);
 
 }  // namespace platform

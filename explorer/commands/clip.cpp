@@ -9,6 +9,7 @@
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/ui_service.h"
+#include "platform/work_folders.h"
 
 #include <QAction>
 #include <QDir>
@@ -50,6 +51,41 @@ bool ChooseFormat(TZipper& z, const TUnzipper& u)
     return true;
 }
 
+// True when both files hold the same bytes.
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile one(a), two(b);
+    if (!one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly) || one.size() != two.size())
+        return false;
+    while (!one.atEnd()) {
+        if (one.read(1 << 16) != two.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+// The clip's files that the open archive now holds under their own names with their bytes: the
+// entries of those names are extracted into a private folder and compared.
+QSet<QString> HeldWithTheirBytes(TUnzipper& u, const QString& clipFolder, const QStringList& files,
+                                 const QString& temp)
+{
+    QSet<QString> held;
+    QByteArray pattern = QFile::encodeName(QDir(temp).filePath(".paste-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        return held;
+    const QDir check(QFile::decodeName(pattern));
+    std::vector<std::string> names;
+    for (const QString& file : files)
+        names.push_back(file.toStdString());
+    u.ExtractStoredNames(names, check.path().toStdString());
+    for (const QString& file : files) {
+        if (SameBytes(check.filePath(file), QDir(clipFolder).filePath(file)))
+            held.insert(file);
+    }
+    QDir(check).removeRecursively();
+    return held;
+}
+
 }  // namespace
 
 void TExplorer2::WireClipCommands()
@@ -88,7 +124,7 @@ QString TExplorer2::ClipFolderPath()
 {
     if (!clipFolder_.isEmpty() && QFileInfo(clipFolder_).isDir())
         return clipFolder_;
-    QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath(".clip-XXXXXX"));
+    QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath(QString(platform::kClipFolderPrefix) + "XXXXXX"));
     clipFolder_ = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
     return clipFolder_;
 }
@@ -218,13 +254,33 @@ void TExplorer2::Paste1Click()
     for (const QString& file : clipFiles_)
         z.AddPath(QDir(clipFolder_).filePath(file).toStdString());
     z.Execute(2);
-    // A paste that failed keeps the clip for another try.
-    if (z.JobResult == 0)
-        DropClip(false);
+    const bool pasted = z.JobResult == 0;
     u.ResetListing();
     ClearStatus();
     u.ListArchive(z.ArchiveName.empty() ? archive : z.ArchiveName, ExtListView1_);
     SetStatus();
+    // A paste that failed keeps the clip for another try. One that ran leaves in the clip what the
+    // archive does not hold with the clip's bytes (an update keeps a newer entry of the name).
+    if (pasted) {
+        const QSet<QString> held = HeldWithTheirBytes(u, clipFolder_, clipFiles_, TempFolder);
+        QStringList left;
+        for (int i = int(clipFiles_.size()) - 1; i >= 0; --i) {
+            const QString file = clipFiles_[i];
+            if (!held.contains(file)) {
+                left.prepend(ClipEntries[i]);
+                continue;
+            }
+            QFile::remove(QDir(clipFolder_).filePath(file));
+            clipCut_.remove(file);
+            clipFiles_.removeAt(i);
+            ClipEntries.removeAt(i);
+        }
+        if (left.isEmpty())
+            DropClip(false);
+        else
+            platform::Ui().MessageBox(nullptr, "Parcelon", "Not pasted, kept for another paste:\r" + left.join("\r"),
+                                      platform::MsgIcon::Information, platform::mbOK);
+    }
     ClipChanged();
     u.Silent = false;
 }

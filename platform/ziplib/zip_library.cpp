@@ -350,7 +350,7 @@ int TZipLibrary::SetZipComment(const std::string& text) {
   ZipHandle zip;
   int result = zip.Open(ZipFileName, 0);
   if (result != zrOk) return result;
-  std::string cut = CutText(text, kMaxComment);
+  std::string cut = CutText(text, kMaxArchiveComment);
   if (Zip().zip_set_archive_comment(zip.get(), cut.empty() ? nullptr : cut.data(),
                               static_cast<zip_uint16_t>(cut.size())) < 0)
     return zip.LastResult();

@@ -122,10 +122,11 @@ class TZipLibrary {
   int List();
   // The archive comment; on failure `text` becomes "Error #" and the code.
   int GetZipComment(std::string& text);
-  int SetZipComment(const std::string& text);  // at most 255 characters are stored
+  int SetZipComment(const std::string& text);  // at most kMaxArchiveComment bytes are stored
 
   static constexpr size_t kMaxPassword = 80;
-  static constexpr size_t kMaxComment = 255;
+  static constexpr size_t kMaxComment = 255;            // an entry's comment
+  static constexpr size_t kMaxArchiveComment = 65535;    // what the end record's length field holds
 
  private:
   friend class Run;

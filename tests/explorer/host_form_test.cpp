@@ -248,6 +248,36 @@ TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   EXPECT_TRUE(QFile::exists(env.Path("other/keep.txt")));
 }
 
+// The clip folder of a run that ended abnormally holds entries cut and never pasted: its files
+// go to the trash at exit, never simply away; when the trash refuses them the folder stays.
+TEST(HostForm, ExitSendsTheClipOfAnEarlierRunToTheTrash) {
+  for (const bool trashRefused : {false, true}) {
+    SCOPED_TRACE(trashRefused ? "the trash refuses" : "the trash takes them");
+    TempEnv env;
+    ScriptedUiService ui;
+    ScopedUiService use(ui);
+    RecordingExplorer explorer;
+    TForm1 host(&explorer);
+    host.FormCreate();
+    host.OnTerminate = [] {};
+    const QString temp = host.TempFolder;
+    const QString clip = temp + "/" + platform::kClipFolderPrefix + "Xy12Zq";
+    WriteTestFile(clip + "/cut.txt", "the only copy");
+    WriteTestFile(temp + "/viewed.txt", "a viewed file");
+    const QString trash = env.Path("home/.local/share/Trash");
+    if (trashRefused)
+      WriteTestFile(trash, "a file where the trash would be");
+    host.Exit1Click();
+    EXPECT_FALSE(QFile::exists(temp + "/viewed.txt"));
+    if (trashRefused) {
+      EXPECT_EQ(ReadTestFile(clip + "/cut.txt"), "the only copy");
+    } else {
+      EXPECT_EQ(ReadTestFile(trash + "/files/cut.txt"), "the only copy");
+      EXPECT_FALSE(QFileInfo::exists(clip));
+    }
+  }
+}
+
 TEST(HostForm, EachCommandLineFormOpensOrPacksWhatItShould) {
   TempEnv env;
   ScriptedUiService ui;

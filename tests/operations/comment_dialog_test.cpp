@@ -11,6 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -42,14 +46,17 @@ TEST(ArchiveCommentLayout, SplitsAddressAndText)
 
 TEST(ArchiveCommentLayout, JoinsLinesAndCutsOnACharacter)
 {
-    EXPECT_EQ(ComposeArchiveComment("", {"one", "two"}), "onetwo");
-    EXPECT_EQ(ComposeArchiveComment("http://x", {"one", "two"}), "{http://x}onetwo");
+    // The lines keep their breaks: CR LF as zip writes them, or the break the stored text used.
+    EXPECT_EQ(ComposeArchiveComment("", {"one", "two"}), "one\r\ntwo");
+    EXPECT_EQ(ComposeArchiveComment("http://x", {"one", "two"}), "{http://x}one\r\ntwo");
+    EXPECT_EQ(ComposeArchiveComment("", {"one", "two"}, "\n"), "one\ntwo");
+    EXPECT_EQ(ComposeArchiveComment("", {"one"}), "one");
     EXPECT_EQ(ComposeArchiveComment("", {}), "");
-    // 254 ASCII bytes and a two-byte "é": the "é" would end at byte 256, so it goes whole.
-    const std::string long254(254, 'a');
-    EXPECT_EQ(ComposeArchiveComment("", {long254 + "\xC3\xA9"}), long254);
-    const std::string long253(253, 'a');
-    EXPECT_EQ(ComposeArchiveComment("", {long253 + "\xC3\xA9" + "b"}), long253 + "\xC3\xA9");
+    // The end record holds 65,535 bytes: a two-byte "é" that would end at byte 65,536 goes whole.
+    const std::string full(65534, 'a');
+    EXPECT_EQ(ComposeArchiveComment("", {full + "\xC3\xA9"}), full);
+    const std::string less(65533, 'a');
+    EXPECT_EQ(ComposeArchiveComment("", {less + "\xC3\xA9" + "b"}), less + "\xC3\xA9");
     // A three-byte character cut after its first or second byte goes whole too.
     EXPECT_EQ(CutOnCharacter("ab\xE2\x82\xAC", 3), "ab");
     EXPECT_EQ(CutOnCharacter("ab\xE2\x82\xAC", 4), "ab");
@@ -107,6 +114,35 @@ TEST(CommentDialog, MemoHoldsAtMost254Characters)
     EXPECT_EQ(form.Lines(), (QStringList{"first", "second"}));
     form.SRichEdit1->clear();
     EXPECT_TRUE(form.Lines().isEmpty());
+}
+
+// The limit holds what is typed; text already in the memo is never cut, wherever the caret is.
+TEST(CommentDialog, TypingIsLimitedAndTheTextThereIsNeverCut)
+{
+    DialogTestEnv env;
+    TForm4 form;
+    form.ShowText(QString());
+    form.SRichEdit1->setPlainText(QString(250, 'a') + "END");
+    QTextCursor at = form.SRichEdit1->textCursor();
+    at.setPosition(10);
+    form.SRichEdit1->setTextCursor(at);
+    QTest::keyClicks(form.SRichEdit1, "xyz");
+    EXPECT_EQ(form.SRichEdit1->toPlainText(), QString(10, 'a') + "x" + QString(240, 'a') + "END");
+
+    // A stored text longer than the limit is shown whole, with its lines; typing adds to it.
+    const QString stored = QString(200, 'b') + "\n" + QString(200, 'c') + "\nlast";
+    form.ShowText(stored);
+    EXPECT_EQ(form.SRichEdit1->toPlainText(), stored);
+    EXPECT_EQ(form.Lines().size(), 3);
+    form.SRichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.SRichEdit1, "!");
+    EXPECT_EQ(form.SRichEdit1->toPlainText(), stored + "!");
+    form.SRichEdit1->insertPlainText(QString(300, 'd'));
+    EXPECT_EQ(form.SRichEdit1->toPlainText(), stored + "!" + QString(253, 'd'));
+    // The next comment starts from the plain limit again.
+    form.ShowText(QString());
+    form.SRichEdit1->insertPlainText(QString(300, 'e'));
+    EXPECT_EQ(form.SRichEdit1->toPlainText().size(), 254);
 }
 
 TEST(CommentDialog, LoadUrlOpensOnlyWebAddresses)
@@ -203,6 +239,17 @@ struct CommentRun {
                               test_support::Quote(archive)),
                       0);
     }
+    // The comment's bytes as the end record holds them.
+    std::string Raw() const
+    {
+        std::ifstream in(archive, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const auto end = bytes.rfind(std::string("PK\x05\x06", 4));
+        if (end == std::string::npos || end + 22 > bytes.size())
+            return "<no end record>";
+        const auto length = static_cast<unsigned char>(bytes[end + 20]) | static_cast<unsigned char>(bytes[end + 21]) << 8;
+        return bytes.substr(end + 22, length);
+    }
     std::string Stored() const
     {
         std::string out;
@@ -231,7 +278,7 @@ TEST(CommentCommand, SplitsShowsAndWritesTheComment)
     EXPECT_EQ(shownText, "old text");
     EXPECT_EQ(caption, "Add comments to c.zip");
     EXPECT_EQ(form.windowTitle(), "Add comments to");
-    EXPECT_EQ(run.Stored(), "{http://b.example}newtext");
+    EXPECT_EQ(run.Stored(), "{http://b.example}new\ntext");  // unzip shows the stored CR LF as a line end
     EXPECT_EQ(ZipTest(run.archive), 0);
 }
 
@@ -267,14 +314,51 @@ TEST(CommentCommand, ALongCommentIsCutOnACharacter)
     TForm4 form;
     run.env.ui.AnswerDialog([&](QDialog&) {
         form.Url->setText("http://x.example");
-        form.SRichEdit1->setPlainText(QString(230, 'a') + QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"));
+        form.SRichEdit1->setPlainText(QString(240, 'a') + QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9") +
+                                      QString(20, 'z'));
         return int(platform::mrOk);
     });
     EXPECT_TRUE(EditArchiveComment(form, run.archive));
     const std::string stored = run.Stored();
-    // "{http://x.example}" is 18 bytes, then 230 "a": 248; three "é" fit in 255, the fourth not.
-    EXPECT_EQ(stored, "{http://x.example}" + std::string(230, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9");
+    // 254 characters are typed: 240 "a", five "é" and 9 "z"; the address and all of them are stored.
+    EXPECT_EQ(stored, "{http://x.example}" + std::string(240, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" +
+                          std::string(9, 'z'));
     EXPECT_EQ(ZipTest(run.archive), 0);
+}
+
+// A five-line comment of 538 bytes, made by zip: opened and closed with OK it stays as it is;
+// one edit at its end changes that end and nothing else.
+TEST(CommentCommand, AFiveLineCommentLongerThanTheLimitSurvives)
+{
+    std::string comment;
+    for (char c : {'1', '2', '3', '4', '5'})
+        comment += (comment.empty() ? "" : "\n") + std::string("line ") + c + " " + std::string(98, c) + ".";
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edited" : "as it was");
+        CommentRun run(comment);
+        const std::string before = run.Stored();
+        ASSERT_EQ(run.Raw().size(), 538u) << "zip stores the breaks as CR LF";
+        TForm4 form;
+        QStringList shown;
+        run.env.ui.AnswerDialog([&](QDialog&) {
+            shown = form.Lines();
+            if (edit) {
+                form.SRichEdit1->moveCursor(QTextCursor::End);
+                QTest::keyClick(form.SRichEdit1, Qt::Key_Backspace);
+                QTest::keyClicks(form.SRichEdit1, "!?");
+            }
+            return int(platform::mrOk);
+        });
+        EXPECT_EQ(EditArchiveComment(form, run.archive), edit);
+        ASSERT_EQ(shown.size(), 5);
+        EXPECT_EQ(shown[4], "line 5 " + QString(98, QChar(0x35)) + ".");
+        std::string expected = before;
+        if (edit)
+            expected = before.substr(0, before.size() - 1) + "!?";
+        EXPECT_EQ(run.Stored(), expected);
+        EXPECT_EQ(run.Raw().size(), edit ? 539u : 538u);
+        EXPECT_EQ(ZipTest(run.archive), 0);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //   jobprobe add|refresh|update ARCHIVE [--format Zip|Lha|Bh] [--paths] [--recurse] [--level N]
 //            [--password P] [--move] [--definition] [--yes] FILES...
 //   jobprobe delete ARCHIVE [--yes] NAMES...      (exact stored names)
+//   jobprobe delete ARCHIVE [--yes] --files SPEC  (the Delete dialog's "Files": masks)
 //   jobprobe comment ARCHIVE [TEXT]               (prints the comment without TEXT)
 //   jobprobe rebuild DEFINITION [--yes]
 //
@@ -64,6 +65,7 @@ int Usage()
                  "usage: jobprobe add|refresh|update ARCHIVE [--format Zip|Lha|Bh] [--paths] [--recurse] [--level N]\n"
                  "                [--password P] [--move] [--definition] [--yes] FILES...\n"
                  "       jobprobe delete ARCHIVE [--yes] NAMES...\n"
+                 "       jobprobe delete ARCHIVE [--yes] --files SPEC\n"
                  "       jobprobe comment ARCHIVE [TEXT]\n"
                  "       jobprobe rebuild DEFINITION [--yes]\n");
     return 2;
@@ -179,17 +181,32 @@ int main(int argc, char** argv)
         return Job(z, verb == "add" ? 0 : verb == "refresh" ? 1 : 2, archive, rest);
     if (verb == "delete") {
         std::vector<std::string> names;
-        for (const std::string& a : rest)
-            if (a != "--yes")
-                names.push_back(a);
+        std::string specs;
+        bool masks = false;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--files" && i + 1 < rest.size()) {
+                masks = true;
+                specs = rest[++i];
+            } else if (rest[i] == "--files") {
+                return Usage();
+            } else if (rest[i] != "--yes") {
+                names.push_back(rest[i]);
+            }
+        }
+        if (masks && !names.empty())
+            return Usage();
         const std::string full = Absolute(archive);
         // The copies of the entries come from the archive the listing controller has open.
         unzipper.SetArchive(full);
         z.SetFormat(FormatOf(unzipper.ArcLister1.ArcType));
         z.ResetJob();
         z.SetArchive(full);
-        z.AddDeleteNames(names);
+        if (masks)
+            z.AddDeleteSpecs(specs);
+        else
+            z.AddDeleteNames(names);
         z.DeleteEntries();
+        z.ClearZipFileList();
         return z.JobResult == 0 ? 0 : 1;
     }
     if (verb == "comment") {

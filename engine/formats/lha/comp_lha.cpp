@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
@@ -91,6 +92,22 @@ bool IsHeaderError(const std::exception& e) {
          dynamic_cast<const ECompLHAUnrecognizedCompressionMethod*>(&e);
 }
 
+// The stored names of an LHA archive, as spelt there.
+std::set<std::string> StoredNamesOf(const std::string& archive) {
+  std::set<std::string> names;
+  FileStream in;
+  if (!in.OpenRead(archive) || in.Size() <= 22) return names;
+  LhaHeaderRecord h;
+  uint16_t crc;
+  std::string name;
+  while (ReadLhaHeader(in, h, crc, name)) {
+    names.insert(name);
+    if (in.Position() + h.packedSize > in.Size()) break;
+    in.Seek(in.Position() + h.packedSize);
+  }
+  return names;
+}
+
 }  // namespace
 
 TCompLHAMethod MethodIndex(const std::string& id) {
@@ -114,7 +131,8 @@ std::string TCompLHA::StoredName(const std::string& path) const {
   // A stored name never starts at a root: extraction elsewhere would write outside its target.
   if (name != "*")
     while (!name.empty() && name[0] == '\\') name.erase(0, 1);
-  if (ForceUpperCase || ArchiveType == TCompLHAArchiveType::caLHARC) name = Upper(name);
+  // Level 0 keeps the spelling too: on a case-sensitive system two names may differ in case only.
+  if (ForceUpperCase) name = Upper(name);
   return name;
 }
 
@@ -405,13 +423,22 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
   if (in.Size() <= 22) return;
   fileInformationIndex_ = -1;
   bool keepRest = false;
+  // A new entry replaces the old one of its own spelling; one of another letter case only when
+  // the archive holds none of its spelling ("NOTES.TXT" updated from notes.txt), so "Notes.txt"
+  // and "notes.txt" stay two entries.
+  const std::set<std::string> oldNames = deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive);
+  auto replaced = [&](const std::string& old) {
+    for (const std::string& added : list)
+      if (added == old || (oldNames.count(added) == 0 && InFileList({added}, old))) return true;
+    return false;
+  };
   LhaHeaderRecord h;
   uint16_t crc;
   std::string name;
   while (ReadLhaHeader(in, h, crc, name)) {
     ++fileInformationIndex_;
     const uint64_t dataPos = in.Position();
-    bool keep = keepRest || !InFileList(list, name);
+    bool keep = keepRest || (deleteMode ? !InFileList(list, name) : !replaced(name));
     if (!keep && deleteMode) {
       std::string answer = name;
       const int32_t dateTime = static_cast<int32_t>(h.DateTime());

@@ -553,6 +553,54 @@ TEST_F(ArchiveCommands, CutFromAZipAndPasteIntoAnLzh)
         EXPECT_EQ(e.path().filename().string().rfind(".clip", 0), std::string::npos) << e.path();
 }
 
+// A paste is an update: an entry the target holds newer keeps its place, and the cut entry it
+// passed over stays in the clip (and goes to the trash with it), never lost.
+TEST_F(ArchiveCommands, APasteThatSkipsAnOlderEntryKeepsItInTheClip)
+{
+    fs::create_directories(work_ / "a");
+    fs::create_directories(work_ / "c");
+    Spill(work_ / "a/x.txt", "x of A, 2020\n");
+    Spill(work_ / "a/y.txt", "y of A, 2020\n");
+    Spill(work_ / "a/z.txt", "z stays in A\n");
+    Spill(work_ / "c/x.txt", "x of C, newer\n");
+    ASSERT_EQ(Sh(work_ / "a", "touch -d 2020-01-01 x.txt y.txt && zip -q ../A.zip x.txt y.txt z.txt"), 0);
+    ASSERT_EQ(Sh(work_ / "c", "zip -q ../C.zip x.txt"), 0);
+    OpenArchive(work_ / "A.zip");
+    SelectRows({"x.txt", "y.txt"});
+    window_->Cut1Click();
+    ASSERT_EQ(ZipNames(work_ / "A.zip"), "z.txt\n");
+
+    OpenArchive(work_ / "C.zip");
+    ui_.calls.clear();
+    window_->Paste1Click();
+    EXPECT_EQ(ZipNames(work_ / "C.zip"), "x.txt\ny.txt\n");
+    const std::string c = Quote((work_ / "C.zip").string());
+    EXPECT_EQ(PeerList("unzip -p " + c + " x.txt"), "x of C, newer\n");
+    EXPECT_EQ(PeerList("unzip -p " + c + " y.txt"), "y of A, 2020\n");
+    // x.txt was not pasted: it stays in the clip, ready for another paste, and the user is told.
+    EXPECT_EQ(window_->ClipEntries, QStringList{"x.txt"});
+    EXPECT_TRUE(window_->findChild<QAction*>("Paste3")->isEnabled());
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_TRUE(Messages()[1].contains("x.txt") && !Messages()[1].contains("y.txt")) << Messages()[1].toStdString();
+
+    // Pasted elsewhere it arrives with A's bytes, and the clip is empty.
+    ASSERT_EQ(Sh(work_ / "a", "zip -q ../D.zip z.txt"), 0);
+    OpenArchive(work_ / "D.zip");
+    window_->Paste1Click();
+    EXPECT_EQ(ZipNames(work_ / "D.zip"), "x.txt\nz.txt\n");
+    EXPECT_EQ(PeerList("unzip -p " + Quote((work_ / "D.zip").string()) + " x.txt"), "x of A, 2020\n");
+    EXPECT_TRUE(window_->ClipEntries.isEmpty());
+
+    // Cut again, passed over again and never pasted: the window's close sends it to the trash.
+    SelectRows({"x.txt"});
+    window_->Cut1Click();
+    OpenArchive(work_ / "C.zip");
+    window_->Paste1Click();
+    EXPECT_EQ(window_->ClipEntries, QStringList{"x.txt"});
+    window_->close();
+    EXPECT_EQ(Slurp(home_ / "share/Trash/files/x.txt"), "x of A, 2020\n");
+}
+
 // A cut from an LZH, whose writer once worked in "<base>.$$$", leaves a file of that name alone:
 // it may be the user's.
 TEST_F(ArchiveCommands, CutFromAnLzhLeavesAFileNamedLikeItsOldWorkFile)

@@ -453,7 +453,7 @@ TEST_F(WriteCommandsTest, CommentIsSplitShownAndWrittenOnlyWhenChanged)
         const char* expect;        // the comment afterwards (nullptr: the archive byte-identical)
     } cases[] = {
         {"{http://example.com}one line", "http://example.com", "one line", platform::mrOk, nullptr, "second",
-         "{http://example.com}one linesecond"},
+         "{http://example.com}one line\r\nsecond"},
         {"{http://example.com}text", "http://example.com", "text", platform::mrOk, "", nullptr, "text"},
         {"{no closing brace", "", "{no closing brace", platform::mrOk, nullptr, nullptr, nullptr},
         {"made\nby zip", "", "made", platform::mrOk, nullptr, nullptr, nullptr},
@@ -526,7 +526,7 @@ TEST_F(WriteCommandsTest, RefreshTakesNewerSourcesFromWhereTheEntriesSayTheyCame
          "unzip -p arch/a.zip '*one.txt'"},
         // Stored without folders: found beside the archive.
         {"lzh beside", "cd src && jlha a1q b.lzh one.txt two.txt >/dev/null", "src/b.lzh", "lhasa p src/b.lzh one.txt"},
-        // Written by our LHA writer, which stores whole paths in capitals: found in any case.
+        // Written by our LHA writer as it once was, whole paths in capitals: found in any case.
         {"lzh in capitals", nullptr, "arch/c.lzh", "lhasa p arch/c.lzh"},
     };
     for (const auto& c : cases) {
@@ -543,6 +543,7 @@ TEST_F(WriteCommandsTest, RefreshTakesNewerSourcesFromWhereTheEntriesSayTheyCame
             Zipper->SetFormat("Lha");
             Zipper->ResetJob();
             Zipper->SetUsePaths(true);
+            Zipper->LHA.ForceUpperCase = true;
             Zipper->AddPath(Path("src/one.txt"));
             Zipper->AddPath(Path("src/two.txt"));
             Zipper->SetArchive(Path(c.archive));

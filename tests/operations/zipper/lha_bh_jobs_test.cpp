@@ -89,9 +89,7 @@ TEST_P(LhaBhJobs, AddRefreshUpdateAndDeleteAsThePeersSeeThem)
     ASSERT_EQ(z.JobResult, 0);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File(s) has been added to " + archive});
     CheckByPeers(archive);
-    const std::vector<std::string> three =
-        Lha() ? std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"} : std::vector<std::string>{"a.txt", "b.txt", "c.txt"};
-    EXPECT_EQ(Entries(archive), three);
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 
     // Refresh: only entries already there, and only when the file is newer.
     Write("src/a.txt", std::string(6000, 'A'));
@@ -124,11 +122,50 @@ TEST_P(LhaBhJobs, AddRefreshUpdateAndDeleteAsThePeersSeeThem)
     z.SetFormat(Format());
     z.ResetJob();
     z.SetArchive(archive);
-    z.AddDeleteNames({Lha() ? "B.TXT" : "b.txt"});
+    z.AddDeleteNames({"b.txt"});
     z.DeleteEntries();
     EXPECT_EQ(z.JobResult, 0);
     EXPECT_EQ(Entries(archive).size(), 3u);
     CheckByPeers(archive);
+}
+
+// Names are stored as they are spelt: two files whose names differ in case only stay two
+// entries, and every reader gives both back with their own bytes, also after a refresh.
+TEST_P(LhaBhJobs, NamesThatDifferInCaseOnlyStayTwoEntries)
+{
+    Write("Src/Notes.txt", "capital N\n");
+    Write("Src/notes.txt", "small n\n");
+    const std::string archive = P("case." + Ext());
+    Setup({P("Src")}, archive);
+    z.Execute(0);
+    ASSERT_EQ(z.JobResult, 0);
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"Notes.txt", "notes.txt"}));
+    // A refresh with one of them newer replaces that one only.
+    Write("Src/notes.txt", "small n, newer\n");
+    SetTime(P("Src/notes.txt"), std::time(nullptr) + 100);
+    Setup({P("Src")}, archive);
+    z.Execute(1);
+    ASSERT_EQ(z.JobResult, 0);
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"Notes.txt", "notes.txt"}));
+    const std::vector<std::string> readers =
+        Lha() ? std::vector<std::string>{"lhasa xq", "jlha x"} : std::vector<std::string>{std::string(ARCPROBE) + " extract"};
+    for (const std::string& reader : readers) {
+        SCOPED_TRACE(reader);
+        fs::remove_all(P("x"));
+        fs::create_directories(P("x"));
+        std::string out;
+        ASSERT_EQ(Sh("cd x && " + reader + " '" + archive + "'" + (Lha() ? "" : " ."), &out), 0) << out;
+        EXPECT_EQ(Read(P("x/Notes.txt")), "capital N\n");
+        EXPECT_EQ(Read(P("x/notes.txt")), "small n, newer\n");
+    }
+    // Stored folders keep their spelling too.
+    if (!Lha())
+        return;
+    fs::remove(archive);
+    Setup({P("Src/Notes.txt")}, archive, true);
+    z.Execute(0);
+    ASSERT_EQ(z.JobResult, 0);
+    EXPECT_EQ(Entries(archive), std::vector<std::string>{P("Src/Notes.txt").substr(1)});
 }
 
 TEST_P(LhaBhJobs, IncludeAndExcludeFiltersPickTheFiles)
@@ -146,7 +183,7 @@ TEST_P(LhaBhJobs, IncludeAndExcludeFiltersPickTheFiles)
     z.SetArchive(archive);
     z.Execute(0);
     ASSERT_EQ(z.JobResult, 0);
-    EXPECT_EQ(Entries(archive), std::vector<std::string>{Lha() ? "A.TXT" : "a.txt"});
+    EXPECT_EQ(Entries(archive), std::vector<std::string>{"a.txt"});
 }
 
 TEST_P(LhaBhJobs, FailuresAndCancelsLeaveTheOldArchiveAndShowNoSuccess)
@@ -298,8 +335,7 @@ TEST_P(LhaBhJobs, TheArchiveInItsOwnSourceFolderIsLeftOut)
         Setup({P("src")}, archive);
         z.Execute(kind);
         EXPECT_EQ(z.JobResult, 0) << kind;
-        EXPECT_EQ(Entries(archive), (Lha() ? std::vector<std::string>{"A.TXT", "B.TXT"}
-                                           : std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(Entries(archive), (std::vector<std::string>{"a.txt", "b.txt"}));
     }
 }
 

@@ -201,6 +201,8 @@ TEST_F(ZipLibAdd, MoveFilesDeletesOnlyWhatWasAddedAndOnlyAfterASuccessfulWrite) 
   EXPECT_EQ(ShellOut("unzip -p m.zip c.txt"), "new c");
 }
 
+// Entry comments are cut to 255 characters; the archive comment holds what its 16-bit length
+// field holds.
 TEST_F(ZipLibAdd, CommentsAreStoredCutTo255AndReadBack) {
   TZipLibrary zip;
   zip.ZipFileName = "c.zip";
@@ -213,8 +215,12 @@ TEST_F(ZipLibAdd, CommentsAreStoredCutTo255AndReadBack) {
   ASSERT_EQ(zip.SetZipComment(text), 0);
   std::string back;
   ASSERT_EQ(zip.GetZipComment(back), 0);
-  EXPECT_EQ(back, text.substr(0, 255));
-  EXPECT_NE(ShellOut("unzip -z c.zip").find(text.substr(0, 255)), std::string::npos);
+  EXPECT_EQ(back, text);
+  EXPECT_NE(ShellOut("unzip -z c.zip").find(text), std::string::npos);
+  ASSERT_EQ(zip.SetZipComment(std::string(70000, 'z')), 0);
+  ASSERT_EQ(zip.GetZipComment(back), 0);
+  EXPECT_EQ(back, std::string(65535, 'z'));
+  ASSERT_EQ(zip.SetZipComment(text), 0);
   std::string listed;
   zip.FilesToProcess.clear();
   zip.OnListing = [&](const TZipLibFileStats& s) { listed += s.FileName + "=" + s.Comment + "|"; };
