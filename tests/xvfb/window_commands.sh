@@ -172,14 +172,6 @@ grep -q '\(^\|;\)text/plain;' <<<"$offered" && fail "Extract with Parcelon is of
 read -ra exec_line < <(sed -n 's/^Exec=//p' "$extract_verb")
 [ "${exec_line[-1]}" = %f ] || fail "the Extract verb does not take one item: ${exec_line[*]}"
 explorer_win=$win explorer_log=$log
-peek_pids=()
-n=0
-for archive in "$work/selected/one.zip" "$work/selected/two.lzh"; do
-  n=$((n + 1))
-  PARCELON_LISTING_LOG=$work/peek$n.log "${exec_line[@]:0:${#exec_line[@]}-1}" "$archive" &
-  peek_pids+=($!)
-done
-trap 'kill $pid "${peek_pids[@]}" 2>/dev/null || true' EXIT
 peek_window() {  # pid
   local i id
   for i in $(seq 1 600); do
@@ -189,12 +181,17 @@ peek_window() {  # pid
   done
   return 1
 }
+# One start per selected archive, each in a window of its own; taken one after the other, so
+# that the keys and clicks reach the window they are meant for.
 n=0
 for kind in zip lzh; do
   n=$((n + 1))
   archive=$work/selected/$([ $kind = zip ] && echo one.zip || echo two.lzh)
   log=$work/peek$n.log
-  win=$(peek_window "${peek_pids[n - 1]}") || fail "no viewer window for $archive"
+  PARCELON_LISTING_LOG=$log "${exec_line[@]:0:${#exec_line[@]}-1}" "$archive" &
+  peek_pid=$!
+  trap 'kill $pid $peek_pid 2>/dev/null || true' EXIT
+  win=$(peek_window "$peek_pid") || fail "no viewer window for $archive"
   wait_listed "$archive" >/dev/null || fail "$archive was not listed"
   wait_log "geometry Extract " >/dev/null || fail "the viewer's layout was never logged"
   # The layout is logged for the window at the screen's corner.
@@ -205,8 +202,8 @@ for kind in zip lzh; do
   extract_into "$work/out-$kind" "11-extract-verb-$kind-dialog"
   wait_for "the extraction of $archive" diff -r "$work/peer-$kind" "$work/out-$kind"
   shot "12-extract-verb-$kind-extracted"
-  kill "${peek_pids[n - 1]}"
-  wait "${peek_pids[n - 1]}" 2>/dev/null || true
+  kill "$peek_pid"
+  wait "$peek_pid" 2>/dev/null || true
 done
 win=$explorer_win log=$explorer_log
 keys_to "$win" alt+v
