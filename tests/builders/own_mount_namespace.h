@@ -4,8 +4,13 @@
 // process keeps its namespace for the tests after it. Where the tests do not run as root, a user
 // namespace of the child's own lets it mount. The piece checks with EXPECT/ASSERT: the child
 // prints its failures and ends with status 1; 2 and 3 mean no namespace could be made.
-#include <fcntl.h>
+//
+// The child is the test binary started again for this one test, not a fork: the test process
+// has threads (Qt's, the sanitizers'), and a forked copy can wait for ever on a lock one of them
+// held. The new process enters its namespace before main, while it has one thread (a user
+// namespace needs that), and runs the piece in place.
 #include <sched.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,44 +18,72 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace test_support {
 
 namespace detail {
+inline constexpr const char* kOwnNamespaceVariable = "PARCELON_TEST_OWN_MOUNT_NAMESPACE";
+
 inline bool WriteProcFile(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY);
-  if (fd < 0) return false;
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
+  FILE* f = std::fopen(path, "w");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
 }
+
+// In the child started by RunInOwnMountNamespace: the namespace, made before main.
+inline bool EnterOwnNamespaceIfAsked() {
+  if (!std::getenv(kOwnNamespaceVariable)) return false;
+  if (unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(2);
+    WriteProcFile("/proc/self/setgroups", "deny");
+    if (!WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      _exit(2);
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(3);
+  return true;
+}
+
+inline const bool kInOwnNamespace = EnterOwnNamespaceIfAsked();
 }  // namespace detail
 
 inline int RunInOwnMountNamespace(const std::function<void()>& piece) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0) {
-      // Not root: the same user as root of a user namespace of its own.
-      const uid_t uid = getuid();
-      const gid_t gid = getgid();
-      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(2);
-      detail::WriteProcFile("/proc/self/setgroups", "deny");
-      if (!detail::WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-          !detail::WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-        _exit(2);
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(3);
+  if (detail::kInOwnNamespace) {
     piece();
-    std::fflush(nullptr);
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
+    return ::testing::Test::HasFailure() ? 1 : 0;
   }
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string self = "/proc/self/exe";
+  std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
+  std::string mark = std::string(detail::kOwnNamespaceVariable) + "=1";
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(mark.data());
+  envp.push_back(nullptr);
+  // An earlier test may have left this process in a folder that is gone since.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  char here[4096];
+  if (!getcwd(here, sizeof here)) posix_spawn_file_actions_addchdir_np(&actions, "/");
+  std::fflush(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace test_support

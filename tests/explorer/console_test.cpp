@@ -412,27 +412,28 @@ TEST_F(ConsoleTest, AReadOnlyFolderIsReported)
 }
 
 // "cd .." at the root of a volume stays there, as at the root of the system's own drive: the
-// volume is a tmpfs under /mnt in a mount namespace of this test's own.
+// volume is a tmpfs under /mnt in a mount namespace of a child process's own.
 TEST_F(ConsoleTest, UpFromAVolumeRootStaysAtItsRoot)
 {
-    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "needs root (CAP_SYS_ADMIN) for a mount namespace";
-    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    ASSERT_EQ(mount("tmpfs", "/mnt", "tmpfs", 0, "size=1m"), 0);  // the real /mnt stays untouched
-    const QString volume = "/mnt/parcelon_usb";
-    QDir().mkpath(volume);
-    ASSERT_EQ(mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=1m"), 0);
-    QDir().mkpath(volume + "/docs");
-    Type("cd " + volume + "/docs");
-    ASSERT_EQ(console->Edit1->text(), volume + "/docs>");
-    for (const char* line : {"cd ..", "cd .."}) {
-        Type(line);
-        EXPECT_EQ(console->Edit1->text(), volume + ">");
-        EXPECT_EQ(QDir::currentPath(), volume);
-        EXPECT_EQ(console->Line->text(), "");
-    }
-    QDir::setCurrent(work);
-    umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
-    umount2("/mnt", MNT_DETACH);
+    const int status = test_support::RunInOwnMountNamespace([&] {
+        ASSERT_EQ(mount("tmpfs", "/mnt", "tmpfs", 0, "size=1m"), 0);  // the real /mnt stays untouched
+        const QString volume = "/mnt/parcelon_usb";
+        QDir().mkpath(volume);
+        ASSERT_EQ(mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=1m"), 0);
+        QDir().mkpath(volume + "/docs");
+        Type("cd " + volume + "/docs");
+        ASSERT_EQ(console->Edit1->text(), volume + "/docs>");
+        for (const char* line : {"cd ..", "cd .."}) {
+            Type(line);
+            EXPECT_EQ(console->Edit1->text(), volume + ">");
+            EXPECT_EQ(QDir::currentPath(), volume);
+            EXPECT_EQ(console->Line->text(), "");
+        }
+        QDir::setCurrent(work);
+        umount2(QFile::encodeName(volume).constData(), MNT_DETACH);
+        umount2("/mnt", MNT_DETACH);
+    });
+    EXPECT_EQ(status, 0) << "the child's checks failed (above), or it had no mount namespace (2, 3)";
 }
 
 // The tray's "Command line" and Ctrl+Alt+K open one console on the process's folder; the
