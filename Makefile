@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: deps configure build asan fuzz run test bench clean
+.PHONY: deps configure build programs asan fuzz run test bench clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -14,6 +14,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The programs alone (Parcelon, Parcelpeek, the command-line tools), without the test binaries.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null
@@ -29,14 +33,17 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@ctest --test-dir $(FUZZ_BUILD) -j $(FUZZ_JOBS) --output-on-failure
 
-run: build
+run: programs
 	@scripts/run.sh $(BUILD)
 
-# The sanitizer build first, then the optimised build; both replay the kept fuzz corpora. The last
-# line is CTest's summary.
-test: build asan
-	@ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
-	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+# Every unit test, fuzz-corpus replay and tool check runs in the sanitizer build; the
+# walk-throughs (the real programs under Xvfb, label `walkthrough`) run in the optimised build,
+# of which only the programs are built. A test that hangs fails after TEST_TIMEOUT seconds
+# unless it sets its own limit. The last line is CTest's summary.
+TEST_TIMEOUT ?= 600
+test: programs asan
+	@ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --timeout $(TEST_TIMEOUT) -LE walkthrough --output-on-failure
+	@ctest --test-dir $(BUILD) -j $(JOBS) --timeout $(TEST_TIMEOUT) -L walkthrough --output-on-failure
 
 bench: build
 	@scripts/bench.sh $(BUILD)
