@@ -14,6 +14,7 @@
 #include "tests/builders/shell_quote.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,7 @@ using test_support::Quote;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "explorer_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using window_test::App;
 
 std::string Slurp(const fs::path& p) { return test_support::ReadText(p); }
 

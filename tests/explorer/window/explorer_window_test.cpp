@@ -12,6 +12,7 @@
 #include "tests/builders/scoped_env.h"
 #include "tests/builders/temp_folder.h"
 #include "tests/builders/shell.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "explorer_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using window_test::App;
 
 std::string Shell(const std::string& command)
 {

@@ -37,6 +37,7 @@
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ namespace fs = std::filesystem;
 using platform::RecordingLauncher;
 using platform::ScriptedUiService;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "explorer_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using window_test::App;
 
 std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 

@@ -13,6 +13,7 @@
 #include "platform/work_folders.h"
 #include "tests/builders/scoped_env.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "first_start_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using window_test::App;
 
 void Shell(const std::string& command)
 {

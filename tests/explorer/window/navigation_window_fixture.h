@@ -11,6 +11,7 @@
 #include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,7 @@ namespace nav_test {
 
 namespace fs = std::filesystem;
 
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "explorer_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                                        : new QApplication(argc, argv);
-    return *app;
-}
+using window_test::App;
 
 inline void RunTool(const std::string& command)
 {

@@ -17,6 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/work_folders.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,7 @@ using Kind = platform::ScriptedUiService::Kind;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "tips_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-    return *qApp;
-}
+using window_test::App;
 
 // Tip "Mode" as stored; nullopt when missing.
 std::optional<QString> StoredMode()

@@ -13,6 +13,7 @@
 #include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,7 @@ using Kind = platform::ScriptedUiService::Kind;
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "window_events_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-    return *qApp;
-}
+using window_test::App;
 
 std::string Sh(const std::string& command)
 {

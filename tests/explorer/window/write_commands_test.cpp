@@ -19,6 +19,7 @@
 #include "tests/builders/shell.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
+#include "tests/explorer/window/window_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,7 @@ namespace {
 
 using Kind = platform::ScriptedUiService::Kind;
 
-QApplication& App()
-{
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    static int argc = 1;
-    static char name[] = "explorer_window_tests";
-    static char* argv[] = {name, nullptr};
-    return *new QApplication(argc, argv);
-}
+using window_test::App;
 
 std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 
