@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,13 +27,16 @@ using test_support::WriteBytes;
 
 using test_support::Quote;
 
-// Runs a shell command in `dir` with no input; its output goes to .tool.log beside dir (inside,
-// an archiver adding "*" would read its own growing log). A missing tool fails the test (exit
-// status 127), it never skips.
+// Runs a shell command in `dir` with no input; its exit status. The output is kept in memory, not
+// in a log file (inside dir an archiver adding "*" would read it; beside a test's own folder it
+// would be left in $TMPDIR), and shown when the command fails. A missing tool fails the test
+// (exit status 127), it never skips.
 inline int Shell(const fs::path& dir, const std::string& cmd) {
-  const std::string log = (dir.parent_path() / ".tool.log").string();
-  std::string full = "cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null >>" + Quote(log) + " 2>&1";
-  return test_support::RunShell(full);
+  std::string output;
+  const int status =
+      test_support::RunShell("cd " + Quote(dir.string()) + " && timeout 120 " + cmd + " </dev/null 2>&1", &output);
+  if (status != 0) std::cerr << cmd << " (status " << status << "):\n" << output;
+  return status;
 }
 
 // Reproducible file contents: text-like, random-like and run-heavy.
@@ -100,7 +104,7 @@ class Recorder {
 inline void ExpectSameTree(const fs::path& want, const fs::path& got, const std::string& what) {
   int files = 0;
   for (const auto& e : fs::recursive_directory_iterator(want)) {
-    if (!e.is_regular_file() || e.path().filename() == ".tool.log") continue;
+    if (!e.is_regular_file()) continue;
     fs::path rel = fs::relative(e.path(), want);
     ++files;
     EXPECT_TRUE(fs::exists(got / rel)) << what << ": " << rel;
