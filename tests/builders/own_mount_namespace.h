@@ -86,4 +86,28 @@ inline int RunInOwnMountNamespace(const std::function<void()>& piece) {
   return WEXITSTATUS(status);
 }
 
+// Mounts made by a piece, undone when it ends, also by a failed ASSERT. The child runs the whole
+// test, so after the piece its fixture removes its own folder; a read-only bind mount or a tmpfs
+// still in that folder would keep the removal from finishing and leave the folder in $TMPDIR.
+class PieceMounts {
+ public:
+  PieceMounts() = default;
+  PieceMounts(const PieceMounts&) = delete;
+  PieceMounts& operator=(const PieceMounts&) = delete;
+  ~PieceMounts() {
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+  }
+
+  // mount(2), its result; a new mount (not a remount) is detached at the end.
+  int Mount(const char* source, const char* target, const char* type, unsigned long flags,
+            const void* data = nullptr) {
+    const int result = mount(source, target, type, flags, data);
+    if (result == 0 && !(flags & MS_REMOUNT)) targets_.emplace_back(target);
+    return result;
+  }
+
+ private:
+  std::vector<std::string> targets_;
+};
+
 }  // namespace test_support

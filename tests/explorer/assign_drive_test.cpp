@@ -191,8 +191,9 @@ TEST_F(AssignDriveTest, AReadOnlyDefinitionIsReported)
     }
     const int status = test_support::RunInOwnMountNamespace([&] {
         const QByteArray locked = QFile::encodeName(folders.pnq + "/B.Pnq");
-        ASSERT_EQ(mount(locked.constData(), locked.constData(), nullptr, MS_BIND, nullptr), 0);
-        ASSERT_EQ(mount(nullptr, locked.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        test_support::PieceMounts mounts;
+        ASSERT_EQ(mounts.Mount(locked.constData(), locked.constData(), nullptr, MS_BIND), 0);
+        ASSERT_EQ(mounts.Mount(nullptr, locked.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY), 0);
         QFile probe(folders.pnq + "/B.Pnq");
         ASSERT_FALSE(probe.open(QIODevice::ReadWrite)) << "still writable: the refusal did not happen";
 

@@ -397,8 +397,9 @@ TEST_F(ConsoleTest, AReadOnlyFolderIsReported)
     WriteTestFile(work + "/a.txt", "a");
     const int status = test_support::RunInOwnMountNamespace([&] {
         const QByteArray dir = QFile::encodeName(work);
-        ASSERT_EQ(mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr), 0);
-        ASSERT_EQ(mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        test_support::PieceMounts mounts;
+        ASSERT_EQ(mounts.Mount(dir.constData(), dir.constData(), nullptr, MS_BIND), 0);
+        ASSERT_EQ(mounts.Mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY), 0);
         QFile probe(work + "/probe");
         ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable: the refusal did not happen";
 

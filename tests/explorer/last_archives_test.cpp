@@ -205,14 +205,15 @@ TEST_F(LastArchivesTest, AllDrivesVisitsEachFileOnce)
         const QString disk = base + "/disk", inner = base + "/disk/inner", bind = base + "/bind", fake = base + "/fakeproc";
         for (const QString& d : {disk, bind, fake})
             QDir().mkpath(d);
-        ASSERT_EQ(mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m"), 0);
+        test_support::PieceMounts mounts;
+        ASSERT_EQ(mounts.Mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=4m"), 0);
         WriteTestFile(disk + "/one.zip");
         WriteTestFile(disk + "/shared/two.zip");
         QDir().mkpath(inner);
-        ASSERT_EQ(mount("tmpfs", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=4m"), 0);
+        ASSERT_EQ(mounts.Mount("tmpfs", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=4m"), 0);
         WriteTestFile(inner + "/three.zip");
-        ASSERT_EQ(mount(QFile::encodeName(disk + "/shared").constData(), QFile::encodeName(bind).constData(), nullptr,
-                        MS_BIND, nullptr),
+        ASSERT_EQ(mounts.Mount(QFile::encodeName(disk + "/shared").constData(), QFile::encodeName(bind).constData(),
+                               nullptr, MS_BIND),
                   0);
         WriteTestFile(fake + "/pseudo.zip");
 
