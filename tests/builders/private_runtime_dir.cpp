@@ -1,0 +1,6 @@
+// Linked into every test binary whose QApplication is made by a test: Qt's runtime files go to a
+// folder of the run's own.
+#include "tests/builders/private_runtime_dir.h"
+
+static ::testing::Environment* const kPrivateRuntimeDir =
+    ::testing::AddGlobalTestEnvironment(new test_support::PrivateRuntimeDir);
