@@ -75,6 +75,9 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     IncCombo1->setEditable(true);
     IncCombo1->setMaxVisibleItems(8);
     IncCombo1->setInsertPolicy(QComboBox::NoInsert);
+    // Parcelpeek's target box is a plain drop-down: typed text does not search the list.
+    if (Viewer())
+        IncCombo1->setCompleter(nullptr);
     IncCombo1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label1->setBuddy(IncCombo1);
     Extract = new QPushButton("&Extract", this);
@@ -168,9 +171,14 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     FileOperator1.ParentForm = this;
 
     connect(Files, &TRadioGroup::Click, this, [this](int) { FilesClick(); });
-    connect(IncCombo1, &QComboBox::editTextChanged, this, &TForm6::IncCombo1Change);
-    connect(IncCombo1, &QComboBox::activated, this, [this](int) { IncCombo1Change(IncCombo1->currentText()); });
-    connect(IncCombo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { IncCombo1NewItem(IncCombo1->currentText()); });
+    // Parcelpeek's target box has no change or new-entry handler: there only a folder picked in
+    // the tree on the Where page enables Extract.
+    if (!Viewer()) {
+        connect(IncCombo1, &QComboBox::editTextChanged, this, &TForm6::IncCombo1Change);
+        connect(IncCombo1, &QComboBox::activated, this, [this](int) { IncCombo1Change(IncCombo1->currentText()); });
+        connect(IncCombo1->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { IncCombo1NewItem(IncCombo1->currentText()); });
+    }
     connect(PTShellCombo1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (QFileInfo(PTShellCombo1->currentText()).isDir())
             SetTreeFolder(PTShellCombo1->currentText());
@@ -219,8 +227,8 @@ void TForm6::FormShow()
                 });
     }
     PageControl1->setCurrentWidget(What);
-    // The list is read afresh; the target text the caller set stays.
-    QString wanted = IncCombo1->currentText();
+    // The list is read afresh; in Parcelon the target text the caller set stays.
+    QString wanted = Viewer() ? QString() : IncCombo1->currentText();
     const QSignalBlocker quiet(IncCombo1);
     IncCombo1->clear();
     // "Keep the definition" stays as the caller set it: enabling it here would offer to
@@ -233,7 +241,15 @@ void TForm6::FormShow()
             IncCombo1->addItem(extractFolder);
         wanted = extractFolder;
     }
-    if (host_ && !host_->IsViewer() && IncCombo1->count() == 0 && !host_->CurrentFolder().isEmpty())
+    if (Viewer()) {
+        // Extract stays as it is and the tree picks no folder: the folder the user picks there,
+        // the shown target among them, is what enables Extract.
+        IncCombo1->setCurrentIndex(IncCombo1->findText(wanted));
+        IncCombo1->setEditText(wanted);
+        IncCombo1->setFocus();
+        return;
+    }
+    if (host_ && IncCombo1->count() == 0 && !host_->CurrentFolder().isEmpty())
         IncCombo1->addItem(host_->CurrentFolder());
     if (wanted.isEmpty() && IncCombo1->count() > 0)
         wanted = IncCombo1->itemText(0);
@@ -367,12 +383,14 @@ void TForm6::FolderRenamed(const QString& from, const QString& to)
     const QString shown = PTShellCombo1->currentText();
     if (renamed(shown) != shown)
         SetTreeFolder(renamed(shown));
-    UpdateExtractEnabled();
+    if (!Viewer())
+        UpdateExtractEnabled();
 }
 
 bool TForm6::TargetUsable(const QString& target)
 {
-    if (host_ && host_->IsViewer())
+    // Parcelpeek hands any target to the controller, whose own checks apply.
+    if (Viewer())
         return true;
     if (FolderExists(target.toStdString()))
         return true;
@@ -448,7 +466,7 @@ void TForm6::ExtractClick()
             host_->CloseArchive();
     }
     accept();
-    if (host_ && !host_->IsViewer())
+    if (host_ && !Viewer())
         host_->MoveTreeTo(target);
 }
 

@@ -100,6 +100,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Parcelpeek's variant of the dialog.
+    bool Viewer() const { return host_ && host_->IsViewer(); }
     void UpdateExtractEnabled();
     bool TargetUsable(const QString& target);
     // Empties the extract folder into the trash; false (with the message) when it may not be.
