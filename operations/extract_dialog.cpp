@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -147,6 +149,26 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     PTShellTree1->setObjectName("PTShellTree1");
     PTShellTree1->setHeaderHidden(true);
     PTShellTree1->setEnabled(false);
+    // The rows of the folders above the tree's folder come in after a move and push it down, out
+    // of view: it is kept in view until the user scrolls the tree.
+    auto* keepInView = new QTimer(this);
+    keepInView->setSingleShot(true);
+    keepInView->setInterval(0);
+    connect(keepInView, &QTimer::timeout, this, [this] {
+        if (followTreeFolder_ && PTShellTree1->model() && PTShellTree1->currentIndex().isValid())
+            PTShellTree1->scrollTo(PTShellTree1->currentIndex());
+    });
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(treeModel_, change, keepInView, [this, keepInView] {
+            if (followTreeFolder_)
+                keepInView->start();
+        });
+    connect(treeModel_, &QAbstractItemModel::layoutChanged, keepInView, [this, keepInView] {
+        if (followTreeFolder_)
+            keepInView->start();
+    });
+    connect(PTShellTree1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { followTreeFolder_ = false; });
     auto* whereTop = new QHBoxLayout;
     whereTop->addWidget(PTShellCombo1, 1);
     whereTop->addWidget(Newfolder);
@@ -342,6 +364,7 @@ void TForm6::SetTreeFolder(const QString& folder)
         return;
     const QModelIndex index = treeModel_->index(folder);
     if (index.isValid() && PTShellTree1->currentIndex() != index) {
+        followTreeFolder_ = true;
         PTShellTree1->setCurrentIndex(index);
         PTShellTree1->scrollTo(index);
     }

@@ -111,4 +111,5 @@ private:
     IExtractDialogHost* host_;
     QFileSystemModel* treeModel_;
     bool closed_ = false;
+    bool followTreeFolder_ = false;  // the tree keeps its folder in view while it loads
 };

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -430,6 +431,28 @@ TEST_F(ExtractDialogTest, ParcelpeekShowsItsExtractFolderWithExtractOff)
     f.PTShellTree1->setCurrentIndex(tree->index(host.extractFolder));
     EXPECT_TRUE(f.Extract->isEnabled());
     EXPECT_EQ(f.IncCombo1->currentText(), host.extractFolder);
+}
+
+// The rows of the folders around the picked one load after the tree moved and push it down: the
+// tree keeps it in view.
+TEST_F(ExtractDialogTest, TheTreeKeepsAPickedFolderInView)
+{
+    for (int i = 0; i < 80; ++i)
+        fs::create_directories(W("many/f" + std::to_string(100 + i)));
+    const QString picked = QString::fromStdString(W("many/f170"));
+    TForm6 f(u, &host);
+    f.show();
+    f.PageControl1->setCurrentWidget(f.Where);
+    f.SetTreeFolder(picked);
+    auto* tree = qobject_cast<QFileSystemModel*>(f.PTShellTree1->model());
+    ASSERT_NE(tree, nullptr);
+    // Until the folder's rows and those of its neighbours are all there.
+    const QModelIndex many = tree->index(QString::fromStdString(W("many")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->rowCount(many) == 80; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(f.TreeFolder(), picked);
+    const QRect shown = f.PTShellTree1->visualRect(f.PTShellTree1->currentIndex());
+    EXPECT_TRUE(f.PTShellTree1->viewport()->rect().contains(shown)) << shown.y();
 }
 
 // "Create a new folder", then the new folder renamed in the tree: the target is the renamed
