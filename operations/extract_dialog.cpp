@@ -264,8 +264,8 @@ void TForm6::FormShow()
         wanted = extractFolder;
     }
     if (Viewer()) {
-        // Extract stays as it is and the tree picks no folder: the folder the user picks there,
-        // the shown target among them, is what enables Extract.
+        // Extract stays off and the tree picks no folder, so that any folder the user picks
+        // there, the shown target too, enables it.
         IncCombo1->setCurrentIndex(IncCombo1->findText(wanted));
         IncCombo1->setEditText(wanted);
         IncCombo1->setFocus();
