@@ -247,6 +247,9 @@ extract_into() {  # target screenshot
 # it: the folder is picked on the Where page (its path typed in the page's path box moves the
 # tree to it), which enables Extract. The dialog is kept as a screenshot before and after.
 extract_picked() {  # existing-folder screenshot
+  # Counted in the log as it stands: each start of the viewer may write a log of its own.
+  seen[Form6]=$(grep -c '^shown Form6$' "$log" 2>/dev/null || true)
+  note "page Form6.PageControl1 2"
   click Extract
   dlg=$(find_window '^Extract ') || fail "the Extract dialog did not show"
   wait_dialog Form6
