@@ -10,13 +10,12 @@ peek=${1:?usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER}
 arcprobe=${2:?} dragsource=${3:?} review=${4:?}
 peek=$(realpath "$peek") arcprobe=$(realpath "$arcprobe") dragsource=$(realpath "$dragsource")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
-  command -v "$tool" >/dev/null || { echo "xvfb: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "parcelpeek" xvfb-run xdotool import zip unzip jlha lhasa
+walk_needs_programs "parcelpeek" "$peek" "$arcprobe" "$dragsource"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/src/src" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/a" "$work/drop"
 # The folders the extractions go to, empty, to be picked in the Extract dialog's tree.

@@ -13,14 +13,12 @@ set -euo pipefail
 parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
-  command -v "$tool" >/dev/null || { echo "window_commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "window_commands: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "window_commands" xvfb-run xdotool import zip unzip jlha lhasa
+walk_needs_programs "window_commands" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
 mkdir -p "$work/files" "$work/arch"
