@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real parcelpeek under Xvfb as a user would, on a fresh home: opens a ZIP, an LZH
 # and a BH archive given on its command line, extracts each through the Extract dialog into a
-# folder picked on its Where page (compared with what the peers extract), views an entry in the text editor (a fake
-# one that records the file), adds a file dropped on the window and sets the ZIP's comment.
+# folder picked on its Where page (compared with what the peers extract), views an entry in
+# the text editor (a fake one that records the file), adds a file dropped on the window and
+# sets the ZIP's comment.
 # Results are checked with unzip, lhasa and arcprobe; a screenshot of every step is kept.
 # Usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER
 set -euo pipefail
