@@ -6,7 +6,8 @@
 # list, and View > "Shell context menu" switched on and off, checking what it writes under the
 # test's own XDG folders; while it is on, the file manager's "Extract with Parcelon" on two
 # selected archives (its Exec line run once per archive) lists each in a viewer, which extracts
-# it (unzip and lhasa agree). A screenshot of every step is kept.
+# it into a folder picked on its Extract dialog's Where page (unzip and lhasa agree). A
+# screenshot of every step is kept.
 # Usage: window_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
@@ -26,6 +27,8 @@ printf 'listed\n' >"$work/arch/a.txt"
 (cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
 # Two archives to select in the file manager, and what the peers extract from them.
 mkdir -p "$work/sel-src/docs" "$work/selected" "$work/peer-zip" "$work/peer-lzh"
+# The viewer's extractions go to folders picked in its Extract dialog's tree.
+mkdir -p "$work/out-zip" "$work/out-lzh"
 for i in 1 2 3; do seq 1 $((i * 400)) >"$work/sel-src/part$i.txt"; done
 noise_bytes 20000 5 >"$work/sel-src/docs/data.bin"
 (cd "$work/sel-src" && zip -qr "$work/selected/one.zip" . && jlha a1q "$work/selected/two.lzh" part1.txt docs/data.bin >/dev/null)
@@ -197,7 +200,7 @@ for kind in zip lzh; do
   xdotool windowraise "$win"
   wait_quiet
   shot "10-extract-verb-$kind-listed"
-  extract_into "$work/out-$kind" "11-extract-verb-$kind-dialog"
+  extract_picked "$work/out-$kind" "11-extract-verb-$kind-dialog"
   wait_for "the extraction of $archive" diff -r "$work/peer-$kind" "$work/out-$kind"
   shot "12-extract-verb-$kind-extracted"
   kill "$peek_pid"
