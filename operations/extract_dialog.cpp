@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -75,6 +77,9 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     IncCombo1->setEditable(true);
     IncCombo1->setMaxVisibleItems(8);
     IncCombo1->setInsertPolicy(QComboBox::NoInsert);
+    // Parcelpeek's target box is a plain drop-down: typed text does not search the list.
+    if (Viewer())
+        IncCombo1->setCompleter(nullptr);
     IncCombo1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label1->setBuddy(IncCombo1);
     Extract = new QPushButton("&Extract", this);
@@ -144,6 +149,26 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     PTShellTree1->setObjectName("PTShellTree1");
     PTShellTree1->setHeaderHidden(true);
     PTShellTree1->setEnabled(false);
+    // The rows of the folders above the tree's folder come in after a move and push it down, out
+    // of view: it is kept in view until the user scrolls the tree.
+    auto* keepInView = new QTimer(this);
+    keepInView->setSingleShot(true);
+    keepInView->setInterval(0);
+    connect(keepInView, &QTimer::timeout, this, [this] {
+        if (followTreeFolder_ && PTShellTree1->model() && PTShellTree1->currentIndex().isValid())
+            PTShellTree1->scrollTo(PTShellTree1->currentIndex());
+    });
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(treeModel_, change, keepInView, [this, keepInView] {
+            if (followTreeFolder_)
+                keepInView->start();
+        });
+    connect(treeModel_, &QAbstractItemModel::layoutChanged, keepInView, [this, keepInView] {
+        if (followTreeFolder_)
+            keepInView->start();
+    });
+    connect(PTShellTree1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { followTreeFolder_ = false; });
     auto* whereTop = new QHBoxLayout;
     whereTop->addWidget(PTShellCombo1, 1);
     whereTop->addWidget(Newfolder);
@@ -168,9 +193,14 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     FileOperator1.ParentForm = this;
 
     connect(Files, &TRadioGroup::Click, this, [this](int) { FilesClick(); });
-    connect(IncCombo1, &QComboBox::editTextChanged, this, &TForm6::IncCombo1Change);
-    connect(IncCombo1, &QComboBox::activated, this, [this](int) { IncCombo1Change(IncCombo1->currentText()); });
-    connect(IncCombo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { IncCombo1NewItem(IncCombo1->currentText()); });
+    // Parcelpeek's target box has no change or new-entry handler: there only a folder picked in
+    // the tree on the Where page enables Extract.
+    if (!Viewer()) {
+        connect(IncCombo1, &QComboBox::editTextChanged, this, &TForm6::IncCombo1Change);
+        connect(IncCombo1, &QComboBox::activated, this, [this](int) { IncCombo1Change(IncCombo1->currentText()); });
+        connect(IncCombo1->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { IncCombo1NewItem(IncCombo1->currentText()); });
+    }
     connect(PTShellCombo1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (QFileInfo(PTShellCombo1->currentText()).isDir())
             SetTreeFolder(PTShellCombo1->currentText());
@@ -219,8 +249,8 @@ void TForm6::FormShow()
                 });
     }
     PageControl1->setCurrentWidget(What);
-    // The list is read afresh; the target text the caller set stays.
-    QString wanted = IncCombo1->currentText();
+    // The list is read afresh; in Parcelon the target text the caller set stays.
+    QString wanted = Viewer() ? QString() : IncCombo1->currentText();
     const QSignalBlocker quiet(IncCombo1);
     IncCombo1->clear();
     // "Keep the definition" stays as the caller set it: enabling it here would offer to
@@ -233,7 +263,15 @@ void TForm6::FormShow()
             IncCombo1->addItem(extractFolder);
         wanted = extractFolder;
     }
-    if (host_ && !host_->IsViewer() && IncCombo1->count() == 0 && !host_->CurrentFolder().isEmpty())
+    if (Viewer()) {
+        // Extract stays off and the tree picks no folder, so that any folder the user picks
+        // there, the shown target too, enables it.
+        IncCombo1->setCurrentIndex(IncCombo1->findText(wanted));
+        IncCombo1->setEditText(wanted);
+        IncCombo1->setFocus();
+        return;
+    }
+    if (host_ && IncCombo1->count() == 0 && !host_->CurrentFolder().isEmpty())
         IncCombo1->addItem(host_->CurrentFolder());
     if (wanted.isEmpty() && IncCombo1->count() > 0)
         wanted = IncCombo1->itemText(0);
@@ -326,6 +364,7 @@ void TForm6::SetTreeFolder(const QString& folder)
         return;
     const QModelIndex index = treeModel_->index(folder);
     if (index.isValid() && PTShellTree1->currentIndex() != index) {
+        followTreeFolder_ = true;
         PTShellTree1->setCurrentIndex(index);
         PTShellTree1->scrollTo(index);
     }
@@ -367,12 +406,14 @@ void TForm6::FolderRenamed(const QString& from, const QString& to)
     const QString shown = PTShellCombo1->currentText();
     if (renamed(shown) != shown)
         SetTreeFolder(renamed(shown));
-    UpdateExtractEnabled();
+    if (!Viewer())
+        UpdateExtractEnabled();
 }
 
 bool TForm6::TargetUsable(const QString& target)
 {
-    if (host_ && host_->IsViewer())
+    // Parcelpeek hands any target to the controller, whose own checks apply.
+    if (Viewer())
         return true;
     if (FolderExists(target.toStdString()))
         return true;
@@ -448,7 +489,7 @@ void TForm6::ExtractClick()
             host_->CloseArchive();
     }
     accept();
-    if (host_ && !host_->IsViewer())
+    if (host_ && !Viewer())
         host_->MoveTreeTo(target);
 }
 

@@ -100,6 +100,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Parcelpeek's variant of the dialog.
+    bool Viewer() const { return host_ && host_->IsViewer(); }
     void UpdateExtractEnabled();
     bool TargetUsable(const QString& target);
     // Empties the extract folder into the trash; false (with the message) when it may not be.
@@ -109,4 +111,5 @@ private:
     IExtractDialogHost* host_;
     QFileSystemModel* treeModel_;
     bool closed_ = false;
+    bool followTreeFolder_ = false;  // the tree keeps its folder in view while it loads
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/commit_queue.h"
+#include "engine/core/detection_hook.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
@@ -69,6 +70,19 @@ void TZipCommon::SetArcType(TArcType) {
     ArcType = TArcType::NA;
     ArchiveFile.clear();
   }
+}
+
+void TZipCommon::DetectArcType() {
+  if (ArchiveFile.empty()) {
+    ArcType = TArcType::NA;
+    return;
+  }
+  EngineRunGuard guard;
+  DetectResult r = DetectInstalled(ArchiveFile);
+  ArcType = r.type;
+  ArchiveStart = r.archiveStart;
+  ArchiveSize = r.archiveSize;
+  SfxArchiveOffset = r.sfxArchiveOffset;
 }
 
 void TZipCommon::SetFileSpec(const std::string& spec) { FileSpec = StoredNamePart(spec); }

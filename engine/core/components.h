@@ -72,7 +72,7 @@ class TZipCommon : public TAwkMain {
   void SetArchiveFile(const std::string& name);
   // The value written is ignored: the type is detected from ArchiveFile and admitted.
   void SetArcType(TArcType ignored = TArcType::NA);
-  // Defined with detection, which sits above the components.
+  // Runs the detection installed by the detect layer on ArchiveFile (NA for no file).
   void DetectArcType();
   void SetFileSpec(const std::string& spec);
   // Whether a walk must stop before its next entry: Cancel is set, or the process asked every

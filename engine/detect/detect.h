@@ -4,16 +4,9 @@
 
 #include "engine/arc_type.h"
 #include "engine/core/byte_source.h"
+#include "engine/core/detection_hook.h"
 
 namespace engine {
-
-// What detection learns about a file.
-struct DetectResult {
-  TArcType type = TArcType::NA;
-  int64_t archiveStart = 1;      // one-based position of the archive's first byte
-  int64_t archiveSize = 0;       // size of the whole file
-  int64_t sfxArchiveOffset = 0;  // offset named by a program's string resource 2, else 0
-};
 
 // Full detection of a file: contents decide, the ".tar" extension helps for tar files.
 // An empty path gives NA; a file that cannot be opened, or of 5 bytes or less, FileError.

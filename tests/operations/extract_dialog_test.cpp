@@ -7,12 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -50,9 +53,11 @@ class TestHost : public IExtractDialogHost {
 public:
     QString extractFolder;
     bool clear = false;
+    bool viewer = false;  // Parcelpeek's window
     QString current;
     int closed = 0;
     QStringList moves;
+    bool IsViewer() const override { return viewer; }
     QString ExtractFolder() const override { return extractFolder; }
     bool ClearExtractFolder() const override { return clear; }
     QString CurrentFolder() const override { return current; }
@@ -334,6 +339,120 @@ TEST_F(ExtractDialogTest, ChoicesReachTheControllerAndTheTreeFollows)
     }
     EXPECT_TRUE(fs::exists(W("deep/d/a.txt")));
     EXPECT_EQ(test_support::ReadText(W("deep/b.log")), "mine");
+}
+
+// Parcelon enables Extract for any target typed or chosen in the list; Parcelpeek only for a
+// folder picked in the tree on the Where page, and it hands a typed target to the controller
+// unchecked.
+TEST_F(ExtractDialogTest, WhatEnablesExtractInEachProgram)
+{
+    ASSERT_EQ(RunShell(Make("echo one > one.txt && zip -q e.zip one.txt")), 0);
+    List(W("e.zip"));
+    fs::create_directories(W("recent"));
+    SetHistory({{"P00", QString::fromStdString(W("recent"))}});
+    const struct {
+        bool viewer;
+        const char* picked;
+    } cases[] = {{false, "parcelon"}, {true, "parcelpeek"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        ui.calls.clear();
+        host.moves.clear();
+        host.viewer = c.viewer;
+        const QString picked = QString::fromStdString(W(c.picked));
+        fs::create_directories(picked.toStdString());
+        TForm6 f(u, &host);
+        f.SetFilesIndex(1);
+        f.show();
+        EXPECT_EQ(f.IncCombo1->currentText().isEmpty(), c.viewer) << "Parcelon proposes the first recent target";
+        EXPECT_EQ(f.IncCombo1->completer() == nullptr, c.viewer) << "Parcelpeek's box is a plain drop-down";
+
+        // No target: Extract is off in both.
+        f.IncCombo1->setEditText("");
+        EXPECT_FALSE(f.Extract->isEnabled());
+        // A recent target chosen from the list, as its drop-down chooses it.
+        const int recent = f.IncCombo1->findText(QString::fromStdString(W("recent")));
+        ASSERT_GE(recent, 0);
+        f.IncCombo1->setCurrentIndex(recent);
+        emit f.IncCombo1->activated(recent);
+        EXPECT_EQ(f.Extract->isEnabled(), !c.viewer);
+        // A target typed.
+        f.IncCombo1->setEditText("");
+        f.IncCombo1->lineEdit()->insert(QString::fromStdString(W("recent")));
+        EXPECT_EQ(f.Extract->isEnabled(), !c.viewer);
+
+        // A folder picked in the tree on the Where page: the target in both, and Extract on.
+        f.PageControl1->setCurrentWidget(f.Where);
+        auto* tree = qobject_cast<QFileSystemModel*>(f.PTShellTree1->model());
+        ASSERT_NE(tree, nullptr);
+        f.PTShellTree1->setCurrentIndex(tree->index(picked));
+        EXPECT_EQ(f.IncCombo1->currentText(), picked);
+        EXPECT_EQ(f.IncCombo1->itemText(0), picked);
+        ASSERT_TRUE(f.Extract->isEnabled());
+        f.Extract->click();
+        EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(test_support::ReadText(W(std::string(c.picked) + "/one.txt")), "one\n");
+        EXPECT_EQ(host.moves.isEmpty(), c.viewer) << "only Parcelon's explorer follows the target";
+    }
+
+    // Parcelpeek: a target that is no folder yet goes to the controller, which makes it.
+    ui.calls.clear();
+    fs::create_directories(W("picked-again"));
+    TForm6 f(u, &host);
+    f.SetFilesIndex(1);
+    f.show();
+    f.PageControl1->setCurrentWidget(f.Where);
+    auto* tree = qobject_cast<QFileSystemModel*>(f.PTShellTree1->model());
+    ASSERT_NE(tree, nullptr);
+    f.PTShellTree1->setCurrentIndex(tree->index(QString::fromStdString(W("picked-again"))));
+    f.IncCombo1->setEditText(QString::fromStdString(W("typed/below")));
+    ASSERT_TRUE(f.Extract->isEnabled());
+    f.Extract->click();
+    EXPECT_TRUE(Messages().empty()) << Messages().front().text.toStdString();
+    EXPECT_EQ(test_support::ReadText(W("typed/below/one.txt")), "one\n");
+}
+
+// Parcelpeek shows its extract folder as the target but enables Extract only once a folder is
+// picked in the tree, which shows none picked yet.
+TEST_F(ExtractDialogTest, ParcelpeekShowsItsExtractFolderWithExtractOff)
+{
+    fs::create_directories(W("ex"));
+    host.viewer = true;
+    host.extractFolder = QString::fromStdString(W("ex"));
+    TForm6 f(u, &host);
+    f.show();
+    EXPECT_EQ(f.IncCombo1->currentText(), host.extractFolder);
+    EXPECT_FALSE(f.Extract->isEnabled());
+    EXPECT_FALSE(f.PTShellTree1->currentIndex().isValid());
+    f.PageControl1->setCurrentWidget(f.Where);
+    auto* tree = qobject_cast<QFileSystemModel*>(f.PTShellTree1->model());
+    ASSERT_NE(tree, nullptr);
+    f.PTShellTree1->setCurrentIndex(tree->index(host.extractFolder));
+    EXPECT_TRUE(f.Extract->isEnabled());
+    EXPECT_EQ(f.IncCombo1->currentText(), host.extractFolder);
+}
+
+// The rows of the folders around the picked one load after the tree moved and push it down: the
+// tree keeps it in view.
+TEST_F(ExtractDialogTest, TheTreeKeepsAPickedFolderInView)
+{
+    for (int i = 0; i < 80; ++i)
+        fs::create_directories(W("many/f" + std::to_string(100 + i)));
+    const QString picked = QString::fromStdString(W("many/f170"));
+    TForm6 f(u, &host);
+    f.show();
+    f.PageControl1->setCurrentWidget(f.Where);
+    f.SetTreeFolder(picked);
+    auto* tree = qobject_cast<QFileSystemModel*>(f.PTShellTree1->model());
+    ASSERT_NE(tree, nullptr);
+    // Until the folder's rows and those of its neighbours are all there.
+    const QModelIndex many = tree->index(QString::fromStdString(W("many")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->rowCount(many) == 80; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(f.TreeFolder(), picked);
+    const QRect shown = f.PTShellTree1->visualRect(f.PTShellTree1->currentIndex());
+    EXPECT_TRUE(f.PTShellTree1->viewport()->rect().contains(shown)) << shown.y();
 }
 
 // "Create a new folder", then the new folder renamed in the tree: the target is the renamed

@@ -1,9 +1,10 @@
 // The viewer window offscreen: listing and the status it shows, closing, the recent archives,
-// View and Print through private copies, the double click, and files dropped on it.
+// View and Print through private copies, the double click, files dropped on it, and Extract.
 #include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +12,10 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QUrl>
 
+#include "operations/extract_dialog.h"
 #include "operations/new_archive_dialog.h"
 #include "platform/mru_file_list.h"
 #include "platform/recent_documents.h"
@@ -242,4 +245,37 @@ TEST_F(ViewerTest, NewMakesAnArchiveOfTheDroppedFilesAndListsIt)
     EXPECT_EQ(window->Rows().rowCount(), 2);
     EXPECT_EQ(window->ShownArchive(), QString::fromStdString(made));
     EXPECT_EQ(window->MRUFileList2()->Items().value(0), QString::fromStdString(made));
+}
+
+// The viewer's Extract shows Parcelpeek's dialog: a target typed or chosen from the recent ones
+// leaves Extract off; a folder picked in the tree on the Where page turns it on, and the entries
+// go there.
+TEST_F(ViewerTest, ExtractTakesTheFolderPickedOnTheWherePage)
+{
+    Make("mkdir -p t/docs out && echo r > t/docs/readme.txt && cd t && zip -q -r ../x.zip docs");
+    window->ListArchive(QString::fromStdString(home / "x.zip"));
+    const QString out = QString::fromStdString(home / "out");
+    bool asked = false;
+    ui.AnswerDialog([&](QDialog& d) {
+        asked = true;
+        auto& f = dynamic_cast<TForm6&>(d);
+        f.show();
+        f.IncCombo1->addItem(out);
+        f.IncCombo1->setCurrentIndex(f.IncCombo1->count() - 1);
+        emit f.IncCombo1->activated(f.IncCombo1->count() - 1);
+        EXPECT_FALSE(f.Extract->isEnabled());
+        f.IncCombo1->setEditText("");
+        f.IncCombo1->lineEdit()->insert(out);
+        EXPECT_FALSE(f.Extract->isEnabled());
+        f.PageControl1->setCurrentWidget(f.Where);
+        f.SetTreeFolder(out);
+        EXPECT_EQ(f.IncCombo1->currentText(), out);
+        EXPECT_TRUE(f.Extract->isEnabled());
+        f.Extract->click();
+        return f.result();
+    });
+    window->ExtractClick();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadText(home / "out/docs/readme.txt"), "r\n");
 }

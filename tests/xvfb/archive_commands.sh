@@ -11,17 +11,15 @@ set -euo pipefail
 parcelon=${1:?usage: archive_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: archive_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip zipinfo unzip jlha lhasa uudecode cmp diff; do
-  command -v "$tool" >/dev/null || { echo "archive commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "archive commands: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "archive commands" xvfb-run xdotool import zip zipinfo unzip jlha lhasa uudecode cmp diff
+walk_needs_programs "archive commands" "$parcelon"
 for stub in ZipSfx.exe LhaSfx.exe; do
   [ -x "$(dirname "$parcelon")/$stub" ] || { echo "archive commands: $stub is not beside parcelon" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-source "$here/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/zip" "$work/lzh" "$work/enc" "$work/dec" "$work/run-zip" "$work/run-lzh" \
          "$work/clip" "$work/pasted"

@@ -7,14 +7,12 @@ set -euo pipefail
 parcelon=${1:?usage: archive_dialogs.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: archive_dialogs.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip zipinfo; do
-  command -v "$tool" >/dev/null || { echo "archive dialogs: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "archive dialogs: $parcelon is not built" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "archive dialogs" xvfb-run xdotool import zip unzip zipinfo
+walk_needs_programs "archive dialogs" "$parcelon"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
 mkdir -p "$work/src/sub" "$work/dup/a" "$work/dup/b" "$work/out"
 printf 'first file\n' >"$work/src/one.txt"

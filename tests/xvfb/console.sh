@@ -7,15 +7,13 @@ set -euo pipefail
 parcelon=${1:?usage: console.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: console.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import unzip zipinfo; do
-  command -v "$tool" >/dev/null || { echo "console: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "console: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "console" xvfb-run xdotool import unzip zipinfo
+walk_needs_programs "console" "$parcelon"
 work=$(mktemp -d)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/sub"
 printf 'report\n' >"$work/src/Report.TXT"

@@ -11,14 +11,12 @@ set -euo pipefail
 parcelon=${1:?usage: extract.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: extract.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa arj tar gzip cmp diff; do
-  command -v "$tool" >/dev/null || { echo "xvfb_extract: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "xvfb_extract: $parcelon is not built" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "xvfb_extract" xvfb-run xdotool import zip unzip jlha lhasa arj tar gzip cmp diff
+walk_needs_programs "xvfb_extract" "$parcelon"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
 mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/src/docs" "$work/src/src/lib" "$work/arch" "$work/peer" "$work/out" "$work/viewed"
 

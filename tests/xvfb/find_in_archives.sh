@@ -11,16 +11,12 @@ parcelon=${1:?usage: find_in_archives.sh PARCELON JOBPROBE REVIEW_FOLDER}
 jobprobe=${2:?usage: find_in_archives.sh PARCELON JOBPROBE REVIEW_FOLDER}
 review=${3:?usage: find_in_archives.sh PARCELON JOBPROBE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip; do
-  command -v "$tool" >/dev/null || { echo "find in archives: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-for program in "$parcelon" "$jobprobe"; do
-  [ -x "$program" ] || { echo "find in archives: $program is not built" >&2; exit 1; }
-done
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "find in archives" xvfb-run xdotool import zip unzip
+walk_needs_programs "find in archives" "$parcelon" "$jobprobe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src" "$work/found" "$work/open"
 noise_bytes 3000 42 >"$work/src/data.bin"

@@ -15,14 +15,12 @@ build=${1:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 run=${2:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 review=${3:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool xprop xwininfo openbox import zip jlha lhasa; do
-  command -v "$tool" >/dev/null || { echo "first start: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$build/explorer/parcelon" ] || { echo "first start: $build/explorer/parcelon is not built" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "first start" xvfb-run xdotool xprop xwininfo openbox import zip jlha lhasa
+walk_needs_programs "first start" "$build/explorer/parcelon"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
 export TMPDIR=$work/tmp
 unset QT_SCALE_FACTOR

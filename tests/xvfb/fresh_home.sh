@@ -1,7 +1,7 @@
 # A fresh user for a walk-through of the real programs: a home, settings, desktop folders and a
 # runtime folder of its own below WORK, no icon theme (the windows must look right with their own
 # icons), the program's script log at WORK/listed.log and WORK/shots for the screenshots.
-# Source it in the script that starts xvfb-run, then call `fresh_home "$work"`.
+# Source it first in the script that starts xvfb-run, then call `fresh_home "$work"`.
 fresh_home() {  # work-folder
   local work=$1
   export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
@@ -17,4 +17,21 @@ fresh_home() {  # work-folder
 # walk-throughs' inputs are deterministic.
 noise_bytes() {  # count seed
   python3 -c 'import random, sys; random.seed(int(sys.argv[2])); sys.stdout.buffer.write(random.randbytes(int(sys.argv[1])))' "$1" "$2"
+}
+
+# A walk-through fails at once, saying why, when a tool it drives or checks with is missing or a
+# program it runs is not built.
+walk_needs_tools() {  # walk-name tool...
+  local name=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+  done
+}
+walk_needs_programs() {  # walk-name program...
+  local name=$1 program
+  shift
+  for program in "$@"; do
+    [ -x "$program" ] || { echo "$name: $program is not built" >&2; exit 1; }
+  done
 }

@@ -9,14 +9,12 @@ set -euo pipefail
 parcelon=${1:?usage: navigation.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: navigation.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip; do
-  command -v "$tool" >/dev/null || { echo "navigation: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "navigation: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "navigation" xvfb-run xdotool import zip unzip
+walk_needs_programs "navigation" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
 mkdir -p "$work/nav/a" "$work/nav/b" "$work/nav/c" "$work/arcs" "$work/out" "$work/files" "$work/dest"

@@ -10,16 +10,12 @@ parcelon=${1:?usage: rebuild_question.sh PARCELON JOBPROBE REVIEW_FOLDER}
 jobprobe=${2:?usage: rebuild_question.sh PARCELON JOBPROBE REVIEW_FOLDER}
 review=${3:?usage: rebuild_question.sh PARCELON JOBPROBE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import unzip lhasa; do
-  command -v "$tool" >/dev/null || { echo "rebuild question: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-for program in "$parcelon" "$jobprobe"; do
-  [ -x "$program" ] || { echo "rebuild question: $program is not built" >&2; exit 1; }
-done
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "rebuild question" xvfb-run xdotool import unzip lhasa
+walk_needs_programs "rebuild question" "$parcelon" "$jobprobe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/sub" "$work/l" "$work/z"
 printf 'first file\n' >"$work/src/one.txt"

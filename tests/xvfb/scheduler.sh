@@ -12,15 +12,12 @@ parcelon=${1:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
 holder=${2:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
 review=${3:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip python3; do
-  command -v "$tool" >/dev/null || { echo "scheduler: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "scheduler: $parcelon is not built" >&2; exit 1; }
-[ -x "$holder" ] || { echo "scheduler: $holder is not built" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "scheduler" xvfb-run xdotool import zip unzip python3
+walk_needs_programs "scheduler" "$parcelon" "$holder"
+work=$(mktemp -d)
+trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
 fresh_home "$work"
 mkdir -p "$work/src"
 

@@ -9,15 +9,13 @@
 set -euo pipefail
 parcelon=${1:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
-for tool in xvfb-run xdotool import zip zipinfo jlha arj desktop-file-validate; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "screenshots: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "screenshots" xvfb-run xdotool import zip zipinfo jlha arj desktop-file-validate
+walk_needs_programs "screenshots" "$parcelon"
 lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_lib.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/first" "$work/second" "$work/third"
 for i in $(seq 1 30); do seq 1 $((i * 40)) >"$work/src/file$i.txt"; done

@@ -11,17 +11,15 @@ parcelon=${1:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 dragsource=${2:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 review=${3:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import jq zip zipinfo unzip arj; do
-  command -v "$tool" >/dev/null || { echo "settings: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] && [ -x "$dragsource" ] || { echo "settings: $parcelon or $dragsource is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "settings" xvfb-run xdotool import jq zip zipinfo unzip arj
+walk_needs_programs "settings" "$parcelon" "$dragsource"
 # The drops below aim at a row of the folder tree, which moves when folders above it come and go:
 # under /var/tmp, quieter than /tmp, with a name that sorts before the other programs' folders.
 work=$(mktemp -d -p /var/tmp 0parcelon-settings.XXXXXX)
 # The screenshots are kept also when a step fails, to see where.
 trap 'mkdir -p "$review"; rm -f "$review"/*.png; cp "$work"/shots/*.png "$work/listed.log" "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/dl" "$work/up" "$work/out" "$work/arch" "$work/files" "$work/new"
 printf 'alpha\n' >"$work/arch/a.txt"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real parcelpeek under Xvfb as a user would, on a fresh home: opens a ZIP, an LZH
 # and a BH archive given on its command line, extracts each through the Extract dialog into a
-# new folder (compared with what the peers extract), views an entry in the text editor (a fake
-# one that records the file), adds a file dropped on the window and sets the ZIP's comment.
+# folder picked on its Where page (compared with what the peers extract), views an entry in
+# the text editor (a fake one that records the file), adds a file dropped on the window and
+# sets the ZIP's comment.
 # Results are checked with unzip, lhasa and arcprobe; a screenshot of every step is kept.
 # Usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER
 set -euo pipefail
@@ -10,15 +11,16 @@ peek=${1:?usage: viewer.sh PARCELPEEK ARCPROBE DRAG_SOURCE REVIEW_FOLDER}
 arcprobe=${2:?} dragsource=${3:?} review=${4:?}
 peek=$(realpath "$peek") arcprobe=$(realpath "$arcprobe") dragsource=$(realpath "$dragsource")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
-  command -v "$tool" >/dev/null || { echo "xvfb: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "parcelpeek" xvfb-run xdotool import zip unzip jlha lhasa
+walk_needs_programs "parcelpeek" "$peek" "$arcprobe" "$dragsource"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
 mkdir -p "$work/src/docs" "$work/src/src" "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$work/a" "$work/drop"
+# The folders the extractions go to, empty, to be picked in the Extract dialog's tree.
+mkdir -p "$work/out-zip" "$work/out-lzh" "$work/out-bh"
 # The text editor: a desktop entry for text/plain whose program records what it was given.
 cat >"$work/fake-editor" <<FAKE
 #!/bin/sh
@@ -59,7 +61,7 @@ stop() { kill "$pid"; wait "$pid" 2>/dev/null || true; }
 # 1. A ZIP: listed, extracted whole, an entry viewed, a file dropped on it, a comment set.
 start "$work/a/a.zip" 14
 shot 01-zip-listed
-extract_into "$work/out-zip" 02-extract-dialog
+extract_picked "$work/out-zip" 02-extract-dialog
 wait_file "$work/out-zip/src/readme.txt"
 mkdir -p "$work/peer-zip" && (cd "$work/peer-zip" && unzip -q "$work/a/a.zip")
 diff -r "$work/peer-zip" "$work/out-zip" || { say "the extraction differs from unzip's"; exit 1; }
@@ -102,7 +104,7 @@ stop
 # 2. An LZH written by jlha: listed and extracted, compared with lhasa's extraction.
 start "$work/a/b.lzh" 3
 shot 09-lzh-listed
-extract_into "$work/out-lzh" 10-lzh-extract-dialog
+extract_picked "$work/out-lzh" 10-lzh-extract-dialog
 wait_file "$work/out-lzh/docs/readme.txt"
 mkdir -p "$work/peer-lzh" && (cd "$work/peer-lzh" && lhasa xq "$work/a/b.lzh")
 diff -r "$work/peer-lzh" "$work/out-lzh" || { say "the LZH extraction differs from lhasa's"; exit 1; }
@@ -111,7 +113,7 @@ stop
 # 3. A BH written by our writer: listed and extracted, compared with the sources.
 start "$work/a/c.bh" 12
 shot 11-bh-listed
-extract_into "$work/out-bh" 12-bh-extract-dialog
+extract_picked "$work/out-bh" 12-bh-extract-dialog
 wait_file "$work/out-bh/file12.txt"
 diff -r "$work/flat" "$work/out-bh" || { say "the BH extraction differs from its sources"; exit 1; }
 shot 13-bh-extracted

@@ -6,20 +6,19 @@
 # list, and View > "Shell context menu" switched on and off, checking what it writes under the
 # test's own XDG folders; while it is on, the file manager's "Extract with Parcelon" on two
 # selected archives (its Exec line run once per archive) lists each in a viewer, which extracts
-# it (unzip and lhasa agree). A screenshot of every step is kept.
+# it into a folder picked on its Extract dialog's Where page (unzip and lhasa agree). A
+# screenshot of every step is kept.
 # Usage: window_commands.sh PARCELON REVIEW_FOLDER
 set -euo pipefail
 parcelon=${1:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip jlha lhasa; do
-  command -v "$tool" >/dev/null || { echo "window_commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "window_commands: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "window_commands" xvfb-run xdotool import zip unzip jlha lhasa
+walk_needs_programs "window_commands" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 unset DBUS_SESSION_BUS_ADDRESS  # no desktop file manager is asked
 mkdir -p "$work/files" "$work/arch"
@@ -28,6 +27,8 @@ printf 'listed\n' >"$work/arch/a.txt"
 (cd "$work/arch" && zip -q a.zip a.txt && rm a.txt)
 # Two archives to select in the file manager, and what the peers extract from them.
 mkdir -p "$work/sel-src/docs" "$work/selected" "$work/peer-zip" "$work/peer-lzh"
+# The viewer's extractions go to folders picked in its Extract dialog's tree.
+mkdir -p "$work/out-zip" "$work/out-lzh"
 for i in 1 2 3; do seq 1 $((i * 400)) >"$work/sel-src/part$i.txt"; done
 noise_bytes 20000 5 >"$work/sel-src/docs/data.bin"
 (cd "$work/sel-src" && zip -qr "$work/selected/one.zip" . && jlha a1q "$work/selected/two.lzh" part1.txt docs/data.bin >/dev/null)
@@ -199,7 +200,7 @@ for kind in zip lzh; do
   xdotool windowraise "$win"
   wait_quiet
   shot "10-extract-verb-$kind-listed"
-  extract_into "$work/out-$kind" "11-extract-verb-$kind-dialog"
+  extract_picked "$work/out-$kind" "11-extract-verb-$kind-dialog"
   wait_for "the extraction of $archive" diff -r "$work/peer-$kind" "$work/out-$kind"
   shot "12-extract-verb-$kind-extracted"
   kill "$peek_pid"

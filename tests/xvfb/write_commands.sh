@@ -9,14 +9,12 @@ set -euo pipefail
 parcelon=${1:?usage: write_commands.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: write_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xdotool import zip unzip zipnote jlha lhasa cmp; do
-  command -v "$tool" >/dev/null || { echo "write commands: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$parcelon" ] || { echo "write commands: $parcelon is not built" >&2; exit 1; }
+# shellcheck source=fresh_home.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
+walk_needs_tools "write commands" xvfb-run xdotool import zip unzip zipnote jlha lhasa cmp
+walk_needs_programs "write commands" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=fresh_home.sh
-. "$here/fresh_home.sh"
 fresh_home "$work"
 mkdir -p "$work/src" "$work/z" "$work/l" "$work/out" "$work/bhsrc/sub" "$work/r" "$work/rsrc"
 printf 'first file\n' >"$work/src/one.txt"

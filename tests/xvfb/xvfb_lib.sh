@@ -242,3 +242,26 @@ extract_into() {  # target screenshot
   click_in_dialog Form6.Extract
   wait_window_gone '^Extract '
 }
+
+# Extracts the archive listed in the window $win through its Extract dialog as Parcelpeek wants
+# it: the folder is picked on the Where page (its path typed in the page's path box moves the
+# tree to it), which enables Extract. The dialog is kept as a screenshot before and after.
+extract_picked() {  # existing-folder screenshot
+  # Counted in the log as it stands: each start of the viewer may write a log of its own.
+  seen[Form6]=$(grep -c '^shown Form6$' "$log" 2>/dev/null || true)
+  note "page Form6.PageControl1 2"
+  click Extract
+  dlg=$(find_window '^Extract ') || fail "the Extract dialog did not show"
+  wait_dialog Form6
+  shot "$2"
+  xdotool windowfocus --sync "$dlg"
+  click_in_dialog Form6.PageControl1:2
+  wait_new "page Form6.PageControl1 2"
+  click_in_dialog Form6.PTShellCombo1
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  shot "$2-where"
+  click_in_dialog Form6.Extract
+  wait_window_gone '^Extract ' || fail "Extract did not start from the folder picked on the Where page"
+}

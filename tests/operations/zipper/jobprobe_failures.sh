@@ -9,25 +9,17 @@
 set -u
 JOBPROBE=$1
 ARCPROBE=$2
-for tool in zip unzip lhasa setpriv sha256sum timeout; do
-  command -v "$tool" >/dev/null || { echo "missing peer tool: $tool"; exit 1; }
-done
+# shellcheck source=jobprobe_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/jobprobe_lib.sh"
+jobprobe_needs zip unzip lhasa setpriv sha256sum timeout
 
 T=$(mktemp -d)
 trap 'chmod -R u+rwX "$T" 2>/dev/null; rm -rf "$T"' EXIT
 chmod 755 "$T"
-export QT_QPA_PLATFORM=offscreen
-export PARCELON_HOME=$T/home/windows PARCELON_CONFIG=$T/config HOME=$T/home
-export XDG_DATA_HOME=$T/home/.local/share XDG_CONFIG_HOME=$T/home/.config XDG_RUNTIME_DIR=$T/run
-mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+jobprobe_home "$T"
 NOBODY=65534
-failures=0
 
 nobody() { setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups "$@"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-sum() { sha256sum "$1" 2>/dev/null | cut -d' ' -f1; }
-ext() { case $1 in Zip) echo zip ;; Lha) echo LZH ;; Bh) echo BH ;; esac; }
 
 # expect_kept NAME ARCHIVE SUM_BEFORE STATUS LOG: the job failed, said so, and left the archive.
 expect_kept() {

@@ -6,20 +6,14 @@
 #   jobprobe_hostile_definitions.sh JOBPROBE
 set -u
 JOBPROBE=$1
-for tool in timeout mkfifo; do
-  command -v "$tool" >/dev/null || { echo "missing peer tool: $tool"; exit 1; }
-done
+# shellcheck source=jobprobe_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/jobprobe_lib.sh"
+jobprobe_needs timeout mkfifo
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-export QT_QPA_PLATFORM=offscreen
-export PARCELON_HOME=$T/home/windows PARCELON_CONFIG=$T/config HOME=$T/home
-export XDG_DATA_HOME=$T/home/.local/share XDG_CONFIG_HOME=$T/home/.config
-mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
-failures=0
+jobprobe_home "$T"
 newer=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-ext() { case $1 in Zip) echo zip ;; Lha) echo LZH ;; Bh) echo BH ;; esac; }
 
 # run NAME CMD...: the command must end by itself; its status is left in $status.
 run() {

@@ -7,20 +7,14 @@
 set -u
 JOBPROBE=$1
 ARCPROBE=$2
-for tool in zip jlha; do
-  command -v "$tool" >/dev/null || { echo "missing peer tool: $tool"; exit 1; }
-done
+# shellcheck source=jobprobe_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/jobprobe_lib.sh"
+jobprobe_needs zip jlha
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-export QT_QPA_PLATFORM=offscreen
-export PARCELON_HOME=$T/home/windows PARCELON_CONFIG=$T/config HOME=$T/home
-export XDG_DATA_HOME=$T/home/.local/share XDG_CONFIG_HOME=$T/home/.config XDG_RUNTIME_DIR=$T/run
-mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+jobprobe_home "$T"
 TRASH=$XDG_DATA_HOME/Trash/files
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 mkdir -p "$T/src/a" "$T/src/b"
 echo "x in a" >"$T/src/a/x.txt"
