@@ -92,8 +92,7 @@ keys_to "$ldlg" Return
 wait_window_gone '^Last archive files $'
 shot 08-found-archives
 
-keys_to "$win" alt+f e
-wait_exit "$pid" 100 || true
+exit_parcelon "$win" "$pid"
 DRIVE
 
 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/xvfb_lib.sh"

@@ -191,8 +191,7 @@ wait_file "$trash/trash.txt"
 [ ! -e "$work/files/trash.txt" ] || fail "the deleted file is still there"
 shot 14-deleted
 
-keys_to "$win" ctrl+alt+x
-wait_exit "$pid" 200 || true
+exit_parcelon "$win" "$pid"
 DRIVE
 
 status=0

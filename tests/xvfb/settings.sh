@@ -248,8 +248,7 @@ stray=$(ls "$work/arch" | grep -iv '^\(a\.zip\|old\.arj\|old\.arj\.before\)$' ||
 [ -z "$stray" ] || { say "stray files beside the ARJ archive: $stray"; exit 1; }
 kill "$src_pid" 2>/dev/null || true
 
-keys_to "$main" alt+f e
-wait_exit "$pid" 100 || true
+exit_parcelon "$main" "$pid"
 DRIVE
 
 bash "$here/xvfb_session.sh" bash "$work/drive.sh" "$work" "$parcelon" "$here/xvfb_lib.sh" "$dragsource"
