@@ -1,4 +1,5 @@
 #include "explorer/explorer_window.h"
+#include "operations/keep_folder_in_view.h"
 
 #include "explorer/busy_cursor.h"
 #include "explorer/column_fit.h"
@@ -575,26 +576,7 @@ void TExplorer2::BuildPanes()
     };
     connect(treeModel_, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(treeModel_, &QAbstractItemModel::layoutChanged, this, moved);
-    // Rows of the folders above the tree's folder come in after a move and push it down, out of
-    // view: it is kept in view until the user scrolls the tree.
-    auto* keepInView = new QTimer(this);
-    keepInView->setSingleShot(true);
-    keepInView->setInterval(0);
-    connect(keepInView, &QTimer::timeout, this, [this] {
-        if (followTreeFolder_ && PTShellTree1_->currentIndex().isValid())
-            PTShellTree1_->scrollTo(PTShellTree1_->currentIndex());
-    });
-    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(treeModel_, change, keepInView, [this, keepInView] {
-            if (followTreeFolder_)
-                keepInView->start();
-        });
-    connect(treeModel_, &QAbstractItemModel::layoutChanged, keepInView, [this, keepInView] {
-        if (followTreeFolder_)
-            keepInView->start();
-    });
-    connect(PTShellTree1_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { followTreeFolder_ = false; });
+    KeepCurrentFolderInView(this, PTShellTree1_, treeModel_, &followTreeFolder_);
     connect(PTShellTree1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (!index.isValid() || treeRowsMoving_)

@@ -1,4 +1,5 @@
 #include "operations/extract_dialog.h"
+#include "operations/keep_folder_in_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,26 +150,7 @@ TForm6::TForm6(TUnzipper& unzipper, IExtractDialogHost* host, QWidget* parent)
     PTShellTree1->setObjectName("PTShellTree1");
     PTShellTree1->setHeaderHidden(true);
     PTShellTree1->setEnabled(false);
-    // The rows of the folders above the tree's folder come in after a move and push it down, out
-    // of view: it is kept in view until the user scrolls the tree.
-    auto* keepInView = new QTimer(this);
-    keepInView->setSingleShot(true);
-    keepInView->setInterval(0);
-    connect(keepInView, &QTimer::timeout, this, [this] {
-        if (followTreeFolder_ && PTShellTree1->model() && PTShellTree1->currentIndex().isValid())
-            PTShellTree1->scrollTo(PTShellTree1->currentIndex());
-    });
-    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(treeModel_, change, keepInView, [this, keepInView] {
-            if (followTreeFolder_)
-                keepInView->start();
-        });
-    connect(treeModel_, &QAbstractItemModel::layoutChanged, keepInView, [this, keepInView] {
-        if (followTreeFolder_)
-            keepInView->start();
-    });
-    connect(PTShellTree1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { followTreeFolder_ = false; });
+    KeepCurrentFolderInView(this, PTShellTree1, treeModel_, &followTreeFolder_);
     auto* whereTop = new QHBoxLayout;
     whereTop->addWidget(PTShellCombo1, 1);
     whereTop->addWidget(Newfolder);
