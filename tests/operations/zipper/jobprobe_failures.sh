@@ -16,6 +16,8 @@ jobprobe_needs zip unzip lhasa setpriv sha256sum timeout
 T=$(mktemp -d)
 trap 'chmod -R u+rwX "$T" 2>/dev/null; rm -rf "$T"' EXIT
 chmod 755 "$T"
+# nobody runs its own copy: the build folder may sit below a folder only its owner can enter.
+cp "$JOBPROBE" "$T/jobprobe" && chmod 755 "$T/jobprobe" && JOBPROBE=$T/jobprobe
 jobprobe_home "$T"
 NOBODY=65534
 
