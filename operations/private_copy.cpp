@@ -78,19 +78,20 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
     extract.Silent = !request.ShowProgress;
     result.Outcome = u.ExtractTo(extract);
 
+    // The one entry's copy is the file at its name, or the file the run wrote directly in the
+    // folder when the reader named it otherwise (an entry without a stored name).
+    const bool atItsName = one && result.Outcome.Wrote(expected.toStdString());
+    const QString inFolder = QFileInfo(folder).absoluteFilePath();
     for (const std::string& written : result.Outcome.Written) {
         const QString file = QString::fromStdString(written);
-        const bool executable = guard::IsExecutableFile(file);
+        const bool theCopy = one && (atItsName ? file == expected : QFileInfo(file).absolutePath() == inFolder);
+        // Whether it is a program is noted before its exec bits go.
+        const bool executable = theCopy && guard::IsExecutableFile(file);
         // A copy that cannot be made private is never handed out.
-        if (!guard::MakePrivateCopy(file))
+        if (!guard::MakePrivateCopy(file) || !theCopy)
             continue;
-        // The one entry's copy: at its name, or the file the run wrote directly in the folder
-        // when the reader named it otherwise (an entry without a stored name).
-        if (one && (file == expected || (expected != file && !result.Outcome.Wrote(expected.toStdString())
-                                         && QFileInfo(file).absolutePath() == QFileInfo(folder).absoluteFilePath()))) {
-            result.Copy = file;
-            result.Executable = executable;
-        }
+        result.Copy = file;
+        result.Executable = executable;
     }
     if (request.OwnFolder && result.Outcome.Written.empty())
         QDir(folder).removeRecursively();
