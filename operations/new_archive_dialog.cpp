@@ -497,7 +497,7 @@ void TNewForm::FormShow()
         Path->setEditText(folder);
     }
     Zipper->LoadDefaultFormat();
-    ZipType->setCurrentIndex(Zipper->LhaJob ? 1 : Zipper->BhJob ? 2 : 0);
+    ZipType->setCurrentIndex(JobFormatIndex(Zipper->Format()));
     if (Mode == 1 && !ProposedName.isEmpty()) {
         // A proposed name keeps its own kind: "New.lzh" is made as an LHA archive.
         const QString ext = ExtensionOf(ProposedName).toLower();
@@ -952,27 +952,29 @@ bool TNewForm::Takecare(const QString& name) const
 
 // ---- The job ----
 
-void TNewForm::SetUpJob()
+TJobDescription TNewForm::DescribeJob(JobFormat format, const std::string& archive) const
 {
-    Zipper->ResetJob();
-    Zipper->SetUsePaths(IFld->isChecked());
-    Zipper->SetRecurse(RFLD->isChecked());
-    Zipper->SetCompression(Compression->value());
-    Zipper->SetMoveFiles(move->isChecked());
-    Zipper->SetIncludeHidden(Hidden->isChecked());
-    Zipper->SetModifiedSince(DateText(Modified).toStdString());
-    Zipper->SetIncludeFolders(Ifldr->isChecked());
-    // The filters come before the paths: the Bh job applies them while it takes each path.
-    Zipper->SetInclude(Include->text().toStdString());
-    Zipper->SetExclude(Exclude->text().toStdString());
+    TJobDescription job = TZipper::JobDefaults(format);
+    job.UsePaths = IFld->isChecked();
+    job.Recurse = RFLD->isChecked();
+    job.Compression = Compression->value();
+    job.MoveFiles = move->isChecked();
+    job.IncludeHidden = Hidden->isChecked();
+    job.DateFilterOn = true;
+    job.ModifiedSince = DateText(Modified).toStdString();
+    job.IncludeFolders = Ifldr->isChecked();
+    job.IncludeText = Include->text().toStdString();
+    job.ExcludeText = Exclude->text().toStdString();
     for (int i = 0; i < Selection->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = Selection->topLevelItem(i);
         if (row->text(0).isEmpty())
             continue;
-        Zipper->AddPath(row->text(0).toStdString());
-        Zipper->AddFileComment(row->text(1).toStdString());
+        job.Paths.push_back(row->text(0).toStdString());
+        job.Comments.push_back(row->text(1).toStdString());
     }
-    Zipper->SetPassword(pwd->text().toStdString());
+    job.Password = pwd->text().toStdString();
+    job.Archive = archive;
+    return job;
 }
 
 void TNewForm::CreateitClick()
@@ -990,12 +992,11 @@ void TNewForm::RunAdd()
     TUnzipper* open = OpenArchive();
     if (!open || !(open->IsZip() || open->IsLha() || open->IsBh()))
         return;
-    Zipper->SetFormat(open->IsZip() ? "Zip" : open->IsLha() ? "Lha" : "Bh");
+    const JobFormat format = open->IsZip() ? JobFormat::Zip : open->IsLha() ? JobFormat::Lha : JobFormat::Bh;
     running_ = true;
     Createit->setEnabled(false);
     Cancel->setEnabled(false);
-    SetUpJob();
-    Zipper->SetArchive(open->ArchiveName);
+    Zipper->SetUpJob(DescribeJob(format, open->ArchiveName));
     Zipper->Execute(2);
     running_ = false;
     Cancel->setEnabled(true);
@@ -1018,11 +1019,12 @@ void TNewForm::RunCreate()
         return;
     }
     const int type = std::clamp(ZipType->currentIndex(), 0, 2);
-    static const char* const kNames[] = {"Zip", "Lha", "Bh"};
-    Zipper->SetFormat(kNames[type]);
+    static const JobFormat kFormats[] = {JobFormat::Zip, JobFormat::Lha, JobFormat::Bh};
+    const JobFormat format = kFormats[type];
+    Zipper->SetFormat(JobFormatName(format));
     const QString ext = ExtensionOf(name);
     if (ext.isEmpty() || ext == ".") {
-        name += Zipper->ZipJob ? ".ZIP" : Zipper->LhaJob ? ".LZH" : ".BH";
+        name += QString::fromStdString(DefinitionSuffix(format));
         Edit1->setText(name);
     }
     if (Exists(name) || Takecare(name))
@@ -1036,12 +1038,10 @@ void TNewForm::RunCreate()
     running_ = true;
     Createit->setEnabled(false);
     Cancel->setEnabled(false);
-    SetUpJob();
-    Zipper->SetEraseDisk(false);
-    Zipper->SetMultidisk(false);
-    Zipper->SetArchive(name.toStdString());
-    Zipper->SetUpdateMode(std::max(0, ModeItems->checkedId()));
-    Zipper->SetUpdateFrequency(std::max(0, Update1Items->checkedId()));
+    TJobDescription job = DescribeJob(format, name.toStdString());
+    job.UpdateMode = std::max(0, ModeItems->checkedId());
+    job.UpdateFrequency = std::max(0, Update1Items->checkedId());
+    Zipper->SetUpJob(job);
     Zipper->Execute(0);
     running_ = false;
     Cancel->setEnabled(true);
