@@ -13,6 +13,7 @@
 #include "explorer/explorer_link.h"
 #include "explorer/host_form.h"
 #include "explorer/schedule_times.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_names.h"
 #include "operations/job_definition.h"
 #include "operations/unzipper.h"
@@ -164,7 +165,7 @@ void TFavoritesScheduler::TimerStopped() {
 void TFavoritesScheduler::Timer1Timer() {
   // A tick that arrives while a run, a job, a listing or an extraction processes its events does
   // nothing; the next tick catches its slots up, since the previous tick stays where it was.
-  if (running_ || host_.ArchiveWorkRunning()) {
+  if (operations::ActivityGate::Busy()) {
     if (!since_.isValid()) since_ = Clock().addSecs(-60);
     return;
   }
@@ -244,8 +245,8 @@ void TFavoritesScheduler::Examine(const QString& definition) {
 // ---- runs ----
 
 void TFavoritesScheduler::ZipItOn(int kind) {
-  if (running_ || host_.ArchiveWorkRunning() || kind < 0 || kind > 3) return;
-  running_ = true;
+  if (kind < 0 || kind > 3 || operations::ActivityGate::RefuseCommand()) return;
+  operations::ActivityGate::Token gate(operations::TActivity::Schedule);
   cancelled_ = false;
 
   // The window goes out of the way for the run and comes back as it was found: a hidden or
@@ -287,7 +288,6 @@ void TFavoritesScheduler::ZipItOn(int kind) {
   zipper.ResetJob();
   zipper.SetQuiet(false);
   if (wasShown && window && explorer) explorer->Restore();
-  running_ = false;
   emit RunEnded(kind);
 }
 

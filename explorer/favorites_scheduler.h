@@ -58,7 +58,6 @@ class TFavoritesScheduler : public QObject {
 
   QString PnqFolder() const;
   QString LogPath() const;
-  bool Running() const { return running_; }
   // Stops the run under way after the job that is running (Alt+X during a run).
   void CancelRun() { cancelled_ = true; }
 
@@ -80,7 +79,6 @@ class TFavoritesScheduler : public QObject {
   QDateTime since_;          // the previous tick, or the moment the timer was stopped
   bool sinceIsStop_ = false;
   QDate ran_[3];             // the day each slot last ran
-  bool running_ = false;
   bool cancelled_ = false;
   TZipper* ownZipper_ = nullptr;
   TUnzipper* ownUnzipper_ = nullptr;

@@ -84,7 +84,6 @@ class TForm1 : public QWidget {
   QList<int> PendingHotKeys;
   // How often the pending hot keys looked and found the operation still running.
   int PendingHotKeyChecks = 0;
-  bool ArchiveWorkRunning() const;
 
   // Empties the work folder's Temp, subfolders too, never following a link (hidden and
   // read-only files too); never anything in another folder. Answers how many items went.

@@ -6,10 +6,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "engine/core/components.h"
 #include "explorer/favorites_scheduler.h"
 #include "explorer/host_form.h"
 #include "explorer/system_hot_keys.h"
+#include "operations/activity_gate.h"
 #include "operations/new_archive_dialog.h"
 #include "operations/status_form.h"
 #include "operations/zipper.h"
@@ -69,13 +69,9 @@ void TForm1::InstallHotKeys() {
   new ModalDialogWatch(SysHotKey1);
 }
 
-bool TForm1::ArchiveWorkRunning() const {
-  return engine::EngineRunGuard::Busy() || (Zipper && Zipper->Busy()) || Scheduler->Running() || Statusform;
-}
-
 void TForm1::SysHotKey1HotKey(int index) {
   if (index < hkShowExplorer || index > hkRecent7) return;
-  if (ArchiveWorkRunning()) {
+  if (operations::ActivityGate::Busy()) {
     if (index == hkExit) {
       Scheduler->CancelRun();
       if (Statusform) Statusform->Abort1Click();
@@ -115,7 +111,7 @@ void TForm1::SysHotKey1HotKey(int index) {
 
 void TForm1::RetryPendingHotKeys() {
   QTimer::singleShot(100, this, [this] {
-    if (ArchiveWorkRunning()) {
+    if (operations::ActivityGate::Busy()) {
       ++PendingHotKeyChecks;
       RetryPendingHotKeys();
       return;
@@ -127,7 +123,7 @@ void TForm1::RetryPendingHotKeys() {
 }
 
 void ShowNewArchiveDialog(TForm1& host) {
-  if (Zipper && Zipper->Busy()) return;
+  if (operations::ActivityGate::RefuseCommand()) return;
   QWidget* window = host.Explorer() ? host.Explorer()->Window() : nullptr;
   TNewForm NewForm(window);
   if (Zipper) {

@@ -42,7 +42,7 @@ void TConsoleInterpreter::SetFolder(const QString& folder)
 
 bool TConsoleInterpreter::DeferClose()
 {
-    if (!busy_)
+    if (!run_)
         return false;
     Zip.AbortRequested = true;
     closePending_ = true;
@@ -151,7 +151,7 @@ QStringList TConsoleInterpreter::Words(const QString& line)
 
 void TConsoleInterpreter::analyse(const QString& line)
 {
-    if (busy_)
+    if (run_)
         return;
     // The process folder is the prompt's before every command: other windows may have moved it.
     const bool inFolder = QDir::setCurrent(Folder());
@@ -330,7 +330,13 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
     Zip.ZipFileName = path.toStdString();
 
     int result = 0;
-    busy_ = true;
+    run_.emplace(operations::TActivity::Console);
+    if (!run_->Entered()) {
+        run_.reset();
+        screen_.SetWaiting(false);
+        operations::ActivityGate::SayRefused(operations::TActivity::Console);
+        return;
+    }
     if (!UnzipMode) {
         if (Operation.isEmpty())
             Operation = "add";
@@ -359,7 +365,7 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
             result = Zip.Extract(Operation == "all" ? 0 : Operation == "refresh" ? 1 : 2);
         }
     }
-    busy_ = false;
+    run_.reset();
     screen_.SetWaiting(false);
 
     if (result != 0) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "operations/activity_gate.h"
 #include "operations/word_parser.h"
 #include "platform/ziplib/zip_library.h"
 
@@ -44,7 +47,7 @@ public:
 
     // One typed line; ignored while an operation runs.
     void analyse(const QString& line);
-    bool Busy() const { return busy_; }
+    bool Busy() const { return run_.has_value(); }
     // A close asked for while an operation runs: the operation is stopped and the screen closed
     // once it has returned. Returns false when nothing runs and the close may go ahead.
     bool DeferClose();
@@ -64,6 +67,6 @@ private:
 
     IConsoleScreen& screen_;
     QString folder_;
-    bool busy_ = false;
+    std::optional<operations::ActivityGate::Token> run_;  // this console's ZIP or UNZIP under way
     bool closePending_ = false;
 };

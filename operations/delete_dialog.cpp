@@ -112,7 +112,7 @@ void TDeleteform::FilesClick()
 void TDeleteform::DeleteClick()
 {
     const int choice = Choice();
-    if (choice < 0 || Zipper->Busy())
+    if (choice < 0 || operations::ActivityGate::RefuseCommand())
         return;
     bool queued = false;
     if (choice == SelectedFiles) {

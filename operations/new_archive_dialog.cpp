@@ -162,7 +162,7 @@ void TNewForm::FormDestroy()
         return;
     destroyed_ = true;
     PutTargetFirst(FolderOf(Edit1->text()));
-    if (Zipper && !Zipper->Busy())
+    if (Zipper && !operations::ActivityGate::Busy())
         Zipper->ResetJob();
 }
 

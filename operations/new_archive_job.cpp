@@ -348,7 +348,7 @@ TJobDescription TNewForm::DescribeJob(JobFormat format, const std::string& archi
 
 void TNewForm::CreateitClick()
 {
-    if (running_ || Zipper->Busy())
+    if (running_ || operations::ActivityGate::RefuseCommand())
         return;
     if (Mode == 0)
         RunAdd();

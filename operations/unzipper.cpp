@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "operations/activity_gate.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
@@ -166,8 +167,12 @@ void TUnzipper::ListArchive(const std::string& name, QObject* view)
 {
     // A listing reached through the pending events of another would change the rows, counts
     // and archive of the one under way.
-    if (listing_)
+    operations::ActivityGate::Token gate(operations::TActivity::Listing);
+    if (listing_ || !gate.Entered()) {
+        ListingClean = false;
+        operations::ActivityGate::SayRefused(operations::TActivity::Listing);
         return;
+    }
     struct ListingFlag {
         bool& on;
         explicit ListingFlag(bool& flag) : on(flag) { on = true; }
@@ -239,6 +244,7 @@ void TUnzipper::ListWithEngine()
             return;
         } catch (const engine::EEngineBusy&) {
             ListingClean = false;
+            operations::ActivityGate::SayRefused(operations::TActivity::Listing);
             return;
         }
     }

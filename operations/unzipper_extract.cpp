@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "operations/activity_gate.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
@@ -147,8 +148,7 @@ bool TUnzipper::StatusDue()
 void TUnzipper::RefuseBusy(TExtractOutcome& outcome)
 {
     outcome.Busy = true;
-    platform::Ui().MessageBox(nullptr, "Parcelon", "Please wait: another archive operation is running.",
-                              platform::MsgIcon::Information, platform::mbOK);
+    operations::ActivityGate::SayRefused(operations::TActivity::Extraction);
 }
 
 const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
@@ -160,7 +160,8 @@ const TExtractOutcome& TUnzipper::ExtractTo(const TExtractRequest& request)
 {
     // One archive operation at a time: a run asked for from inside another (a command reached
     // through a run's pending events, a password prompt) would share its engine and its window.
-    if (run_ || listing_ || engine::EngineRunGuard::Busy()) {
+    operations::ActivityGate::Token gate(operations::TActivity::Extraction);
+    if (run_ || listing_ || !gate.Entered()) {
         LastOutcome = TExtractOutcome();
         RefuseBusy(LastOutcome);
         return LastOutcome;

@@ -352,21 +352,22 @@ void TZipper::SetComment(const std::string& text)
     TJobWriter* writer = Writer();
     if (!writer || !writer->HasComments())
         return;
-    if (RefuseNested())
+    operations::ActivityGate::Token gate(operations::TActivity::Job);
+    if (!gate.Entered()) {
+        operations::ActivityGate::SayRefused(operations::TActivity::Job);
         return;
-    busy_ = true;
+    }
     JobResult = writer->WriteComment(text);
-    busy_ = false;
     if (JobResult != 0)
         ShowZipResult(JobResult, ArchiveName);
 }
 
 bool TZipper::RefuseNested()
 {
-    if (!busy_)
+    // A rebuild runs jobs of its own: it is refused when they would be.
+    if (operations::ActivityGate::Token probe(operations::TActivity::Job); probe.Entered())
         return false;
-    platform::Ui().MessageBox(nullptr, "Parcelon", "Please wait: another archive job is running.",
-                              platform::MsgIcon::Information, platform::mbOK);
+    operations::ActivityGate::SayRefused(operations::TActivity::Job);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // format's writer (job_writer.h), which scans the folders and applies the filters as the job
 // runs. SetUpJob takes a whole description at once; every rebuild of a definition file goes
 // through it.
+#include "operations/activity_gate.h"
 #include <QObject>
 
 #include <sys/types.h>
@@ -141,7 +142,7 @@ public:
     void DeleteEntries();
     void CancelJob();
     // True while a job runs: a second Execute, DeleteEntries or Rebuild is refused.
-    bool Busy() const { return busy_; }
+    bool Busy() const { return operations::ActivityGate::Busy(); }
     // Zip only.
     // The comment, and the zip result of reading it (0: read; text is then the comment).
     int GetComment(std::string& text);
@@ -194,7 +195,6 @@ private:
 
     std::array<std::unique_ptr<TJobWriter>, 3> writers_;  // Zip, Lha, Bh
     IZipperHost* host_;
-    bool busy_ = false;
     bool cancelled_ = false;
     TStatusPace pace_;                 // the progress window's updates during a run
     bool archiveRefused_ = false;      // SetArchive's name was refused by the writer

@@ -80,7 +80,9 @@ std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& n
 
 void TZipper::DeleteEntries()
 {
-    if (RefuseNested()) {
+    operations::ActivityGate::Token gate(operations::TActivity::Job);
+    if (!gate.Entered()) {
+        operations::ActivityGate::SayRefused(operations::TActivity::Job);
         JobResult = -1;
         return;
     }
@@ -89,12 +91,7 @@ void TZipper::DeleteEntries()
         JobResult = -1;
         return;
     }
-    busy_ = true;
     cancelled_ = false;
-    struct Unbusy {
-        bool& busy;
-        ~Unbusy() { busy = false; }
-    } unbusy{busy_};
     pace_.Start();
 
     const std::vector<std::string> names = job_.DeleteNames;

@@ -79,7 +79,9 @@ bool CopyFile(const std::string& from, const std::string& to)
 
 void TZipper::Execute(int kind)
 {
-    if (RefuseNested()) {
+    operations::ActivityGate::Token gate(operations::TActivity::Job);
+    if (!gate.Entered()) {
+        operations::ActivityGate::SayRefused(operations::TActivity::Job);
         JobResult = -1;
         return;
     }
@@ -97,13 +99,11 @@ void TZipper::Execute(int kind)
         IncludeList.clear();
         return;
     }
-    busy_ = true;
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
         ~Unbusy()
         {
-            z->busy_ = false;
             z->IncludeList.clear();
             if (z->host_)
                 z->host_->SetTrayBusy(false, "Parcelon");

@@ -4,6 +4,7 @@
 #include "explorer/commands/job_format.h"
 #include "explorer/explorer_job_host.h"
 #include "explorer/explorer_window.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_names.h"
 #include "operations/archive_writable.h"
 #include "operations/ellipsis_panel.h"
@@ -22,7 +23,7 @@
 void TExplorer2::Add1Click()
 {
     const QString archive = QString::fromStdString(unzipper_->ArchiveName);
-    if (Filename_->GetCaption().isEmpty() || archive.isEmpty() || Zipper->Busy())
+    if (Filename_->GetCaption().isEmpty() || archive.isEmpty() || operations::ActivityGate::RefuseCommand())
         return;
     // Only archives of a kind the jobs write; the command is off for the others.
     if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
@@ -41,7 +42,7 @@ void TExplorer2::Add1Click()
 
 void TExplorer2::NewClick()
 {
-    if (Zipper->Busy())
+    if (operations::ActivityGate::RefuseCommand())
         return;
     TNewForm NewForm(this);
     Zipper->LoadDefaultFormat();
@@ -73,7 +74,7 @@ bool IsDriveRootFolder(const QString& folder, const QString& mountTable)
 
 void TExplorer2::AddtoZipClick()
 {
-    if (Zipper->Busy())
+    if (operations::ActivityGate::RefuseCommand())
         return;
     const QStringList selected = SelectedFolderListItems();
     const QString treeFolder = TreeFolder();

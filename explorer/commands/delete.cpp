@@ -1,6 +1,7 @@
 // Deleting entries from the open archive through the delete dialog.
 #include "explorer/commands/job_format.h"
 #include "explorer/explorer_window.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_writable.h"
 #include "operations/delete_dialog.h"
@@ -17,7 +18,7 @@
 void TExplorer2::DeleteClick()
 {
     const std::string archive = unzipper_->ArchiveName;
-    if (Filename_->GetCaption().isEmpty() || archive.empty() || Zipper->Busy())
+    if (Filename_->GetCaption().isEmpty() || archive.empty() || operations::ActivityGate::RefuseCommand())
         return;
     if (!SetJobFormatByKind(*unzipper_))
         return;

@@ -17,6 +17,7 @@
 #include "engine/core/safe_path.h"
 #include "explorer/explorer_window.h"
 #include "explorer/host_form.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/ellipsis_panel.h"
@@ -31,13 +32,10 @@
 
 namespace {
 
-// One extraction at a time: a command that arrives while a run processes its events waits for
-// nothing and does nothing.
-bool g_running = false;
-
+// One archive activity at a time: a command that arrives while a run processes its events is
+// refused, and says so.
 struct RunningScope {
-    RunningScope() { g_running = true; }
-    ~RunningScope() { g_running = false; }
+    operations::ActivityGate::Token gate{operations::TActivity::Command};
 };
 
 // The file name the row's entry gets when extracted without its folder.
@@ -108,7 +106,7 @@ int TExplorer2::FirstSelectedRow() const
 
 void TExplorer2::ExtractClick()
 {
-    if (g_running || unzipper_->ArchiveName.empty())
+    if (unzipper_->ArchiveName.empty() || operations::ActivityGate::RefuseCommand())
         return;
     RunningScope running;
     ExplorerExtractHost host(*this);
@@ -130,7 +128,7 @@ TPrivateCopies TExplorer2::ExtractRowToTemp(int row)
 void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const TPrivateCopies&)>& use)
 {
     // View and Print both work on a private copy of the first selected entry in Temp.
-    if (g_running)
+    if (operations::ActivityGate::RefuseCommand())
         return;
     const int row = FirstSelectedRow();
     if (row < 0) {
@@ -164,7 +162,7 @@ void TExplorer2::Print1Click()
 
 void TExplorer2::ExtListView1DblClick()
 {
-    if (g_running || rows_->rowCount() == 0)
+    if (rows_->rowCount() == 0 || operations::ActivityGate::RefuseCommand())
         return;
     const int row = FirstSelectedRow();
     if (row < 0 || !unzipper_->CanExtract())
@@ -192,7 +190,7 @@ void TExplorer2::ExtListView1DblClick()
 
 void TExplorer2::Install1Click()
 {
-    if (g_running || unzipper_->ArchiveName.empty())
+    if (unzipper_->ArchiveName.empty() || operations::ActivityGate::RefuseCommand())
         return;
     RunningScope running;
     // Every entry, in a folder of this run's own, so that only what it extracted can be started;

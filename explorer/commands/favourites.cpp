@@ -4,6 +4,7 @@
 #include "engine/core/replace_file.h"
 #include "engine/messages.h"
 #include "explorer/explorer_window.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_names.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/property_sheet.h"
@@ -173,7 +174,7 @@ void TExplorer2::Showproperties1Click()
 void TExplorer2::Saveas1Click()
 {
     const QString old = Filename_->GetCaption();
-    if (old.isEmpty() || !Zipper || Zipper->Busy())
+    if (old.isEmpty() || !Zipper || operations::ActivityGate::RefuseCommand())
         return;
     const QFileInfo oldInfo(old);
     const QString fileName = oldInfo.fileName();

@@ -7,6 +7,7 @@
 #include "explorer/explorer_window.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/archive_writable.h"
@@ -134,7 +135,7 @@ void TExplorer2::RewriteOpenArchive(int mode, const std::function<bool(const std
     // Refresh (mode 1) and Update (mode 2) share their checks, the job's setup and the rebuild
     // from a definition file; only how they find the sources without one differs.
     const std::string archive = unzipper_->ArchiveName;
-    if (archive.empty() || Zipper->Busy())
+    if (archive.empty() || operations::ActivityGate::RefuseCommand())
         return;
     if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
         return;

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "dialog_test_env.h"
+#include "operations/activity_gate.h"
 #include "operations/console_interpreter.h"
 
 namespace {
@@ -105,4 +106,39 @@ TEST_F(ConsoleInterpreterTest, ZipUnzipAndViewThroughTheScreen)
     EXPECT_EQ(screen.listed, QStringList{At("out.zip")});
     EXPECT_EQ(screen.closes, 1);
     EXPECT_FALSE(console.Busy());
+}
+
+// While another archive activity runs, ZIP and UNZIP are refused aloud and touch nothing; the
+// same lines run once it has ended.
+TEST_F(ConsoleInterpreterTest, ZipAndUnzipAreRefusedWhileAnotherActivityRuns)
+{
+    env.Write("src/a.txt", "alpha\n");
+    std::filesystem::create_directories(env.Path("dest"));
+    const struct {
+        const char* folder;
+        const char* typed;
+        const char* made;  // what the run makes
+    } cases[] = {
+        {"src", "ZIP -a ../out.zip a.txt", "out.zip"},
+        {"../dest", "UNZIP -o ../out.zip", "dest/a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        console.analyse(QString("CD ") + c.folder);
+        {
+            operations::ActivityGate::Token job(operations::TActivity::Job);
+            env.ui.calls.clear();
+            console.analyse(c.typed);
+            const auto said = env.ui.CallsOf(platform::ScriptedUiService::Kind::Message);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].text, "Please wait: another archive operation is running.");
+            EXPECT_EQ(said[0].icon, platform::MsgIcon::Information);
+            EXPECT_FALSE(std::filesystem::exists(env.Path(c.made)));
+            EXPECT_FALSE(console.Busy());
+        }
+        env.ui.AnswerMessage(platform::mrOk);
+        console.analyse(c.typed);
+        EXPECT_TRUE(std::filesystem::exists(env.Path(c.made)));
+        EXPECT_FALSE(operations::ActivityGate::Busy());
+    }
 }

@@ -2,12 +2,16 @@
 // Refresh and Update, over archives the peer tools made, with the results judged by the peers.
 #include "explorer/commands/job_format.h"
 #include "explorer/explorer_job_host.h"
+#include "engine/core/components.h"
 #include "explorer/explorer_window.h"
+#include "operations/activity_gate.h"
 #include "operations/archive_contents_model.h"
 #include "operations/comment_dialog.h"
 #include "operations/delete_dialog.h"
 #include "operations/ellipsis_panel.h"
 #include "operations/new_archive_dialog.h"
+#include "operations/run_windows.h"
+#include "operations/status_form.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/mru_file_list.h"
@@ -692,6 +696,115 @@ TEST_F(WriteCommandsTest, TheWindowAnswersTheJobController)
     EXPECT_FALSE(host.Busy());
     EXPECT_EQ(tray.toolTip(), "Parcelon");
     EXPECT_EQ(Zipper->TempFolder(), platform::WorkFolderPaths().temp.toStdString());
+}
+
+// One archive activity at a time: while any of them runs, every command that would start another
+// is refused and says so once; once it has ended, the same command goes ahead.
+TEST_F(WriteCommandsTest, EveryCommandIsRefusedWhileAnyActivityRunsAndRunsAfter)
+{
+    using operations::TActivity;
+    const QString busyText = "Please wait: another archive operation is running.";
+    Write("src/one.txt", "one\n");
+    Run("cd src && zip -q ../a.zip one.txt");
+    const std::string original = ReadAll(Path("a.zip"));
+    Open();
+    OpenArchive(Path("a.zip"));
+
+    struct Activity {
+        const char* name;
+        std::function<std::shared_ptr<void>()> hold;  // the activity runs while the value lives
+    };
+    auto token = [](TActivity a) {
+        return [a] { return std::shared_ptr<void>(std::make_shared<operations::ActivityGate::Token>(a)); };
+    };
+    const Activity activities[] = {
+        {"job", token(TActivity::Job)},
+        {"extraction", token(TActivity::Extraction)},
+        {"listing", token(TActivity::Listing)},
+        {"scheduler run", token(TActivity::Schedule)},
+        {"console command", token(TActivity::Console)},
+        {"engine run", [] { return std::shared_ptr<void>(std::make_shared<engine::EngineRunGuard>()); }},
+        {"progress window",
+         [] {
+             CreateStatusform(false, "job.zip", QString(), true);
+             return std::shared_ptr<void>(nullptr, [](void*) { FreeStatusform(); });
+         }},
+    };
+    struct Command {
+        const char* name;
+        void (TExplorer2::*click)();
+        Kind goesOnTo;  // what the command asks once nothing runs
+    };
+    const Command commands[] = {
+        {"Add", &TExplorer2::Add1Click, Kind::Dialog},
+        {"New", &TExplorer2::NewClick, Kind::Dialog},
+        {"Delete", &TExplorer2::DeleteClick, Kind::Dialog},
+        {"Comment", &TExplorer2::Addacomment1Click, Kind::Dialog},
+        {"Save as", &TExplorer2::Saveas1Click, Kind::SaveFile},
+        {"Extract", &TExplorer2::ExtractClick, Kind::Dialog},
+    };
+    for (const Activity& activity : activities) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(activity.name) + " / " + command.name);
+            {
+                const std::shared_ptr<void> running = activity.hold();
+                ASSERT_TRUE(operations::ActivityGate::Busy());
+                ui.calls.clear();
+                ((*window).*command.click)();
+                EXPECT_EQ(Messages(), std::vector<QString>{busyText});
+                const auto said = ui.CallsOf(Kind::Message);
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_EQ(said[0].caption, "Parcelon");
+                EXPECT_EQ(said[0].icon, platform::MsgIcon::Information);
+                EXPECT_TRUE(ui.CallsOf(command.goesOnTo).empty());
+            }
+            EXPECT_FALSE(operations::ActivityGate::Busy());
+            ui.calls.clear();
+            ((*window).*command.click)();
+            EXPECT_EQ(std::count(Messages().begin(), Messages().end(), busyText), 0);
+            EXPECT_EQ(ui.CallsOf(command.goesOnTo).size(), 1u);
+        }
+    }
+    EXPECT_TRUE(ReadAll(Path("a.zip")) == original);
+
+    // A command reached through the pending events of a real job is refused the same way, and
+    // the job completes.
+    Write("src/two.txt", "two\n");
+    SelectInFolderList("src", {"two.txt"});
+    const auto adding = Zipper->ZipLibrary1.OnAdding;
+    std::vector<QString> saidMidRun;
+    Zipper->ZipLibrary1.OnAdding = [&](const ziplib::TZipLibFileStats& r) {
+        adding(r);
+        ui.calls.clear();
+        for (const Command& command : commands)
+            ((*window).*command.click)();
+        saidMidRun = Messages();
+    };
+    ui.calls.clear();
+    window->AddtoZipClick();
+    Zipper->ZipLibrary1.OnAdding = adding;
+    EXPECT_EQ(saidMidRun, std::vector<QString>(std::size(commands), busyText));
+    const std::string stored = Run("unzip -Z1 a.zip");
+    EXPECT_EQ(stored.rfind("one.txt\n", 0), 0u) << stored;
+    EXPECT_NE(stored.find("two.txt\n"), std::string::npos) << stored;
+    EXPECT_FALSE(operations::ActivityGate::Busy());
+}
+
+// A listing asked for while another activity runs is refused aloud, not left as an empty list.
+TEST_F(WriteCommandsTest, ARefusedListingIsReported)
+{
+    Write("src/one.txt", "one\n");
+    Run("cd src && zip -q ../a.zip one.txt");
+    Open();
+    {
+        operations::ActivityGate::Token extraction(operations::TActivity::Extraction);
+        ui.calls.clear();
+        window->Unzipper().ListArchive(Path("a.zip"), nullptr);
+        EXPECT_FALSE(window->Unzipper().ListingClean);
+        EXPECT_EQ(Messages(), std::vector<QString>{"Please wait: another archive operation is running."});
+    }
+    OpenArchive(Path("a.zip"));
+    EXPECT_TRUE(window->Unzipper().ListingClean);
 }
 
 }  // namespace
