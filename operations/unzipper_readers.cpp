@@ -1,6 +1,6 @@
 #include "operations/unzipper_readers.h"
 
-#include "engine/extractor_factory.h"
+#include "engine/format_table.h"
 
 using engine::TArcType;
 

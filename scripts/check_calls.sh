@@ -6,7 +6,7 @@
 #   OBJECT_ROOT: the folder whose tree of objects mirrors engine/ ("core/components.cpp.o");
 #   OBJECT_LIST: files naming one object of the engine per line.
 # Layers and units as in check_includes.sh: base (engine/*) < core, match < codec < formats/X
-# < detect < lister, sfx < the extractor factory. A symbol that some unit below, or the object's
+# < detect < lister, sfx < the format table. A symbol that some unit below, or the object's
 # own unit, defines is fine (inline functions and templates are defined wherever they are used);
 # symbols the engine does not define (the standard library) are not its business.
 # Prints every wrong reference, demangled, and exits 1 when there is one.
@@ -36,7 +36,7 @@ wrong=$(awk -v root="$root/" '
   function unit(p,   n, part) {
     p = substr(p, length(root) + 1)
     n = split(p, part, "/")
-    if (n == 1) { U = (p ~ /^extractor_factory\./) ? "factory" : "base"; R = (U == "factory") ? 6 : 0; return }
+    if (n == 1) { U = (p ~ /^format_table\./) ? "table" : "base"; R = (U == "table") ? 6 : 0; return }
     U = part[1]
     if (U == "core" || U == "match") R = 1
     else if (U == "codec") R = 2

@@ -5,7 +5,7 @@
 # nothing of operations; nothing includes explorer/ or viewer/ but themselves.
 # Inside the engine, a file may include its own unit and the layers below it:
 #   base (engine/*.h: types, CRC, messages) < core, match < codec < formats/X < detect
-#   < lister, sfx < the extractor factory (engine/extractor_factory.*)
+#   < lister, sfx < the format table (engine/format_table.*)
 # Units of one layer never include each other: no format includes another format, the walkers
 # include only the formats' record headers (never an extractor), sfx and lister stay apart.
 # Prints every wrong arrow and exits 1 when there is one.
@@ -35,7 +35,7 @@ find "${dirs[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 |
     function unit(p,   n, part) {
       sub(/^engine\//, "", p)
       n = split(p, part, "/")
-      if (n == 1) { U = (p ~ /^extractor_factory\./) ? "factory" : "base"; R = (U == "factory") ? 6 : 0; return }
+      if (n == 1) { U = (p ~ /^format_table\./) ? "table" : "base"; R = (U == "table") ? 6 : 0; return }
       U = part[1]
       if (U == "core" || U == "match") R = 1
       else if (U == "codec") R = 2

@@ -49,7 +49,7 @@ cases=(
   "formats/zip/unzip.cpp.o|formats/bh/bh_header.cpp.o|call|bad"
   "core/entry_sink.cpp.o|match/match.cpp.o|call|bad"
   "lister/walk_zip.cpp.o|sfx/unsfx.cpp.o|call|bad"
-  "detect/detect.cpp.o|extractor_factory.cpp.o|call|bad"
+  "detect/detect.cpp.o|format_table.cpp.o|call|bad"
   "crc.cpp.o|core/entry_io.cpp.o|call|bad"
   "odd/thing.cpp.o|core/entry_io.cpp.o|call|bad"
   "detect/component_detect.cpp.o|core/components.cpp.o|call|ok"
@@ -57,7 +57,7 @@ cases=(
   "formats/bh/blak_hole.cpp.o|core/components.cpp.o|vtable|ok"
   "lister/walk_zip.cpp.o|formats/zip/zip_directory.cpp.o|call|ok"
   "sfx/unsfx.cpp.o|detect/detect.cpp.o|call|ok"
-  "extractor_factory.cpp.o|formats/zip/unzip.cpp.o|call|ok"
+  "format_table.cpp.o|formats/zip/unzip.cpp.o|call|ok"
   "core/entry_sink.cpp.o|crc.cpp.o|call|ok"
   "core/components.cpp.o|detect/detect.cpp.o|twice|ok"
 )
