@@ -47,8 +47,6 @@ const FormatRow kRows[] = {
 
 }  // namespace
 
-std::span<const FormatRow> FormatTable() { return kRows; }
-
 std::unique_ptr<TUnBase> MakeExtractorFor(TArcType type) {
   const FormatRow* row = FormatRowOf(type);
   return row && row->extractor ? row->extractor() : nullptr;

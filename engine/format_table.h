@@ -5,16 +5,12 @@
 // (engine/lister/walk_X.cpp), its signature test (engine/detect/signatures.*), a value of
 // TArcType with its name (engine/arc_type.*), and one row here.
 #include <memory>
-#include <span>
 
 #include "engine/arc_type.h"
 #include "engine/core/components.h"
 #include "engine/core/format_rows.h"
 
 namespace engine {
-
-// Every row, in classification order (the rows the lower layers read once it installs itself).
-std::span<const FormatRow> FormatTable();
 
 // The engine's extractor for a detected type (plain or inside a program); none for the types
 // that are only listed (CAB, HA, PAK, RAR) and for NA, FileError and Unknown.
