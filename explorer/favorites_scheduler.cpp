@@ -309,8 +309,8 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
     lister.control.SetArchiveFile(archive.toStdString());
   } catch (const std::exception&) {
   }
-  const char* format = lister.CandidateIsLha() ? "Lha" : lister.CandidateIsZip() ? "Zip" : lister.CandidateIsBh() ? "Bh" : nullptr;
-  if (!format) {
+  const std::string format = lister.CandidateJobFormat();
+  if (format.empty()) {
     Log(archive, "This file is not a Zip, Lha or Bh archive, it was not rebuilt.");
     return;
   }

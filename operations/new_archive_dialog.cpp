@@ -515,13 +515,11 @@ void TNewForm::FormShow()
     if (Mode == 0) {
         // Adding goes only to an archive of a format the dialog can write.
         TUnzipper* open = OpenArchive();
-        addArchiveWritable_ = open && (open->IsZip() || open->IsLha() || open->IsBh());
+        addArchiveWritable_ = open && !open->JobFormat().empty();
         Addcomment1->setVisible(open && open->IsZip());
         // The options follow the archive's own format.
-        if (open && (open->IsZip() || open->IsLha()))
+        if (addArchiveWritable_)
             SetFormatControls(open->IsZip(), open->IsLha());
-        else if (open && open->IsBh())
-            SetFormatControls(false, false);
     }
     RowsChanged();
 }
@@ -988,9 +986,10 @@ void TNewForm::CreateitClick()
 void TNewForm::RunAdd()
 {
     TUnzipper* open = OpenArchive();
-    if (!open || !(open->IsZip() || open->IsLha() || open->IsBh()))
+    const std::string format = open ? open->JobFormat() : std::string();
+    if (format.empty())
         return;
-    Zipper->SetFormat(open->IsZip() ? "Zip" : open->IsLha() ? "Lha" : "Bh");
+    Zipper->SetFormat(format);
     running_ = true;
     Createit->setEnabled(false);
     Cancel->setEnabled(false);

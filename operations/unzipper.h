@@ -104,6 +104,12 @@ public:
     bool CandidateIsBh() const;
     bool CandidateIsLha() const;
     bool CandidateIsArchive() const;
+    // The job format that updates the open archive ("Zip" also in zip-engine mode) or the
+    // candidate: "Zip", "Lha", "Bh", or empty when no job writes it.
+    std::string JobFormat() const;
+    std::string CandidateJobFormat() const;
+    // The stub Make Self Exe puts in front of the open archive, or empty when it has none.
+    std::string SfxStub() const;
     // Makes the file the candidate and answers whether it is an archive; a name the engine
     // refuses is none (and leaves no earlier candidate to be taken for it).
     bool TakeCandidate(const std::string& path);

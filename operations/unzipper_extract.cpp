@@ -13,6 +13,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
+#include "operations/archive_formats.h"
 #include "operations/run_windows.h"
 #include "operations/unzipper.h"
 #include "operations/shown_name.h"
@@ -192,7 +193,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
     // The shown folders are read once after the run, not once for every file it writes.
     const auto watchPause = RunWindows().PauseFolderViews(QString::fromStdString(runTarget_));
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
-    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
+    runSilent_ = Silent || !FormatRow(ArcLister1.ArcType).progressWindow;
 
     OpenStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, runSilent_,
                    [this] { CancelExtraction(); });

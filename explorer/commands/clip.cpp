@@ -40,14 +40,10 @@ void SameFilenameRefused()
 // The job format of the open archive's kind.
 bool ChooseFormat(TZipper& z, const TUnzipper& u)
 {
-    if (u.IsZip())
-        z.SetFormat("Zip");
-    else if (u.IsLha())
-        z.SetFormat("Lha");
-    else if (u.IsBh())
-        z.SetFormat("Bh");
-    else
+    const std::string format = u.JobFormat();
+    if (format.empty())
         return false;
+    z.SetFormat(format);
     return true;
 }
 

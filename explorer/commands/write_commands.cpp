@@ -16,14 +16,10 @@
 
 bool SetJobFormatByKind(const TUnzipper& lister)
 {
-    if (lister.IsZip())
-        Zipper->SetFormat("Zip");
-    else if (lister.IsLha())
-        Zipper->SetFormat("Lha");
-    else if (lister.IsBh())
-        Zipper->SetFormat("Bh");
-    else
+    const std::string format = lister.JobFormat();
+    if (format.empty())
         return false;
+    Zipper->SetFormat(format);
     return true;
 }
 
