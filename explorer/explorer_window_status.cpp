@@ -104,7 +104,7 @@ void TExplorer2::SetAction()
 {
     TUnzipper& u = *unzipper_;
     // W: a job writes the archive's kind (ZIP, LHA or BH); Make Self Exe has a stub for it.
-    const bool Z = u.IsZip(), W = !u.JobFormat().empty(), E = u.ZipEngineMode;
+    const bool Z = u.IsZip(), W = u.ArchiveJobFormat() != JobFormat::None, E = u.ZipEngineMode;
     const bool D = HasDefinitionFile(Filename_->GetCaption().toStdString());
     const bool F = IsFavorite(FavoritesFolder, u.ArchiveName), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable;
     const bool P = ClipEntriesExist && !ClipEntries.isEmpty();

@@ -54,7 +54,7 @@ struct BusyCursor {
 // The job format of an open archive, from its kind; "" when no job can write it.
 std::string JobFormatOf(const TUnzipper& u)
 {
-    return u.ZipEngineMode ? std::string() : u.JobFormat();
+    return u.ZipEngineMode ? std::string() : JobFormatName(u.ArchiveJobFormat());
 }
 
 }  // namespace
@@ -392,14 +392,13 @@ bool TExplorer2::AddToOpenArchive(const QStringList& paths, bool recurse)
         return false;
     }
     TZipper& z = *Zipper;
-    z.ResetJob();
-    z.SetFormat(format);
-    z.SetArchive(u.ArchiveName);
+    TJobDescription job = z.NewJob(JobFormatNamed(format));
     if (recurse)
-        z.SetRecurse(true);
-    z.LoadDefaultExclude();
+        job.Recurse = true;
     for (const QString& p : paths)
-        z.AddPath(p.toStdString());
+        job.Paths.push_back(p.toStdString());
+    job.Archive = u.ArchiveName;
+    z.SetUpJob(job);
     z.Execute(2);
     return true;
 }

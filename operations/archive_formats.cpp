@@ -12,33 +12,33 @@ namespace {
 // Parcelpeek neither lists nor extracts a BH program, a gzip file or an LHA program; Parcelon
 // takes LHA programs since Make Self Exe writes them.
 constexpr std::array<ArchiveFormatRow, 26> kRows = {{
-    {TArcType::NA, "", false, "", false, false, false, false, false, false, ""},
-    {TArcType::Unsupported, "", false, "", false, false, false, false, false, false, ""},
-    {TArcType::FileError, "", false, "", false, false, false, false, false, false, ""},
-    {TArcType::Unknown, "", false, "", false, false, false, false, false, false, ""},
-    {TArcType::ARJ, "Arj", false, "", false, false, true, true, true, true, "ArjSfx.exe"},
-    {TArcType::ArjExe, "Arj", true, "", false, true, true, true, true, true, ""},
-    {TArcType::ARC, "Arc", false, "", false, false, true, true, true, true, ""},
-    {TArcType::ArcExe, "Arc", true, "", false, true, true, true, true, true, ""},
+    {TArcType::NA, "", false, JobFormat::None, false, false, false, false, false, false, ""},
+    {TArcType::Unsupported, "", false, JobFormat::None, false, false, false, false, false, false, ""},
+    {TArcType::FileError, "", false, JobFormat::None, false, false, false, false, false, false, ""},
+    {TArcType::Unknown, "", false, JobFormat::None, false, false, false, false, false, false, ""},
+    {TArcType::ARJ, "Arj", false, JobFormat::None, false, false, true, true, true, true, "ArjSfx.exe"},
+    {TArcType::ArjExe, "Arj", true, JobFormat::None, false, true, true, true, true, true, ""},
+    {TArcType::ARC, "Arc", false, JobFormat::None, false, false, true, true, true, true, ""},
+    {TArcType::ArcExe, "Arc", true, JobFormat::None, false, true, true, true, true, true, ""},
     // A plain BH archive counts as self-extracting too.
-    {TArcType::BH, "Bh", false, "Bh", true, true, true, true, true, true, "BhSfx.exe", true, false, false},
-    {TArcType::BHExe, "Bh", true, "", false, true, true, false, true, false, "", true, false, false},
-    {TArcType::CAB, "Cab", false, "", false, false, true, true, false, false, ""},
-    {TArcType::GZip, "GZip", false, "", false, false, true, false, true, false, ""},
-    {TArcType::HA, "Ha", false, "", false, false, true, true, true, true, ""},
-    {TArcType::LHA, "Lha", false, "Lha", true, false, true, true, true, true, "LhaSfx.exe"},
-    {TArcType::LZH, "Lha", false, "Lha", true, false, true, true, true, true, "LhaSfx.exe"},
-    {TArcType::LzhExe, "Lha", true, "", false, true, true, false, true, false, ""},
-    {TArcType::PAK, "Pak", false, "", false, false, true, true, false, false, ""},
-    {TArcType::PakExe, "Pak", true, "", false, true, true, true, false, false, ""},
-    {TArcType::RAR, "Rar", false, "", false, false, true, true, false, false, ""},
-    {TArcType::RarExe, "Rar", true, "", false, true, true, true, false, false, ""},
-    {TArcType::TAR, "Tar", false, "", false, false, true, true, true, true, ""},
-    {TArcType::ZIP, "Zip", false, "Zip", true, false, true, true, true, true, "ZipSfx.exe"},
-    {TArcType::ZipExe, "Zip", true, "", true, true, true, true, true, true, ""},
-    {TArcType::Zip250, "Zip", false, "Zip", true, false, true, true, true, true, "ZipSfx.exe"},
-    {TArcType::Zip250Exe, "Zip", true, "", true, true, true, true, true, true, ""},
-    {TArcType::ZOO, "Zoo", false, "", false, false, true, true, true, true, "", false, true},
+    {TArcType::BH, "Bh", false, JobFormat::Bh, true, true, true, true, true, true, "BhSfx.exe", true, false, false},
+    {TArcType::BHExe, "Bh", true, JobFormat::None, false, true, true, false, true, false, "", true, false, false},
+    {TArcType::CAB, "Cab", false, JobFormat::None, false, false, true, true, false, false, ""},
+    {TArcType::GZip, "GZip", false, JobFormat::None, false, false, true, false, true, false, ""},
+    {TArcType::HA, "Ha", false, JobFormat::None, false, false, true, true, true, true, ""},
+    {TArcType::LHA, "Lha", false, JobFormat::Lha, true, false, true, true, true, true, "LhaSfx.exe"},
+    {TArcType::LZH, "Lha", false, JobFormat::Lha, true, false, true, true, true, true, "LhaSfx.exe"},
+    {TArcType::LzhExe, "Lha", true, JobFormat::None, false, true, true, false, true, false, ""},
+    {TArcType::PAK, "Pak", false, JobFormat::None, false, false, true, true, false, false, ""},
+    {TArcType::PakExe, "Pak", true, JobFormat::None, false, true, true, true, false, false, ""},
+    {TArcType::RAR, "Rar", false, JobFormat::None, false, false, true, true, false, false, ""},
+    {TArcType::RarExe, "Rar", true, JobFormat::None, false, true, true, true, false, false, ""},
+    {TArcType::TAR, "Tar", false, JobFormat::None, false, false, true, true, true, true, ""},
+    {TArcType::ZIP, "Zip", false, JobFormat::Zip, true, false, true, true, true, true, "ZipSfx.exe"},
+    {TArcType::ZipExe, "Zip", true, JobFormat::None, true, true, true, true, true, true, ""},
+    {TArcType::Zip250, "Zip", false, JobFormat::Zip, true, false, true, true, true, true, "ZipSfx.exe"},
+    {TArcType::Zip250Exe, "Zip", true, JobFormat::None, true, true, true, true, true, true, ""},
+    {TArcType::ZOO, "Zoo", false, JobFormat::None, false, false, true, true, true, true, "", false, true},
 }};
 
 constexpr bool InTypeOrder()
@@ -58,16 +58,9 @@ const ArchiveFormatRow& FormatRow(TArcType type)
     return i < kRows.size() ? kRows[i] : kRows[static_cast<size_t>(TArcType::Unknown)];
 }
 
-std::string_view JobFormatOrZip(TArcType type)
+JobFormat JobFormatOrZip(TArcType type)
 {
-    const std::string_view own = FormatRow(type).jobFormat;
-    return own.empty() ? "Zip" : own;
+    const JobFormat own = FormatRow(type).jobFormat;
+    return own == JobFormat::None ? JobFormat::Zip : own;
 }
 
-bool IsJobFormat(std::string_view format)
-{
-    for (const ArchiveFormatRow& row : kRows)
-        if (!format.empty() && row.jobFormat == format)
-            return true;
-    return false;
-}

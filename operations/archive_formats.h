@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "engine/arc_type.h"
+#include "operations/job_description.h"
 
 struct ArchiveFormatRow {
     engine::TArcType type;
     // The format family: "Zip", "Lha", "Bh", "Arj", "Arc", "Pak", "Cab", "GZip", "Ha", "Rar",
-    // "Tar", "Zoo" (job formats are named as their family); empty for NA to Unknown.
+    // "Tar", "Zoo" (a job format's name is its family's); empty for NA to Unknown.
     std::string_view family;
     bool inProgram;             // the archive follows a program
-    std::string_view jobFormat; // the job format that updates an open archive of the type, or empty
+    JobFormat jobFormat;        // the job format that updates an open archive of the type, or None
     bool writable;              // the explorer adds to it, deletes from it and updates it
     bool selfExtracting;        // a program that converts back to its native format
     bool archive;               // Parcelon takes it for an archive (lists it)
@@ -30,8 +31,5 @@ struct ArchiveFormatRow {
 // The row of a type; every value of TArcType has one.
 const ArchiveFormatRow& FormatRow(engine::TArcType type);
 
-// The job format that rebuilds an archive of the type: its own when it has one, else "Zip".
-std::string_view JobFormatOrZip(engine::TArcType type);
-
-// True for the formats a job writes ("Zip", "Lha", "Bh").
-bool IsJobFormat(std::string_view format);
+// The job format that rebuilds an archive of the type: its own when it has one, else Zip.
+JobFormat JobFormatOrZip(engine::TArcType type);

@@ -483,7 +483,7 @@ void TForm6::MakeRetroQdx()
     // A self-extracting archive is rebuilt as a plain one: a rebuild must never replace the
     // program with an archive of the same name.
     d.Writable = unzipper_.IsWritableFormat() && !FormatRow(unzipper_.ArcLister1.ArcType).inProgram;
-    d.Type = unzipper_.JobFormat();
+    d.Type = JobFormatName(unzipper_.ArchiveJobFormat());
     d.Zip = unzipper_.IsZip();
     d.Lha = unzipper_.IsLha();
     // Every row of the contents list, also those this run kept or was not asked to write: a

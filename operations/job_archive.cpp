@@ -53,7 +53,7 @@ bool IsArchiveOfFormat(const std::string& path, const std::string& format)
     if (format == "Lha" && IsLhaEndMarkOnly(path))
         return true;
     // A self-extracting archive of the format is one too.
-    return IsJobFormat(format) && FormatRow(engine::DetectArchive(path).type).family == format;
+    return JobFormatNamed(format) != JobFormat::None && FormatRow(engine::DetectArchive(path).type).family == format;
 }
 
 int RefusedAsArchive(const std::string& path, const std::string& format)

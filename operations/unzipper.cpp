@@ -323,10 +323,10 @@ void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
         ShowStatusform();
 }
 
-bool TUnzipper::IsZip() const { return FormatRow(ArcLister1.ArcType).jobFormat == "Zip" || ZipEngineMode; }
-bool TUnzipper::IsLha() const { return FormatRow(ArcLister1.ArcType).jobFormat == "Lha"; }
+bool TUnzipper::IsZip() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Zip || ZipEngineMode; }
+bool TUnzipper::IsLha() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Lha; }
 bool TUnzipper::IsArj() const { return ArcLister1.ArcType == TArcType::ARJ; }
-bool TUnzipper::IsBh() const { return FormatRow(ArcLister1.ArcType).jobFormat == "Bh"; }
+bool TUnzipper::IsBh() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Bh; }
 bool TUnzipper::IsArchive() const { return FormatRow(ArcLister1.ArcType).archive || ZipEngineMode; }
 bool TUnzipper::IsWritableFormat() const { return FormatRow(ArcLister1.ArcType).writable; }
 bool TUnzipper::IsSelfExtracting() const { return !ArchiveName.empty() && FormatRow(ArcLister1.ArcType).selfExtracting; }
@@ -337,16 +337,16 @@ bool TUnzipper::CanExtract() const
     return !ArchiveName.empty() && (Viewer() ? row.viewerExtracts : row.extracts);
 }
 
-std::string TUnzipper::JobFormat() const { return IsZip() ? "Zip" : std::string(FormatRow(ArcLister1.ArcType).jobFormat); }
+JobFormat TUnzipper::ArchiveJobFormat() const { return IsZip() ? JobFormat::Zip : FormatRow(ArcLister1.ArcType).jobFormat; }
 std::string TUnzipper::SfxStub() const
 {
     // A file the zip library lists is a ZIP.
     return std::string(FormatRow(ZipEngineMode ? TArcType::ZIP : ArcLister1.ArcType).sfxStub);
 }
-std::string TUnzipper::CandidateJobFormat() const { return std::string(FormatRow(control.ArcType).jobFormat); }
-bool TUnzipper::CandidateIsZip() const { return CandidateJobFormat() == "Zip"; }
-bool TUnzipper::CandidateIsBh() const { return CandidateJobFormat() == "Bh"; }
-bool TUnzipper::CandidateIsLha() const { return CandidateJobFormat() == "Lha"; }
+JobFormat TUnzipper::CandidateJobFormat() const { return FormatRow(control.ArcType).jobFormat; }
+bool TUnzipper::CandidateIsZip() const { return CandidateJobFormat() == JobFormat::Zip; }
+bool TUnzipper::CandidateIsBh() const { return CandidateJobFormat() == JobFormat::Bh; }
+bool TUnzipper::CandidateIsLha() const { return CandidateJobFormat() == JobFormat::Lha; }
 
 bool TUnzipper::TakeCandidate(const std::string& path)
 {

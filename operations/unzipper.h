@@ -19,6 +19,7 @@
 #include "engine/lister/arc_lister.h"
 #include "engine/sfx/unsfx.h"
 #include "operations/archive_contents_model.h"
+#include "operations/job_description.h"
 #include "operations/unzipper_host.h"
 #include "operations/word_parser.h"
 #include "platform/shell_link.h"
@@ -104,10 +105,10 @@ public:
     bool CandidateIsBh() const;
     bool CandidateIsLha() const;
     bool CandidateIsArchive() const;
-    // The job format that updates the open archive ("Zip" also in zip-engine mode) or the
-    // candidate: "Zip", "Lha", "Bh", or empty when no job writes it.
-    std::string JobFormat() const;
-    std::string CandidateJobFormat() const;
+    // The job format that updates the open archive (Zip also in zip-engine mode) or the
+    // candidate; None when no job writes it.
+    JobFormat ArchiveJobFormat() const;
+    JobFormat CandidateJobFormat() const;
     // The stub Make Self Exe puts in front of the open archive, or empty when it has none.
     std::string SfxStub() const;
     // Makes the file the candidate and answers whether it is an archive; a name the engine

@@ -23,7 +23,7 @@ namespace {
 // self-extracting one) adds to that ZIP.
 std::string FormatOf(const TUnzipper& u)
 {
-    return std::string(JobFormatOrZip(u.ArcLister1.ArcType));
+    return JobFormatName(JobFormatOrZip(u.ArcLister1.ArcType));
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ void SameFilenameRefused()
 // The job format of the open archive's kind.
 bool ChooseFormat(TZipper& z, const TUnzipper& u)
 {
-    const std::string format = u.JobFormat();
-    if (format.empty())
+    const JobFormat format = u.ArchiveJobFormat();
+    if (format == JobFormat::None)
         return false;
-    z.SetFormat(format);
+    z.SetFormat(JobFormatName(format));
     return true;
 }
 

@@ -191,7 +191,7 @@ void TExplorer2::Saveas1Click()
     std::string format;
     try {
         unzipper_->control.SetArchiveFile(S(old));
-        format = unzipper_->CandidateJobFormat();
+        format = JobFormatName(unzipper_->CandidateJobFormat());
     } catch (const std::exception&) {
     }
     const QString chosen = platform::Ui().SaveFile(this, options);

@@ -16,10 +16,10 @@
 
 bool SetJobFormatByKind(const TUnzipper& lister)
 {
-    const std::string format = lister.JobFormat();
-    if (format.empty())
+    const JobFormat format = lister.ArchiveJobFormat();
+    if (format == JobFormat::None)
         return false;
-    Zipper->SetFormat(format);
+    Zipper->SetFormat(JobFormatName(format));
     return true;
 }
 

@@ -30,21 +30,18 @@ TEST(ArchiveFormats, EveryOfferIsOneTheEngineCanKeep)
         // lists (the controller then says "Unsupported compression method").
         EXPECT_EQ(row.extracts && t != TArcType::HA, reads) << "extracts " << row.extracts;
         // A job writes only what the engine reads back, in a format some job writes.
-        if (!row.jobFormat.empty()) {
-            EXPECT_TRUE(IsJobFormat(row.jobFormat));
-            EXPECT_EQ(row.jobFormat, row.family);
+        if (row.jobFormat != JobFormat::None) {
+            EXPECT_EQ(JobFormatName(row.jobFormat), row.family);
             EXPECT_TRUE(row.writable && reads && !row.inProgram);
         }
-        EXPECT_TRUE(!row.writable || IsJobFormat(row.family));
-        EXPECT_EQ(JobFormatOrZip(t), row.jobFormat.empty() ? "Zip" : row.jobFormat);
+        EXPECT_TRUE(!row.writable || JobFormatNamed(std::string(row.family)) != JobFormat::None);
+        EXPECT_EQ(JobFormatOrZip(t), row.jobFormat == JobFormat::None ? JobFormat::Zip : row.jobFormat);
         // Make Self Exe puts a stub in front of a plain archive; back to native format starts
         // from a program (or from a BH archive, which the system counts among them).
         EXPECT_TRUE(row.sfxStub.empty() || (!row.inProgram && row.sfxStub == std::string(row.family) + "Sfx.exe"));
         EXPECT_TRUE(!row.selfExtracting || row.inProgram || t == TArcType::BH);
         EXPECT_EQ(row.family.empty(), !walks);
     }
-    EXPECT_FALSE(IsJobFormat(""));
-    EXPECT_FALSE(IsJobFormat("Arj"));
 }
 
 }  // namespace
