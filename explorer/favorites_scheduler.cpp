@@ -224,7 +224,7 @@ void TFavoritesScheduler::Examine(const QString& definition) {
     host_.DueList << definition;  // the run says in its log that it cannot be read
     return;
   }
-  const QString next = ini.ReadString("Update", "NextUpdate", "");
+  const QString next = QString::fromStdString(ReadDefinitionDates(ini).NextUpdate);
   const QString archive = QString::fromStdString(ReadDefinition(ini).Archive);
   const QDate today = Clock().date();
   if (!next.isEmpty() && next.toStdString() != DateToStr(today)) {
@@ -273,7 +273,7 @@ void TFavoritesScheduler::ZipItOn(int kind) {
       if (name.isEmpty()) continue;  // deleted since the scan: nothing to rebuild
       const TIniFile ini(name);
       const int frequency = ReadDefinition(ini).UpdateFrequency;
-      const QDate last = DateOr(ini.ReadString("Update", "LastUpdate", "01/01/80"), QDate(1980, 1, 1));
+      const QDate last = DateOr(QString::fromStdString(ReadDefinitionDates(ini).LastUpdate), QDate(1980, 1, 1));
       bool due = false;
       if (kind == 3) due = true;
       else if (kind == 0 || kind == 1) due = frequency == kTwiceADay;

@@ -19,6 +19,9 @@ int DefinitionFileCount(const TIniFile& ini)
     return count;
 }
 
+namespace {
+
+// The File<i> values up to that count, empty ones left out.
 std::vector<std::string> DefinitionFiles(const TIniFile& ini)
 {
     std::vector<std::string> files;
@@ -30,6 +33,8 @@ std::vector<std::string> DefinitionFiles(const TIniFile& ini)
     }
     return files;
 }
+
+}  // namespace
 
 TJobDescription ReadDefinition(const TIniFile& ini)
 {
@@ -44,8 +49,6 @@ TJobDescription ReadDefinition(const TIniFile& ini)
     job.ExcludeText = text("Contents", "Exclude", "");
     job.DateFilterOn = true;
     job.ModifiedSince = text("Contents", "Modified", "01/01/80");
-    if (job.ModifiedSince.empty())
-        job.ModifiedSince = "01/01/80";
     const std::string pwd = text("HowTo", "Pwd", "");
     if (!pwd.empty())
         job.Password = UnscramblePassword(pwd);
@@ -58,6 +61,12 @@ TJobDescription ReadDefinition(const TIniFile& ini)
     job.UpdateMode = ini.ReadInteger("Update", "Mode", 0);
     job.UpdateFrequency = ini.ReadInteger("Update", "Frequency", 0);
     return job;
+}
+
+TDefinitionDates ReadDefinitionDates(const TIniFile& ini)
+{
+    return {ini.ReadString("Update", "LastUpdate", "01/01/80").toStdString(),
+            ini.ReadString("Update", "NextUpdate", "").toStdString()};
 }
 
 DefinitionRead ReadDefinition(const std::string& file, TJobDescription& job)

@@ -19,12 +19,19 @@ enum class DefinitionRead {
 };
 
 // [Location] File and Type (a missing Type reads "Zip"), [Contents], [HowTo] (the password
-// unscrambled) and [Update] Mode and Frequency; an empty Modified reads as no date filter.
+// unscrambled) and [Update] Mode and Frequency. Modified is kept as written (an empty one, like
+// "01/01/80", is no date filter).
 DefinitionRead ReadDefinition(const std::string& file, TJobDescription& job);
 TJobDescription ReadDefinition(const platform::TIniFile& ini);
+
+// The scheduler's dates of a favourite's definition: [Update] LastUpdate ("01/01/80" when
+// missing) and NextUpdate (empty when missing).
+struct TDefinitionDates {
+    std::string LastUpdate;
+    std::string NextUpdate;
+};
+TDefinitionDates ReadDefinitionDates(const platform::TIniFile& ini);
 
 // How many File<i> keys to look at: [Contents] Count, but never more than the keys the section
 // holds nor past its last File key (a Count of 2147483647 over File0 to File2 looks at three).
 int DefinitionFileCount(const platform::TIniFile& ini);
-// The File<i> values up to that count, empty ones left out.
-std::vector<std::string> DefinitionFiles(const platform::TIniFile& ini);

@@ -252,7 +252,7 @@ void TZipper::UpdateDefinitionAfterJob()
         return;
     ini.BeginUpdate();
     int count = DefinitionFileCount(ini);
-    std::vector<std::string> stored = DefinitionFiles(ini);
+    std::vector<std::string> stored = ReadDefinition(ini).Paths;
     for (std::string& v : stored)
         v = Key(v);
     // Entries taken from the Temp folder (a paste) are no part of how the archive is made.
@@ -283,16 +283,14 @@ void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& delete
     if (RefusedDefinition(ini))
         return;
     ini.BeginUpdate();
-    std::vector<std::string> stored = DefinitionFiles(ini);
+    const TJobDescription recorded = ReadDefinition(ini);
+    std::vector<std::string> stored = recorded.Paths;
     const size_t before = stored.size();
-    std::string exclude = ini.ReadString("Contents", "Exclude", "").toStdString();
-    const std::string modified = ini.ReadString("Contents", "Modified", "01/01/80").toStdString();
+    std::string exclude = recorded.ExcludeText;
+    const std::string& modified = recorded.ModifiedSince;
     std::vector<std::string> includeWords;
-    {
-        const QStringList words = ini.ReadString("Contents", "Include", "*.*").split(' ', Qt::SkipEmptyParts);
-        for (const QString& w : words)
-            includeWords.push_back(w.toStdString());
-    }
+    for (const QString& w : QString::fromStdString(recorded.IncludeText).split(' ', Qt::SkipEmptyParts))
+        includeWords.push_back(w.toStdString());
     for (const std::string& name : deleted) {
         const std::string d = Key(name);
         // The stored path that the entry came from: the path without its leading separator.
