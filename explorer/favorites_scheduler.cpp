@@ -224,8 +224,8 @@ void TFavoritesScheduler::Examine(const QString& definition) {
     host_.DueList << definition;  // the run says in its log that it cannot be read
     return;
   }
-  const QString next = ini.ReadString("Update", "NextUpdate", "");
-  const QString archive = ini.ReadString("Location", "File", "");
+  const QString next = QString::fromStdString(ReadDefinitionDates(ini).NextUpdate);
+  const QString archive = QString::fromStdString(ReadDefinition(ini).Archive);
   const QDate today = Clock().date();
   if (!next.isEmpty() && next.toStdString() != DateToStr(today)) {
     const auto nextDate = StrToDate(next.toStdString());
@@ -272,8 +272,8 @@ void TFavoritesScheduler::ZipItOn(int kind) {
           FindDerivedName(BaseNameWithDot((PnqFolder() + "/" + QFileInfo(entry).fileName()).toStdString()) + "Pnq"));
       if (name.isEmpty()) continue;  // deleted since the scan: nothing to rebuild
       const TIniFile ini(name);
-      const int frequency = ini.ReadInteger("Update", "Frequency", kNone);
-      const QDate last = DateOr(ini.ReadString("Update", "LastUpdate", "01/01/80"), QDate(1980, 1, 1));
+      const int frequency = ReadDefinition(ini).UpdateFrequency;
+      const QDate last = DateOr(QString::fromStdString(ReadDefinitionDates(ini).LastUpdate), QDate(1980, 1, 1));
       bool due = false;
       if (kind == 3) due = true;
       else if (kind == 0 || kind == 1) due = frequency == kTwiceADay;
@@ -297,8 +297,8 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
     Log(definition, "This definition file cannot be read.");
     return;
   }
-  JobDefinition job = ReadDefinition(ini);
-  const QString archive = QString::fromStdString(job.archive);
+  TJobDescription job = ReadDefinition(ini);
+  const QString archive = QString::fromStdString(job.Archive);
   if (archive.isEmpty()) return;
   if (!TestFile(archive)) return;
 
@@ -314,22 +314,21 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
     Log(archive, "This file is not a Zip, Lha or Bh archive, it was not rebuilt.");
     return;
   }
-  job.format = format;
-  if (job.count <= 0) return;
+  job.Format = JobFormatNamed(format);
   QStringList missing;
-  std::erase_if(job.paths, [&](const std::string& path) {
+  std::erase_if(job.Paths, [&](const std::string& path) {
     const bool gone = !SourceExists(QString::fromStdString(path));
     if (gone) missing << QString::fromStdString(path);
     return gone;
   });
   if (!missing.isEmpty()) Log(archive, "Missing source: " + missing.join("; "));
   // Without a single source a full rebuild would leave an empty archive in place of the old one.
-  if (job.paths.empty()) return;
+  if (job.Paths.empty()) return;
 
   // The same set-up as every other rebuild of a definition.
   TZipper& z = ZipperInUse();
-  z.SetUpFromDefinition(job);
-  z.Execute(job.updateMode >= 0 && job.updateMode <= 2 ? job.updateMode : 0);
+  z.SetUpJob(job);
+  z.Execute(job.UpdateMode >= 0 && job.UpdateMode <= 2 ? job.UpdateMode : 0);
   const int result = z.JobResult;
   emit Rebuilt(archive, result);
   if (result != 0) {
@@ -341,7 +340,7 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
   const QDate today = Clock().date();
   ini.WriteString("Update", "LastUpdate", QString::fromStdString(DateToStr(today)));
   if (kind == 0) ini.WriteString("Update", "NextUpdate", QString::fromStdString(DateToStr(today)));
-  else if (kind == 1 || (kind == 2 && job.updateFrequency == kTwiceADay))
+  else if (kind == 1 || (kind == 2 && job.UpdateFrequency == kTwiceADay))
     ini.WriteString("Update", "NextUpdate", QString::fromStdString(DateToStr(today.addDays(1))));
 }
 

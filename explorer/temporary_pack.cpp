@@ -1,6 +1,5 @@
 #include "explorer/temporary_pack.h"
 
-#include "operations/archive_names.h"
 #include "operations/zipper.h"
 
 #include <QFileInfo>
@@ -23,16 +22,13 @@ QString PackIntoTemporaryArchive(const QStringList& paths, const QString& folder
         own = std::make_unique<TZipper>();
         z = own.get();
     }
-    z->LoadDefaultFormat();
-    z->ResetJob();
+    TJobDescription job = z->NewJob(TZipper::DefaultFormat());
     // Folders go in with everything below them.
-    z->SetRecurse(true);
-    z->LoadDefaultExclude();
+    job.Recurse = true;
     for (const QString& s : sources)
-        z->AddPath(s.toStdString());
-    const std::string dir = folder.toStdString();
-    const std::string name = z->LhaJob ? TemporaryLhaName(dir) : z->BhJob ? TemporaryBhName(dir) : TemporaryZipName(dir);
-    z->SetArchive(name);
+        job.Paths.push_back(s.toStdString());
+    job.Archive = TemporaryArchiveName(job.Format, folder.toStdString());
+    z->SetUpJob(job);
     z->Execute(0);  // a run like any other: the progress window and the closing message
     if (z->JobResult != 0 || !QFileInfo::exists(QString::fromStdString(z->ArchiveName)))
         return {};

@@ -400,14 +400,13 @@ bool TExplorer2::AddToOpenArchive(const QStringList& paths, bool recurse)
         return false;
     }
     TZipper& z = *Zipper;
-    z.ResetJob();
-    z.SetFormat(format);
-    z.SetArchive(u.ArchiveName);
+    TJobDescription job = z.NewJob(JobFormatNamed(format));
     if (recurse)
-        z.SetRecurse(true);
-    z.LoadDefaultExclude();
+        job.Recurse = true;
     for (const QString& p : paths)
-        z.AddPath(p.toStdString());
+        job.Paths.push_back(p.toStdString());
+    job.Archive = u.ArchiveName;
+    z.SetUpJob(job);
     z.Execute(2);
     return true;
 }

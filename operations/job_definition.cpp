@@ -19,41 +19,57 @@ int DefinitionFileCount(const TIniFile& ini)
     return count;
 }
 
-JobDefinition ReadDefinition(const TIniFile& ini)
+namespace {
+
+// The File<i> values up to that count, empty ones left out.
+std::vector<std::string> DefinitionFiles(const TIniFile& ini)
+{
+    std::vector<std::string> files;
+    const int count = DefinitionFileCount(ini);
+    for (int i = 0; i < count; ++i) {
+        std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
+        if (!path.empty())
+            files.push_back(std::move(path));
+    }
+    return files;
+}
+
+}  // namespace
+
+TJobDescription ReadDefinition(const TIniFile& ini)
 {
     auto text = [&](const char* section, const char* key, const char* def) {
         return ini.ReadString(section, key, def).toStdString();
     };
-    JobDefinition job;
-    job.archive = text("Location", "File", "");
-    job.format = text("Location", "Type", "Zip");
-    job.count = ini.ReadInteger("Contents", "Count", 0);
-    const int files = DefinitionFileCount(ini);
-    for (int i = 0; i < files; ++i) {
-        std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
-        if (!path.empty())
-            job.paths.push_back(std::move(path));
-    }
-    job.include = text("Contents", "Include", "*.*");
-    job.exclude = text("Contents", "Exclude", "");
-    job.modifiedSince = text("Contents", "Modified", "01/01/80");
-    if (job.modifiedSince.empty())
-        job.modifiedSince = "01/01/80";
+    TJobDescription job;
+    job.Archive = text("Location", "File", "");
+    job.Format = JobFormatNamed(text("Location", "Type", "Zip"));
+    job.Paths = DefinitionFiles(ini);
+    job.IncludeText = text("Contents", "Include", "*.*");
+    job.ExcludeText = text("Contents", "Exclude", "");
+    job.DateFilterOn = true;
+    job.ModifiedSince = text("Contents", "Modified", "01/01/80");
     const std::string pwd = text("HowTo", "Pwd", "");
     if (!pwd.empty())
-        job.password = UnscramblePassword(pwd);
-    job.compression = ini.ReadInteger("HowTo", "Rate", 6);
-    job.usePaths = ini.ReadBool("HowTo", "FullName", false);
-    job.includeFolders = ini.ReadBool("HowTo", "Folder", false);
-    job.recurse = ini.ReadBool("HowTo", "Recurse", false);
-    job.includeHidden = ini.ReadBool("HowTo", "Hidden", false);
-    job.moveFiles = ini.ReadBool("HowTo", "Move", false);
-    job.updateMode = ini.ReadInteger("Update", "Mode", 0);
-    job.updateFrequency = ini.ReadInteger("Update", "Frequency", 0);
+        job.Password = UnscramblePassword(pwd);
+    job.Compression = ini.ReadInteger("HowTo", "Rate", 6);
+    job.UsePaths = ini.ReadBool("HowTo", "FullName", false);
+    job.IncludeFolders = ini.ReadBool("HowTo", "Folder", false);
+    job.Recurse = ini.ReadBool("HowTo", "Recurse", false);
+    job.IncludeHidden = ini.ReadBool("HowTo", "Hidden", false);
+    job.MoveFiles = ini.ReadBool("HowTo", "Move", false);
+    job.UpdateMode = ini.ReadInteger("Update", "Mode", 0);
+    job.UpdateFrequency = ini.ReadInteger("Update", "Frequency", 0);
     return job;
 }
 
-DefinitionRead ReadDefinition(const std::string& file, JobDefinition& job)
+TDefinitionDates ReadDefinitionDates(const TIniFile& ini)
+{
+    return {ini.ReadString("Update", "LastUpdate", "01/01/80").toStdString(),
+            ini.ReadString("Update", "NextUpdate", "").toStdString()};
+}
+
+DefinitionRead ReadDefinition(const std::string& file, TJobDescription& job)
 {
     const TIniFile ini(QString::fromStdString(file));
     if (ini.Refused())

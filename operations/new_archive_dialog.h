@@ -4,6 +4,7 @@
 // format, folder and options, and the dialog runs the job on the job controller. Mode 1 makes a
 // new archive and records its definition or favourite; mode 0 adds to the open archive.
 #include "operations/form_widgets.h"
+#include "operations/job_description.h"
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -176,7 +177,8 @@ private:
     void SetFormatControls(bool zip, bool lha);
     void RunAdd();
     void RunCreate();
-    void SetUpJob();
+    // The job the dialog describes, in `format`, to the archive `archive`.
+    TJobDescription DescribeJob(JobFormat format, const std::string& archive) const;
     void RefuseName(const QString& message);
     TUnzipper* OpenArchive() const;
     QString FavoritesFolderPath() const;

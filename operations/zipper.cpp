@@ -1,6 +1,7 @@
-// TZipper: components, format and reset, option setters, paths and filters, the archive name,
+// TZipper: components, format and reset, the setters that record the job, the archive name,
 // comments and the components' handlers. The runs are in zipper_execute.cpp and
-// zipper_delete.cpp, definition files and favourites in zipper_definition.cpp.
+// zipper_delete.cpp (the formats' writers in *_job_writer.cpp), definition files and favourites
+// in zipper_definition.cpp.
 #include "operations/zipper.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "engine/messages.h"
 #include "operations/archive_names.h"
 #include "operations/job_archive.h"
+#include "operations/job_writer.h"
 #include "operations/run_windows.h"
 #include "operations/wait_cursor.h"
 #include "operations/word_parser_configs.h"
@@ -57,46 +59,6 @@ int StandardInteger(const char* name)
     return FirstRunDefault("Standard", name).toInt();
 }
 
-// The extension of a path's file name from its last ".", with the dot, lower-cased; empty
-// without one.
-std::string LowerExtension(const std::string& path)
-{
-    const std::string name = engine::ExtractFileName(path);
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// The system's contains test: an empty search text is found nowhere.
-bool Contains(const std::string& text, const std::string& search)
-{
-    return !search.empty() && text.find(search) != std::string::npos;
-}
-
-// A volume's root: "/" or a folder on another device than its parent (a mount point).
-bool IsDriveRoot(const std::string& path)
-{
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    if (p == "/")
-        return true;
-    struct stat st, parent;
-    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    const std::string up = std::filesystem::path(p).parent_path().string();
-    return ::stat(up.empty() ? "/" : up.c_str(), &parent) == 0 && parent.st_dev != st.st_dev;
-}
-
 }  // namespace
 
 TZipper::TZipper(IZipperHost* host, QObject* parent) : QObject(parent), host_(host)
@@ -129,6 +91,9 @@ TZipper::TZipper(IZipperHost* host, QObject* parent) : QObject(parent), host_(ho
     ConfigureForJobController(FileOperator1);
     FileOperator1.ProgressTitle = "File Operation";
     BindComponents();
+    writers_[0] = MakeZipWriter(*this);
+    writers_[1] = MakeLhaWriter(*this);
+    writers_[2] = MakeBhWriter(*this);
 }
 
 TZipper::~TZipper()
@@ -176,14 +141,29 @@ std::string TZipper::FavoritesFolder() const
 
 // ---- format and reset ----
 
-void TZipper::SetFormat(const std::string& name)
+TJobWriter* TZipper::Writer() const
 {
-    ZipJob = name == "Zip";
-    LhaJob = name == "Lha";
-    BhJob = name == "Bh";
+    switch (job_.Format) {
+    case JobFormat::Zip:
+        return writers_[0].get();
+    case JobFormat::Lha:
+        return writers_[1].get();
+    case JobFormat::Bh:
+        return writers_[2].get();
+    default:
+        return nullptr;
+    }
 }
 
-void TZipper::LoadDefaultFormat()
+void TZipper::ReplaceWriter(JobFormat format, std::unique_ptr<TJobWriter> writer)
+{
+    if (format != JobFormat::None)
+        writers_[static_cast<size_t>(format) - 1] = std::move(writer);
+}
+
+void TZipper::SetFormat(const std::string& name) { job_.Format = JobFormatNamed(name); }
+
+JobFormat TZipper::DefaultFormat()
 {
     // A store that never held the value (a new one, or one set aside as damaged) has the
     // first-run default; a value that is there is compared exactly, and any other leaves no
@@ -195,300 +175,94 @@ void TZipper::LoadDefaultFormat()
             name = reg.ReadString("Default");
     } catch (const platform::ERegistryException&) {
     }
-    SetFormat(name.toStdString());
+    return JobFormatNamed(name.toStdString());
 }
 
-std::string TZipper::FormatName() const
+void TZipper::LoadDefaultFormat() { job_.Format = DefaultFormat(); }
+
+std::string TZipper::FormatName() const { return JobFormatName(job_.Format); }
+
+TJobDescription TZipper::JobDefaults(JobFormat format)
 {
-    return ZipJob ? "Zip" : LhaJob ? "Lha" : BhJob ? "Bh" : "";
+    TJobDescription job;
+    job.Format = format;
+    job.Compression = std::clamp(StandardInteger("Compression"), 0, 9);
+    job.UsePaths = StandardInteger("UsePaths") != 0;
+    job.IncludeFolders = StandardInteger("IncludeDirectoryEntries") != 0;
+    job.Recurse = StandardInteger("Recurse") != 0;
+    job.IncludeHidden = StandardInteger("IncludeHiddenFiles") != 0;
+    return job;
+}
+
+TJobDescription TZipper::NewJob(JobFormat format) const
+{
+    TJobDescription job = JobDefaults(format);
+    job.ExcludeText = GetDefaultExclude();
+    return job;
 }
 
 void TZipper::ResetJob()
 {
-    AddedPaths.clear();
-    FileComments.clear();
+    // The format, the password, the update mode and frequency and the archive survive a reset.
+    TJobDescription job = JobDefaults(job_.Format);
+    job.Password = job_.Password;
+    job.UpdateMode = job_.UpdateMode;
+    job.UpdateFrequency = job_.UpdateFrequency;
+    job.Archive = job_.Archive;
+    job_ = std::move(job);
     ExcludeList.clear();
     IncludeList.clear();
-    IncludeText.clear();
-    ExcludeText.clear();
-    ModifiedSince = "01/01/80";
     DefinitionPath.clear();
     DefinitionBeside = false;
     FavoriteJob = false;
-    DateFilterOn = false;
     IncludeFilterOn = false;
     ExcludeFilterOn = false;
     FolderAdded = false;
-    archiveRefused_ = true;  // until SetArchive names the archive for the engines again
+    archiveRefused_ = true;  // until SetArchive names the archive for the writer again
     exactDelete_ = false;
     exactNames_.clear();
-
-    const int compression = StandardInteger("Compression");
-    const bool usePaths = StandardInteger("UsePaths") != 0;
-    const bool folders = StandardInteger("IncludeDirectoryEntries") != 0;
-    const bool recurse = StandardInteger("Recurse") != 0;
-    const bool hidden = StandardInteger("IncludeHiddenFiles") != 0;
-
-    ZipLibrary1.IncludeDirectoryEntries = false;
-    ZipLibrary1.Recurse = false;
-    ZipLibrary1.MoveFiles = false;
-    ZipLibrary1.IncludeHiddenFiles = false;
-    ZipLibrary1.UsePaths = false;
-    ZipLibrary1.MultidiskMode = false;
-    ZipLibrary1.ClearDisks = false;
-    ZipLibrary1.Compression = 6;
-    ZipLibrary1.Password.clear();
-    ZipLibrary1.ZipFileName.clear();
-    ZipLibrary1.FilesToProcess.clear();
-    ZipLibrary1.AbortRequested = false;
-    ZipLibrary1.FilesNewerThan = 0;
-    ZipLibrary1.SkipFiles.clear();
-    ZipLibrary1.ExactNames = false;
-    ZipLibrary1.Compression = std::clamp(compression, 0, 9);
-    ZipLibrary1.UsePaths = usePaths;
-    ZipLibrary1.IncludeDirectoryEntries = folders;
-    ZipLibrary1.Recurse = recurse;
-    ZipLibrary1.IncludeHiddenFiles = hidden;
-
-    LHA.FilesToProcess.clear();
-    LHA.CompressionMethod = engine::TCompLHAMethod::colh1;
-    LHA.ArchiveType = engine::TCompLHAArchiveType::caLHARC;
-    LHA.ForceUpperCase = false;  // names are stored as they are spelt on disk
-    LHA.StorePath = usePaths;
-    LHA.Password.clear();
-
-    Bh.SetArchiveFile("");
-    Bh.FileSpec.clear();
-    Bh.ExactNames = false;
-    Bh.Switch = engine::TSwitch::swAdd;
-    Bh.StoreDirs = usePaths;
-    Bh.RecurseDirs = recurse;
-    Bh.Password.clear();
-    Recurse = recurse;
+    for (const auto& writer : writers_)
+        if (writer)
+            writer->Reset();
 }
 
-// ---- options ----
-
-void TZipper::SetUsePaths(bool on)
+void TZipper::SetUpJob(const TJobDescription& job)
 {
-    if (ZipJob)
-        ZipLibrary1.UsePaths = on;
-    else if (LhaJob)
-        LHA.StorePath = on;
-    else if (BhJob)
-        Bh.StoreDirs = on;
+    job_.Format = job.Format;
+    ResetJob();
+    const std::string archive = job.Archive;
+    job_ = job;
+    job_.Compression = std::clamp(job.Compression, 0, 9);
+    job_.Password = AllTrim(job.Password);
+    job_.Archive.clear();
+    if (!archive.empty())
+        SetArchive(archive);
 }
 
-void TZipper::SetRecurse(bool on)
-{
-    Recurse = on;
-    if (ZipJob)
-        ZipLibrary1.Recurse = on;
-    else if (BhJob)
-        Bh.RecurseDirs = on;
-}
+// ---- options: recorded, the writer reads them when the job runs ----
 
-void TZipper::SetCompression(int level)
-{
-    if (ZipJob)
-        ZipLibrary1.Compression = std::clamp(level, 0, 9);
-}
-
-void TZipper::SetMoveFiles(bool on)
-{
-    if (ZipJob)
-        ZipLibrary1.MoveFiles = on;
-}
-
-void TZipper::SetIncludeHidden(bool on)
-{
-    if (ZipJob)
-        ZipLibrary1.IncludeHiddenFiles = on;
-}
-
-void TZipper::SetIncludeFolders(bool on)
-{
-    if (ZipJob)
-        ZipLibrary1.IncludeDirectoryEntries = on;
-}
-
-void TZipper::SetMultidisk(bool on)
-{
-    if (ZipJob)
-        ZipLibrary1.MultidiskMode = on;
-}
-
-void TZipper::SetEraseDisk(bool on)
-{
-    if (ZipJob)
-        ZipLibrary1.ClearDisks = on;
-}
-
-bool TZipper::DateFilterActive() const
-{
-    if (!DateFilterOn)
-        return false;
-    // "01/01/80", an empty text and a text that is no date all mean: no date filter.
-    const auto date = StrToDate(ModifiedSince);
-    return date && *date != QDate(1980, 1, 1);
-}
+void TZipper::SetUsePaths(bool on) { job_.UsePaths = on; }
+void TZipper::SetRecurse(bool on) { job_.Recurse = on; }
+void TZipper::SetCompression(int level) { job_.Compression = std::clamp(level, 0, 9); }
+void TZipper::SetMoveFiles(bool on) { job_.MoveFiles = on; }
+void TZipper::SetIncludeHidden(bool on) { job_.IncludeHidden = on; }
+void TZipper::SetIncludeFolders(bool on) { job_.IncludeFolders = on; }
+void TZipper::SetMultidisk(bool on) { job_.Multidisk = on; }
+void TZipper::SetEraseDisk(bool on) { job_.EraseDisk = on; }
 
 void TZipper::SetModifiedSince(const std::string& date)
 {
-    DateFilterOn = true;
-    ModifiedSince = date;
-    if (ZipJob)
-        ZipLibrary1.FilesNewerThan =
-            DateFilterActive() ? QDateTime(*StrToDate(date), QTime(0, 0)).toSecsSinceEpoch() : 0;
+    job_.DateFilterOn = true;
+    job_.ModifiedSince = date;
 }
 
-void TZipper::SetPassword(const std::string& password)
-{
-    Password = AllTrim(password);
-    // Lha and Bh archives are not encrypted: the password only reaches the definition file.
-    if (ZipJob)
-        ZipLibrary1.Password = Password;
-}
+void TZipper::SetPassword(const std::string& password) { job_.Password = AllTrim(password); }
 
 // ---- paths and filters ----
 
-void TZipper::AddPath(const std::string& path)
-{
-    AddedPaths.push_back(path);
-    if (ZipJob) {
-        if (!IsDriveRoot(path)) {
-            ZipLibrary1.FilesToProcess.push_back(path);
-            return;
-        }
-        WaitCursor wait;
-        const std::string root = engine::AddBackslash(path);
-        std::error_code ec;
-        if (Viewer()) {
-            // Parcelpeek queues the root's files found by the scan, never the root or folders.
-            Scan.Directory = QString::fromStdString(root);
-            Scan.IncSubDir = Recurse;
-            Scan.FileAge = -1;
-            if (DateFilterActive()) {
-                Scan.FileAge = static_cast<int>(StrToDate(ModifiedSince)->daysTo(QDate::currentDate()));
-                Scan.FileAgeComp = platform::TFileScan::AgeComp::LessOrEqual;
-            }
-            const std::vector<std::string> specs = IncludeList.empty() ? std::vector<std::string>{"*.*"} : IncludeList;
-            const std::string exclude = Lower(ExcludeText);
-            for (const std::string& spec : specs) {
-                Scan.FileSpecs = QString::fromStdString(spec);
-                Scan.Execute();
-                for (const QString& f : Scan.Files())
-                    if (!Contains(exclude, LowerExtension(f.toStdString())))
-                        ZipLibrary1.FilesToProcess.push_back(f.toStdString());
-                Scan.Clear();
-            }
-            ZipLibrary1.Recurse = false;
-            return;
-        }
-        ZipLibrary1.FilesToProcess.push_back(path);
-        std::vector<std::string> names;
-        for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-            names.push_back(it->path().filename().string());
-        std::sort(names.begin(), names.end());
-        const std::string include = Lower(IncludeText);
-        for (const std::string& name : names) {
-            const std::string full = root + name;
-            if (IsDirectory(full) || Contains(include, LowerExtension(name)))
-                ZipLibrary1.FilesToProcess.push_back(full);
-        }
-        return;
-    }
-    if (BhJob) {
-        if (IsDirectory(path))
-            FolderAdded = true;
-        else
-            Bh.FileSpec.push_back(path);
-        WaitCursor wait;
-        Scan.Directory = QString::fromStdString(path);
-        Scan.IncSubDir = Recurse;
-        Scan.FileAge = -1;
-        if (DateFilterActive()) {
-            Scan.FileAge = static_cast<int>(StrToDate(ModifiedSince)->daysTo(QDate::currentDate()));
-            Scan.FileAgeComp = platform::TFileScan::AgeComp::LessOrEqual;
-        }
-        if (!IsDirectory(path))
-            return;
-        const std::vector<std::string> specs = IncludeList.empty() ? std::vector<std::string>{"*.*"} : IncludeList;
-        const std::string exclude = Lower(ExcludeText);
-        for (const std::string& spec : specs) {
-            Scan.FileSpecs = QString::fromStdString(spec);
-            Scan.Execute();
-            for (const QString& f : Scan.Files())
-                if (!Contains(exclude, LowerExtension(f.toStdString())))
-                    Bh.FileSpec.push_back(f.toStdString());
-            Scan.Clear();
-        }
-        return;
-    }
-    if (LhaJob) {
-        if (!IsDirectory(path)) {
-            LHA.FilesToProcess.push_back(path);
-            return;
-        }
-        WaitCursor wait;
-        Scan.Directory = QString::fromStdString(path);
-        Scan.FileSpecs = "*.*";
-        Scan.IncSubDir = Recurse;
-        Scan.FileAge = -1;
-        Scan.Execute();
-        for (const QString& f : Scan.Files())
-            LHA.FilesToProcess.push_back(f.toStdString());
-        Scan.Clear();
-    }
-}
-
-namespace {
-// The words of a text as the job parser splits them, a first "*.*" dropped.
-std::vector<std::string> WordsOf(TFParse& parser, const std::string& text)
-{
-    std::vector<std::string> words;
-    parser.SetText(text);
-    bool first = true;
-    for (std::string w = parser.GetNextWord(); !w.empty(); w = parser.GetNextWord()) {
-        if (!(first && w == "*.*"))
-            words.push_back(w);
-        first = false;
-    }
-    return words;
-}
-}  // namespace
-
-void TZipper::SetInclude(const std::string& text)
-{
-    IncludeList.clear();
-    IncludeText = text;
-    IncludeFilterOn = false;
-    const std::vector<std::string> words = WordsOf(FParse1, text);
-    if (ZipJob) {
-        for (const std::string& w : words)
-            ZipLibrary1.FilesToProcess.push_back(">" + w);
-    } else if ((LhaJob || BhJob) && text != "*.*") {
-        for (const std::string& w : words)
-            IncludeList.push_back(Upper(w));
-        IncludeFilterOn = true;
-    }
-}
-
-void TZipper::SetExclude(const std::string& text)
-{
-    if (LhaJob)
-        ExcludeList.clear();
-    ExcludeText = text;
-    const std::vector<std::string> words = WordsOf(FParse1, text);
-    if (ZipJob) {
-        for (const std::string& w : words)
-            ZipLibrary1.FilesToProcess.push_back("<" + w);
-    } else if (LhaJob && !text.empty()) {
-        ExcludeFilterOn = true;
-        for (const std::string& w : words)
-            ExcludeList.push_back(Upper(w));
-    }
-}
+void TZipper::AddPath(const std::string& path) { job_.Paths.push_back(path); }
+void TZipper::SetInclude(const std::string& text) { job_.IncludeText = text; }
+void TZipper::SetExclude(const std::string& text) { job_.ExcludeText = text; }
 
 std::string TZipper::GetDefaultExclude() const
 {
@@ -508,44 +282,28 @@ void TZipper::LoadDefaultExclude()
         SetExclude(text);
 }
 
-std::vector<std::string>& TZipper::EngineNames()
-{
-    if (LhaJob)
-        return LHA.FilesToProcess;
-    if (BhJob)
-        return Bh.FileSpec;
-    return ZipLibrary1.FilesToProcess;
-}
-
 void TZipper::AddDeleteSpecs(const std::string& specs)
 {
-    if (!ZipJob && !LhaJob && !BhJob)
+    if (!Writer())
         return;
-    for (const std::string& w : WordsOf(FParse1, specs))
-        EngineNames().push_back(w);
+    for (const std::string& w : JobWords(FParse1, specs))
+        job_.DeleteNames.push_back(w);
 }
 
 void TZipper::AddDeleteNames(const std::vector<std::string>& storedNames)
 {
-    if (!ZipJob && !LhaJob && !BhJob)
+    if (!Writer())
         return;
-    exactDelete_ = true;
-    for (const std::string& name : storedNames) {
-        if (name.empty())
-            continue;
-        exactNames_.push_back(name);
-        EngineNames().push_back(name);
-    }
-    if (ZipJob)
-        ZipLibrary1.ExactNames = true;
-    if (BhJob)
-        Bh.ExactNames = true;
+    job_.ExactDelete = true;
+    for (const std::string& name : storedNames)
+        if (!name.empty())
+            job_.DeleteNames.push_back(name);
 }
 
 void TZipper::ClearZipFileList()
 {
-    if (ZipJob)
-        ZipLibrary1.FilesToProcess.clear();
+    job_.DeleteNames.clear();
+    job_.ExactDelete = false;
 }
 
 // ---- the archive ----
@@ -553,8 +311,8 @@ void TZipper::ClearZipFileList()
 void TZipper::SetArchive(const std::string& name)
 {
     std::string archive = name;
-    if (LhaJob || BhJob) {
-        const std::string ext = LhaJob ? "LZH" : "BH";
+    const std::string ext = ForcedExtension(job_.Format);
+    if (!ext.empty()) {
         const std::string file = engine::ExtractFileName(archive);
         const auto dot = file.rfind('.');
         // "backup.lzh" stays "backup.lzh", and so does an archive of the job's kind under any
@@ -563,22 +321,9 @@ void TZipper::SetArchive(const std::string& name)
             archive = BaseNameWithDot(archive) + ext;
     }
     archive = SlashesToBackslashes(archive);
-    ArchiveName = archive;
-    archiveRefused_ = false;
-    if (ZipJob) {
-        ZipLibrary1.ZipFileName = archive;
-    } else if (LhaJob) {
-        LHA.ArchiveName = archive;
-    } else if (BhJob) {
-        try {
-            Bh.SetArchiveFile(archive);
-        } catch (const engine::E_RAISE&) {
-            // "Invalid directory" has been shown through BhError.
-        }
-        archiveRefused_ = Bh.GetArchiveFile().empty();
-    } else {
-        archiveRefused_ = true;
-    }
+    job_.Archive = archive;
+    TJobWriter* writer = Writer();
+    archiveRefused_ = !writer || !writer->TakeArchive(archive);
     DetectDefinition();
 }
 
@@ -587,19 +332,16 @@ void TZipper::SetArchive(const std::string& name)
 void TZipper::CancelJob()
 {
     cancelled_ = true;
-    if (ZipJob)
-        ZipLibrary1.AbortRequested = true;
-    else if (LhaJob)
-        LHA.Cancel = true;
-    else if (BhJob)
-        Bh.Cancel = true;
+    if (TJobWriter* writer = Writer())
+        writer->Cancel();
 }
 
 int TZipper::GetComment(std::string& text)
 {
     text.clear();
+    TJobWriter* writer = Writer();
     // A read that failed leaves no text: its "Error #n" is no comment to show or write back.
-    JobResult = ZipJob ? ZipLibrary1.GetZipComment(text) : -1;
+    JobResult = writer && writer->HasComments() ? writer->ReadComment(text) : -1;
     if (JobResult != 0)
         text.clear();
     return JobResult;
@@ -607,15 +349,16 @@ int TZipper::GetComment(std::string& text)
 
 void TZipper::SetComment(const std::string& text)
 {
-    if (!ZipJob)
+    TJobWriter* writer = Writer();
+    if (!writer || !writer->HasComments())
         return;
     if (RefuseNested())
         return;
     busy_ = true;
-    JobResult = ZipLibrary1.SetZipComment(text);
+    JobResult = writer->WriteComment(text);
     busy_ = false;
     if (JobResult != 0)
-        ShowZipResult(JobResult, ZipLibrary1.ZipFileName);
+        ShowZipResult(JobResult, ArchiveName);
 }
 
 bool TZipper::RefuseNested()
@@ -696,7 +439,7 @@ void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, in
         }
         return;
     }
-    if (mode == engine::TCompLHAProcessMode::pmCompress && DateFilterActive()) {
+    if (mode == engine::TCompLHAProcessMode::pmCompress && job_.DateFilterActive()) {
         const QDate since = *StrToDate(ModifiedSince);
         const QDate date = QDateTime::fromSecsSinceEpoch(engine::DosDateTimeToUnix(static_cast<uint32_t>(dateTime))).date();
         if (date < since)

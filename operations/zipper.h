@@ -5,14 +5,18 @@
 // job (the LHA writer) or a Bh job (the BH writer); it also reads and writes ZIP comments and
 // keeps the archive's definition file and favourite in step.
 //
-// A job is set up in this order: LoadDefaultFormat or SetFormat, ResetJob, the option setters,
-// SetInclude and SetExclude, AddPath (with AddFileComment after a path that has a comment),
-// SetPassword, SetArchive, then Execute (or DeleteEntries); afterwards WriteDefinition or
-// AddToFavorites. The setters act on the engine of the format chosen at the time of the call.
+// The setters record the job into a job description (job_description.h) and may come in any
+// order after the format is chosen (LoadDefaultFormat or SetFormat, then ResetJob); SetArchive
+// comes last, since the archive's name follows the format. Execute hands the description to the
+// format's writer (job_writer.h), which scans the folders and applies the filters as the job
+// runs. SetUpJob takes a whole description at once; every rebuild of a definition file goes
+// through it.
 #include <QObject>
 
 #include <sys/types.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
 #include "operations/file_operator.h"
+#include "operations/job_description.h"
 #include "operations/status_pace.h"
 #include "operations/word_parser.h"
 #include "operations/zipper_host.h"
@@ -28,7 +33,8 @@
 #include "platform/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
-struct JobDefinition;
+class TJobWriter;
+struct TJobRun;
 
 class TZipper : public QObject {
     Q_OBJECT
@@ -46,33 +52,51 @@ public:
     engine::TBlakHole Bh;
     TFileOperator FileOperator1;
 
-    // State of a job (ResetJob's values in brackets).
+private:
+    TJobDescription job_;  // the job as the setters recorded it; the mirrors below read it
+
+public:
+    // State of a job (ResetJob's values in brackets). The recorded job, read only:
+    const std::vector<std::string>& AddedPaths = job_.Paths;      // [empty] every path given to AddPath, as given
+    const std::vector<std::string>& FileComments = job_.Comments;  // [empty] paired with AddedPaths by position
+    const std::string& IncludeText = job_.IncludeText;            // [empty] as the caller passed it
+    const std::string& ExcludeText = job_.ExcludeText;            // [empty]
+    const std::string& ModifiedSince = job_.ModifiedSince;        // ["01/01/80"] "mm/dd/yy"
+    const std::string& Password = job_.Password;                  // kept by ResetJob
+    const int& UpdateMode = job_.UpdateMode;                      // kept by ResetJob
+    const int& UpdateFrequency = job_.UpdateFrequency;            // kept by ResetJob
+    const bool& Recurse = job_.Recurse;                           // [the "Recurse" setting]
+    const bool& DateFilterOn = job_.DateFilterOn;
+    const std::string& ArchiveName = job_.Archive;                // set by SetArchive, kept by ResetJob
+    // What the run derives from it and how it went:
     int JobResult = 0;                        // 0 success; a zip result code; -1 a failed or refused run
-    std::vector<std::string> AddedPaths;      // [empty] every path given to AddPath, as given
-    std::vector<std::string> FileComments;    // [empty] paired with AddedPaths by position
-    std::vector<std::string> ExcludeList;     // [empty] upper-cased, Lha file check
-    std::vector<std::string> IncludeList;     // [empty] upper-cased, Lha file check and Bh scans
-    std::string IncludeText;                  // [empty] as the caller passed it
-    std::string ExcludeText;                  // [empty]
-    std::string ModifiedSince = "01/01/80";   // ["01/01/80"] "mm/dd/yy"; "01/01/80" is no filter
-    std::string Password;                     // kept by ResetJob
+    std::vector<std::string> ExcludeList;     // upper-cased, Lha file check (filled by the run)
+    std::vector<std::string> IncludeList;     // upper-cased, Lha file check and Bh scans (filled by the run)
+    bool IncludeFilterOn = false;
+    bool ExcludeFilterOn = false;
+    bool FolderAdded = false;                 // a Bh run was given a folder
     std::string DefinitionPath;               // [empty] set by SetArchive
     bool DefinitionBeside = false;
     bool FavoriteJob = false;
-    int UpdateMode = 0;                       // kept by ResetJob
-    int UpdateFrequency = 0;                  // kept by ResetJob
     int JobKind = 0;                          // 0 add, 1 refresh, 2 update; set by Execute
-    bool Recurse = false;                     // [the "Recurse" setting]
-    bool DateFilterOn = false;
-    bool IncludeFilterOn = false;
-    bool ExcludeFilterOn = false;
-    bool FolderAdded = false;
-    std::string ArchiveName;                  // set by SetArchive, kept by ResetJob
     bool SkipRecycleCopies = false;           // set by the explorer around a cut
-    bool ZipJob = false;                      // exactly one set after a format choice
-    bool BhJob = false;
-    bool LhaJob = false;
     bool Quiet = false;                       // no progress window, no closing message, no definition update
+
+    // The job as recorded so far.
+    const TJobDescription& Job() const { return job_; }
+    JobFormat Format() const { return job_.Format; }
+    // A new job of `format` with the options the settings give a reset job.
+    static TJobDescription JobDefaults(JobFormat format);
+    // A new job of `format` as the explorer's own packs start it: JobDefaults with the settings'
+    // default exclude text.
+    TJobDescription NewJob(JobFormat format) const;
+    // The format the settings name ("Format"\"Default"); None for any other value.
+    static JobFormat DefaultFormat();
+    // Sets up a whole job at once: the format, a reset, everything the description records, and
+    // its archive (when it names one). The one set-up routine of every caller that builds a job.
+    void SetUpJob(const TJobDescription& job);
+    // The writer of a format (tests give a controller a writer of their own).
+    void ReplaceWriter(JobFormat format, std::unique_ptr<TJobWriter> writer);
 
     // Format and reset.
     void LoadDefaultFormat();
@@ -91,13 +115,13 @@ public:
     void SetEraseDisk(bool on);
     void SetModifiedSince(const std::string& date);
     void SetPassword(const std::string& password);
-    void SetUpdateMode(int mode) { UpdateMode = mode; }
-    void SetUpdateFrequency(int frequency) { UpdateFrequency = frequency; }
+    void SetUpdateMode(int mode) { job_.UpdateMode = mode; }
+    void SetUpdateFrequency(int frequency) { job_.UpdateFrequency = frequency; }
     void SetQuiet(bool on) { Quiet = on; }
 
     // Paths and filters.
     void AddPath(const std::string& path);
-    void AddFileComment(const std::string& comment) { FileComments.push_back(comment); }
+    void AddFileComment(const std::string& comment) { job_.Comments.push_back(comment); }
     void SetInclude(const std::string& text);
     void SetExclude(const std::string& text);
     void LoadDefaultExclude();
@@ -129,9 +153,6 @@ public:
     // Builds an archive again from its definition (name: the archive or the definition file);
     // 102 when the definition is missing, -1 when it is refused, else JobResult.
     int Rebuild(const std::string& name, int kind);
-    // A rebuild's job set up from its definition, the setters in their order (format, reset,
-    // options, filters, paths, password, archive).
-    void SetUpFromDefinition(const JobDefinition& job);
     // The definition file a favourite of `archive` uses: named after the shortcut that points to
     // the archive ("Docs(2).LNK" gives "Docs(2).Pnq"); empty when the archive is no favourite.
     std::string FavoriteDefinitionOf(const std::string& archive) const;
@@ -157,24 +178,21 @@ public:
     void BhRead();
 
 private:
-    struct JobRun;
+    friend class TZipWriter;
+    friend class TLhaWriter;
+    friend class TBhWriter;
+    TJobWriter* Writer() const;
     void BindComponents();
     bool RefuseNested();
     bool Viewer() const { return host_ && host_->IsViewer(); }
-    void RunZip(JobRun& run);
-    void RunLha(JobRun& run);
-    void RunBh(JobRun& run);
-    void PrepareBhRefresh(bool refresh);
-    void FinishAdd(JobRun& run);
+    void FinishAdd(TJobRun& run);
     void UpdateDefinitionAfterJob();
     void UpdateDefinitionAfterDelete(const std::vector<std::string>& deleted);
     void DetectDefinition();
-    bool DateFilterActive() const;
-    void ExcludeOwnArchive();
-    std::vector<std::string>& EngineNames();
     TUnzipper* ListingOfArchive() const;
     std::vector<std::string> DeleteCopies(const std::vector<std::string>& names);
 
+    std::array<std::unique_ptr<TJobWriter>, 3> writers_;  // Zip, Lha, Bh
     IZipperHost* host_;
     bool busy_ = false;
     bool cancelled_ = false;

@@ -114,7 +114,7 @@ void TZipper::WriteDefinition(bool favourite)
         return;
     std::string name = Absolute(ArchiveName);
     if (engine::ExtractFileName(name).find('.') == std::string::npos)
-        name += ZipJob ? ".ZIP" : LhaJob ? ".LZH" : ".BH";
+        name += DefinitionSuffix(job_.Format);
     std::string definition;
     if (favourite) {
         definition = FavoriteDefinitionOf(name);
@@ -132,7 +132,7 @@ void TZipper::WriteDefinition(bool favourite)
     IniText ini;
     ini.Section("Location");
     ini.Key("File", SlashesToBackslashes(name));
-    ini.Key("Type", ZipJob ? "Zip" : LhaJob ? "Lha" : "Bh");
+    ini.Key("Type", job_.Format == JobFormat::None ? "Bh" : FormatName());
     ini.Section("Contents");
     ini.Key("Count", static_cast<int>(AddedPaths.size()));
     for (size_t i = 0; i < AddedPaths.size(); ++i)
@@ -143,21 +143,13 @@ void TZipper::WriteDefinition(bool favourite)
     ini.Section("HowTo");
     if (!Password.empty())
         ini.Key("Pwd", ScramblePassword(Password));
-    if (ZipJob) {
-        ini.Key("Rate", ZipLibrary1.Compression);
-        ini.Bool("FullName", ZipLibrary1.UsePaths);
-        ini.Bool("Folder", ZipLibrary1.IncludeDirectoryEntries);
-        ini.Bool("Recurse", ZipLibrary1.Recurse);
-        ini.Bool("Hidden", ZipLibrary1.IncludeHiddenFiles);
-        ini.Bool("Move", ZipLibrary1.MoveFiles);
-    } else {
-        ini.Key("Rate", "0");
-        ini.Bool("FullName", LhaJob ? LHA.StorePath : Bh.StoreDirs);
-        ini.Bool("Folder", false);
-        ini.Bool("Recurse", Recurse);
-        ini.Bool("Hidden", false);
-        ini.Bool("Move", false);
-    }
+    const TDefinitionHowTo howTo = DefinitionHowToOf(job_);
+    ini.Key("Rate", howTo.Rate);
+    ini.Bool("FullName", howTo.FullName);
+    ini.Bool("Folder", howTo.Folder);
+    ini.Bool("Recurse", howTo.Recurse);
+    ini.Bool("Hidden", howTo.Hidden);
+    ini.Bool("Move", howTo.Move);
     ini.Section("Update");
     ini.Key("Mode", UpdateMode);
     ini.Key("Frequency", UpdateFrequency);
@@ -172,7 +164,7 @@ void TZipper::AddToFavorites()
 {
     std::string name = Absolute(ArchiveName);
     if (engine::ExtractFileName(name).find('.') == std::string::npos)
-        name += ZipJob ? ".ZIP" : LhaJob ? ".LHA" : ".BH";
+        name += FavoriteSuffix(job_.Format);
     const std::string shortcut = ShortcutNameOf(name);
     std::string loaded;
     // An archive that already has a shortcut (plain or numbered) gets no second one.
@@ -189,27 +181,6 @@ void TZipper::AddToFavorites()
 
 // ---- rebuilding ----
 
-void TZipper::SetUpFromDefinition(const JobDefinition& job)
-{
-    // The setters' order: the filters and Recurse before the paths, which are scanned at once.
-    SetFormat(job.format);
-    ResetJob();
-    SetUsePaths(job.usePaths);
-    SetRecurse(job.recurse);
-    SetCompression(job.compression);
-    SetMoveFiles(job.moveFiles);
-    SetIncludeHidden(job.includeHidden);
-    SetModifiedSince(job.modifiedSince);
-    SetIncludeFolders(job.includeFolders);
-    SetInclude(job.include);
-    SetExclude(job.exclude);
-    for (const std::string& path : job.paths)
-        AddPath(path);
-    if (!job.password.empty())
-        SetPassword(job.password);
-    SetArchive(job.archive);
-}
-
 int TZipper::Rebuild(const std::string& name, int kind)
 {
     if (RefuseNested())
@@ -224,13 +195,12 @@ int TZipper::Rebuild(const std::string& name, int kind)
         refuse();
         return 102;
     }
-    JobDefinition job;
+    TJobDescription job;
     if (ReadDefinition(definition, job) != DefinitionRead::Ok) {
         refuse();
         return 102;
     }
-    const std::string named = job.archive;
-    const std::string& type = job.format;
+    const std::string named = job.Archive;
 
     // A definition rebuilds its own archive only: the one beside it under its base name. Only the
     // definitions of our own favourites folder may name an archive elsewhere. Folders are compared
@@ -244,26 +214,26 @@ int TZipper::Rebuild(const std::string& name, int kind)
                         Upper(engine::ExtractFileName(BaseNameWithDot(own))) ==
                             Upper(engine::ExtractFileName(BaseNameWithDot(archive))) &&
                         engine::ExtractFilePath(own) == engine::ExtractFilePath(archive);
-    if (archive.empty() || (!beside && !ours) || (type != "Zip" && type != "Lha" && type != "Bh")) {
+    if (archive.empty() || (!beside && !ours) || job.Format == JobFormat::None) {
         refuse();
         return -1;
     }
     // An existing file that is not an archive of that kind is never replaced.
-    if (RefusedAsArchive(archive, type) != 0) {
+    if (RefusedAsArchive(archive, JobFormatName(job.Format)) != 0) {
         refuse();
         return -1;
     }
 
-    job.archive = archive;
+    job.Archive = archive;
     const bool quietBefore = Quiet;
     if (given)
         Quiet = true;
-    if (job.moveFiles)
-        job.moveFiles = platform::Ui().MessageBox(nullptr, "Parcelon",
+    if (job.MoveFiles)
+        job.MoveFiles = platform::Ui().MessageBox(nullptr, "Parcelon",
                                                   "Delete the files after adding them to " + Q(archive) + " ?",
                                                   platform::MsgIcon::Question, platform::mbYesNo,
                                                   platform::mbNo) == platform::mrYes;
-    SetUpFromDefinition(job);
+    SetUpJob(job);
     Execute(kind);
     Quiet = quietBefore;
     return JobResult;
@@ -282,12 +252,9 @@ void TZipper::UpdateDefinitionAfterJob()
         return;
     ini.BeginUpdate();
     int count = DefinitionFileCount(ini);
-    std::vector<std::string> stored;
-    for (int i = 0; i < count; ++i) {
-        const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
-        if (!v.empty())
-            stored.push_back(Key(v));
-    }
+    std::vector<std::string> stored = ReadDefinition(ini).Paths;
+    for (std::string& v : stored)
+        v = Key(v);
     // Entries taken from the Temp folder (a paste) are no part of how the archive is made.
     const std::string temp = engine::AddBackslash(Absolute(TempFolder()));
     for (const std::string& path : AddedPaths) {
@@ -316,22 +283,14 @@ void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& delete
     if (RefusedDefinition(ini))
         return;
     ini.BeginUpdate();
-    const int count = DefinitionFileCount(ini);
-    std::vector<std::string> stored;
-    for (int i = 0; i < count; ++i) {
-        const std::string v = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
-        if (!v.empty())
-            stored.push_back(v);
-    }
+    const TJobDescription recorded = ReadDefinition(ini);
+    std::vector<std::string> stored = recorded.Paths;
     const size_t before = stored.size();
-    std::string exclude = ini.ReadString("Contents", "Exclude", "").toStdString();
-    const std::string modified = ini.ReadString("Contents", "Modified", "01/01/80").toStdString();
+    std::string exclude = recorded.ExcludeText;
+    const std::string& modified = recorded.ModifiedSince;
     std::vector<std::string> includeWords;
-    {
-        const QStringList words = ini.ReadString("Contents", "Include", "*.*").split(' ', Qt::SkipEmptyParts);
-        for (const QString& w : words)
-            includeWords.push_back(w.toStdString());
-    }
+    for (const QString& w : QString::fromStdString(recorded.IncludeText).split(' ', Qt::SkipEmptyParts))
+        includeWords.push_back(w.toStdString());
     for (const std::string& name : deleted) {
         const std::string d = Key(name);
         // The stored path that the entry came from: the path without its leading separator.

@@ -1,5 +1,5 @@
 // TZipper.DeleteEntries: copies of the entries first (to the trash, or kept in the Temp folder
-// for a cut's paste), then the engine's delete, then the definition file.
+// for a cut's paste), then the delete by the format's writer, then the definition file.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "engine/core/shared_routines.h"
 #include "operations/delete_copies.h"
 #include "operations/job_archive.h"
+#include "operations/job_writer.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -83,7 +84,8 @@ void TZipper::DeleteEntries()
         JobResult = -1;
         return;
     }
-    if (Viewer() || archiveRefused_ || ArchiveName.empty() || (!ZipJob && !LhaJob && !BhJob)) {
+    TJobWriter* writer = Writer();
+    if (Viewer() || archiveRefused_ || ArchiveName.empty() || !writer) {
         JobResult = -1;
         return;
     }
@@ -95,60 +97,16 @@ void TZipper::DeleteEntries()
     } unbusy{busy_};
     pace_.Start();
 
-    std::vector<std::string>& list = EngineNames();
-    const std::vector<std::string> names = list;
+    const std::vector<std::string> names = job_.DeleteNames;
     std::vector<std::string> copied;
     TDeleteCopies recycled;
     if (SkipRecycleCopies) {
         // A cut takes out only what it could keep a copy of.
         copied = DeleteCopies(names);
-        list = copied;
-        if (exactDelete_)
-            exactNames_ = copied;
     } else if (TUnzipper* u = ListingOfArchive()) {
-        recycled.Take(*u, names, exactDelete_, TempFolder());
+        recycled.Take(*u, names, job_.ExactDelete, TempFolder());
     }
-
-    if (ZipJob) {
-        JobResult = SkipRecycleCopies && copied.empty() ? ziplib::zrNothingToDo : ZipLibrary1.Delete();
-        if (JobResult != 0)
-            ShowZipResult(JobResult, ArchiveName);
-    } else if (LhaJob) {
-        try {
-            if (!list.empty())
-                LHA.DeleteFiles();
-            JobResult = 0;
-            if (list.empty() || LHA.ProcessedFiles.empty()) {
-                // As a Zip delete says: no entry of those names.
-                JobResult = -1;
-                ShowZipResult(ziplib::zrNothingToDo, ArchiveName);
-            } else if (IsLhaEndMarkOnly(ArchiveName)) {
-                // No entry left: as a Zip delete, no archive without entries stays behind.
-                ::unlink(ArchiveName.c_str());
-            }
-        } catch (const std::exception& e) {
-            JobResult = -1;
-            platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
-                                      platform::mbOK);
-        }
-    } else {
-        bhFailures_ = 0;
-        bhNothing_ = list.empty();
-        if (!list.empty()) {
-            // The writer leaves the archive as it is when no entry has those names.
-            struct stat before {}, after {};
-            const bool had = ::stat(ArchiveName.c_str(), &before) == 0;
-            Bh.Switch = engine::TSwitch::swDelete;
-            Bh.ProcessArchive();
-            Bh.Switch = engine::TSwitch::swAdd;
-            if (had && ::stat(ArchiveName.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
-                after.st_dev == before.st_dev)
-                bhNothing_ = true;
-        }
-        JobResult = bhFailures_ == 0 && !bhNothing_ ? 0 : -1;
-        if (bhFailures_ == 0 && bhNothing_)
-            ShowZipResult(ziplib::zrNothingToDo, ArchiveName);
-    }
+    JobResult = writer->Delete(job_, SkipRecycleCopies ? copied : names);
     recycled.Settle(ArchiveName, FileOperator1);
     if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
         UpdateDefinitionAfterDelete(SkipRecycleCopies ? copied : names);

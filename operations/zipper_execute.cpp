@@ -1,4 +1,4 @@
-// TZipper.Execute: one add, refresh or update run in the job's format.
+// TZipper.Execute: one add, refresh or update run, written by the format's writer.
 //
 // The old archive is never touched until the new one is complete: an add over an existing
 // archive writes a fresh archive under a private name beside it, and only then sends the old one
@@ -15,15 +15,13 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/core/date_time.h"
-#include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
-#include "engine/lister/arc_lister.h"
 #include "engine/messages.h"
 #include "operations/job_archive.h"
+#include "operations/job_writer.h"
 #include "operations/run_windows.h"
 #include "operations/xb_string.h"
 #include "operations/zip_result.h"
@@ -79,37 +77,14 @@ bool CopyFile(const std::string& from, const std::string& to)
 
 }  // namespace
 
-struct TZipper::JobRun {
-    int kind = 0;
-    std::string archive;     // the job's archive
-    std::string work;        // where the engine writes
-    bool existed = false;    // the archive existed when the run began
-    bool replacing = false;  // an add over an existing archive: work is a fresh name
-    bool onCopy = false;     // a Bh refresh or update: work is a copy of the archive
-    bool completed = false;  // the engine ended without a failure or a cancel
-    bool nothingAdded = false;
-};
-
-void TZipper::ExcludeOwnArchive()
-{
-    // The job's own archive is never one of its sources, whatever its spelling.
-    auto own = [this](const std::string& source) { return engine::SameFile(source, ArchiveName); };
-    if (LhaJob)
-        LHA.FilesToProcess.erase(std::remove_if(LHA.FilesToProcess.begin(), LHA.FilesToProcess.end(), own),
-                                 LHA.FilesToProcess.end());
-    else if (BhJob)
-        Bh.FileSpec.erase(std::remove_if(Bh.FileSpec.begin(), Bh.FileSpec.end(), own), Bh.FileSpec.end());
-    else if (ZipJob)
-        ZipLibrary1.SkipFiles = {ArchiveName};
-}
-
 void TZipper::Execute(int kind)
 {
     if (RefuseNested()) {
         JobResult = -1;
         return;
     }
-    if (archiveRefused_ || ArchiveName.empty() || (!ZipJob && !LhaJob && !BhJob) || kind < 0 || kind > 2) {
+    TJobWriter* writer = Writer();
+    if (archiveRefused_ || ArchiveName.empty() || !writer || kind < 0 || kind > 2) {
         JobResult = -1;
         IncludeList.clear();
         return;
@@ -138,16 +113,18 @@ void TZipper::Execute(int kind)
         host_->SetTrayBusy(true, ArchiveName);
 
     JobKind = kind;
-    JobRun run;
+    // The sources are scanned and filtered now, before any work file of the run exists.
+    writer->Gather(job_);
+    TJobRun run;
     run.kind = kind;
+    run.quiet = Quiet;
     run.archive = ArchiveName;
     run.work = ArchiveName;
     run.existed = Exists(ArchiveName);
-    ExcludeOwnArchive();
     if (kind == 0 && run.existed) {
         run.replacing = true;
         run.work = WorkNameBeside(ArchiveName);
-    } else if (BhJob && run.existed) {
+    } else if (writer->WorksOnCopy() && run.existed) {
         run.onCopy = true;
         run.work = WorkNameBeside(ArchiveName);
         if (!CopyFile(ArchiveName, run.work)) {
@@ -171,12 +148,8 @@ void TZipper::Execute(int kind)
                    [this] { CancelJob(); });
     pace_.Start();
 
-    if (ZipJob)
-        RunZip(run);
-    else if (LhaJob)
-        RunLha(run);
-    else
-        RunBh(run);
+    writer->Write(job_, run);
+    JobResult = run.result;
     if (engine::CancelRequested() && run.work != run.archive) {
         // Asked to stop (a signal) before the new archive took the old one's place: it never does.
         // (A run on the archive itself has put its result in place when its engine ended.)
@@ -186,7 +159,7 @@ void TZipper::Execute(int kind)
     FinishAdd(run);
     // An existing archive that took nothing says so as a Zip job does (a new one is "empty"); a
     // quiet job says nothing, its caller records the result.
-    if (run.nothingAdded && run.existed && !ZipJob && !Quiet)
+    if (run.nothingAdded && run.existed && !writer->SaysNothingToDo() && !Quiet)
         ShowZipResult(ziplib::zrNothingToDo, run.archive);
     if (run.completed || run.nothingAdded) {
         const long long size = SizeOf(ArchiveName);
@@ -203,166 +176,7 @@ void TZipper::Execute(int kind)
     }
 }
 
-void TZipper::RunZip(JobRun& run)
-{
-    ZipLibrary1.ZipFileName = run.work;
-    // Moved files go only once the archive holding them has its name (see FinishAdd).
-    moveFiles_ = ZipLibrary1.MoveFiles;
-    ZipLibrary1.MoveFiles = false;
-    taken_.clear();
-    JobResult = ZipLibrary1.Add(run.kind);
-    ZipLibrary1.MoveFiles = moveFiles_;
-    ZipLibrary1.ZipFileName = run.archive;
-    FreeStatusform();
-    run.nothingAdded = JobResult == ziplib::zrNothingToDo && !cancelled_;
-    run.completed = JobResult == 0;
-    // A quiet job that took nothing says nothing: its caller records the result. A file that
-    // changed while it was read is named as the other writers name it.
-    if (JobResult != 0 && !ZipLibrary1.ChangedFile.empty())
-        ErrorBox(QString::fromLocal8Bit(("The file changed while it was read: " + ZipLibrary1.ChangedFile).c_str()));
-    else if (JobResult != 0 && !(run.nothingAdded && Quiet))
-        ShowZipResult(JobResult, run.archive);
-}
-
-void TZipper::RunLha(JobRun& run)
-{
-    LHA.ArchiveName = run.work;
-    lhaArchiveNames_.clear();
-    std::string failure;
-    try {
-        if (run.kind == 1 || run.kind == 2) {
-            LHA.ScanArchive();
-            for (const std::string& name : LHA.EntryNames)
-                lhaArchiveNames_.push_back(Upper(engine::ConvertSlashes(name)));
-        }
-        LHA.CompressFiles();
-        JobResult = 0;
-        run.completed = !cancelled_;
-        // A run that took no file: the writer left an existing archive as it was; a new one
-        // holds nothing but its end mark.
-        run.nothingAdded = run.completed && LHA.ProcessedFiles.empty();
-        if (run.nothingAdded && (run.replacing || !run.existed))
-            ::unlink(run.work.c_str());
-    } catch (const std::exception& e) {
-        JobResult = -1;
-        if (!cancelled_)
-            failure = e.what();
-    }
-    LHA.ArchiveName = run.archive;
-    FreeStatusform();
-    if (!run.completed && JobResult == 0)
-        JobResult = -1;
-    // A cancel is the user's own doing; any other failure says what went wrong.
-    if (!failure.empty())
-        ErrorBox(QString::fromLocal8Bit(failure.c_str()));
-}
-
-void TZipper::RunBh(JobRun& run)
-{
-    bhFailures_ = 0;
-    const bool viewerListsFirst = Viewer() && Bh.FileSpec.empty() && run.kind != 1 && run.existed;
-    if (Viewer() && run.kind == 1) {
-        FreeStatusform();
-        JobResult = 0;
-        run.completed = true;
-        return;
-    }
-    try {
-        Bh.SetArchiveFile(run.work);
-    } catch (const engine::E_RAISE&) {
-    }
-    if (viewerListsFirst) {
-        // Parcelpeek brings the archive's own entries up to date: their names come from a listing.
-        engine::TArcLister lister;
-        lister.FileSpec = "*.*";
-        lister.OnRead = [&](engine::TAwkMain*, int) { Bh.FileSpec.push_back(lister.FileName); };
-        try {
-            lister.SetArchiveFile(run.archive);
-            lister.ListArchive();
-        } catch (const std::exception&) {
-        }
-    }
-    // The writer never replaces an entry it holds: a refresh or update first takes out the
-    // entries whose files are newer (on the copy the run works on), and a refresh keeps only those.
-    if (!Viewer() && run.onCopy && !Bh.GetArchiveFile().empty())
-        PrepareBhRefresh(run.kind == 1);
-    bool tookNothing = Bh.FileSpec.empty();
-    if (!Bh.GetArchiveFile().empty() && !Bh.FileSpec.empty() && bhFailures_ == 0) {
-        // Every line is a file the folder scans found, so the writer searches no sub-folders.
-        Bh.RecurseDirs = false;
-        bhNothing_ = false;
-        Bh.ProcessArchive();
-        tookNothing = bhNothing_;
-    }
-    try {
-        Bh.SetArchiveFile(run.existed && !run.replacing ? run.archive : std::string());
-    } catch (const engine::E_RAISE&) {
-    }
-    FreeStatusform();
-    run.completed = bhFailures_ == 0 && !cancelled_;
-    JobResult = run.completed ? 0 : -1;
-    // Without a written archive an add took nothing; a refresh or update took nothing when it had
-    // nothing to give the writer or the writer found nothing to do.
-    run.nothingAdded =
-        run.completed && (run.replacing || !run.existed ? !Exists(run.work) : tookNothing && !Viewer());
-}
-
-namespace {
-// The writer's own entry naming, for matching files with the entries they were stored as.
-struct BhEntryNames : engine::TBlakHole {
-    using TBlakHole::SetEntryName;
-};
-}  // namespace
-
-void TZipper::PrepareBhRefresh(bool refresh)
-{
-    struct Entry {
-        std::string name;
-        long long seconds;
-    };
-    std::vector<Entry> entries;
-    engine::TArcLister lister;
-    lister.FileSpec = "*.*";
-    lister.OnRead = [&](engine::TAwkMain*, int) {
-        entries.push_back({Upper(lister.FileName), engine::DateTimeToUnixLocal(lister.FileDate)});
-    };
-    try {
-        lister.SetArchiveFile(Bh.GetArchiveFile());
-        lister.ListArchive();
-    } catch (const std::exception&) {
-    }
-    BhEntryNames names;
-    names.StoreDirs = Bh.StoreDirs;
-    std::vector<std::string> keep, outdated;
-    for (const std::string& line : Bh.FileSpec) {
-        const std::string name = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
-        const auto at = std::find_if(entries.begin(), entries.end(),
-                                     [&](const Entry& e) { return e.name == Upper(name); });
-        struct stat st;
-        if (::stat(line.c_str(), &st) != 0)
-            continue;
-        const long long seconds = engine::DosDateTimeToUnix(engine::UnixToDosDateTime(st.st_mtime));
-        const bool newer = at != entries.end() && seconds > at->seconds;
-        if (newer)
-            outdated.push_back(name);
-        if (at == entries.end() ? !refresh : newer)
-            keep.push_back(line);
-    }
-    if (!outdated.empty() && outdated.size() >= entries.size()) {
-        // Every entry is replaced: the run writes the archive anew (the writer keeps no empty one).
-        const std::string work = Bh.GetArchiveFile();
-        ::unlink(work.c_str());
-        Bh.SetArchiveFile(work);
-    } else if (!outdated.empty()) {
-        Bh.FileSpec = outdated;
-        Bh.Switch = engine::TSwitch::swDelete;
-        Bh.ProcessArchive();
-        Bh.Switch = engine::TSwitch::swAdd;
-    }
-    Bh.FileSpec = keep;
-}
-
-void TZipper::FinishAdd(JobRun& run)
+void TZipper::FinishAdd(TJobRun& run)
 {
     auto dropWork = [&] {
         if (run.work != run.archive)

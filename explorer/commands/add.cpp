@@ -101,9 +101,7 @@ void TExplorer2::AddtoZipClick()
         const QString folder =
             IsDriveRootFolder(treeFolder, jobHost_->MountTable) ? platform::WorkingFolderForDriveRoot() : treeFolder;
         const std::string dir = folder.toStdString();
-        archive = Zipper->LhaJob  ? TemporaryLhaName(dir)
-                  : Zipper->BhJob ? TemporaryBhName(dir)
-                                  : TemporaryZipName(dir);
+        archive = TemporaryArchiveName(Zipper->Format(), dir);
     }
     if (!CheckArchiveWritable(this, archive))
         return;
@@ -114,22 +112,18 @@ void TExplorer2::AddtoZipClick()
             SetJobFormatByKind(*unzipper_);
         else
             Zipper->LoadDefaultFormat();
-        Zipper->ResetJob();
         if (!intoOpenArchive)
             unzipper_->ResetListing();
-        if (!selected.isEmpty()) {
-            Zipper->LoadDefaultExclude();
-            // A folder goes in with everything below it; files alone take the Recurse setting.
-            if (std::any_of(selected.begin(), selected.end(), [](const QString& p) { return QFileInfo(p).isDir(); }))
-                Zipper->SetRecurse(true);
-            for (const QString& path : selected)
-                Zipper->AddPath(path.toStdString());
-        } else {
-            Zipper->SetRecurse(true);
-            Zipper->LoadDefaultExclude();
-            Zipper->AddPath(treeFolder.toStdString());
-        }
-        Zipper->SetArchive(archive);
+        TJobDescription job = Zipper->NewJob(Zipper->Format());
+        // Without a selection the tree's folder goes in. A folder goes in with everything below
+        // it; files alone take the Recurse setting.
+        const QStringList paths = selected.isEmpty() ? QStringList{treeFolder} : selected;
+        if (selected.isEmpty() || std::any_of(paths.begin(), paths.end(), [](const QString& p) { return QFileInfo(p).isDir(); }))
+            job.Recurse = true;
+        for (const QString& path : paths)
+            job.Paths.push_back(path.toStdString());
+        job.Archive = archive;
+        Zipper->SetUpJob(job);
         Zipper->Execute(kind);
     }
     // The job's archive is listed whatever the job's result (a new one only when it was made;

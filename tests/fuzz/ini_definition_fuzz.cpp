@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int files = DefinitionFileCount(ini);
     if (files < 0 || files > ini.ReadSection("Contents").size()) __builtin_trap();
-    const JobDefinition job = ReadDefinition(ini);
-    if (job.paths.size() > static_cast<size_t>(files)) __builtin_trap();
+    const TJobDescription job = ReadDefinition(ini);
+    if (job.Paths.size() > static_cast<size_t>(files)) __builtin_trap();
 
     // Changes are kept in memory (the batch is never saved: the file has no folder to save in).
     ini.BeginUpdate();

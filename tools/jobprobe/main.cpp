@@ -122,23 +122,18 @@ int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std:
         else if (a.rfind("--", 0) == 0) return Usage();
         else files.push_back(Absolute(a));
     }
-    if (format.empty())
-        z.LoadDefaultFormat();
-    else
-        z.SetFormat(format);
-    if (z.FormatName().empty())
+    TJobDescription job = z.NewJob(format.empty() ? TZipper::DefaultFormat() : JobFormatNamed(format));
+    if (job.Format == JobFormat::None)
         return Usage();
-    z.ResetJob();
-    z.SetUsePaths(paths);
-    z.SetRecurse(recurse);
+    job.UsePaths = paths;
+    job.Recurse = recurse;
     if (level >= 0)
-        z.SetCompression(level);
-    z.SetMoveFiles(move);
-    z.LoadDefaultExclude();
-    for (const std::string& f : files)
-        z.AddPath(f);
-    z.SetPassword(password);
-    z.SetArchive(Absolute(archive));
+        job.Compression = level;
+    job.MoveFiles = move;
+    job.Paths = files;
+    job.Password = password;
+    job.Archive = Absolute(archive);
+    z.SetUpJob(job);
     // The writers pass over names that are not there; the driver says which.
     std::vector<bool> there;
     for (const std::string& f : files) {

@@ -186,6 +186,47 @@ TEST_P(LhaBhJobs, IncludeAndExcludeFiltersPickTheFiles)
     EXPECT_EQ(Entries(archive), std::vector<std::string>{"a.txt"});
 }
 
+TEST_P(LhaBhJobs, FiltersAndRecursionGivenAfterThePathsMakeTheSameArchive)
+{
+    Write("src/a.txt", "a");
+    Write("src/b.ini", "b");
+    Write("src/sub/c.txt", "c");
+    Write("src/sub/d.doc", "d");
+    struct Case {
+        bool recurse;
+        bool optionsFirst;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {false, true, {"a.txt"}},
+        {false, false, {"a.txt"}},
+        {true, true, {"a.txt", "c.txt"}},
+        {true, false, {"a.txt", "c.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.recurse ? "recursing" : "flat") + (c.optionsFirst ? ", options first" : ", paths first"));
+        const std::string archive = P("order." + Ext());
+        fs::remove(archive);
+        auto options = [&] {
+            z.SetRecurse(c.recurse);
+            z.SetInclude("*.txt *.ini");
+            z.SetExclude(Lha() ? "*.INI" : ".ini");
+        };
+        z.SetFormat(Format());
+        z.ResetJob();
+        z.SetUsePaths(false);
+        if (c.optionsFirst)
+            options();
+        z.AddPath(P("src"));
+        if (!c.optionsFirst)
+            options();
+        z.SetArchive(archive);
+        z.Execute(0);
+        ASSERT_EQ(z.JobResult, 0);
+        EXPECT_EQ(Entries(archive), c.entries);
+    }
+}
+
 TEST_P(LhaBhJobs, FailuresAndCancelsLeaveTheOldArchiveAndShowNoSuccess)
 {
     Write("src/a.txt", std::string(300000, 'a'));
