@@ -1,13 +1,12 @@
 #pragma once
-// Tcommand, "Parcelon Command line": a one-line DOS-like console with folder commands (CD, DIR,
-// MD, a drive letter, EXIT) and ZIP / UNZIP (also PKZIP / PKUNZIP) with classic switches, run
-// through the console's own zip library component.
+// Tcommand, "Parcelon Command line": a one-line DOS-like console. The commands are the
+// interpreter's (operations/console_interpreter.h); this window shows its prompt and line,
+// keeps its place on the screen and its folder in the settings.
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
 
-#include "operations/word_parser.h"
-#include "platform/ziplib/zip_library.h"
+#include "operations/console_interpreter.h"
 
 class QToolButton;
 class TForm1;
@@ -27,7 +26,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-class Tcommand : public QWidget {
+class Tcommand : public QWidget, private IConsoleScreen {
     Q_OBJECT
 public:
     // FormCreate: geometry from the settings and the work folders. The window frees itself when
@@ -39,23 +38,18 @@ public:
     TConsoleLine* Line;
     QToolButton* ExplorerButton;  // the caption button "E"
     QToolButton* HelpButton;
-    TFParse FParse1;
-    ziplib::TZipLibrary Zip;
-
-    bool UnzipMode = false;
-    bool AskBeforeReplace = true;
-    QString Operation;
     QString FavoritesFolder;
     bool RestoreExplorer = false;
 
     // The folder the prompt shows (the prompt without its ">").
-    QString Folder() const;
-    void SetFolder(const QString& folder);  // prompt and process folder together
+    QString Folder() const { return interpreter_.Folder(); }
+    void SetFolder(const QString& folder) { interpreter_.SetFolder(folder); }
 
-    void analyse(const QString& line);
+    void analyse(const QString& line) { interpreter_.analyse(line); }
     void LineKeyPress(int key);
     void FilesDropped(const QStringList& files);
-    bool Busy() const { return busy_; }
+    bool Busy() const { return interpreter_.Busy(); }
+    TConsoleInterpreter& Interpreter() { return interpreter_; }
 
     // Called after each zip library event has been shown, before pending events are processed
     // (tests act from inside a running operation here).
@@ -69,22 +63,20 @@ private:
     void FormShow();
     void FormClose();
     void SaveGeometry();
-    QStringList Words(const QString& line);
-    void ChangeLine(const QStringList& words);
-    bool ChangeFolder(const QString& folder);
-    QString DriveRoot(const QString& letter) const;
-    QString DriveRootOfPrompt() const;
-    void ZipIt(const QStringList& words);
-    bool ExtractOPeration(const QString& switches);
-    void ExtractUnzipOPeration(const QString& switches);
-    bool TestDrive(const QString& letter);
-    int ViewZip(const QString& name);
-    void ShowLine(const QString& text);
-    void ZipEvent();
-    void ConnectZip();
 
-    bool busy_ = false;
-    bool closePending_ = false;
+    // What the interpreter asks of its screen.
+    void ShowPrompt(const QString& folder) override;
+    QString LineText() const override;
+    void ShowLine(const QString& text) override;
+    void LineToStart() override;
+    void SetWaiting(bool on) override;
+    void Breathe() override;
+    void Close() override;
+    void OpenFolder(const QString& folder) override;
+    void ListArchive(const QString& path) override;
+    QWidget* Owner() override { return this; }
+
+    TConsoleInterpreter interpreter_{*this};
     bool shown_ = false;
 };
 

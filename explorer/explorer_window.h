@@ -23,6 +23,7 @@ class QToolButton;
 class QTreeView;
 class TArchiveContentsModel;
 class TExplorerJobHost;
+struct TPrivateCopies;
 class TUnzipper;
 class TEllipsisPanel;
 class QTimer;
@@ -283,10 +284,10 @@ private:
     void BuildExtractCommands();
     // The first selected row of the contents list, or -1.
     int FirstSelectedRow() const;
-    // Extracts that row alone into the Temp folder for View, Print and the double click; answers
-    // the copy this run wrote, or "" (a copy left by an earlier run is never taken for it).
-    QString ExtractRowToTemp(int row);
-    void UseCopyOfSelectedEntry(const std::function<void(const QString&)>& use);
+    // Extracts that row alone into the Temp folder for View, Print and the double click, as a
+    // private copy (a copy left by an earlier run is never taken for this run's).
+    TPrivateCopies ExtractRowToTemp(int row);
+    void UseCopyOfSelectedEntry(const std::function<void(const TPrivateCopies&)>& use);
     void WireArchiveDialogs();
     // After a write: the archive listed again and the folder list brought up to date.
     void ListAfterWrite(const QString& archive, bool clearFilter);

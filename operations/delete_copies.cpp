@@ -59,19 +59,14 @@ void TDeleteCopies::Take(TUnzipper& u, const std::vector<std::string>& names, bo
         std::string selection;
         for (const std::string& name : names)
             selection += (selection.empty() ? "" : " ") + Upper(engine::ExtractFileName(engine::ConvertSlashes(name)));
-        const int overwrite = u.OverwriteMode;
-        const int mode = u.SelectionMode;
-        const std::vector<std::string> specs = u.ExtractSpecs;
-        const bool silent = u.Silent;
-        u.SetOverwriteMode(0);
-        // The masks alone: no row chosen for an earlier extraction takes part.
-        u.SelectEntries(2, selection);
-        u.Silent = true;
-        u.ExtractTo(true, folder_);
-        u.Silent = silent;
-        u.SetOverwriteMode(overwrite);
-        u.SelectionMode = mode;
-        u.SetSelection(specs);
+        // The masks alone, as a request of its own: no row chosen for an earlier extraction
+        // takes part, and the choices of the Extract dialog stay as they were.
+        TExtractRequest request;
+        request.Selection = u.SelectionOf(2, selection);
+        request.Target = folder_;
+        request.UseStoredFolders = true;
+        request.Silent = true;
+        u.ExtractTo(request);
     }
     files_ = u.LastOutcome.Written;
 }

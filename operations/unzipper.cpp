@@ -321,8 +321,8 @@ void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
 {
     if (ECode != engine::msg::NextVolume && ECode != engine::msg::PreviousVolume) {
         ListingClean = false;
-        if (running_ && ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile)
-            ++LastOutcome.Errors;
+        if (run_ && ECode != engine::msg::UnknownFileType && ECode != engine::msg::SkippedFile)
+            ++run_->Outcome.Errors;
     }
     HideStatusform();
     QCoreApplication::processEvents();
@@ -332,7 +332,7 @@ void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
             == platform::mrCancel)
             CancelExtraction();
     }
-    if (!Silent && !runSilent_)
+    if (!(run_ ? run_->Silent : Silent))
         ShowStatusform();
 }
 

@@ -19,6 +19,8 @@
 #include "engine/lister/arc_lister.h"
 #include "engine/sfx/unsfx.h"
 #include "operations/archive_contents_model.h"
+#include "operations/extract_request.h"
+#include "operations/extract_run.h"
 #include "operations/unzipper_host.h"
 #include "operations/word_parser.h"
 #include "platform/shell_link.h"
@@ -30,19 +32,6 @@ public:
     void Warning(const std::string& text) override;
     void Information(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
-};
-
-// What one extraction run did, so that callers decide what to open, delete or record.
-struct TExtractOutcome {
-    std::vector<std::string> Written;  // full paths of the files this run wrote, in entry order
-    int Refused = 0;    // entries left out by choice: an existing file kept, skipped after Cancel
-    int Failed = 0;     // entries that ended without their file (check, write, password)
-    int Errors = 0;     // errors and warnings reported, except the two silent ids
-    bool Cancelled = false;      // Cancel was asked during the run
-    bool TargetRefused = false;  // the target was refused before anything ran
-    // A run that wrote what it was asked for and met nothing on the way.
-    bool Clean() const { return !Cancelled && !TargetRefused && Failed == 0 && Errors == 0; }
-    bool Wrote(const std::string& path) const;
 };
 
 class TUnzipper : public QObject {
@@ -108,19 +97,27 @@ public:
     // refuses is none (and leaves no earlier candidate to be taken for it).
     bool TakeCandidate(const std::string& path);
 
-    // Extraction.
+    // Extraction. The setters record the choices that ExtractTo(useStoredFolders, target) puts
+    // into a request; a caller with a request of its own leaves them as they are.
     void SetOverwriteMode(int mode) { OverwriteMode = mode; }
     void SelectEntries(int mode, const std::string& specs);
     void SetSelection(const std::vector<std::string>& list)
     {
         ExtractSpecs = list;
-        rowSpecs_ = 0;
+        chosen_ = TExtractSelection();
     }
-    // Extracts every spec of ExtractSpecs; answers what the run did (also kept in LastOutcome).
+    // The entries SelectEntries(mode, specs) would choose, as a value; the controller's own
+    // selection stays as it is.
+    TExtractSelection SelectionOf(int mode, const std::string& specs);
+    // The request the setters describe: the selection, OverwriteMode and Silent chosen last.
+    TExtractRequest RequestFor(bool useStoredFolders, const std::string& target) const;
+    // Extracts what the setters chose; answers what the run did (also kept in LastOutcome).
     const TExtractOutcome& ExtractTo(bool useStoredFolders, const std::string& target);
+    // Runs one extraction request from the open archive. A run asked for while another archive
+    // operation is under way does not start: the user is told, and the outcome says Busy.
+    const TExtractOutcome& ExtractTo(const TExtractRequest& request);
     // Copies of the entries of exactly these stored names, without their folders (or with them),
-    // into `target` in one pass over the archive (every file replaced, no window); the selection,
-    // selection mode and overwrite mode chosen before are kept.
+    // into `target` in one pass over the archive (every file replaced, no window).
     const TExtractOutcome& ExtractStoredNames(const std::vector<std::string>& names, const std::string& target,
                                               bool useStoredFolders = false);
     TExtractOutcome LastOutcome;
@@ -154,62 +151,33 @@ public:
     TArchiveContentsModel* Model() const;
 
 private:
-    struct Run;
     void ListWithEngine();
     void ListWithZipLibrary();
     void FlushRows();
     void YieldToUser(bool force);
-    void ExtractWithEngine(bool useStoredFolders, const std::string& target);
-    void ExtractWithZipEngine(bool useStoredFolders, const std::string& target);
-    bool RunIsSilent() const;
+    void ExtractWithEngine(TExtractRun& run);
+    void ExtractWithZipEngine(TExtractRun& run);
+    // Says that another archive operation runs, and marks the outcome so.
+    void RefuseBusy(TExtractOutcome& outcome);
     // Lets the window run between entries, at most every few milliseconds.
     void YieldDuringRun();
     // Whether the progress window may be drawn again: drawing it costs more than writing a small
     // file, so it shows the entry and percentage of the moment, a few times a second.
     bool StatusDue();
-    // Whether the entry the reader asks about must stay in the archive: a row not chosen whose
-    // file would land on a chosen row's file.
-    bool KeepUnselected(const engine::TUnBase& reader) const;
     bool Viewer() const { return host_ && host_->IsViewer(); }
-    void BindReader(engine::TUnBase& reader);
+    void BindReader(engine::TUnBase& reader, const TExtractRequest& request);
 
     IUnzipperHost* host_;
     bool listing_ = false;
     bool listedEmpty_ = false;
     std::vector<TArchiveRow> pending_;  // rows not yet handed to the model
     qint64 lastYield_ = 0;
-    // Extraction run state.
-    // EntryNames as the run's upper-cased output paths, each to its first entry; made when the
-    // first "only when newer" question needs it, so other runs never pay for it.
-    std::unordered_map<std::string, std::size_t> outputPaths_;
-    bool outputPathsMade_ = false;
-    std::unordered_set<std::string> selectedPaths_;  // selected rows' stored paths, upper-cased
-    std::unordered_set<std::string> selectedNames_;  // their file names as they will be written
-    std::size_t rowSpecs_ = 0;  // the leading specs of ExtractSpecs that are selected rows
-    bool rowPass_ = false;      // the engine walks once for all selected rows
-    // The entry stamp of an output path (upper-cased) of this run, or none.
-    const engine::TDateTime* StampOfOutput(const std::string& upperPath);
-    engine::TUnBase* runReader_ = nullptr;    // the reader of the run under way
-    bool running_ = false;
-    qint64 lastRunYield_ = 0;
-    qint64 lastStatusShown_ = 0;
-    bool statusShown_ = false;  // drawn once in this run
-    // Files the zip library is about to write, with what stood at their name before.
-    struct LibraryTarget {
-        std::string path;
-        bool existed = false;
-        long long mtimeNs = 0;
-        unsigned long long inode = 0;
-    };
-    std::vector<LibraryTarget> libraryTargets_;
-    std::string runTarget_;
-    bool runUsesStoredFolders_ = false;
-    bool runSilent_ = false;
+    // What SelectEntries chose besides ExtractSpecs and SelectionMode.
+    TExtractSelection chosen_;
+    // The extraction under way, if any: it lives in ExtractTo and is gone when it returns.
+    TExtractRun* run_ = nullptr;
     TUnzipperSfxPrompts sfxPrompts_;
     engine::TUnSFX UnSFX1{&sfxPrompts_};
-    // ExtractStoredNames: the upper-cased stored paths that alone come out while it runs.
-    std::unordered_set<std::string> exactPaths_;
-    bool exactSelection_ = false;
 };
 
 // The program's single controller.

@@ -23,16 +23,6 @@
 
 namespace {
 
-std::string WithoutDrive(const std::string& name)
-{
-    if (name.size() >= 2 && name[1] == ':')
-        return name.substr(2);
-    return name;
-}
-
-// The stored name as a relative path with "/" ("\" and "/" both separate).
-std::string RelativeStoredPath(const std::string& name) { return engine::ConfineStoredName(WithoutDrive(name)); }
-
 bool HasWildcard(const std::string& spec) { return spec.find_first_of("*?") != std::string::npos; }
 
 // The run's window gets its events at most this often between entries (milliseconds).
@@ -69,22 +59,14 @@ bool OnOpticalMedia(const std::string& target)
 
 }  // namespace
 
-bool TExtractOutcome::Wrote(const std::string& path) const
+TExtractSelection TUnzipper::SelectionOf(int mode, const std::string& specs)
 {
-    return std::find(Written.begin(), Written.end(), path) != Written.end();
-}
-
-void TUnzipper::SelectEntries(int mode, const std::string& specs)
-{
-    ExtractSpecs.clear();
-    selectedPaths_.clear();
-    selectedNames_.clear();
-    rowSpecs_ = 0;
-    SelectionMode = mode;
-    auto choose = [this](const std::string& stored) {
+    TExtractSelection chosen;
+    chosen.Mode = mode;
+    auto choose = [&chosen](const std::string& stored) {
         const std::string path = Upper(RelativeStoredPath(stored));
-        selectedNames_.insert(engine::StoredNamePart(path));
-        selectedPaths_.insert(path);
+        chosen.Names.insert(engine::StoredNamePart(path));
+        chosen.Paths.insert(path);
     };
     QItemSelectionModel* selection = TargetView ? RunWindows().SelectionOf(TargetView) : nullptr;
     if (mode == 0 && selection && Model()) {
@@ -92,73 +74,97 @@ void TUnzipper::SelectEntries(int mode, const std::string& specs)
         std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         for (const QModelIndex& index : rows) {
             const TArchiveRow& row = Model()->Row(index.row());
-            ExtractSpecs.push_back(row.Path + row.Name);
+            chosen.Specs.push_back(row.Path + row.Name);
             choose(row.Path + row.Name);
         }
-        rowSpecs_ = ExtractSpecs.size();
+        chosen.RowSpecs = chosen.Specs.size();
     }
     if (mode == 1)
-        ExtractSpecs.push_back("*.*");
+        chosen.Specs.push_back("*.*");
     if (mode >= 0 && mode <= 2 && !specs.empty()) {
         FParse1.SetText(specs);
         bool first = true;
         for (std::string word = FParse1.GetNextWord(); !word.empty(); word = FParse1.GetNextWord()) {
             if (!(first && word == "*.*"))
-                ExtractSpecs.push_back(word);
+                chosen.Specs.push_back(word);
             first = false;
         }
     }
     if (mode == 3 && !specs.empty()) {
-        ExtractSpecs.push_back(specs);
+        chosen.Specs.push_back(specs);
         // One row's folder and name: that entry, not a same-named one of another folder.
         if (!HasWildcard(specs))
             choose(specs);
     }
+    return chosen;
 }
 
-bool TUnzipper::KeepUnselected(const engine::TUnBase& reader) const
+void TUnzipper::SelectEntries(int mode, const std::string& specs)
 {
-    if (rowPass_)
-        return selectedPaths_.count(Upper(reader.StoredPath)) == 0;
-    if (exactSelection_)
-        return exactPaths_.count(Upper(reader.StoredPath)) == 0;
-    if (selectedPaths_.empty() || reader.StoredPath.empty())
-        return false;
-    const std::string path = Upper(reader.StoredPath);
-    if (selectedPaths_.count(path) != 0)
-        return false;
-    // With stored folders only the chosen rows come out; without, the name matching stays,
-    // but no other entry may land on a chosen row's file.
-    if (runUsesStoredFolders_)
-        return true;
-    return selectedNames_.count(engine::StoredNamePart(path)) != 0;
+    chosen_ = SelectionOf(mode, specs);
+    SelectionMode = mode;
+    ExtractSpecs = std::move(chosen_.Specs);
+    chosen_.Specs.clear();
+}
+
+TExtractRequest TUnzipper::RequestFor(bool useStoredFolders, const std::string& target) const
+{
+    TExtractRequest request;
+    request.Selection = chosen_;
+    request.Selection.Mode = SelectionMode;
+    request.Selection.Specs = ExtractSpecs;
+    // Rows chosen before the list of specs was replaced no longer lead it.
+    if (request.Selection.RowSpecs > ExtractSpecs.size())
+        request.Selection.RowSpecs = 0;
+    request.Target = target;
+    request.OverwriteMode = OverwriteMode;
+    request.UseStoredFolders = useStoredFolders;
+    request.Silent = Silent;
+    return request;
 }
 
 void TUnzipper::YieldDuringRun()
 {
-    if (runSilent_)
+    if (!run_ || run_->Silent)
         return;
     const qint64 now = RunClockMs();
-    if (now - lastRunYield_ < kRunYieldInterval)
+    if (now - run_->LastYield < kRunYieldInterval)
         return;
-    lastRunYield_ = now;
+    run_->LastYield = now;
     QCoreApplication::processEvents();
 }
-
-bool TUnzipper::RunIsSilent() const { return runSilent_; }
 
 bool TUnzipper::StatusDue()
 {
     const qint64 now = RunClockMs();
-    if (statusShown_ && now - lastStatusShown_ < kStatusInterval)
+    if (run_->StatusShown && now - run_->LastStatusShown < kStatusInterval)
         return false;
-    statusShown_ = true;
-    lastStatusShown_ = now;
+    run_->StatusShown = true;
+    run_->LastStatusShown = now;
     return true;
+}
+
+void TUnzipper::RefuseBusy(TExtractOutcome& outcome)
+{
+    outcome.Busy = true;
+    platform::Ui().MessageBox(nullptr, "Parcelon", "Please wait: another archive operation is running.",
+                              platform::MsgIcon::Information, platform::mbOK);
 }
 
 const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::string& target)
 {
+    return ExtractTo(RequestFor(useStoredFolders, target));
+}
+
+const TExtractOutcome& TUnzipper::ExtractTo(const TExtractRequest& request)
+{
+    // One archive operation at a time: a run asked for from inside another (a command reached
+    // through a run's pending events, a password prompt) would share its engine and its window.
+    if (run_ || listing_ || engine::EngineRunGuard::Busy()) {
+        LastOutcome = TExtractOutcome();
+        RefuseBusy(LastOutcome);
+        return LastOutcome;
+    }
     LastOutcome = TExtractOutcome();
     LastOutcome.TargetRefused = true;
     // A run the user starts begins uncancelled; a Cancel still ends the rest of its own run.
@@ -175,6 +181,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
         }
     } trayBack{host_};
 
+    const std::string& target = request.Target;
     if (!target.empty() && OnOpticalMedia(target)) {
         platform::Ui().MessageBox(nullptr, "Parcelon", "This drive is not a valid drive", platform::MsgIcon::Error,
                                   platform::mbOK);
@@ -184,58 +191,56 @@ const TExtractOutcome& TUnzipper::ExtractTo(bool useStoredFolders, const std::st
     std::filesystem::path targetPath = target.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(target, ec);
     if (!Viewer() && !std::filesystem::is_directory(targetPath.root_path(), ec))
         return LastOutcome;
-    LastOutcome.TargetRefused = false;
-    runTarget_ = targetPath.lexically_normal().string();
-    while (runTarget_.size() > 1 && runTarget_.back() == '/')
-        runTarget_.pop_back();
-    runUsesStoredFolders_ = useStoredFolders;
-    // The shown folders are read once after the run, not once for every file it writes.
-    const auto watchPause = RunWindows().PauseFolderViews(QString::fromStdString(runTarget_));
+    std::string runTarget = targetPath.lexically_normal().string();
+    while (runTarget.size() > 1 && runTarget.back() == '/')
+        runTarget.pop_back();
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
-    runSilent_ = Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
+    const bool silent =
+        request.Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
+    TExtractRun run(request, runTarget, silent);
+    // The shown folders are read once after the run, not once for every file it writes.
+    const auto watchPause = RunWindows().PauseFolderViews(QString::fromStdString(run.Target));
 
-    OpenStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, runSilent_,
+    OpenStatusform(false, QString::fromStdString(ArchiveName), Viewer() ? QString() : kSearchingText, run.Silent,
                    [this] { CancelExtraction(); });
     QCoreApplication::processEvents();
+    run.Outcome.Written.reserve(EntryNames.size());
 
-    outputPaths_.clear();
-    outputPathsMade_ = false;
-    LastOutcome.Written.reserve(EntryNames.size());
-
-    struct RunFlag {
-        bool& running;
-        explicit RunFlag(bool& r) : running(r) { running = true; }
-        ~RunFlag() { running = false; }
-    } runFlag{running_};
-    lastRunYield_ = RunClockMs();
-    statusShown_ = false;
-    ExtractWithEngine(useStoredFolders, runTarget_);
+    struct RunScope {
+        TExtractRun*& current;
+        RunScope(TExtractRun*& slot, TExtractRun& run) : current(slot) { current = &run; }
+        ~RunScope() { current = nullptr; }
+    } scope{run_, run};
+    run.LastYield = RunClockMs();
+    ExtractWithEngine(run);
     if (ZipEngineMode)
-        ExtractWithZipEngine(useStoredFolders, runTarget_);
-    LastOutcome.Cancelled = CancelRequested;
+        ExtractWithZipEngine(run);
+    run.Outcome.Cancelled = CancelRequested;
 
     FreeStatusform();
-    runSilent_ = false;
+    LastOutcome = std::move(run.Outcome);
     return LastOutcome;
 }
 
-void TUnzipper::BindReader(engine::TUnBase& reader)
+void TUnzipper::BindReader(engine::TUnBase& reader, const TExtractRequest& request)
 {
     reader.UseStoredDirs = false;
     reader.OnProgress = [this](engine::TAwkMain*, const std::string& fn, uint8_t p) { UnZIP1Progress(fn, p); };
     reader.OnBegin = [this](engine::TAwkMain*, const std::string& fn, int, bool& extract) { UnZIP1Begin(fn, extract); };
     // "Always overwrite" answers yes without looking: the reader then need not look for every
     // output either (a file-system look-up per entry, a good part of a run of small files).
-    if (OverwriteMode == 0)
+    if (request.OverwriteMode == 0)
         reader.OnFileExists = nullptr;
     else
         reader.OnFileExists = [this](engine::TAwkMain*, const std::string& fn, bool& accept) { UnZIP1FileExists(fn, accept); };
     reader.OnEnd = [this](engine::TAwkMain*, const std::string& fn, bool passed) { UnZIP1End(fn, passed); };
     // Copies of exact stored names: a reader that can pass the other entries over unread does.
-    if (exactSelection_)
-        reader.Wanted = [this](const std::string& stored) { return exactPaths_.count(Upper(stored)) != 0; };
-    else
+    if (request.Selection.Exact) {
+        const auto* exact = &request.Selection.ExactPaths;
+        reader.Wanted = [exact](const std::string& stored) { return exact->count(Upper(stored)) != 0; };
+    } else {
         reader.Wanted = nullptr;
+    }
     reader.FolderEntries = true;
     reader.ProgressIntervalMs = kProgressIntervalMs;
     reader.OnError = [this](engine::TAwkMain*, const std::string& fn, const std::string&, int code) {
@@ -246,7 +251,7 @@ void TUnzipper::BindReader(engine::TUnBase& reader)
     };
 }
 
-void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& target)
+void TUnzipper::ExtractWithEngine(TExtractRun& run)
 {
     ReaderChoice choice = ChooseReader(ArcLister1.ArcType);
     if (!choice.reader) {
@@ -257,134 +262,123 @@ void TUnzipper::ExtractWithEngine(bool useStoredFolders, const std::string& targ
         return;
     }
     engine::TUnBase& reader = *choice.reader;
-    runReader_ = &reader;
+    run.Reader = &reader;
     struct ReaderBack {
         engine::TUnBase*& reader;
         ~ReaderBack() { reader = nullptr; }
-    } readerBack{runReader_};
+    } readerBack{run.Reader};
     // Every reader answers to the same handlers, GZIP's too: without them a GZIP run would
     // overwrite files the user chose to keep, ignore Cancel and fail without a word.
-    BindReader(reader);
+    const TExtractRequest& request = run.Request;
+    const TExtractSelection& chosen = request.Selection;
+    BindReader(reader, request);
     if (!choice.progress)
         reader.OnProgress = nullptr;
     try {
-        reader.SetArchiveFile(ArcLister1.GetArchiveFile());
-        reader.SetExtractDir(target);
-        reader.UseStoredDirs = useStoredFolders;
+        // The listing just detected the archive: the reader takes what it found.
+        reader.SetArchiveFile(ArcLister1.GetArchiveFile(), ArcLister1.Detected());
+        reader.SetExtractDir(run.Target);
+        reader.UseStoredDirs = request.UseStoredFolders;
         std::size_t next = 0;
         // The walks for chosen rows make no folder entry: the folders of the chosen files are
         // made with them.
-        const bool rowWalks = !exactSelection_ && rowSpecs_ <= ExtractSpecs.size();
-        if (rowWalks && rowSpecs_ > 1) {
+        const bool rowWalks = !chosen.Exact && chosen.RowSpecs <= chosen.Specs.size();
+        if (rowWalks && chosen.RowSpecs > 1) {
             // Thousands of chosen rows: one walk of the archive takes them all, where a walk
             // per row would read the archive once for each of them.
             struct RowPass {
                 bool& on;
                 explicit RowPass(bool& flag) : on(flag) { on = true; }
                 ~RowPass() { on = false; }
-            } rowPass{rowPass_};
+            } rowPass{run.RowPass};
             if (choice.resetPerSpec)
                 StatusPercent(0);
             reader.FolderEntries = false;
             reader.SetFileSpec("*.*");
             reader.ExtractEntries();
-            next = rowSpecs_;
+            next = chosen.RowSpecs;
         }
-        for (; next < ExtractSpecs.size(); ++next) {
+        for (; next < chosen.Specs.size(); ++next) {
             if (choice.resetPerSpec)
                 StatusPercent(0);
-            reader.FolderEntries = !(rowWalks && next < rowSpecs_);
-            reader.SetFileSpec(ExtractSpecs[next]);
+            reader.FolderEntries = !(rowWalks && next < chosen.RowSpecs);
+            reader.SetFileSpec(chosen.Specs[next]);
             reader.ExtractEntries();
         }
     } catch (const engine::E_RAISE&) {
         // already reported through the reader's error event; the run ends here
     } catch (const engine::EEngineBusy&) {
+        // Another engine operation holds the engine: nothing of this run was read.
+        RefuseBusy(run.Outcome);
     }
 }
 
-void TUnzipper::ExtractWithZipEngine(bool useStoredFolders, const std::string& target)
+void TUnzipper::ExtractWithZipEngine(TExtractRun& run)
 {
+    const TExtractRequest& request = run.Request;
     // Spanning does not exist here, and the library refuses freshen and update while the mode
     // is on: extraction always runs with it off.
     ZipLibrary1.MultidiskMode = false;
-    ZipLibrary1.FilesToProcess = ExtractSpecs;
-    ZipLibrary1.UsePaths = useStoredFolders;
-    ZipLibrary1.ExtractDirectory = target;
+    ZipLibrary1.FilesToProcess = request.Selection.Specs;
+    ZipLibrary1.UsePaths = request.UseStoredFolders;
+    ZipLibrary1.ExtractDirectory = run.Target;
     // 0 overwrites, 1 keeps every existing file, 2 replaces only older files.
-    ZipLibrary1.Overwrite = OverwriteMode == 1 ? ziplib::xowNever : ziplib::xowAlways;
-    libraryTargets_.clear();
-    const int result = ZipLibrary1.Extract(OverwriteMode == 2 ? 2 : 0);
+    ZipLibrary1.Overwrite = request.OverwriteMode == 1 ? ziplib::xowNever : ziplib::xowAlways;
+    run.LibraryTargets.clear();
+    const int result = ZipLibrary1.Extract(request.OverwriteMode == 2 ? 2 : 0);
     // The library names the files it starts; a file counts as written when its name now holds
     // a file that was not there before.
-    for (const LibraryTarget& t : libraryTargets_) {
+    for (const TExtractRun::LibraryTarget& t : run.LibraryTargets) {
         struct stat st;
         if (::lstat(t.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
         if (!t.existed || t.inode != st.st_ino || t.mtimeNs != mtime)
-            LastOutcome.Written.push_back(t.path);
+            run.Outcome.Written.push_back(t.path);
     }
-    libraryTargets_.clear();
+    run.LibraryTargets.clear();
     if (result != 0) {
         if (result != ziplib::zrAborted || !CancelRequested)
-            ++LastOutcome.Errors;
+            ++run.Outcome.Errors;
         ShowZipResult(result, ZipLibrary1.ZipFileName);
     }
 }
 
 void TUnzipper::NoteLibraryTarget(const std::string& storedName)
 {
-    if (!running_)
+    if (!run_ || RelativeStoredPath(storedName).empty())
         return;
-    const std::string rel = RelativeStoredPath(storedName);
-    if (rel.empty())
-        return;
-    LibraryTarget t;
-    t.path = runTarget_ + "/" + (runUsesStoredFolders_ ? rel : engine::StoredNamePart(rel));
+    TExtractRun::LibraryTarget t;
+    t.path = run_->OutputPathOf(storedName);
     struct stat st;
     if (::lstat(t.path.c_str(), &st) == 0) {
         t.existed = true;
         t.inode = st.st_ino;
         t.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     }
-    libraryTargets_.push_back(t);
-}
-
-const engine::TDateTime* TUnzipper::StampOfOutput(const std::string& upperPath)
-{
-    if (!outputPathsMade_) {
-        outputPathsMade_ = true;
-        outputPaths_.reserve(EntryNames.size());
-        for (std::size_t i = 0; i < EntryNames.size() && i < EntryStamps.size(); ++i) {
-            const std::string rel = RelativeStoredPath(EntryNames[i]);
-            // The first entry of a path answers for it, as a search from the top would.
-            outputPaths_.emplace(Upper(runTarget_ + "/" + (runUsesStoredFolders_ ? rel : engine::StoredNamePart(rel))), i);
-        }
-    }
-    const auto at = outputPaths_.find(upperPath);
-    return at == outputPaths_.end() ? nullptr : &EntryStamps[at->second];
+    run_->LibraryTargets.push_back(t);
 }
 
 void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
 {
-    if (OverwriteMode == 0) {
+    const int mode = run_ ? run_->Request.OverwriteMode : OverwriteMode;
+    if (mode == 0) {
         Accept = true;
         return;
     }
     Accept = false;
     struct CountRefusal {
-        TUnzipper& self;
+        TExtractRun* run;
         bool& accept;
         ~CountRefusal()
         {
-            if (!accept && self.running_)
-                ++self.LastOutcome.Refused;
+            if (!accept && run)
+                ++run->Outcome.Refused;
         }
-    } count{*this, Accept};
-    if (OverwriteMode != 2)
+    } count{run_, Accept};
+    if (mode != 2 || !run_)
         return;
-    const engine::TDateTime* entry = StampOfOutput(Upper(FN));
+    const engine::TDateTime* entry = run_->StampOfOutput(Upper(FN), EntryNames, EntryStamps);
     if (!entry)
         return;
     struct stat st;
@@ -396,25 +390,27 @@ void TUnzipper::UnZIP1FileExists(const std::string& FN, bool& Accept)
 void TUnzipper::UnZIP1Begin(const std::string&, bool& Extract)
 {
     Extract = !CancelRequested;
+    if (!run_)
+        return;
     // Rows chosen in the list name their folder too: the reader says which stored entry it
     // asks about, so a same-named file of another folder never takes a chosen row's place.
-    const bool unchosen = Extract && runReader_ && KeepUnselected(*runReader_);
+    const bool unchosen = Extract && run_->Reader && run_->KeepUnselected(run_->Reader->StoredPath);
     if (unchosen)
         Extract = false;
     // The walk for the chosen rows passes every entry: the others are not refusals.
-    if (!Extract && running_ && !(unchosen && (rowPass_ || exactSelection_)))
-        ++LastOutcome.Refused;
+    if (!Extract && !(unchosen && (run_->RowPass || run_->Request.Selection.Exact)))
+        ++run_->Outcome.Refused;
     YieldDuringRun();
 }
 
 void TUnzipper::UnZIP1End(const std::string& FN, bool passed)
 {
-    if (!running_)
+    if (!run_)
         return;
     if (passed)
-        LastOutcome.Written.push_back(FN);
+        run_->Outcome.Written.push_back(FN);
     else
-        ++LastOutcome.Failed;
+        ++run_->Outcome.Failed;
 }
 
 void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, bool& TryAgain)
@@ -424,13 +420,13 @@ void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, boo
     TryAgain = typed.has_value();
     if (typed)
         Password = typed->toStdString();
-    if (!runSilent_)
+    if (run_ && !run_->Silent)
         ShowStatusform();
 }
 
 void TUnzipper::UnZIP1Progress(const std::string& FN, int Progress)
 {
-    if (runSilent_)
+    if (!run_ || run_->Silent)
         return;
     YieldDuringRun();
     if (!StatusDue())
@@ -448,7 +444,7 @@ void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
     } else {
         record.Reply = 1;
     }
-    if (!runSilent_)
+    if (run_ && !run_->Silent)
         ShowStatusform();
 }
 
@@ -457,7 +453,7 @@ void TUnzipper::ZipLibrary1Status(const ziplib::TZipLibFileStats& record)
     // Abort and Esc of the progress window stop the zip library too.
     if (CancelRequested)
         ZipLibrary1.AbortRequested = true;
-    if (runSilent_)
+    if (!run_ || run_->Silent)
         return;
     // The library calls for every block it writes: the window gets its events every few
     // milliseconds, not at every call.
@@ -489,25 +485,16 @@ void TUnzipper::ZipLibrary1Newdisk(int disk)
 const TExtractOutcome& TUnzipper::ExtractStoredNames(const std::vector<std::string>& names, const std::string& target,
                                                      bool useStoredFolders)
 {
-    const int overwrite = OverwriteMode;
-    const int mode = SelectionMode;
-    const std::vector<std::string> specs = ExtractSpecs;
-    const bool silent = Silent;
-    exactPaths_.clear();
+    TExtractRequest request;
+    request.Selection.Exact = true;
     for (const std::string& name : names)
-        exactPaths_.insert(Upper(RelativeStoredPath(name)));
+        request.Selection.ExactPaths.insert(Upper(RelativeStoredPath(name)));
     // The engine's readers walk the archive once and take the chosen entries; the zip library
     // matches the names themselves.
-    ExtractSpecs = ZipEngineMode ? names : std::vector<std::string>{"*.*"};
-    SetOverwriteMode(0);
-    Silent = true;
-    exactSelection_ = true;
-    ExtractTo(useStoredFolders, target);
-    exactSelection_ = false;
-    exactPaths_.clear();
-    Silent = silent;
-    SetOverwriteMode(overwrite);
-    SelectionMode = mode;
-    ExtractSpecs = specs;
-    return LastOutcome;
+    request.Selection.Specs = ZipEngineMode ? names : std::vector<std::string>{"*.*"};
+    request.Target = target;
+    request.OverwriteMode = 0;
+    request.UseStoredFolders = useStoredFolders;
+    request.Silent = true;
+    return ExtractTo(request);
 }

@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QTreeView>
 
-#include "engine/core/shared_routines.h"
 #include "operations/archive_contents_model.h"
 #include "operations/archive_names.h"
 #include "operations/executable_guard.h"
 #include "operations/extract_dialog.h"
+#include "operations/private_copy.h"
 #include "operations/unzipper.h"
 #include "platform/launcher.h"
 #include "platform/ui_service.h"
@@ -48,24 +48,9 @@ void TExplorer2::ExtractClick()
     platform::Ui().ExecDialog(dialog);
 }
 
-QString TExplorer2::ExtractRowToTemp(int row)
+TPrivateCopies TExplorer2::ExtractRowToTemp(int row)
 {
-    const TArchiveRow& entry = rows_->Row(row);
-    // The entry as the archive stores it: the shown name may be spelled for display.
-    const std::string stored = entry.StoredName.empty() ? entry.Path + entry.Name : entry.StoredName;
-    const std::string file = engine::ExtractFileName(stored);
-    const QString copy = QDir(TempFolder).filePath(QString::fromStdString(file));
-    // Only what this run writes may be opened: an older copy of the name goes first.
-    QFile::remove(copy);
-    TUnzipper& u = *unzipper_;
-    const int overwrite = u.OverwriteMode;
-    u.Silent = true;
-    u.SetOverwriteMode(0);
-    u.SelectEntries(3, stored);
-    const bool wrote = u.ExtractTo(false, TempFolder.toStdString()).Wrote(copy.toStdString());
-    u.SetOverwriteMode(overwrite);
-    u.Silent = false;
-    return wrote ? copy : QString();
+    return TakePrivateCopies(*unzipper_, {EntrySpecOf(rows_->Row(row)), TempFolder, false, false});
 }
 
 void TExplorer2::ViewOrPrint(bool print)
@@ -75,14 +60,13 @@ void TExplorer2::ViewOrPrint(bool print)
         platform::Ui().Beep();
         return;
     }
-    const QString copy = ExtractRowToTemp(row);
+    const QString copy = ExtractRowToTemp(row).Copy;
     if (copy.isEmpty()) {
         platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(rows_->Row(row).Name) + " not found",
                                   platform::MsgIcon::Error, platform::mbOK);
         return;
     }
-    // Opening a program in a text editor runs nothing; its copy is still made private.
-    guard::MakePrivateCopy(copy);
+    // Opening a program in a text editor runs nothing: the copy is only made private.
     if (print)
         platform::Launch().Print(copy);
     else
@@ -99,7 +83,8 @@ void TExplorer2::ExtListView1DblClick()
     const int row = FirstSelectedRow();
     if (rows_->rowCount() == 0 || row < 0 || !unzipper_->CanExtract())
         return;
-    const QString copy = ExtractRowToTemp(row);
+    const TPrivateCopies taken = ExtractRowToTemp(row);
+    const QString& copy = taken.Copy;
     if (copy.isEmpty())
         return;
     if (unzipper_->TakeCandidate(copy.toStdString())) {
@@ -107,7 +92,7 @@ void TExplorer2::ExtListView1DblClick()
         ListArchive(copy);
         return;
     }
-    if (!guard::PrepareCopyToOpen(this, copy))
+    if (taken.Executable && !guard::AskToOpenExecutable(this, copy))
         return;
     platform::Launch().Open(copy);
     QCoreApplication::processEvents();

@@ -17,6 +17,7 @@ class QToolButton;
 class QTreeView;
 class TArchiveContentsModel;
 class TEllipsisPanel;
+struct TPrivateCopies;
 class TUnzipper;
 namespace platform {
 class FolderWatcher;
@@ -86,9 +87,9 @@ private:
     void BuildStatusBar();
     void ReadSettings();
     void EnableCommands(bool on, bool extract, bool comment);
-    // Extracts a row's entry into the Temp folder and answers the copy's path, or "" when no
-    // copy came out of this run (an older copy of the name is removed first).
-    QString ExtractRowToTemp(int row);
+    // Extracts a row's entry into the Temp folder as a private copy; none when no copy came out
+    // of this run (an older copy of the name is removed first).
+    TPrivateCopies ExtractRowToTemp(int row);
     int FirstSelectedRow() const;
     void ViewOrPrint(bool print);
 

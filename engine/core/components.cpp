@@ -46,7 +46,11 @@ const std::string& TZipCommon::GetArchiveFile() {
 
 bool TZipCommon::StopRequested() const { return Cancel || CancelRequested(); }
 
-void TZipCommon::SetArchiveFile(const std::string& name) {
+void TZipCommon::SetArchiveFile(const std::string& name) { NameArchive(name, nullptr); }
+
+void TZipCommon::SetArchiveFile(const std::string& name, const DetectResult& known) { NameArchive(name, &known); }
+
+void TZipCommon::NameArchive(const std::string& name, const DetectResult* known) {
   if (!name.empty()) {
     ArchiveStart = 1;
     EntryCount = 0;
@@ -58,14 +62,24 @@ void TZipCommon::SetArchiveFile(const std::string& name) {
       HeaderSize = 0;
     }
   }
-  if (!ArchiveFile.empty())
-    SetArcType();
-  else
+  if (ArchiveFile.empty()) {
     ArcType = TArcType::NA;
+    detected_ = DetectResult();
+    return;
+  }
+  if (known)
+    TakeDetection(*known);
+  else
+    DetectArcType();
+  Admit();
 }
 
 void TZipCommon::SetArcType(TArcType) {
   DetectArcType();
+  Admit();
+}
+
+void TZipCommon::Admit() {
   if (!ClassTakesType(AdmissionClass(), ArcType)) {
     ArcType = TArcType::NA;
     ArchiveFile.clear();
@@ -75,10 +89,15 @@ void TZipCommon::SetArcType(TArcType) {
 void TZipCommon::DetectArcType() {
   if (ArchiveFile.empty()) {
     ArcType = TArcType::NA;
+    detected_ = DetectResult();
     return;
   }
   EngineRunGuard guard;
-  DetectResult r = DetectInstalled(ArchiveFile);
+  TakeDetection(DetectInstalled(ArchiveFile));
+}
+
+void TZipCommon::TakeDetection(const DetectResult& r) {
+  detected_ = r;
   ArcType = r.type;
   ArchiveStart = r.archiveStart;
   ArchiveSize = r.archiveSize;

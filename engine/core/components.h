@@ -15,6 +15,7 @@
 #include "engine/arc_type.h"
 #include "engine/core/admission.h"
 #include "engine/core/archive_input.h"
+#include "engine/core/detection_hook.h"
 #include "engine/core/events.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
@@ -70,6 +71,11 @@ class TZipCommon : public TAwkMain {
   // Reading clears Cancel; writing detects and admits the type.
   const std::string& GetArchiveFile();
   void SetArchiveFile(const std::string& name);
+  // Names the archive with what an earlier detection of it found (another component's
+  // Detected()): the type is admitted as usual, the file is not read to detect it again.
+  void SetArchiveFile(const std::string& name, const DetectResult& known);
+  // What the last detection of ArchiveFile found (type NA when none ran).
+  const DetectResult& Detected() const { return detected_; }
   // The value written is ignored: the type is detected from ArchiveFile and admitted.
   void SetArcType(TArcType ignored = TArcType::NA);
   // Runs the detection installed by the detect layer on ArchiveFile (NA for no file).
@@ -88,7 +94,12 @@ class TZipCommon : public TAwkMain {
   virtual void ReportDeferred() {}
   // Which types the component's class takes after detection.
   virtual ComponentClass AdmissionClass() const { return ComponentClass::Other; }
+  void NameArchive(const std::string& name, const DetectResult* known);
+  void TakeDetection(const DetectResult& r);
+  // Refuses (NA, no file) a type the component's class does not take.
+  void Admit();
   std::string ArchiveFile;
+  DetectResult detected_;
   // The one archive input of this component's runs.
   ArchiveInput Input;
 };

@@ -155,10 +155,10 @@ void TExplorer2::ClipChanged()
 std::vector<TExplorer2::ClipEntry> TExplorer2::CopySelectedToClip(const std::vector<ClipEntry>& entries)
 {
     TUnzipper& u = *unzipper_;
-    u.Silent = true;
-    u.SelectEntries(0, "");
-    u.ExtractTo(false, clipFolder_.toStdString());
-    u.Silent = false;
+    TExtractRequest request = u.RequestFor(false, clipFolder_.toStdString());
+    request.Selection = u.SelectionOf(0, "");
+    request.Silent = true;
+    u.ExtractTo(request);
     std::vector<ClipEntry> copied;
     for (const ClipEntry& entry : entries) {
         if (QFileInfo::exists(QDir(clipFolder_).filePath(FileNameOf(entry.stored))))

@@ -1,8 +1,6 @@
 // The explorer's commands that take entries out of the open archive: the Extract dialog, View
 // with Notepad, Print, the double click on a row (a nested archive is listed in its place),
 // Install, and the folder toolbar's View of a plain file.
-#include <stdlib.h>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,6 +22,7 @@
 #include "operations/ellipsis_panel.h"
 #include "operations/executable_guard.h"
 #include "operations/extract_dialog.h"
+#include "operations/private_copy.h"
 #include "operations/status_form.h"
 #include "operations/unzipper.h"
 #include "operations/xb_string.h"
@@ -41,30 +40,10 @@ struct RunningScope {
     ~RunningScope() { g_running = false; }
 };
 
-// The controller's Silent flag and overwrite mode for the length of one quick extraction: the
-// copy must be this run's, whatever the Extract dialog left set.
-struct QuickRun {
-    TUnzipper& u;
-    int mode;
-    explicit QuickRun(TUnzipper& unzipper, bool silent) : u(unzipper), mode(unzipper.OverwriteMode)
-    {
-        u.Silent = silent;
-        u.SetOverwriteMode(0);
-    }
-    ~QuickRun()
-    {
-        u.Silent = false;
-        u.SetOverwriteMode(mode);
-    }
-};
-
-// The row's entry as the archive names it: the exact stored name when known.
-std::string RowSpec(const TArchiveRow& row) { return row.StoredName.empty() ? row.Path + row.Name : row.StoredName; }
-
 // The file name the row's entry gets when extracted without its folder.
 QString RowFileName(const TArchiveRow& row)
 {
-    const std::string confined = engine::ConfineStoredName(RowSpec(row));
+    const std::string confined = engine::ConfineStoredName(EntrySpecOf(row));
     const std::size_t slash = confined.rfind('/');
     return QString::fromStdString(slash == std::string::npos ? confined : confined.substr(slash + 1));
 }
@@ -143,23 +122,12 @@ void TExplorer2::ExtractClick()
     platform::Ui().ExecDialog(dialog);
 }
 
-QString TExplorer2::ExtractRowToTemp(int row)
+TPrivateCopies TExplorer2::ExtractRowToTemp(int row)
 {
-    const TArchiveRow& r = rows_->Row(row);
-    // An older copy under the name goes first: it is never shown for this entry.
-    const QString copy = QDir(TempFolder).filePath(RowFileName(r));
-    const QFileInfo old(copy);
-    if (old.isSymLink() || old.isFile())
-        QFile::remove(copy);
-    unzipper_->SelectEntries(3, RowSpec(r));
-    const TExtractOutcome& outcome = unzipper_->ExtractTo(false, TempFolder.toStdString());
-    if (outcome.Written.empty())
-        return {};
-    // The chosen row is the run's only entry; what it wrote is the copy.
-    return QString::fromStdString(outcome.Written.back());
+    return TakePrivateCopies(*unzipper_, {EntrySpecOf(rows_->Row(row)), TempFolder, false, false});
 }
 
-void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const QString&)>& use)
+void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const TPrivateCopies&)>& use)
 {
     // View and Print both work on a private copy of the first selected entry in Temp.
     if (g_running)
@@ -170,9 +138,8 @@ void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const QString&)
         return;
     }
     RunningScope running;
-    QuickRun quick(*unzipper_, true);
-    const QString copy = ExtractRowToTemp(row);
-    if (copy.isEmpty()) {
+    const TPrivateCopies copy = ExtractRowToTemp(row);
+    if (copy.Copy.isEmpty()) {
         platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(rows_->Row(row).Name) + " not found",
                                   platform::MsgIcon::Error, platform::mbOK);
         return;
@@ -183,19 +150,16 @@ void TExplorer2::UseCopyOfSelectedEntry(const std::function<void(const QString&)
 
 void TExplorer2::Openwithnotepad1Click()
 {
-    UseCopyOfSelectedEntry([this](const QString& copy) {
-        if (guard::PrepareCopyToOpen(this, copy))
-            platform::Launch().OpenAsText(copy);
+    UseCopyOfSelectedEntry([this](const TPrivateCopies& copy) {
+        if (!copy.Executable || guard::AskToOpenExecutable(this, copy.Copy))
+            platform::Launch().OpenAsText(copy.Copy);
     });
 }
 
 void TExplorer2::Print1Click()
 {
-    UseCopyOfSelectedEntry([](const QString& copy) {
-        // Printing runs nothing: the copy is only made private.
-        if (guard::MakePrivateCopy(copy))
-            platform::Launch().Print(copy);
-    });
+    // Printing runs nothing: the copy is only made private.
+    UseCopyOfSelectedEntry([](const TPrivateCopies& copy) { platform::Launch().Print(copy.Copy); });
 }
 
 void TExplorer2::ExtListView1DblClick()
@@ -206,13 +170,10 @@ void TExplorer2::ExtListView1DblClick()
     if (row < 0 || !unzipper_->CanExtract())
         return;
     RunningScope running;
-    QuickRun quick(*unzipper_, true);
     MasterArchive = QString::fromStdString(unzipper_->ArchiveName);
-    const QString copy = ExtractRowToTemp(row);
+    const TPrivateCopies taken = ExtractRowToTemp(row);
+    const QString& copy = taken.Copy;
     if (copy.isEmpty())
-        return;
-    const bool executable = guard::IsExecutableFile(copy);
-    if (!guard::MakePrivateCopy(copy))
         return;
     if (unzipper_->TakeCandidate(copy.toStdString())) {
         // Listed in place of the open archive; "Return to Master file" lists the outer one again.
@@ -223,7 +184,7 @@ void TExplorer2::ExtListView1DblClick()
         SetStatus();
         return;
     }
-    if (!executable || guard::AskToOpenExecutable(this, copy))
+    if (!taken.Executable || guard::AskToOpenExecutable(this, copy))
         platform::Launch().OpenIn(copy, TempFolder);
     MasterArchive.clear();
     QCoreApplication::processEvents();
@@ -234,20 +195,13 @@ void TExplorer2::Install1Click()
     if (g_running || unzipper_->ArchiveName.empty())
         return;
     RunningScope running;
-    // A folder of this run's own, so that only what it extracted can be started.
-    const QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath("Install-XXXXXX"));
-    QByteArray made = pattern;
-    if (!::mkdtemp(made.data())) {
+    // Every entry, in a folder of this run's own, so that only what it extracted can be started;
+    // the progress window shows.
+    const TPrivateCopies copies = TakePrivateCopies(*unzipper_, {"", TempFolder, true, true});
+    if (copies.Folder.isEmpty()) {
         platform::Ui().MessageBox(this, "Parcelon", "File can not be extracted on the specified path",
                                   platform::MsgIcon::Error, platform::mbOK);
         return;
-    }
-    const QString folder = QFile::decodeName(made);
-    TExtractOutcome outcome;
-    {
-        QuickRun quick(*unzipper_, false);
-        unzipper_->SelectEntries(1, "");
-        outcome = unzipper_->ExtractTo(false, folder.toStdString());
     }
     // The installer is the last row named SETUP.EXE or INSTALL.EXE.
     int installer = -1;
@@ -257,19 +211,17 @@ void TExplorer2::Install1Click()
     if (Statusform)
         Statusform->hide();
     QCoreApplication::processEvents();
-    for (const std::string& written : outcome.Written)
-        guard::MakePrivateCopy(QString::fromStdString(written));
     if (installer < 0)
         return;
     const TArchiveRow& r = rows_->Row(installer);
-    const QString program = QDir(folder).filePath(RowFileName(r));
-    if (!outcome.Wrote(program.toStdString())) {
+    const QString program = QDir(copies.Folder).filePath(RowFileName(r));
+    if (!copies.Outcome.Wrote(program.toStdString())) {
         platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(r.Name) + " not found",
                                   platform::MsgIcon::Error, platform::mbOK);
         return;
     }
     if (guard::AskToOpenExecutable(this, program))
-        platform::Launch().OpenIn(program, folder);
+        platform::Launch().OpenIn(program, copies.Folder);
     QCoreApplication::processEvents();
 }
 

@@ -1,0 +1,108 @@
+// The console's interpreter without its window: a screen that records what it is told.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "dialog_test_env.h"
+#include "operations/console_interpreter.h"
+
+namespace {
+
+struct RecordingScreen : IConsoleScreen {
+    QString prompt, line;
+    QStringList opened, listed;
+    int closes = 0;
+    void ShowPrompt(const QString& folder) override { prompt = folder + ">"; }
+    QString LineText() const override { return line; }
+    void ShowLine(const QString& text) override { line = text; }
+    void LineToStart() override {}
+    void SetWaiting(bool) override {}
+    void Breathe() override {}
+    void Close() override { ++closes; }
+    void OpenFolder(const QString& folder) override { opened << folder; }
+    void ListArchive(const QString& path) override { listed << path; }
+    QWidget* Owner() override { return nullptr; }
+};
+
+class ConsoleInterpreterTest : public ::testing::Test {
+protected:
+    ConsoleInterpreterTest() : saved_(QDir::currentPath()) { console.SetFolder(env.QPath("")); }
+    ~ConsoleInterpreterTest() override { QDir::setCurrent(saved_); }
+
+    QString At(const QString& rel) const { return QDir::cleanPath(env.QPath("") + "/" + rel); }
+
+    DialogTestEnv env;
+    RecordingScreen screen;
+    TConsoleInterpreter console{screen};
+    QString saved_;
+};
+
+}  // namespace
+
+// Each typed line moves the prompt and the process folder together, or shows the error and
+// stays where it was.
+TEST_F(ConsoleInterpreterTest, FolderCommandsMoveThePromptOrShowTheError)
+{
+    struct Case {
+        const char* typed;
+        const char* folder;  // relative to the test's folder, after the line
+        const char* line;    // what the line shows afterwards
+    };
+    const Case cases[] = {
+        {"MD made", "made", ""},
+        {"CD ..", "", ""},
+        {"CD nowhere", "", "***error***"},
+        {"MD", "", "***error***"},  // nothing tried: the line keeps what it showed
+        {"CD made", "made", ""},
+        {"CD ..\\made", "made", ""},
+        {"cd ..", "", ""},
+        {"DIR made", "made", ""},
+    };
+    for (const Case& c : cases) {
+        console.analyse(c.typed);
+        const std::string folder = At(c.folder).toStdString();
+        EXPECT_EQ(console.Folder().toStdString(), folder) << c.typed;
+        EXPECT_EQ(screen.prompt.toStdString(), folder + ">") << c.typed;
+        EXPECT_EQ(QDir::currentPath().toStdString(), folder) << c.typed;
+        EXPECT_EQ(screen.line.toStdString(), c.line) << c.typed;
+    }
+    EXPECT_TRUE(screen.opened.isEmpty());
+    EXPECT_EQ(screen.closes, 0);
+}
+
+// "CD DIR" moves to the folder DIR and opens it in the file manager; EXIT closes the screen.
+TEST_F(ConsoleInterpreterTest, CdDirOpensTheFolderAndExitClosesTheScreen)
+{
+    env.Write("DIR/a.txt");
+    console.analyse("CD DIR");
+    EXPECT_EQ(console.Folder().toStdString(), At("DIR").toStdString());
+    EXPECT_EQ(screen.opened, QStringList{At("DIR")});
+    console.analyse("EXIT");
+    EXPECT_EQ(screen.closes, 1);
+}
+
+// ZIP writes an archive the peer reads, UNZIP takes it apart elsewhere, and -V hands the
+// archive to the explorer and closes the screen once the run is over.
+TEST_F(ConsoleInterpreterTest, ZipUnzipAndViewThroughTheScreen)
+{
+    env.Write("src/a.txt", "alpha\n");
+    console.analyse("CD src");
+    env.ui.AnswerMessage(platform::mrOk);
+    console.analyse("ZIP -a ../out.zip a.txt");
+    std::string listing;
+    ASSERT_EQ(RunTool("unzip -l " + test_support::Quote(env.Path("out.zip")), &listing), 0) << listing;
+    EXPECT_NE(listing.find("a.txt"), std::string::npos) << listing;
+
+    std::filesystem::create_directories(env.Path("dest"));
+    console.analyse("CD ../dest");
+    env.ui.AnswerMessage(platform::mrOk);
+    console.analyse("UNZIP -o ../out.zip");
+    std::ifstream extracted(env.Path("dest/a.txt"));
+    std::string text((std::istreambuf_iterator<char>(extracted)), {});
+    EXPECT_EQ(text, "alpha\n");
+
+    console.analyse("ZIP -v ../out");
+    EXPECT_EQ(screen.listed, QStringList{At("out.zip")});
+    EXPECT_EQ(screen.closes, 1);
+    EXPECT_FALSE(console.Busy());
+}
