@@ -48,14 +48,10 @@ void SameFilenameRefused()
 // The job format of the open archive's kind.
 bool ChooseFormat(TZipper& z, const TUnzipper& u)
 {
-    if (u.IsZip())
-        z.SetFormat("Zip");
-    else if (u.IsLha())
-        z.SetFormat("Lha");
-    else if (u.IsBh())
-        z.SetFormat("Bh");
-    else
+    const JobFormat format = u.ArchiveJobFormat();
+    if (format == JobFormat::None)
         return false;
+    z.SetFormat(JobFormatName(format));
     return true;
 }
 
