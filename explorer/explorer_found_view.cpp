@@ -14,6 +14,7 @@
 
 #include "explorer/assign_drive_form.h"
 #include "explorer/explorer_window.h"
+#include "explorer/commands/find_state.h"
 #include "explorer/folder_combo.h"
 #include "explorer/last_archives_form.h"
 #include "operations/unzipper.h"
@@ -103,7 +104,7 @@ QStringList TExplorer2::FoundArchives() const
     return paths;
 }
 
-bool TExplorer2::ListingUnderWay() const { return findWalking_ || unzipper_->Listing(); }
+bool TExplorer2::ListingUnderWay() const { return commandStates_.Of<TFindState>().walking || unzipper_->Listing(); }
 
 void TExplorer2::ExtListView2DblClick()
 {

@@ -31,6 +31,7 @@ class TWindowEvents;
 namespace platform { class FolderWatcher; class TMRUFileList; class TRegistry; }
 class Tfindfile;
 #include "encoder/net_code_types.h"
+#include "explorer/command_states.h"
 
 namespace encoder { class TNetCode; }
 
@@ -356,7 +357,6 @@ private:
     // A listing or a find walk runs: a listing started now would run inside it (through the
     // pending events it processes) and is refused.
     bool ListingUnderWay() const;
-    bool findWalking_ = false;
     QString SelectedFolderListFile() const;
     // `existing` is a copy: the encoder's FileName, which the second decode changes.
     std::string DecodeOverExisting(const std::string& encoded, std::string existing, encoder::TFmt format);
@@ -400,11 +400,7 @@ private:
     bool followTreeFolder_ = false;       // the tree keeps its folder in view while it loads
     QSet<QString> wired_;  // actions bound to a command of this window
     QStringList notBuilt_;  // the others: they answer that they are not available
-    std::shared_ptr<encoder::TNetCode> netCode1_;
-    Tfindfile* findfile_ = nullptr;
-    QString clipFolder_;     // the clip's own folder in the Temp folder
-    QStringList clipFiles_;  // the files in it, one per entry of ClipEntries
-    QSet<QString> clipCut_;  // those whose entries were cut
+    TCommandStates commandStates_;  // each command group's own state (explorer/commands/*_state)
 };
 
 extern QPointer<TExplorer2> Explorer2;

@@ -103,7 +103,8 @@ void TExplorer2::SetStatus()
 void TExplorer2::SetAction()
 {
     TUnzipper& u = *unzipper_;
-    const bool Z = u.IsZip(), L = u.IsLha(), B = u.IsBh(), A = u.IsArj(), E = u.ZipEngineMode;
+    // W: a job writes the archive's kind (ZIP, LHA or BH); Make Self Exe has a stub for it.
+    const bool Z = u.IsZip(), W = u.ArchiveJobFormat() != JobFormat::None, E = u.ZipEngineMode;
     const bool D = HasDefinitionFile(Filename_->GetCaption().toStdString());
     const bool F = IsFavorite(FavoritesFolder, u.ArchiveName), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable;
     const bool P = ClipEntriesExist && !ClipEntries.isEmpty();
@@ -118,9 +119,9 @@ void TExplorer2::SetAction()
             "Paste3", "Add", "Delete", "Comment", "Extract", "View", "Filteron", "filteron2", "refreshzf2",
             "Updatezf"},
            false);
-    if (A || Z || L || B)
+    if (!u.SfxStub().empty())
         Enable({"Makesfx", "MakeSelfExe1"}, true);
-    if ((Z || L || B) && !E) {
+    if (W && !E) {
         Enable({"Add1", "Add2", "Add", "Delete1", "DeletefromZipfile1", "Delete", "Extract"}, true);
         Enable({"Addacomment1", "AddcommenttoZip1", "Comment"}, Z);
         Enable({"AddtoFavorits1", "AddtoFavorits2", "Updatezip", "Updatezf"}, D);
@@ -133,7 +134,7 @@ void TExplorer2::SetAction()
     }
     if (findChild<QAction*>("Updatezip")->isEnabled())
         Enable({"Showproperties1"}, true);
-    if (Z || B || L) {
+    if (W) {
         Enable({"Cut1", "Cut2", "Cut3", "Copy1", "Copy2", "Copy3", "ViewwithNotepad1", "Openwithnotepad1", "Extrect1",
                 "Extract", "Extract1", "View"},
                true);

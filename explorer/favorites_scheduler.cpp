@@ -309,12 +309,12 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
     lister.control.SetArchiveFile(archive.toStdString());
   } catch (const std::exception&) {
   }
-  const char* format = lister.CandidateIsLha() ? "Lha" : lister.CandidateIsZip() ? "Zip" : lister.CandidateIsBh() ? "Bh" : nullptr;
-  if (!format) {
+  const JobFormat format = lister.CandidateJobFormat();
+  if (format == JobFormat::None) {
     Log(archive, "This file is not a Zip, Lha or Bh archive, it was not rebuilt.");
     return;
   }
-  job.Format = JobFormatNamed(format);
+  job.Format = format;
   QStringList missing;
   std::erase_if(job.Paths, [&](const std::string& path) {
     const bool gone = !SourceExists(QString::fromStdString(path));

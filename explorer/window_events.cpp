@@ -54,15 +54,7 @@ struct BusyCursor {
 // The job format of an open archive, from its kind; "" when no job can write it.
 std::string JobFormatOf(const TUnzipper& u)
 {
-    if (u.ZipEngineMode)
-        return {};
-    if (u.IsZip())
-        return "Zip";
-    if (u.IsLha())
-        return "Lha";
-    if (u.IsBh())
-        return "Bh";
-    return {};
+    return u.ZipEngineMode ? std::string() : JobFormatName(u.ArchiveJobFormat());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "operations/archive_contents_model.h"
+#include "operations/archive_formats.h"
 #include "operations/archive_names.h"
 #include "operations/radio_group.h"
 #include "operations/retro_definition.h"
@@ -479,11 +480,10 @@ void TForm6::MakeRetroQdx()
 {
     RetroDefinition d;
     d.Archive = unzipper_.ArchiveName;
-    // A self-extracting ZIP is rebuilt as a plain archive: a rebuild must never replace the
+    // A self-extracting archive is rebuilt as a plain one: a rebuild must never replace the
     // program with an archive of the same name.
-    const engine::TArcType type = unzipper_.ArcLister1.ArcType;
-    d.Writable = unzipper_.IsWritableFormat() && type != engine::TArcType::ZipExe && type != engine::TArcType::Zip250Exe;
-    d.Type = unzipper_.IsZip() ? "Zip" : unzipper_.IsLha() ? "Lha" : unzipper_.IsBh() ? "Bh" : "";
+    d.Writable = unzipper_.IsWritableFormat() && !FormatRow(unzipper_.ArcLister1.ArcType).inProgram;
+    d.Type = JobFormatName(unzipper_.ArchiveJobFormat());
     d.Zip = unzipper_.IsZip();
     d.Lha = unzipper_.IsLha();
     // Every row of the contents list, also those this run kept or was not asked to write: a

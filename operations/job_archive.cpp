@@ -10,6 +10,7 @@
 
 #include "engine/arc_type.h"
 #include "engine/detect/detect.h"
+#include "operations/archive_formats.h"
 #include "engine/messages.h"
 
 std::string ResolvedArchivePath(const std::string& path)
@@ -51,13 +52,8 @@ bool IsArchiveOfFormat(const std::string& path, const std::string& format)
         return false;
     if (format == "Lha" && IsLhaEndMarkOnly(path))
         return true;
-    using engine::TArcType;
-    const TArcType t = engine::DetectArchive(path).type;
-    return format == "Zip"   ? (t == TArcType::ZIP || t == TArcType::Zip250 || t == TArcType::ZipExe ||
-                              t == TArcType::Zip250Exe)
-           : format == "Lha" ? (t == TArcType::LHA || t == TArcType::LZH || t == TArcType::LzhExe)
-           : format == "Bh"  ? (t == TArcType::BH || t == TArcType::BHExe)
-                             : false;
+    // A self-extracting archive of the format is one too.
+    return JobFormatNamed(format) != JobFormat::None && FormatRow(engine::DetectArchive(path).type).family == format;
 }
 
 int RefusedAsArchive(const std::string& path, const std::string& format)

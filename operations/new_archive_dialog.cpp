@@ -145,13 +145,11 @@ void TNewForm::FormShow()
     if (Mode == 0) {
         // Adding goes only to an archive of a format the dialog can write.
         TUnzipper* open = OpenArchive();
-        addArchiveWritable_ = open && (open->IsZip() || open->IsLha() || open->IsBh());
+        addArchiveWritable_ = open && open->ArchiveJobFormat() != JobFormat::None;
         Addcomment1->setVisible(open && open->IsZip());
         // The options follow the archive's own format.
-        if (open && (open->IsZip() || open->IsLha()))
+        if (addArchiveWritable_)
             SetFormatControls(open->IsZip(), open->IsLha());
-        else if (open && open->IsBh())
-            SetFormatControls(false, false);
     }
     RowsChanged();
 }

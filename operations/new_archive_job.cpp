@@ -359,9 +359,9 @@ void TNewForm::CreateitClick()
 void TNewForm::RunAdd()
 {
     TUnzipper* open = OpenArchive();
-    if (!open || !(open->IsZip() || open->IsLha() || open->IsBh()))
+    const JobFormat format = open ? open->ArchiveJobFormat() : JobFormat::None;
+    if (format == JobFormat::None)
         return;
-    const JobFormat format = open->IsZip() ? JobFormat::Zip : open->IsLha() ? JobFormat::Lha : JobFormat::Bh;
     running_ = true;
     Createit->setEnabled(false);
     Cancel->setEnabled(false);

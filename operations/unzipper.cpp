@@ -11,6 +11,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
+#include "operations/archive_formats.h"
 #include "operations/shown_name.h"
 #include "operations/run_windows.h"
 #include "operations/wait_cursor.h"
@@ -39,20 +40,6 @@ qint64 NowMs()
     }();
     return clock.elapsed();
 }
-
-bool Between(TArcType t, TArcType first, TArcType last) { return t >= first && t <= last; }
-
-bool OneOf(TArcType t, std::initializer_list<TArcType> set)
-{
-    for (TArcType s : set)
-        if (s == t)
-            return true;
-    return false;
-}
-
-// ARJ through LZH, or PAK through ZOO.
-// An LHA archive inside a program counts too: Make Self Exe writes them.
-bool ArchiveType(TArcType t) { return Between(t, TArcType::ARJ, TArcType::LzhExe) || Between(t, TArcType::PAK, TArcType::ZOO); }
 
 // The name's parts up to and after its last separator ("\", "/" or ":").
 std::pair<std::string, std::string> SplitStoredName(const std::string& name)
@@ -342,45 +329,30 @@ void TUnzipper::UnZIP1Error(const std::string& FN, int ECode)
         ShowStatusform();
 }
 
-bool TUnzipper::IsZip() const
-{
-    return OneOf(ArcLister1.ArcType, {TArcType::ZIP, TArcType::Zip250}) || ZipEngineMode;
-}
-bool TUnzipper::IsLha() const { return OneOf(ArcLister1.ArcType, {TArcType::LHA, TArcType::LZH}); }
+bool TUnzipper::IsZip() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Zip || ZipEngineMode; }
+bool TUnzipper::IsLha() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Lha; }
 bool TUnzipper::IsArj() const { return ArcLister1.ArcType == TArcType::ARJ; }
-bool TUnzipper::IsBh() const { return ArcLister1.ArcType == TArcType::BH; }
-bool TUnzipper::IsArchive() const { return ArchiveType(ArcLister1.ArcType) || ZipEngineMode; }
-
-bool TUnzipper::IsWritableFormat() const
-{
-    return OneOf(ArcLister1.ArcType, {TArcType::BH, TArcType::LHA, TArcType::LZH, TArcType::ZIP, TArcType::ZipExe,
-                                      TArcType::Zip250, TArcType::Zip250Exe});
-}
-
-bool TUnzipper::IsSelfExtracting() const
-{
-    return !ArchiveName.empty()
-           && OneOf(ArcLister1.ArcType, {TArcType::ArjExe, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
-                                         TArcType::LzhExe, TArcType::PakExe, TArcType::RarExe, TArcType::ZipExe, TArcType::Zip250Exe});
-}
+bool TUnzipper::IsBh() const { return FormatRow(ArcLister1.ArcType).jobFormat == JobFormat::Bh; }
+bool TUnzipper::IsArchive() const { return FormatRow(ArcLister1.ArcType).archive || ZipEngineMode; }
+bool TUnzipper::IsWritableFormat() const { return FormatRow(ArcLister1.ArcType).writable; }
+bool TUnzipper::IsSelfExtracting() const { return !ArchiveName.empty() && FormatRow(ArcLister1.ArcType).selfExtracting; }
 
 bool TUnzipper::CanExtract() const
 {
-    if (ArchiveName.empty())
-        return false;
-    const TArcType t = ArcLister1.ArcType;
-    if (Viewer())
-        return OneOf(t, {TArcType::ARJ, TArcType::ArjExe, TArcType::ARC, TArcType::ArcExe, TArcType::BH, TArcType::HA,
-                         TArcType::LHA, TArcType::LZH, TArcType::TAR, TArcType::ZIP, TArcType::ZipExe, TArcType::Zip250,
-                         TArcType::Zip250Exe, TArcType::ZOO});
-    return OneOf(t, {TArcType::ARJ, TArcType::ArjExe, TArcType::ARC, TArcType::ArcExe, TArcType::BH, TArcType::BHExe,
-                     TArcType::GZip, TArcType::HA, TArcType::LHA, TArcType::LZH, TArcType::LzhExe, TArcType::TAR, TArcType::ZIP,
-                     TArcType::ZipExe, TArcType::Zip250, TArcType::Zip250Exe, TArcType::ZOO});
+    const ArchiveFormatRow& row = FormatRow(ArcLister1.ArcType);
+    return !ArchiveName.empty() && (Viewer() ? row.viewerExtracts : row.extracts);
 }
 
-bool TUnzipper::CandidateIsZip() const { return OneOf(control.ArcType, {TArcType::ZIP, TArcType::Zip250}); }
-bool TUnzipper::CandidateIsBh() const { return control.ArcType == TArcType::BH; }
-bool TUnzipper::CandidateIsLha() const { return OneOf(control.ArcType, {TArcType::LHA, TArcType::LZH}); }
+JobFormat TUnzipper::ArchiveJobFormat() const { return IsZip() ? JobFormat::Zip : FormatRow(ArcLister1.ArcType).jobFormat; }
+std::string TUnzipper::SfxStub() const
+{
+    // A file the zip library lists is a ZIP.
+    return std::string(FormatRow(ZipEngineMode ? TArcType::ZIP : ArcLister1.ArcType).sfxStub);
+}
+JobFormat TUnzipper::CandidateJobFormat() const { return FormatRow(control.ArcType).jobFormat; }
+bool TUnzipper::CandidateIsZip() const { return CandidateJobFormat() == JobFormat::Zip; }
+bool TUnzipper::CandidateIsBh() const { return CandidateJobFormat() == JobFormat::Bh; }
+bool TUnzipper::CandidateIsLha() const { return CandidateJobFormat() == JobFormat::Lha; }
 
 bool TUnzipper::TakeCandidate(const std::string& path)
 {
@@ -394,9 +366,6 @@ bool TUnzipper::TakeCandidate(const std::string& path)
 
 bool TUnzipper::CandidateIsArchive() const
 {
-    const TArcType t = control.ArcType;
-    if (Viewer())
-        return Between(t, TArcType::ARJ, TArcType::BH) || t == TArcType::CAB || Between(t, TArcType::HA, TArcType::LZH)
-               || Between(t, TArcType::PAK, TArcType::ZOO);
-    return ArchiveType(t);
+    const ArchiveFormatRow& row = FormatRow(control.ArcType);
+    return Viewer() ? row.viewerArchive : row.archive;
 }

@@ -21,6 +21,7 @@
 #include "operations/archive_contents_model.h"
 #include "operations/extract_request.h"
 #include "operations/extract_run.h"
+#include "operations/job_description.h"
 #include "operations/unzipper_host.h"
 #include "operations/word_parser.h"
 #include "platform/shell_link.h"
@@ -93,6 +94,12 @@ public:
     bool CandidateIsBh() const;
     bool CandidateIsLha() const;
     bool CandidateIsArchive() const;
+    // The job format that updates the open archive (Zip also in zip-engine mode) or the
+    // candidate; None when no job writes it.
+    JobFormat ArchiveJobFormat() const;
+    JobFormat CandidateJobFormat() const;
+    // The stub Make Self Exe puts in front of the open archive, or empty when it has none.
+    std::string SfxStub() const;
     // Makes the file the candidate and answers whether it is an archive; a name the engine
     // refuses is none (and leaves no earlier candidate to be taken for it).
     bool TakeCandidate(const std::string& path);

@@ -14,6 +14,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
+#include "operations/archive_formats.h"
 #include "operations/run_windows.h"
 #include "operations/unzipper.h"
 #include "operations/shown_name.h"
@@ -196,8 +197,7 @@ const TExtractOutcome& TUnzipper::ExtractTo(const TExtractRequest& request)
     while (runTarget.size() > 1 && runTarget.back() == '/')
         runTarget.pop_back();
     // BH runs show no progress window; a self-extracting BH goes through the same reader.
-    const bool silent =
-        request.Silent || ArcLister1.ArcType == engine::TArcType::BH || ArcLister1.ArcType == engine::TArcType::BHExe;
+    const bool silent = request.Silent || !FormatRow(ArcLister1.ArcType).progressWindow;
     TExtractRun run(request, runTarget, silent);
     // The shown folders are read once after the run, not once for every file it writes.
     const auto watchPause = RunWindows().PauseFolderViews(QString::fromStdString(run.Target));

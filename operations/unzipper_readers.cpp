@@ -1,26 +1,16 @@
 #include "operations/unzipper_readers.h"
 
-#include "engine/extractor_factory.h"
+#include "engine/format_table.h"
+#include "operations/archive_formats.h"
 
-using engine::TArcType;
-
-ReaderChoice ChooseReader(TArcType type)
+ReaderChoice ChooseReader(engine::TArcType type)
 {
     ReaderChoice c;
-    // The engine's one extractor per type; the controller only sets how it drives each. A
+    // The engine's one extractor per type; how the controller drives it is in the type's row. A
     // self-extracting BH gets the BH reader too: left without one it would be offered for
     // extraction and then write nothing, without a word. HA and the listed-only types have none.
     c.reader = engine::MakeExtractorFor(type);
-    switch (type) {
-    case TArcType::BH:
-    case TArcType::BHExe:
-        c.resetPerSpec = false;
-        break;
-    case TArcType::ZOO:
-        c.progress = false;
-        break;
-    default:
-        break;
-    }
+    c.progress = FormatRow(type).readerProgress;
+    c.resetPerSpec = FormatRow(type).barPerMask;
     return c;
 }

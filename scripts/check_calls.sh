@@ -5,16 +5,19 @@
 # Usage: check_calls.sh OBJECT_ROOT OBJECT_LIST...
 #   OBJECT_ROOT: the folder whose tree of objects mirrors engine/ ("core/components.cpp.o");
 #   OBJECT_LIST: files naming one object of the engine per line.
-# Layers and units as in check_includes.sh: base (engine/*) < core, match < codec < formats/X
-# < detect < lister, sfx < the extractor factory. A symbol that some unit below, or the object's
-# own unit, defines is fine (inline functions and templates are defined wherever they are used);
-# symbols the engine does not define (the standard library) are not its business.
+# Layers and units as in engine_layers.awk, which check_includes.sh shares: base (engine/*)
+# < core, match < codec < formats/X < detect < lister, sfx < the format table. A symbol
+# that some unit below, or the object's own unit, defines is fine (inline functions and
+# templates are defined wherever they are used); symbols the engine does not define (the
+# standard library) are not its business.
 # Prints every wrong reference, demangled, and exits 1 when there is one.
 set -u -o pipefail
 root=${1:?usage: check_calls.sh OBJECT_ROOT OBJECT_LIST...}
 shift
 (($#)) || { echo "no object lists"; exit 2; }
 root=$(cd "$root" && pwd) || exit 2
+layers=$(dirname "${BASH_SOURCE[0]}")/engine_layers.awk
+[[ -r $layers ]] || { echo "cannot read $layers"; exit 2; }
 
 objects=()
 for list in "$@"; do
@@ -31,25 +34,12 @@ done
 # Every global symbol each object defines or refers to: "OBJECT: NAME TYPE ...".
 symbols=$(nm -A -P -g "${objects[@]}") || { echo "nm failed"; exit 2; }
 
-wrong=$(awk -v root="$root/" '
-  # Sets U (unit) and R (layer rank) for an object path below root.
-  function unit(p,   n, part) {
-    p = substr(p, length(root) + 1)
-    n = split(p, part, "/")
-    if (n == 1) { U = (p ~ /^extractor_factory\./) ? "factory" : "base"; R = (U == "factory") ? 6 : 0; return }
-    U = part[1]
-    if (U == "core" || U == "match") R = 1
-    else if (U == "codec") R = 2
-    else if (U == "formats") { U = "formats/" part[2]; R = 3 }
-    else if (U == "detect") R = 4
-    else if (U == "lister" || U == "sfx") R = 5
-    else R = 9
-  }
+wrong=$(awk -v root="$root/" "$(<"$layers")"'
   {
     obj = $1; sub(/:$/, "", obj)
     while (gsub(/\/\.\//, "/", obj)) {}  # CMake lists "engine.dir/./crc.cpp.o"
     name = $2; type = $3
-    if (!(obj in ou)) { unit(obj); ou[obj] = U; orank[obj] = R; objs[++nobj] = obj }
+    if (!(obj in ou)) { unit(substr(obj, length(root) + 1)); ou[obj] = U; orank[obj] = R; objs[++nobj] = obj }
     if (type == "U" || type == "w" || type == "v") { refs[++nref] = obj SUBSEP name; next }
     u = ou[obj]
     if (index(" " defs[name] " ", " " u " ") == 0) defs[name] = defs[name] " " u

@@ -5,12 +5,14 @@
 # nothing of operations; nothing includes explorer/ or viewer/ but themselves.
 # Inside the engine, a file may include its own unit and the layers below it:
 #   base (engine/*.h: types, CRC, messages) < core, match < codec < formats/X < detect
-#   < lister, sfx < the extractor factory (engine/extractor_factory.*)
+#   < lister, sfx < the format table (engine/format_table.*)
 # Units of one layer never include each other: no format includes another format, the walkers
 # include only the formats' record headers (never an extractor), sfx and lister stay apart.
 # Prints every wrong arrow and exits 1 when there is one.
 set -u
 root=${1:?usage: check_includes.sh SOURCE_ROOT}
+layers=$(dirname "${BASH_SOURCE[0]}")/engine_layers.awk
+[[ -r $layers ]] || { echo "cannot read $layers"; exit 2; }
 cd "$root" || exit 2
 dirs=()
 for d in engine encoder platform operations explorer viewer tools; do [[ -d $d ]] && dirs+=("$d"); done
@@ -18,7 +20,7 @@ for d in engine encoder platform operations explorer viewer tools; do [[ -d $d ]
 
 find "${dirs[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 grep -HE '^[[:space:]]*#[[:space:]]*include' |
-  awk '
+  awk "$(<"$layers")"'
     BEGIN {
       # The subsystems a subsystem may include (besides itself).
       allowed["engine"] = ""
@@ -30,19 +32,6 @@ find "${dirs[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 |
       allowed["tools"] = " engine encoder platform operations "
       allowed["resources"] = ""
       bad = 0
-    }
-    # Sets U (unit) and R (layer rank) for an engine path.
-    function unit(p,   n, part) {
-      sub(/^engine\//, "", p)
-      n = split(p, part, "/")
-      if (n == 1) { U = (p ~ /^extractor_factory\./) ? "factory" : "base"; R = (U == "factory") ? 6 : 0; return }
-      U = part[1]
-      if (U == "core" || U == "match") R = 1
-      else if (U == "codec") R = 2
-      else if (U == "formats") { U = "formats/" part[2]; R = 3 }
-      else if (U == "detect") R = 4
-      else if (U == "lister" || U == "sfx") R = 5
-      else R = 9
     }
     function wrong(f, inc, why) { print f ": includes " inc " (" why ")"; bad = 1 }
     {
@@ -60,8 +49,8 @@ find "${dirs[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 |
       if (!(is in allowed) || inc !~ /\//) next
       if (is != fs && index(allowed[fs], " " is " ") == 0) { wrong(f, inc, fs " may not include " is); next }
       if (fs != "engine" || is != "engine") next
-      unit(f); fu = U; fr = R
-      unit(inc); iu = U; ir = R
+      unit(substr(f, length("engine/") + 1)); fu = U; fr = R
+      unit(substr(inc, length("engine/") + 1)); iu = U; ir = R
       if (fr == 9) { wrong(f, inc, "engine folder " fu " has no layer"); next }
       if (fu == iu) next
       if (ir >= fr) wrong(f, inc, fu " may not include " iu)

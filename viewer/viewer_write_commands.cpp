@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "operations/archive_comment.h"
+#include "operations/archive_formats.h"
 #include "operations/comment_dialog.h"
 #include "operations/new_archive_dialog.h"
 #include "operations/unzipper.h"
@@ -22,11 +23,7 @@ namespace {
 // self-extracting one) adds to that ZIP.
 std::string FormatOf(const TUnzipper& u)
 {
-    if (u.IsLha())
-        return "Lha";
-    if (u.IsBh())
-        return "Bh";
-    return "Zip";
+    return JobFormatName(JobFormatOrZip(u.ArcLister1.ArcType));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@
 //    L.ReportArchiveWarning.
 //
 // Adding a format: write engine/lister/walk_<format>.cpp with a class derived from FormatWalker
-// and a factory `std::unique_ptr<FormatWalker> New<Format>Walker()`, then add the factory's
-// declaration below and one row to the table in walker_registry.cpp naming its ArcTypes.
+// and a factory `std::unique_ptr<FormatWalker> New<Format>Walker()`, declare the factory below
+// and name it in the type's row of the format table (engine/format_table.cpp).
 #include <cstdint>
 #include <memory>
 
@@ -52,7 +52,7 @@ class FormatWalker {
   virtual void CheckEnd(TArcLister& L);
 };
 
-// Walker of an archive type; null when no walker takes the type.
+// Walker of an archive type, from its row of the format table; null when no walker takes it.
 std::unique_ptr<FormatWalker> MakeWalker(TArcType type);
 
 // Factories, one per walk_<format>.cpp.

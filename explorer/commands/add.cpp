@@ -26,7 +26,7 @@ void TExplorer2::Add1Click()
     if (Filename_->GetCaption().isEmpty() || archive.isEmpty() || operations::ActivityGate::RefuseCommand())
         return;
     // Only archives of a kind the jobs write; the command is off for the others.
-    if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
+    if (unzipper_->ArchiveJobFormat() == JobFormat::None)
         return;
     if (!CheckArchiveWritable(this, archive.toStdString()))
         return;
@@ -91,7 +91,7 @@ void TExplorer2::AddtoZipClick()
     if (intoOpenArchive) {
         archive = unzipper_->ArchiveName;
         // The job writes the open archive in its own format, whatever the default format is.
-        if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh())) {
+        if (unzipper_->ArchiveJobFormat() == JobFormat::None) {
             platform::Ui().Beep();
             return;
         }

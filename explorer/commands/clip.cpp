@@ -23,6 +23,14 @@
 
 namespace {
 
+// The clip's own folder in the Temp folder, the files in it (one per entry of ClipEntries) and
+// those whose entries were cut.
+struct TClipFolder {
+    QString folder;
+    QStringList files;
+    QSet<QString> cut;
+};
+
 // The file name an entry is extracted under (no folders).
 QString FileNameOf(const QString& entry)
 {
@@ -40,14 +48,10 @@ void SameFilenameRefused()
 // The job format of the open archive's kind.
 bool ChooseFormat(TZipper& z, const TUnzipper& u)
 {
-    if (u.IsZip())
-        z.SetFormat("Zip");
-    else if (u.IsLha())
-        z.SetFormat("Lha");
-    else if (u.IsBh())
-        z.SetFormat("Bh");
-    else
+    const JobFormat format = u.ArchiveJobFormat();
+    if (format == JobFormat::None)
         return false;
+    z.SetFormat(JobFormatName(format));
     return true;
 }
 
@@ -122,18 +126,20 @@ std::vector<TExplorer2::ClipEntry> TExplorer2::SelectedEntries() const
 // The clip's own folder in the Temp folder, made on first use (mode 0700, a fresh name).
 QString TExplorer2::ClipFolderPath()
 {
-    if (!clipFolder_.isEmpty() && QFileInfo(clipFolder_).isDir())
-        return clipFolder_;
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
+    if (!clip.folder.isEmpty() && QFileInfo(clip.folder).isDir())
+        return clip.folder;
     QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath(QString(platform::kClipFolderPrefix) + "XXXXXX"));
-    clipFolder_ = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
-    return clipFolder_;
+    clip.folder = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+    return clip.folder;
 }
 
 // Cut and Copy refuse a selection that would give the clip two files of one name: the paste
 // adds files without folders, and the second copy would replace the first.
 bool TExplorer2::ClipTakes(const std::vector<ClipEntry>& entries)
 {
-    QSet<QString> names(clipFiles_.begin(), clipFiles_.end());
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
+    QSet<QString> names(clip.files.begin(), clip.files.end());
     for (const ClipEntry& entry : entries) {
         const QString name = FileNameOf(entry.stored);
         if (names.contains(name)) {
@@ -154,14 +160,15 @@ void TExplorer2::ClipChanged()
 // whose copy came out.
 std::vector<TExplorer2::ClipEntry> TExplorer2::CopySelectedToClip(const std::vector<ClipEntry>& entries)
 {
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
     TUnzipper& u = *unzipper_;
-    TExtractRequest request = u.RequestFor(false, clipFolder_.toStdString());
+    TExtractRequest request = u.RequestFor(false, clip.folder.toStdString());
     request.Selection = u.SelectionOf(0, "");
     request.Silent = true;
     u.ExtractTo(request);
     std::vector<ClipEntry> copied;
     for (const ClipEntry& entry : entries) {
-        if (QFileInfo::exists(QDir(clipFolder_).filePath(FileNameOf(entry.stored))))
+        if (QFileInfo::exists(QDir(clip.folder).filePath(FileNameOf(entry.stored))))
             copied.push_back(entry);
     }
     return copied;
@@ -169,10 +176,11 @@ std::vector<TExplorer2::ClipEntry> TExplorer2::CopySelectedToClip(const std::vec
 
 void TExplorer2::AddToClip(const ClipEntry& entry, bool cut)
 {
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
     ClipEntries << entry.shown;
-    clipFiles_ << FileNameOf(entry.stored);
+    clip.files << FileNameOf(entry.stored);
     if (cut)
-        clipCut_.insert(FileNameOf(entry.stored));
+        clip.cut.insert(FileNameOf(entry.stored));
 }
 
 void TExplorer2::Cut1Click()
@@ -236,10 +244,11 @@ void TExplorer2::Copy1Click()
 
 void TExplorer2::Paste1Click()
 {
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
     TUnzipper& u = *unzipper_;
     if (Filename_->GetCaption().isEmpty() || ClipEntries.isEmpty() || !Zipper)
         return;
-    if (QSet<QString>(clipFiles_.begin(), clipFiles_.end()).size() != clipFiles_.size()) {
+    if (QSet<QString>(clip.files.begin(), clip.files.end()).size() != clip.files.size()) {
         SameFilenameRefused();
         return;
     }
@@ -251,8 +260,8 @@ void TExplorer2::Paste1Click()
     z.ResetJob();
     z.SetArchive(archive);
     z.SetUsePaths(false);
-    for (const QString& file : clipFiles_)
-        z.AddPath(QDir(clipFolder_).filePath(file).toStdString());
+    for (const QString& file : clip.files)
+        z.AddPath(QDir(clip.folder).filePath(file).toStdString());
     z.Execute(2);
     const bool pasted = z.JobResult == 0;
     u.ResetListing();
@@ -262,17 +271,17 @@ void TExplorer2::Paste1Click()
     // A paste that failed keeps the clip for another try. One that ran leaves in the clip what the
     // archive does not hold with the clip's bytes (an update keeps a newer entry of the name).
     if (pasted) {
-        const QSet<QString> held = HeldWithTheirBytes(u, clipFolder_, clipFiles_, TempFolder);
+        const QSet<QString> held = HeldWithTheirBytes(u, clip.folder, clip.files, TempFolder);
         QStringList left;
-        for (int i = int(clipFiles_.size()) - 1; i >= 0; --i) {
-            const QString file = clipFiles_[i];
+        for (int i = int(clip.files.size()) - 1; i >= 0; --i) {
+            const QString file = clip.files[i];
             if (!held.contains(file)) {
                 left.prepend(ClipEntries[i]);
                 continue;
             }
-            QFile::remove(QDir(clipFolder_).filePath(file));
-            clipCut_.remove(file);
-            clipFiles_.removeAt(i);
+            QFile::remove(QDir(clip.folder).filePath(file));
+            clip.cut.remove(file);
+            clip.files.removeAt(i);
             ClipEntries.removeAt(i);
         }
         if (left.isEmpty())
@@ -289,10 +298,11 @@ void TExplorer2::Paste1Click()
 // nowhere else. A copy that cannot go there stays in the clip's folder rather than being lost.
 void TExplorer2::DropClip(bool trashCuts)
 {
+    TClipFolder& clip = commandStates_.Of<TClipFolder>();
     bool kept = false;
-    if (!clipFolder_.isEmpty()) {
-        QDir folder(clipFolder_);
-        for (const QString& name : clipCut_) {
+    if (!clip.folder.isEmpty()) {
+        QDir folder(clip.folder);
+        for (const QString& name : clip.cut) {
             const QString path = folder.filePath(name);
             if (trashCuts && QFileInfo::exists(path) && !QFile::moveToTrash(path))
                 kept = true;
@@ -300,8 +310,8 @@ void TExplorer2::DropClip(bool trashCuts)
         if (!kept)
             folder.removeRecursively();
     }
-    clipFolder_.clear();
-    clipCut_.clear();
-    clipFiles_.clear();
+    clip.folder.clear();
+    clip.cut.clear();
+    clip.files.clear();
     ClipEntries.clear();
 }

@@ -85,17 +85,20 @@ bool IsBase64Text(const std::string& path)
 
 }  // namespace
 
-encoder::TNetCode& TExplorer2::NetCode1()
-{
-    if (!netCode1_) {
-        // As placed on the window: replace outputs, one output file, mode 600.
-        netCode1_ = std::make_shared<encoder::TNetCode>();
-        netCode1_->Overwrite = true;
-        netCode1_->MaxFileSize = 0;
-        netCode1_->Mode = "600";
+namespace {
+// The encoder component as placed on the window: replace outputs, one output file, mode 600.
+struct TWindowNetCode {
+    encoder::TNetCode component;
+    TWindowNetCode()
+    {
+        component.Overwrite = true;
+        component.MaxFileSize = 0;
+        component.Mode = "600";
     }
-    return *netCode1_;
-}
+};
+}  // namespace
+
+encoder::TNetCode& TExplorer2::NetCode1() { return commandStates_.Of<TWindowNetCode>().component; }
 
 void TExplorer2::WireEncodeCommands()
 {

@@ -192,9 +192,7 @@ void TExplorer2::Saveas1Click()
     std::string format;
     try {
         unzipper_->control.SetArchiveFile(S(old));
-        format = unzipper_->CandidateIsZip() ? "Zip" : unzipper_->CandidateIsLha() ? "Lha"
-                                                     : unzipper_->CandidateIsBh()  ? "Bh"
-                                                                                    : "";
+        format = JobFormatName(unzipper_->CandidateJobFormat());
     } catch (const std::exception&) {
     }
     const QString chosen = platform::Ui().SaveFile(this, options);

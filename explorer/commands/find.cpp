@@ -3,6 +3,7 @@
 // until one holds files that fit; Continue goes on from there.
 #include "explorer/explorer_window.h"
 
+#include "explorer/commands/find_state.h"
 #include "explorer/find_file_dialog.h"
 #include "operations/archive_contents_model.h"
 #include "operations/ellipsis_panel.h"
@@ -38,9 +39,10 @@ void TExplorer2::WireFindCommands()
 
 Tfindfile& TExplorer2::FindFileDialog()
 {
-    if (!findfile_)
-        findfile_ = new Tfindfile(this);
-    return *findfile_;
+    Tfindfile*& window = commandStates_.Of<TFindState>().window;
+    if (!window)
+        window = new Tfindfile(this);
+    return *window;
 }
 
 bool TExplorer2::FindInFoundArchive(int row)
@@ -80,7 +82,7 @@ int TExplorer2::FindFrom(int first)
         bool& on;
         explicit WalkFlag(bool& flag) : on(flag) { on = true; }
         ~WalkFlag() { on = false; }
-    } walk{findWalking_};
+    } walk{commandStates_.Of<TFindState>().walking};
     QAbstractItemModel* found = ExtListView2_->model();
     const int count = found ? found->rowCount() : 0;
     for (int row = first; row < count; ++row) {

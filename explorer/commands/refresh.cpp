@@ -137,7 +137,7 @@ void TExplorer2::RewriteOpenArchive(int mode, const std::function<bool(const std
     const std::string archive = unzipper_->ArchiveName;
     if (archive.empty() || operations::ActivityGate::RefuseCommand())
         return;
-    if (!(unzipper_->IsZip() || unzipper_->IsLha() || unzipper_->IsBh()))
+    if (unzipper_->ArchiveJobFormat() == JobFormat::None)
         return;
     if (!CheckArchiveWritable(this, archive))
         return;

@@ -13,24 +13,6 @@
 #include <QFileSystemModel>
 #include <QTreeView>
 
-namespace {
-
-// The stub of the open archive's kind, as Make Self Exe looks for it in the program folder.
-const char* StubName(const TUnzipper& u)
-{
-    if (u.IsBh())
-        return "BhSfx.exe";
-    if (u.IsZip())
-        return "ZipSfx.exe";
-    if (u.IsLha())
-        return "LhaSfx.exe";
-    if (u.IsArj())
-        return "ArjSfx.exe";
-    return nullptr;
-}
-
-}  // namespace
-
 void TExplorer2::WireSfxCommands()
 {
     for (const char* name : {"Makesfx", "MakeSelfExe1"}) {
@@ -44,8 +26,8 @@ void TExplorer2::WireSfxCommands()
 void TExplorer2::MakesfxClick()
 {
     TUnzipper& u = *unzipper_;
-    const char* stubName = StubName(u);
-    if (u.ArchiveName.empty() || !stubName)
+    const std::string stubName = u.SfxStub();
+    if (u.ArchiveName.empty() || stubName.empty())
         return;
     // The archive's folder and base name (cut at its last dot) followed by "exe".
     const std::string output = BaseNameWithDot(u.ArchiveName) + "exe";

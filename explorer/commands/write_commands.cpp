@@ -16,14 +16,10 @@
 
 bool SetJobFormatByKind(const TUnzipper& lister)
 {
-    if (lister.IsZip())
-        Zipper->SetFormat("Zip");
-    else if (lister.IsLha())
-        Zipper->SetFormat("Lha");
-    else if (lister.IsBh())
-        Zipper->SetFormat("Bh");
-    else
+    const JobFormat format = lister.ArchiveJobFormat();
+    if (format == JobFormat::None)
         return false;
+    Zipper->SetFormat(JobFormatName(format));
     return true;
 }
 

@@ -13,11 +13,20 @@ tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 fail=0
 
-# Compiles C++ text into an object at $tmp/tree/PATH.
-object() {
-  mkdir -p "$tmp/tree/$(dirname "$1")"
+# Compiles C++ text into the object OUT.
+compile() {  # out text
+  mkdir -p "$(dirname "$1")"
   printf '%s\n' "$2" >"$tmp/src.cpp"
-  "$cxx" -std=c++20 -I"$source_root" -c "$tmp/src.cpp" -o "$tmp/tree/$1" || { echo "FAIL: cannot compile for $1"; exit 1; }
+  "$cxx" -std=c++20 -I"$source_root" -c "$tmp/src.cpp" -o "$1" || { echo "FAIL: cannot compile for $1"; exit 1; }
+}
+# Compiles C++ text into an object at $tmp/tree/PATH.
+object() { compile "$tmp/tree/$1" "$2"; }
+# The same from an object compiled once per NAME: the cases plant the same few texts under many
+# paths, and the path is not in the object.
+planted() {  # path name text
+  [[ -f $tmp/once/$2.o ]] || compile "$tmp/once/$2.o" "$3"
+  mkdir -p "$tmp/tree/$(dirname "$1")"
+  cp "$tmp/once/$2.o" "$tmp/tree/$1"
 }
 
 # What the referring object holds, by kind; each also calls the C library, which the engine
@@ -49,7 +58,7 @@ cases=(
   "formats/zip/unzip.cpp.o|formats/bh/bh_header.cpp.o|call|bad"
   "core/entry_sink.cpp.o|match/match.cpp.o|call|bad"
   "lister/walk_zip.cpp.o|sfx/unsfx.cpp.o|call|bad"
-  "detect/detect.cpp.o|extractor_factory.cpp.o|call|bad"
+  "detect/detect.cpp.o|format_table.cpp.o|call|bad"
   "crc.cpp.o|core/entry_io.cpp.o|call|bad"
   "odd/thing.cpp.o|core/entry_io.cpp.o|call|bad"
   "detect/component_detect.cpp.o|core/components.cpp.o|call|ok"
@@ -57,16 +66,16 @@ cases=(
   "formats/bh/blak_hole.cpp.o|core/components.cpp.o|vtable|ok"
   "lister/walk_zip.cpp.o|formats/zip/zip_directory.cpp.o|call|ok"
   "sfx/unsfx.cpp.o|detect/detect.cpp.o|call|ok"
-  "extractor_factory.cpp.o|formats/zip/unzip.cpp.o|call|ok"
+  "format_table.cpp.o|formats/zip/unzip.cpp.o|call|ok"
   "core/entry_sink.cpp.o|crc.cpp.o|call|ok"
   "core/components.cpp.o|detect/detect.cpp.o|twice|ok"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r from to kind want <<<"$c"
   rm -rf "$tmp/tree"
-  object "$from" "${caller[${kind/twice/call}]}"
-  object "$to" "${callee[$kind]}"
-  [[ $kind == twice ]] && object arc_type.cpp.o "${callee[twice]}"
+  planted "$from" "caller-${kind/twice/call}" "${caller[${kind/twice/call}]}"
+  planted "$to" "callee-$kind" "${callee[$kind]}"
+  [[ $kind == twice ]] && planted arc_type.cpp.o callee-twice "${callee[twice]}"
   (cd "$tmp/tree" && find "$PWD" -name '*.o') >"$tmp/objects"
   out=$(bash "$checker" "$tmp/tree" "$tmp/objects"); rc=$?
   if [[ $want == bad && ( $rc -ne 1 || $out != *"$from: "* ) ]]; then

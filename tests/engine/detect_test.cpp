@@ -456,34 +456,6 @@ TEST_F(DetectFiles, TarByExtensionAndFirstHeader) {
   }
 }
 
-TEST(Admission, ClassTakesType) {
-  using engine::ComponentClass;
-  using T = TArcType;
-  struct Case {
-    ComponentClass cls;
-    std::vector<T> taken;
-  };
-  const Case cases[] = {
-      {ComponentClass::UnZIP, {T::ZIP, T::ZipExe, T::Zip250, T::Zip250Exe}},
-      {ComponentClass::UnARC, {T::ARC, T::ArcExe}},
-      {ComponentClass::UnARJ, {T::ARJ, T::ArjExe}},
-      {ComponentClass::UnGZIP, {T::GZip}},
-      {ComponentClass::UnTAR, {T::TAR}},
-      {ComponentClass::UnLHA, {T::LHA, T::LZH, T::LzhExe}},
-      {ComponentClass::UnBH, {T::BH, T::BHExe}},
-  };
-  for (const auto& c : cases) {
-    for (int i = 0; i <= static_cast<int>(T::ZOO); ++i) {
-      T t = static_cast<T>(i);
-      bool expected = std::find(c.taken.begin(), c.taken.end(), t) != c.taken.end();
-      EXPECT_EQ(engine::ClassTakesType(c.cls, t), expected)
-          << static_cast<int>(c.cls) << " " << engine::ArcTypeName(t);
-    }
-  }
-  for (int i = 0; i <= static_cast<int>(T::ZOO); ++i)
-    EXPECT_TRUE(engine::ClassTakesType(ComponentClass::Other, static_cast<T>(i)));
-}
-
 // Damage to any byte of a program's headers or resource tree must be survived: no crash, no
 // hang, no read outside the file (the sanitizer build watches the last).
 TEST(DetectHostile, EveryDamagedByteOfAProgramIsSurvived) {

@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-#include "tests/builders/private_data_home.h"
-#include "tests/builders/private_runtime_dir.h"
+#include "tests/builders/private_folder_variable.h"
 
 // The platform tests need a QApplication (widgets, event loop, lock files); they run offscreen.
 int main(int argc, char** argv) {

@@ -1,17 +1,17 @@
-// Fuzz target: the viewer's BH entry lister over arbitrary bytes, from the first byte and, when
+// Fuzz target: the BH writer's entry walk over arbitrary bytes, from the first byte and, when
 // the input is long enough, from an archive start that the first byte picks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/messages.h"
-#include "viewer/bh_entry_lister.h"
+#include "engine/formats/bh/blak_hole.h"
 // After the engine's headers, whose types it uses.
 #include "memory_archive.h"
 
 namespace {
 
-struct Lister : viewer::TBlakHole {
+struct Lister : engine::TBlakHole {
   Lister(const std::string& file, int64_t start) {
     ArchiveFile = file;
     ArchiveStart = start;

@@ -13,7 +13,7 @@ review=${2:?usage: extract.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "xvfb_extract" xvfb-run xdotool import zip unzip jlha lhasa arj tar gzip cmp diff
+walk_needs_tools "xvfb_extract" Xvfb xdotool import zip unzip jlha lhasa arj tar gzip cmp diff
 walk_needs_programs "xvfb_extract" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

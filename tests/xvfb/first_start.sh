@@ -17,14 +17,13 @@ review=${3:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "first start" xvfb-run xdotool xprop xwininfo openbox import zip jlha lhasa
+walk_needs_tools "first start" Xvfb xdotool xprop xwininfo openbox import zip jlha lhasa
 walk_needs_programs "first start" "$build/explorer/parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fresh_home "$work"
-export TMPDIR=$work/tmp
 unset QT_SCALE_FACTOR
-mkdir -p "$TMPDIR" "$work/src" "$work/archives"
+mkdir -p "$work/src" "$work/archives"
 
 # An LHA archive with a name stored in UTF-8 (by our own writer) and names jlha added in
 # Latin-1 (jlha cannot store UTF-8); lhasa must list all three.

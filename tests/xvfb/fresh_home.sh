@@ -1,15 +1,17 @@
-# A fresh user for a walk-through of the real programs: a home, settings, desktop folders and a
-# runtime folder of its own below WORK, no icon theme (the windows must look right with their own
-# icons), the program's script log at WORK/listed.log and WORK/shots for the screenshots.
-# Source it first in the script that starts xvfb-run, then call `fresh_home "$work"`.
+# A fresh user for a walk-through of the real programs: a home, settings, desktop folders, a
+# runtime folder and a temporary folder of its own below WORK (what the programs and the tools
+# leave there goes with WORK, and walk-throughs that run at once share nothing), no icon theme
+# (the windows must look right with their own icons), the program's script log at
+# WORK/listed.log and WORK/shots for the screenshots.
+# Source it first in the script that starts xvfb_session.sh, then call `fresh_home "$work"`.
 fresh_home() {  # work-folder
   local work=$1
   export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
   export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
   export XDG_DATA_DIRS=$work/no-theme
-  export PARCELON_LISTING_LOG=$work/listed.log
+  export PARCELON_LISTING_LOG=$work/listed.log TMPDIR=$work/tmp
   unset QT_QPA_PLATFORM
-  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$work/shots"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_DIRS" "$TMPDIR" "$work/shots"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shared steps for the scripts that drive the real programs under Xvfb with xdotool. Source it
-# inside the script that xvfb-run runs, after setting:
+# inside the script that xvfb_session.sh runs, after setting:
 #   shots  folder for screenshots        log  the program's PARCELON_LISTING_LOG file
 # The program writes to that log one line per listing ("ARCHIVE<TAB>ROWS<TAB>ROWS IN VIEW") and
 # "geometry NAME X Y W H" lines for its controls; the steps below wait on those lines, on
@@ -51,11 +51,13 @@ wait_new() {  # line
 # Counts the line as it stands, so that the next wait_new waits for one more.
 note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
 
-# Waits until the screen stops changing (two identical captures 100 ms apart, at most 5 s).
+# Waits until the screen stops changing (two identical captures 100 ms apart), at most 5 s by
+# the clock. A text cursor blinks every half second: on a loaded machine, where one capture takes
+# about that long, two captures always differ, and a bound in rounds waited half a minute.
 wait_quiet() {
-  local a b i
+  local a b end=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
   a=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
-  for i in $(seq 1 50); do
+  while [ "${EPOCHREALTIME//[!0-9]/}" -lt "$end" ]; do
     sleep 0.1
     b=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
     [ "$a" = "$b" ] && return 0

@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
-# Runs COMMAND... inside a new Xvfb server for a walk-through of the real programs.
-# xvfb-run -a always starts counting at display 99, the number the walk-through before has just
-# left, and under heavy load a server xvfb-run reported ready has been seen to refuse every client.
-# So each session starts at a random number, and the command runs only once the display answers;
-# a session whose display never answers is started again on another number.
-# The server never resets (-noreset): it would when its last client leaves, and a walk-through
-# that ends a program and starts it again could meet the display in the middle of its reset.
+# Runs COMMAND... inside an Xvfb server of its own for a walk-through of the real programs.
+# The server takes the first free display itself (-displayfd), under its own lock, so walk-throughs
+# that run at once never share one; it writes the display's number only once it accepts clients,
+# and the command starts then. The server never resets (-noreset): it would when its last client
+# leaves, and a walk-through that ends a program and starts it again could meet the display in the
+# middle of its reset. The command's status is the session's; the server ends with it.
 # Usage: xvfb_session.sh COMMAND [ARGS...]
 set -uo pipefail
 [ $# -gt 0 ] || { echo "usage: xvfb_session.sh COMMAND [ARGS...]" >&2; exit 2; }
-readonly no_display=97
-for attempt in 1 2 3; do
-  xvfb-run -a -n $((100 + RANDOM % 9000)) -s "-screen 0 1280x900x24 -noreset" \
-    bash -c 'for _ in 1 2 3 4 5 6 7 8 9 10; do
-               xdotool getdisplaygeometry >/dev/null 2>&1 && exec "$@"
-               sleep 0.5
-             done
-             exit '"$no_display" xvfb-session "$@"
-  status=$?
-  [ "$status" -eq "$no_display" ] || exit "$status"
-  echo "xvfb session: the display did not answer (attempt $attempt); starting another server" >&2
-done
-exit 1
+session=$(mktemp -d) || exit 1
+server=
+trap '[ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }; rm -rf "$session"' EXIT
+mkfifo "$session/ready" || exit 1
+Xvfb -displayfd 3 -screen 0 1280x900x24 -noreset -nolisten tcp 3>"$session/ready" 2>"$session/xvfb.log" &
+server=$!
+# The read ends at the server's number, or empty when the server ended without one.
+number=
+read -r -t 60 number <"$session/ready" || true
+if [ -z "$number" ] || ! DISPLAY=:$number xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "xvfb session: the server gave no display that answers; its log:" >&2
+  cat "$session/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=:$number "$@"

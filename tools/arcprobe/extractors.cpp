@@ -6,7 +6,7 @@
 #include "engine/arc_type.h"
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
-#include "engine/extractor_factory.h"
+#include "engine/format_table.h"
 #include "engine/messages.h"
 #include "tools/arcprobe/printable.h"
 

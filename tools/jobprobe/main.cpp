@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/arc_type.h"
+#include "operations/archive_formats.h"
 #include "operations/unzipper.h"
 #include "operations/zipper.h"
 #include "platform/stop_signals.h"
@@ -87,19 +87,6 @@ bool Present(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The writable format of an archive of the type detected; "Zip" when it is none of them.
-std::string FormatOf(engine::TArcType type)
-{
-    switch (type) {
-    case engine::TArcType::LHA:
-    case engine::TArcType::LZH:
-        return "Lha";
-    case engine::TArcType::BH:
-        return "Bh";
-    default:
-        return "Zip";
-    }
-}
 
 int Job(TZipper& z, int kind, const std::string& archive, const std::vector<std::string>& args)
 {
@@ -193,7 +180,7 @@ int main(int argc, char** argv)
         const std::string full = Absolute(archive);
         // The copies of the entries come from the archive the listing controller has open.
         unzipper.SetArchive(full);
-        z.SetFormat(FormatOf(unzipper.ArcLister1.ArcType));
+        z.SetFormat(JobFormatName(JobFormatOrZip(unzipper.ArcLister1.ArcType)));
         z.ResetJob();
         z.SetArchive(full);
         if (masks)

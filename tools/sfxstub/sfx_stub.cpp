@@ -12,7 +12,7 @@
 
 #include "engine/core/entry_sink.h"
 #include "engine/detect/detect.h"
-#include "engine/extractor_factory.h"
+#include "engine/format_table.h"
 #include "engine/messages.h"
 
 using namespace engine;

@@ -1,14 +1,13 @@
-#include "viewer/bh_entry_lister.h"
-
+// The BH writer's own walk over an archive's entries: the headers as ReadBhHeader reads them, the
+// fields as the writer names them.
 #include "engine/core/archive_input.h"
 #include "engine/core/date_time.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
+#include "engine/formats/bh/blak_hole.h"
+#include "engine/messages.h"
 
-namespace viewer {
-
-using engine::BhHeader;
-using engine::BhRead;
+namespace engine {
 
 std::string TBlakHole::GetMethodName(uint8_t Method) {
   switch (Method) {
@@ -23,36 +22,36 @@ std::string TBlakHole::GetMethodName(uint8_t Method) {
 void TBlakHole::CalcRatio(uint32_t Packed, uint32_t Unpacked) {
   PackedSize = Packed;
   UnpackedSize = Unpacked;
-  Ratio = engine::SavedPercent(Packed, Unpacked);
+  Ratio = SavedPercent(Packed, Unpacked);
 }
 
 void TBlakHole::ListArchive() {
-  engine::ArchiveInput in;
+  ArchiveInput in;
   if (!in.Open(ArchiveFile)) {
-    ReportArchiveWarning(ArchiveFile, "0", engine::msg::ReadError);
+    ReportArchiveWarning(ArchiveFile, "0", msg::ReadError);
     return;
   }
   int64_t pos = ArchiveStart > 1 ? ArchiveStart - 1 : 0;
   int count = 0;
   for (;;) {
     BhHeader h;
-    const BhRead r = engine::ReadBhHeader(in, pos, h);
+    const BhRead r = ReadBhHeader(in, pos, h);
     if (r == BhRead::NotHeader) break;
-    if (r == BhRead::NameCut) RaiseArchiveError(ArchiveFile, engine::msg::ReadError);
+    if (r == BhRead::NameCut) RaiseArchiveError(ArchiveFile, msg::ReadError);
     // Valid or not, a header is followed by its packed data (an invalid one's name is not read).
-    pos += static_cast<int64_t>(engine::kBhHeaderSize) + (r == BhRead::Ok ? h.nameLength : 0) + h.packedSize;
+    pos += static_cast<int64_t>(r == BhRead::Ok ? h.NextOffset() : kBhHeaderSize + uint64_t{h.packedSize});
     if (r != BhRead::Ok) continue;
     // The name becomes a file mask of the next run: it may not reach outside the
     // folder it is searched in.
-    const std::string confined = engine::ConfineStoredName(h.name);
+    const std::string confined = ConfineStoredName(h.name);
     if (confined.empty()) continue;
-    FileName = StoreDirs ? engine::AddBackslash(SearchFolder()) + confined : confined;
+    FileName = StoreDirs ? AddBackslash(SearchFolder()) + confined : confined;
     if (!OnRead) {
-      ReportArchiveWarning(ArchiveFile, "0", engine::msg::NoOnGetFiles);
+      ReportArchiveWarning(ArchiveFile, "0", msg::NoOnGetFiles);
       return;
     }
     VersionMadeBy = h.versionMadeBy;
-    FileDate = h.dosDateTime > 0 ? engine::DosToDateTime(h.dosDateTime) : 0;
+    FileDate = h.dosDateTime > 0 ? DosToDateTime(h.dosDateTime) : 0;
     VersionNeeded = h.versionNeeded;
     CRC = h.crc32;
     MethodName = GetMethodName(h.method);
@@ -63,4 +62,4 @@ void TBlakHole::ListArchive() {
   }
 }
 
-}  // namespace viewer
+}  // namespace engine

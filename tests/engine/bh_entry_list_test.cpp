@@ -1,5 +1,6 @@
-// The viewer's BH entry lister over archives our writer made and hand-made ones.
-#include "viewer/bh_entry_lister.h"
+// The BH writer's entry walk (how Parcelpeek re-reads a BH archive) over archives our writer
+// made and hand-made ones.
+#include "engine/formats/bh/blak_hole.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct Listing {
   std::vector<int> codes;
 };
 
-Listing List(viewer::TBlakHole& bh, bool withHandler = true) {
+Listing List(engine::TBlakHole& bh, bool withHandler = true) {
   Listing out;
   bh.OnError = [&](engine::TAwkMain*, const std::string&, const std::string&, int code) {
     out.codes.push_back(code);
@@ -47,7 +48,7 @@ Listing List(viewer::TBlakHole& bh, bool withHandler = true) {
 }
 
 Listing ListFile(const std::string& path, bool withHandler = true) {
-  viewer::TBlakHole bh;
+  engine::TBlakHole bh;
   bh.SetArchiveFile(path);
   EXPECT_EQ(bh.GetArchiveFile(), path);
   return List(bh, withHandler);
@@ -62,7 +63,7 @@ TEST(BhEntryLister, EntriesWrittenByTheWriter) {
   uint32_t x = 7;
   for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
   WriteFile(dir / "noise.bin", noise);
-  viewer::TBlakHole bh;
+  engine::TBlakHole bh;
   bh.SetArchiveFile(dir / "out.bh");
   bh.SetDefaultDir(dir.path().string());
   bh.FileSpec = {"*.*"};
@@ -146,7 +147,7 @@ TEST(BhEntryLister, NamesStayInsideTheSearchFolder) {
   EXPECT_EQ(names, (std::vector<std::string>{"etc/passwd", "abs/x.txt", "root/y.txt", "a/b.txt", "ok.txt"}));
 
   // With StoreDirs the names go below the folder searched last.
-  viewer::TBlakHole bh;
+  engine::TBlakHole bh;
   bh.SetDefaultDir(dir.path().string());
   bh.SetArchiveFile(dir / "none.bh");
   bh.FileSpec = {"*.none"};
@@ -191,7 +192,7 @@ TEST(BhEntryLister, WalkEndsAndFailures) {
 
   // A name cut short raises 25135 after reporting it.
   WriteFile(dir / "cut.bh", archive.substr(0, 37 + 3));
-  viewer::TBlakHole bh;
+  engine::TBlakHole bh;
   bh.SetArchiveFile(dir / "cut.bh");
   bh.OnRead = [](engine::TAwkMain*, int) {};
   std::vector<int> codes;
