@@ -64,13 +64,8 @@ public:
         bh_.RecurseDirs = job.Recurse;
         bh_.ExactNames = false;
         bh_.Switch = engine::TSwitch::swAdd;
-        z_.IncludeList.clear();
-        z_.IncludeFilterOn = false;
-        if (job.IncludeText != "*.*") {
-            for (const std::string& w : JobWords(z_.FParse1, job.IncludeText))
-                z_.IncludeList.push_back(Upper(w));
-            z_.IncludeFilterOn = true;
-        }
+        z_.IncludeFilterOn = job.IncludeText != "*.*";
+        z_.IncludeList = z_.IncludeFilterOn ? UpperJobWords(z_.FParse1, job.IncludeText) : std::vector<std::string>();
         z_.FolderAdded = false;
         bh_.FileSpec.clear();
         for (const std::string& path : job.Paths) {

@@ -7,6 +7,7 @@
 #include "engine/core/shared_routines.h"
 #include "operations/word_parser.h"
 #include "operations/xb_compat.h"
+#include "operations/xb_string.h"
 #include "platform/file_scan.h"
 
 std::vector<std::string> JobWords(TFParse& parser, const std::string& text)
@@ -19,6 +20,14 @@ std::vector<std::string> JobWords(TFParse& parser, const std::string& text)
             words.push_back(w);
         first = false;
     }
+    return words;
+}
+
+std::vector<std::string> UpperJobWords(TFParse& parser, const std::string& text)
+{
+    std::vector<std::string> words = JobWords(parser, text);
+    for (std::string& w : words)
+        w = Upper(w);
     return words;
 }
 

@@ -65,6 +65,8 @@ std::unique_ptr<TJobWriter> MakeBhWriter(TZipper& zipper);
 
 // The words of a text as the job parser splits them, a first "*.*" dropped.
 std::vector<std::string> JobWords(TFParse& parser, const std::string& text);
+// Those words upper-cased, as the engines' file checks compare names.
+std::vector<std::string> UpperJobWords(TFParse& parser, const std::string& text);
 // The files a folder scan finds for a job: once per spec (once with "*.*" without specs), down
 // the sub-folders with `recurse`, none older than `fileAge` days (-1: any age), and none whose
 // lower-cased extension occurs in the lower-cased `exclude` text.

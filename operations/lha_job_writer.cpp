@@ -39,18 +39,10 @@ public:
     {
         lha_.StorePath = job.UsePaths;
         // The filters the file check applies.
-        z_.IncludeList.clear();
-        z_.IncludeFilterOn = false;
-        if (job.IncludeText != "*.*") {
-            for (const std::string& w : JobWords(z_.FParse1, job.IncludeText))
-                z_.IncludeList.push_back(Upper(w));
-            z_.IncludeFilterOn = true;
-        }
-        z_.ExcludeList.clear();
+        z_.IncludeFilterOn = job.IncludeText != "*.*";
+        z_.IncludeList = z_.IncludeFilterOn ? UpperJobWords(z_.FParse1, job.IncludeText) : std::vector<std::string>();
         z_.ExcludeFilterOn = !job.ExcludeText.empty();
-        if (z_.ExcludeFilterOn)
-            for (const std::string& w : JobWords(z_.FParse1, job.ExcludeText))
-                z_.ExcludeList.push_back(Upper(w));
+        z_.ExcludeList = z_.ExcludeFilterOn ? UpperJobWords(z_.FParse1, job.ExcludeText) : std::vector<std::string>();
         z_.exactDelete_ = false;
         lha_.FilesToProcess.clear();
         for (const std::string& path : job.Paths) {
