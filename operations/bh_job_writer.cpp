@@ -1,4 +1,4 @@
-// A Bh job through the BH writer. The folders are scanned once per include spec; a refresh or
+// A Bh job through the BH writer. The folders are scanned once per include mask; a refresh or
 // update works on a copy of the archive, since the writer keeps what a cancelled run wrote.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -9,16 +9,16 @@
 
 // Which entries come out.
 struct TExtractSelection {
-    int Mode = 0;                    // as SelectEntries was asked: 0 rows, 1 all, 2 masks, 3 one spec
-    std::vector<std::string> Specs;  // the file specifications, walked in this order
-    // The leading specs that are chosen rows: the engine takes them in one walk when there are
+    int Mode = 0;                    // as SelectEntries was asked: 0 rows, 1 all, 2 masks, 3 one mask
+    std::vector<std::string> Specs;  // the file masks, walked in this order
+    // The leading masks that are chosen rows: the engine takes them in one walk when there are
     // several.
     std::size_t RowSpecs = 0;
     // The chosen rows' stored paths (upper-cased) and their file names as they will be written:
     // a same-named entry of another folder never takes a chosen row's place.
     std::unordered_set<std::string> Paths;
     std::unordered_set<std::string> Names;
-    // Exactly the entries of these stored paths (upper-cased), whatever the specs match.
+    // Exactly the entries of these stored paths (upper-cased), whatever the masks match.
     bool Exact = false;
     std::unordered_set<std::string> ExactPaths;
 };

@@ -18,7 +18,7 @@ struct TJobDescription {
     std::string Archive;                    // as SetArchive derived it from the name given
     std::vector<std::string> Paths;         // as given to AddPath, in order
     std::vector<std::string> Comments;      // paired with Paths by position
-    std::string IncludeText;                // blank-separated specs, as the caller passed them
+    std::string IncludeText;                // blank-separated masks, as the caller passed them
     std::string ExcludeText;
     bool DateFilterOn = false;
     std::string ModifiedSince = "01/01/80";  // "mm/dd/yy"; "01/01/80" is no filter

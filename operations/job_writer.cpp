@@ -55,7 +55,7 @@ int JobFileAge(const TJobDescription& job)
 }
 
 std::vector<std::string> ScanForJob(platform::TFileScan& scan, const std::string& folder, bool recurse, int fileAge,
-                                    const std::vector<std::string>& specs, const std::string& exclude)
+                                    const std::vector<std::string>& masks, const std::string& exclude)
 {
     scan.Directory = QString::fromStdString(folder);
     scan.IncSubDir = recurse;
@@ -63,8 +63,8 @@ std::vector<std::string> ScanForJob(platform::TFileScan& scan, const std::string
     scan.FileAgeComp = platform::TFileScan::AgeComp::LessOrEqual;
     const std::string lowerExclude = LowerText(exclude);
     std::vector<std::string> found;
-    for (const std::string& spec : specs.empty() ? std::vector<std::string>{"*.*"} : specs) {
-        scan.FileSpecs = QString::fromStdString(spec);
+    for (const std::string& mask : masks.empty() ? std::vector<std::string>{"*.*"} : masks) {
+        scan.FileSpecs = QString::fromStdString(mask);
         scan.Execute();
         for (const QString& f : scan.Files())
             if (!ContainsText(lowerExclude, LowerExtension(f.toStdString())))

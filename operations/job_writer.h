@@ -67,11 +67,11 @@ std::unique_ptr<TJobWriter> MakeBhWriter(TZipper& zipper);
 std::vector<std::string> JobWords(TFParse& parser, const std::string& text);
 // Those words upper-cased, as the engines' file checks compare names.
 std::vector<std::string> UpperJobWords(TFParse& parser, const std::string& text);
-// The files a folder scan finds for a job: once per spec (once with "*.*" without specs), down
+// The files a folder scan finds for a job: once per mask (once with "*.*" without masks), down
 // the sub-folders with `recurse`, none older than `fileAge` days (-1: any age), and none whose
 // lower-cased extension occurs in the lower-cased `exclude` text.
 std::vector<std::string> ScanForJob(platform::TFileScan& scan, const std::string& folder, bool recurse, int fileAge,
-                                    const std::vector<std::string>& specs, const std::string& exclude);
+                                    const std::vector<std::string>& masks, const std::string& exclude);
 // The job's date filter as a scan's age in days: from its date to today; -1 without one.
 int JobFileAge(const TJobDescription& job);
 // The extension of a path's file name from its last ".", with the dot, lower-cased.

@@ -113,7 +113,7 @@ public:
         ExtractSpecs = list;
         chosen_ = TExtractSelection();
     }
-    // The entries SelectEntries(mode, specs) would choose, as a value; the controller's own
+    // The entries SelectEntries(mode, masks) would choose, as a value; the controller's own
     // selection stays as it is.
     TExtractSelection SelectionOf(int mode, const std::string& specs);
     // The request the setters describe: the selection, OverwriteMode and Silent chosen last.

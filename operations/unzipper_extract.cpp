@@ -115,7 +115,7 @@ TExtractRequest TUnzipper::RequestFor(bool useStoredFolders, const std::string& 
     request.Selection = chosen_;
     request.Selection.Mode = SelectionMode;
     request.Selection.Specs = ExtractSpecs;
-    // Rows chosen before the list of specs was replaced no longer lead it.
+    // Rows chosen before the list of masks was replaced no longer lead it.
     if (request.Selection.RowSpecs > ExtractSpecs.size())
         request.Selection.RowSpecs = 0;
     request.Target = target;
