@@ -38,12 +38,12 @@ run: programs
 
 # Every unit test, fuzz-corpus replay and tool check runs in the sanitizer build; the
 # walk-throughs (the real programs under Xvfb, label `walkthrough`) run in the optimised build,
-# of which only the programs are built. A test that hangs fails after TEST_TIMEOUT seconds
-# unless it sets its own limit. The last line is CTest's summary.
+# of which only the programs are built, beside the sanitizer build's compile and tests
+# (scripts/test.sh). A test that hangs fails after TEST_TIMEOUT seconds unless it sets its own
+# limit. The last line is CTest's summary.
 TEST_TIMEOUT ?= 600
-test: programs asan
-	@ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --timeout $(TEST_TIMEOUT) -LE walkthrough --output-on-failure
-	@ctest --test-dir $(BUILD) -j $(JOBS) --timeout $(TEST_TIMEOUT) -L walkthrough --output-on-failure
+test: deps
+	@scripts/test.sh $(JOBS) $(BUILD) $(ASAN_BUILD) $(TEST_TIMEOUT)
 
 bench: build
 	@scripts/bench.sh $(BUILD)
