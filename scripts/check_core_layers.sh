@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the core libraries of platform/ and operations/ stay on Qt Core: none of their
-# files includes a Qt header from outside QtCore (Gui, Widgets, Network, DBus ...) or one of our
-# headers that is not itself in a core library (the dialogs, forms and widgets).
+# Checks that the core libraries (the folders platform/core/ and operations/core/) stay on Qt
+# Core: none of their files includes a Qt header from outside QtCore (Gui, Widgets, Network,
+# DBus ...) or one of our headers that is not itself in a core library (platform/desktop/,
+# operations/forms/, explorer/, viewer/).
 # Usage: check_core_layers.sh SOURCE_ROOT QT_INCLUDE_DIRS SOURCES_LIST...
 #   QT_INCLUDE_DIRS: Qt Core's include folders joined with ":" (the one named QtCore is used);
 #   SOURCES_LIST: files naming one source or header of a core library per line.

@@ -2,7 +2,8 @@
 # Checks that the include arrows point one way. Usage: check_includes.sh SOURCE_ROOT
 #
 # Between subsystems: engine and encoder use the standard library only (no Qt); platform knows
-# nothing of operations; nothing includes explorer/ or viewer/ but themselves.
+# nothing of operations; nothing includes explorer/ or viewer/ but themselves. (That the core/
+# folders of platform/ and operations/ stay on Qt Core is check_core_layers.sh's business.)
 # Inside the engine, a file may include its own unit and the layers below it:
 #   base (engine/*.h: types, CRC, messages) < core, match < codec < formats/X < detect
 #   < lister, sfx < the format table (engine/format_table.*)

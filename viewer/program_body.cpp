@@ -16,14 +16,14 @@
 #include <exception>
 #include <memory>
 
-#include "operations/script_log.h"
-#include "operations/status_form.h"
-#include "operations/unzipper.h"
-#include "operations/xb_string.h"
-#include "operations/zipper.h"
-#include "platform/stop_signals.h"
-#include "platform/ui_service.h"
-#include "platform/work_folders.h"
+#include "operations/forms/script_log.h"
+#include "operations/forms/status_form.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/xb_string.h"
+#include "operations/core/zipper.h"
+#include "platform/core/stop_signals.h"
+#include "platform/core/ui_service.h"
+#include "platform/core/work_folders.h"
 #include "viewer/viewer_names.h"
 #include "viewer/viewer_window.h"
 

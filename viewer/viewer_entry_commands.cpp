@@ -7,14 +7,14 @@
 #include <QDir>
 #include <QTreeView>
 
-#include "operations/archive_contents_model.h"
-#include "operations/archive_names.h"
-#include "operations/executable_guard.h"
-#include "operations/extract_dialog.h"
-#include "operations/private_copy.h"
-#include "operations/unzipper.h"
-#include "platform/launcher.h"
-#include "platform/ui_service.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/executable_guard.h"
+#include "operations/forms/extract_dialog.h"
+#include "operations/core/private_copy.h"
+#include "operations/core/unzipper.h"
+#include "platform/desktop/launcher.h"
+#include "platform/core/ui_service.h"
 #include "viewer/viewer_window.h"
 
 namespace Peekwindow {

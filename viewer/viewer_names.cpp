@@ -1,6 +1,6 @@
 #include "viewer/viewer_names.h"
 
-#include "operations/archive_names.h"
+#include "operations/core/archive_names.h"
 
 namespace Peekwindow {
 

@@ -24,20 +24,20 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "operations/archive_contents_model.h"
-#include "operations/dropped_files.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/fallback_icons.h"
-#include "operations/unzipper.h"
-#include "platform/folder_watcher.h"
-#include "platform/launcher.h"
-#include "platform/mru_file_list.h"
-#include "platform/recent_documents.h"
-#include "platform/settings_store.h"
-#include "platform/ui_service.h"
-#include "platform/work_folders.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/dropped_files.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/forms/fallback_icons.h"
+#include "operations/core/unzipper.h"
+#include "platform/core/folder_watcher.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/mru_file_list.h"
+#include "platform/desktop/recent_documents.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/ui_service.h"
+#include "platform/core/work_folders.h"
 #include "viewer/viewer_busy_cursor.h"
-#include "platform/help_file.h"
+#include "platform/desktop/help_file.h"
 
 namespace Peekwindow {
 

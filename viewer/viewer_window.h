@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "operations/unzipper_host.h"
-#include "operations/zipper_host.h"
+#include "operations/core/unzipper_host.h"
+#include "operations/core/zipper_host.h"
 
 class QToolButton;
 class QTreeView;

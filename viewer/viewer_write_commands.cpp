@@ -4,14 +4,14 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "operations/archive_comment.h"
-#include "operations/archive_formats.h"
-#include "operations/comment_dialog.h"
-#include "operations/new_archive_dialog.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/mru_file_list.h"
-#include "platform/ui_service.h"
+#include "operations/forms/archive_comment.h"
+#include "operations/core/archive_formats.h"
+#include "operations/forms/comment_dialog.h"
+#include "operations/forms/new_archive_dialog.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/desktop/mru_file_list.h"
+#include "platform/core/ui_service.h"
 #include "viewer/viewer_busy_cursor.h"
 #include "viewer/viewer_window.h"
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
-#include "explorer/explorer_window.h"
-#include "operations/archive_contents_model.h"
-#include "operations/extract_dialog.h"
-#include "operations/radio_group.h"
-#include "operations/unzipper.h"
-#include "platform/scripted_ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/forms/extract_dialog.h"
+#include "operations/forms/radio_group.h"
+#include "operations/core/unzipper.h"
+#include "platform/desktop/scripted_ui_service.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 // the whole `7zz l` run on the same file, rounds interleaved; plus the longest gap between two
 // turns of the event loop while the window lists (how long the window stops answering).
 #include "bench/list/stored_zip.h"
-#include "explorer/explorer_window.h"
-#include "operations/archive_contents_model.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/archive_contents_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "operations/archive_contents_model.h"
-#include "operations/unzipper.h"
-#include "platform/scripted_ui_service.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/unzipper.h"
+#include "platform/desktop/scripted_ui_service.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // Adding to archives from the explorer: Add (the New archive dialog in its add mode), New, and
 // Quick add of the folder list's selection or the tree's folder.
-#include "explorer/busy_cursor.h"
+#include "explorer/window/busy_cursor.h"
 #include "explorer/commands/job_format.h"
-#include "explorer/explorer_job_host.h"
-#include "explorer/explorer_window.h"
-#include "operations/activity_gate.h"
-#include "operations/archive_names.h"
-#include "operations/archive_writable.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/new_archive_dialog.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/drive_map.h"
-#include "platform/ui_service.h"
+#include "explorer/host/explorer_job_host.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/activity_gate.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/archive_writable.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/forms/new_archive_dialog.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/drive_map.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 #include <QDir>

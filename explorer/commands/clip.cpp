@@ -1,15 +1,15 @@
 // Cut, copy and paste of entries between archives. The clip keeps its copies in a private
 // folder of the Temp folder of its own (so a View or a later cut of the same name never
 // overwrites them) until a paste adds them to the open archive through the job controller.
-#include "explorer/explorer_window.h"
+#include "explorer/window/explorer_window.h"
 
 #include "engine/core/shared_routines.h"
-#include "operations/archive_contents_model.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/ui_service.h"
-#include "platform/work_folders.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ui_service.h"
+#include "platform/core/work_folders.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The comment of the open ZIP archive: its address and text through the comment dialog.
-#include "explorer/explorer_window.h"
-#include "operations/activity_gate.h"
-#include "operations/archive_comment.h"
-#include "operations/comment_dialog.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/activity_gate.h"
+#include "operations/forms/archive_comment.h"
+#include "operations/forms/comment_dialog.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
 
 void TExplorer2::Addacomment1Click()
 {

@@ -1,14 +1,14 @@
 // Deleting entries from the open archive through the delete dialog.
 #include "explorer/commands/job_format.h"
-#include "explorer/explorer_window.h"
-#include "operations/activity_gate.h"
-#include "operations/archive_contents_model.h"
-#include "operations/archive_writable.h"
-#include "operations/delete_dialog.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/activity_gate.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/archive_writable.h"
+#include "operations/forms/delete_dialog.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ui_service.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>

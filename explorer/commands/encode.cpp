@@ -1,13 +1,13 @@
 // Encoding a file of the folder list for mail (UUencode, Base64, quoted-printable) and decoding
 // an encoded file back, through the window's encoder NetCode1.
-#include "explorer/explorer_window.h"
+#include "explorer/window/explorer_window.h"
 
 #include "encoder/net_code.h"
 #include "engine/core/file_stream.h"
 #include "engine/core/replace_file.h"
-#include "operations/unzipper.h"
-#include "platform/settings_store.h"
-#include "platform/ui_service.h"
+#include "operations/core/unzipper.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 #include <QApplication>

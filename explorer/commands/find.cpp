@@ -1,14 +1,14 @@
 // Find file: the archives that the last archives dialog found (the found-archives list, one row
 // per archive, its path in the second column) are listed in turn through the archive filter
 // until one holds files that fit; Continue goes on from there.
-#include "explorer/explorer_window.h"
+#include "explorer/window/explorer_window.h"
 
 #include "explorer/commands/find_state.h"
-#include "explorer/find_file_dialog.h"
-#include "operations/archive_contents_model.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/unzipper.h"
-#include "platform/ui_service.h"
+#include "explorer/forms/find_file_dialog.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/core/unzipper.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 #include <QApplication>

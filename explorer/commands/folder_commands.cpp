@@ -2,14 +2,14 @@
 // to the trash, properties, find, refresh; they act on the folder list's selection, else on the
 // tree's folder.
 #include "engine/messages.h"
-#include "explorer/explorer_window.h"
-#include "explorer/item_properties_form.h"
-#include "platform/file_manager.h"
-#include "platform/file_operation.h"
-#include "platform/launcher.h"
-#include "platform/mount_table.h"
-#include "platform/ui_service.h"
-#include "platform/work_folders.h"
+#include "explorer/window/explorer_window.h"
+#include "explorer/forms/item_properties_form.h"
+#include "platform/desktop/file_manager.h"
+#include "platform/core/file_operation.h"
+#include "platform/desktop/launcher.h"
+#include "platform/core/mount_table.h"
+#include "platform/core/ui_service.h"
+#include "platform/core/work_folders.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,21 +1,21 @@
 // Bringing the open archive up to date from its sources: Refresh (newer copies of the entries it
 // holds) and Update (newer and new files). An archive with a definition beside it is rebuilt
 // from that; otherwise its sources are looked for where its entries say they came from.
-#include "explorer/busy_cursor.h"
+#include "explorer/window/busy_cursor.h"
 #include "explorer/commands/job_format.h"
-#include "explorer/explorer_job_host.h"
-#include "explorer/explorer_window.h"
+#include "explorer/host/explorer_job_host.h"
+#include "explorer/window/explorer_window.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
-#include "operations/activity_gate.h"
-#include "operations/archive_contents_model.h"
-#include "operations/archive_names.h"
-#include "operations/archive_writable.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/drive_map.h"
-#include "platform/name_lookup.h"
-#include "platform/ui_service.h"
+#include "operations/core/activity_gate.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/archive_writable.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/drive_map.h"
+#include "platform/core/name_lookup.h"
+#include "platform/core/ui_service.h"
 
 #include <QDir>
 

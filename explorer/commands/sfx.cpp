@@ -1,12 +1,12 @@
 // Self-extracting archives: Make Self Exe joins the stub program of the archive's kind with the
 // archive; back to native format turns a self-extracting archive into a plain one.
-#include "explorer/explorer_window.h"
+#include "explorer/window/explorer_window.h"
 
-#include "operations/archive_names.h"
-#include "operations/join_files.h"
-#include "operations/unzipper.h"
-#include "operations/xb_compat.h"
-#include "platform/ui_service.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/join_files.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/xb_compat.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 #include <QFileInfo>

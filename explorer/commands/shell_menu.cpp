@@ -1,8 +1,8 @@
 // View > "Shell context menu": the file-manager verbs switched on and off from the window.
-#include "explorer/explorer_window.h"
-#include "explorer/shell_integration.h"
-#include "explorer/shell_registration.h"
-#include "platform/ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "explorer/host/shell_integration.h"
+#include "explorer/host/shell_registration.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 

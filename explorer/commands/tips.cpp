@@ -1,8 +1,8 @@
 // The tip of the day on demand (Help > Tips) and the dialog it shares with the start-up.
-#include "explorer/explorer_window.h"
-#include "explorer/tip_of_the_day.h"
-#include "operations/script_log.h"
-#include "platform/ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "explorer/forms/tip_of_the_day.h"
+#include "operations/forms/script_log.h"
+#include "platform/core/ui_service.h"
 
 #include <QRandomGenerator>
 

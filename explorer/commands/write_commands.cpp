@@ -1,10 +1,10 @@
 // The explorer's commands that write archives: their wiring and what they share.
 #include "explorer/commands/job_format.h"
-#include "explorer/explorer_window.h"
-#include "explorer/filter_dialog.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "explorer/forms/filter_dialog.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ui_service.h"
 
 #include <QAction>
 #include <QFileSystemModel>

@@ -16,8 +16,8 @@ cases=(
   "engine/lister/walk_zip.cpp|engine/formats/zip/unzip.h|bad"
   "engine/detect/detect.cpp|engine/format_table.h|bad"
   "engine/odd/thing.cpp|engine/core/entry_io.h|bad"
-  "platform/ziplib/zip.cpp|operations/zipper.h|bad"
-  "operations/unzipper.cpp|explorer/explorer_window.h|bad"
+  "platform/ziplib/zip.cpp|operations/core/zipper.h|bad"
+  "operations/core/unzipper.cpp|explorer/window/explorer_window.h|bad"
   "encoder/net_code.cpp|<QString>|bad"
   "engine/codec/inflate.cpp|engine/core/entry_io.h|ok"
   "engine/formats/bh/unbh.cpp|engine/codec/zip_password.h|ok"
@@ -25,7 +25,7 @@ cases=(
   "engine/sfx/convert.cpp|engine/detect/detect.h|ok"
   "engine/format_table.cpp|engine/formats/zip/unzip.h|ok"
   "engine/core/entry_sink.cpp|engine/crc.h|ok"
-  "explorer/window.cpp|operations/unzipper.h|ok"
+  "explorer/window/views.cpp|operations/core/unzipper.h|ok"
   "encoder/streams/c_file_stream.h|engine/core/pending_file.h|ok"
 )
 for c in "${cases[@]}"; do

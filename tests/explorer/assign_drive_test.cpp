@@ -1,8 +1,8 @@
 // The assign-drive dialog over an injected mount table: a disk once at D: (remembered, no longer
 // mounted) now mounted as E:, an optical disc at F:.
-#include "explorer/assign_drive_form.h"
-#include "explorer/host_form.h"
-#include "explorer/shell_integration.h"
+#include "explorer/forms/assign_drive_form.h"
+#include "explorer/host/host_form.h"
+#include "explorer/host/shell_integration.h"
 #include "recording_explorer.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include "platform/settings_key.h"
-#include "platform/ini_file.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_store.h"
-#include "platform/work_folders.h"
+#include "platform/core/settings_key.h"
+#include "platform/core/ini_file.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/work_folders.h"
 #include "test_env.h"
 #include "tests/builders/own_mount_namespace.h"
 

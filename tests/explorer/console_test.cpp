@@ -1,6 +1,6 @@
 // The command console driven by typed lines, offscreen, with scripted answers; archives are
 // checked with unzip and zipinfo.
-#include "explorer/console_form.h"
+#include "explorer/forms/console_form.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -19,11 +19,11 @@
 #include <QUrl>
 #include <random>
 
-#include "explorer/host_form.h"
-#include "platform/settings_key.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_store.h"
-#include "platform/work_folders.h"
+#include "explorer/host/host_form.h"
+#include "platform/core/settings_key.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/work_folders.h"
 #include "recording_explorer.h"
 #include "tests/builders/own_mount_namespace.h"
 #include "test_env.h"

@@ -1,4 +1,4 @@
-#include "explorer/host_form.h"
+#include "explorer/host/host_form.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-#include "explorer/program_body.h"
-#include "platform/settings_key.h"
-#include "explorer/shell_integration.h"
-#include "platform/launcher.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_store.h"
-#include "platform/work_folders.h"
+#include "explorer/host/program_body.h"
+#include "platform/core/settings_key.h"
+#include "explorer/host/shell_integration.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/work_folders.h"
 #include "recording_explorer.h"
 #include "test_env.h"
 

@@ -10,15 +10,15 @@
 
 #include <map>
 
-#include "explorer/favorites_scheduler.h"
-#include "explorer/host_form.h"
-#include "explorer/system_hot_keys.h"
-#include "operations/new_archive_dialog.h"
-#include "operations/status_form.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_key.h"
-#include "platform/sys_hot_key.h"
-#include "platform/work_folders.h"
+#include "explorer/host/favorites_scheduler.h"
+#include "explorer/host/host_form.h"
+#include "explorer/host/system_hot_keys.h"
+#include "operations/forms/new_archive_dialog.h"
+#include "operations/forms/status_form.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_key.h"
+#include "platform/desktop/sys_hot_key.h"
+#include "platform/core/work_folders.h"
 #include "recording_explorer.h"
 #include "test_env.h"
 

@@ -1,5 +1,5 @@
 // The last-archives dialog over folders made by the test, and the explorer's found view.
-#include "explorer/last_archives_form.h"
+#include "explorer/forms/last_archives_form.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -15,8 +15,8 @@
 #include <QTreeView>
 #include <optional>
 
-#include "explorer/explorer_window.h"
-#include "platform/scripted_ui_service.h"
+#include "explorer/window/explorer_window.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 #include "tests/builders/own_mount_namespace.h"
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "explorer/explorer_link.h"
+#include "explorer/host/explorer_link.h"
 
 // An explorer window that records what the host asks of it. OpenArchive takes names ending in
 // ".zip" (any case) as archives.

@@ -1,6 +1,6 @@
 // The favourites scheduler: schedule times, the tick's slots under a test clock, which
 // favourites are due, and real rebuilds judged by the peer tools, with the log of what failed.
-#include "explorer/favorites_scheduler.h"
+#include "explorer/host/favorites_scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,18 @@
 #include <array>
 #include <stdexcept>
 
-#include "explorer/host_form.h"
-#include "explorer/schedule_times.h"
+#include "explorer/host/host_form.h"
+#include "explorer/host/schedule_times.h"
 #include "engine/lister/arc_lister.h"
-#include "operations/status_form.h"
-#include "operations/unzipper.h"
-#include "operations/xb_compat.h"
-#include "operations/zipper.h"
-#include "platform/ini_file.h"
-#include "platform/launcher.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_key.h"
-#include "platform/work_folders.h"
+#include "operations/forms/status_form.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/xb_compat.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ini_file.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_key.h"
+#include "platform/core/work_folders.h"
 #include "recording_explorer.h"
 #include "test_env.h"
 #include "tests/builders/shell.h"

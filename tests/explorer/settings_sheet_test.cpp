@@ -1,4 +1,4 @@
-#include "explorer/settings_sheet.h"
+#include "explorer/forms/settings_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@
 #include <functional>
 #include <variant>
 
-#include "explorer/host_form.h"
-#include "explorer/schedule_times.h"
-#include "explorer/shell_integration.h"
-#include "operations/browser_settings.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_key.h"
-#include "platform/settings_store.h"
+#include "explorer/host/host_form.h"
+#include "explorer/host/schedule_times.h"
+#include "explorer/host/shell_integration.h"
+#include "operations/core/browser_settings.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_key.h"
+#include "platform/core/settings_store.h"
 #include "recording_explorer.h"
 #include "test_env.h"
 

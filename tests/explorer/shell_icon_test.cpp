@@ -1,6 +1,6 @@
 // The icon "parcelon" that the menu entry, the file-manager actions and the autostart entry name
 // is installed in the user's hicolor icon theme with the menu entry, at the theme's sizes.
-#include "explorer/shell_integration.h"
+#include "explorer/host/shell_integration.h"
 
 #include <gtest/gtest.h>
 

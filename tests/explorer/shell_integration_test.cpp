@@ -1,4 +1,4 @@
-#include "explorer/shell_integration.h"
+#include "explorer/host/shell_integration.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "operations/job_definition.h"
-#include "platform/ini_file.h"
+#include "operations/core/job_definition.h"
+#include "platform/core/ini_file.h"
 
 using platform::TIniFile;
 

@@ -11,8 +11,8 @@
 
 #include <QFile>
 
-#include "platform/settings_file.h"
-#include "platform/settings_store.h"
+#include "platform/core/settings_file.h"
+#include "platform/core/settings_store.h"
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/components.h"
-#include "operations/activity_gate.h"
+#include "operations/core/activity_gate.h"
 
 using operations::ActivityGate;
 using operations::TActivity;

@@ -6,7 +6,7 @@
 
 #include "engine/format_table.h"
 #include "engine/lister/walker.h"
-#include "operations/archive_formats.h"
+#include "operations/core/archive_formats.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The comment dialog and the archive comment layout around it.
-#include "operations/archive_comment.h"
-#include "operations/comment_dialog.h"
+#include "operations/forms/archive_comment.h"
+#include "operations/forms/comment_dialog.h"
 
 #include "job_test_support.h"
 

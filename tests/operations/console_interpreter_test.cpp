@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "dialog_test_env.h"
-#include "operations/activity_gate.h"
-#include "operations/console_interpreter.h"
+#include "operations/core/activity_gate.h"
+#include "operations/core/console_interpreter.h"
 
 namespace {
 

@@ -15,24 +15,24 @@ cases=(
   "<QtWidgets/QDialog>|bad"
   "<QIcon>|bad"
   "<qwidget.h>|bad"
-  "\"operations/status_form.h\"|bad"
-  "\"explorer/explorer_window.h\"|bad"
+  "\"operations/forms/status_form.h\"|bad"
+  "\"explorer/window/explorer_window.h\"|bad"
   "<QString>|ok"
   "<QtCore/QObject>|ok"
   "<QAbstractItemModel>|ok"
   "<vector>|ok"
-  "\"operations/zipper_host.h\"|ok"
+  "\"operations/core/zipper_host.h\"|ok"
   "\"engine/core/components.h\"|ok"
   "\"platform/ziplib/zip_library.h\"|ok"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r inc want <<<"$c"
-  rm -rf "$tmp/tree" && mkdir -p "$tmp/tree/operations"
-  echo "#include $inc" >"$tmp/tree/operations/zipper.cpp"
-  : >"$tmp/tree/operations/zipper_host.h"
-  printf '%s\n' "$tmp/tree/operations/zipper.cpp" "$tmp/tree/operations/zipper_host.h" >"$tmp/core.sources"
+  rm -rf "$tmp/tree" && mkdir -p "$tmp/tree/operations/core"
+  echo "#include $inc" >"$tmp/tree/operations/core/zipper.cpp"
+  : >"$tmp/tree/operations/core/zipper_host.h"
+  printf '%s\n' "$tmp/tree/operations/core/zipper.cpp" "$tmp/tree/operations/core/zipper_host.h" >"$tmp/core.sources"
   out=$(bash "$checker" "$tmp/tree" "$qtdirs" "$tmp/core.sources"); rc=$?
-  if [[ $want == bad && ( $rc -ne 1 || $out != *"operations/zipper.cpp"* ) ]]; then
+  if [[ $want == bad && ( $rc -ne 1 || $out != *"operations/core/zipper.cpp"* ) ]]; then
     echo "FAIL: $inc was not reported (rc $rc)"; fail=1
   elif [[ $want == ok && ( $rc -ne 0 || -n $out ) ]]; then
     echo "FAIL: $inc was reported: $out"; fail=1

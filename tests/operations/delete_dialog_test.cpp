@@ -1,6 +1,6 @@
 // The delete dialog: exactly the chosen entries go, in every writable format; specifications
 // that stand for every entry delete nothing.
-#include "operations/delete_dialog.h"
+#include "operations/forms/delete_dialog.h"
 
 #include "job_test_support.h"
 

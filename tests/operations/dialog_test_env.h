@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/launcher.h"
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "qt_test_app.h"
 #include "tests/builders/shell_quote.h"
 #include "tests/builders/temp_folder.h"

@@ -1,6 +1,6 @@
 // The guard before opening a file that may run: which files count as programs, the question
 // (No by default), and private copies without exec bits.
-#include "operations/executable_guard.h"
+#include "operations/core/executable_guard.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "qt_test_app.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

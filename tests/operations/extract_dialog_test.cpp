@@ -1,6 +1,6 @@
 // TForm6, the Extract dialog: its controls and texts, the target history, the checks before a
 // run, clearing the extract folder, "Delete file after extraction" and "Keep the definition".
-#include "operations/extract_dialog.h"
+#include "operations/forms/extract_dialog.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,13 +26,13 @@
 #include <map>
 #include <optional>
 
-#include "operations/archive_names.h"
-#include "operations/radio_group.h"
-#include "operations/unzipper.h"
-#include "platform/ini_file.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_store.h"
-#include "platform/work_folders.h"
+#include "operations/core/archive_names.h"
+#include "operations/forms/radio_group.h"
+#include "operations/core/unzipper.h"
+#include "platform/core/ini_file.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_store.h"
+#include "platform/core/work_folders.h"
 #include "qt_test_app.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/formats/zip/unzip.h"
-#include "operations/status_form.h"
-#include "operations/xb_string.h"
+#include "operations/forms/status_form.h"
+#include "operations/core/xb_string.h"
 #include "unzipper_fixture.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/core/components.h"
 #include "engine/core/detection_hook.h"
 #include "engine/detect/detect.h"
-#include "operations/private_copy.h"
-#include "operations/xb_string.h"
+#include "operations/core/private_copy.h"
+#include "operations/core/xb_string.h"
 #include "unzipper_fixture.h"
 
 namespace {

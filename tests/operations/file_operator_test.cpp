@@ -1,6 +1,6 @@
-#include "operations/file_operator.h"
+#include "operations/core/file_operator.h"
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "qt_test_app.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

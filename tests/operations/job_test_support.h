@@ -1,9 +1,9 @@
 #pragma once
 // A job controller installed as the program's one, over settings that hold the first-run values
 // its jobs read, and the peers that judge what it writes.
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/settings_store.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/settings_store.h"
 
 #include "dialog_test_env.h"
 

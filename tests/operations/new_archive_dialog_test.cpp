@@ -1,7 +1,7 @@
 // The New archive dialog: its controls, the names it proposes and refuses, the selection, and the
 // archives its jobs write, judged by the peers.
-#include "operations/file_comment_dialog.h"
-#include "operations/new_archive_dialog.h"
+#include "operations/forms/file_comment_dialog.h"
+#include "operations/forms/new_archive_dialog.h"
 
 #include "job_test_support.h"
 

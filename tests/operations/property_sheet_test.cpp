@@ -1,10 +1,10 @@
 // The definition property sheet over definition files beside an archive and of favourites.
-#include "operations/property_sheet.h"
+#include "operations/forms/property_sheet.h"
 
-#include "operations/password_scramble.h"
-#include "operations/zipper.h"
-#include "platform/ini_file.h"
-#include "platform/work_folders.h"
+#include "operations/core/password_scramble.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/work_folders.h"
 
 #include "dialog_test_env.h"
 

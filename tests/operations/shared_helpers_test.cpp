@@ -1,10 +1,10 @@
-#include "operations/archive_names.h"
-#include "operations/browser_settings.h"
-#include "operations/join_files.h"
-#include "operations/password_scramble.h"
-#include "operations/zip_result.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/browser_settings.h"
+#include "operations/core/join_files.h"
+#include "operations/core/password_scramble.h"
+#include "operations/core/zip_result.h"
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 

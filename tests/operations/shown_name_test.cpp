@@ -1,6 +1,6 @@
 // Proper case is for showing names written wholly in capitals; any name with a small letter is
 // shown as stored (on a case-sensitive system another spelling names another file).
-#include "operations/shown_name.h"
+#include "operations/core/shown_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "operations/integer_list.h"
-#include "operations/xb_compat.h"
-#include "operations/xb_string.h"
+#include "operations/core/integer_list.h"
+#include "operations/core/xb_compat.h"
+#include "operations/core/xb_string.h"
 
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

@@ -1,9 +1,9 @@
 // The target folder history shared by the Extract and New archive dialogs.
-#include "operations/target_history.h"
+#include "operations/core/target_history.h"
 
 #include <sys/stat.h>
 
-#include "platform/settings_store.h"
+#include "platform/core/settings_store.h"
 
 #include "dialog_test_env.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "operations/unzipper.h"
-#include "platform/scripted_ui_service.h"
+#include "operations/core/unzipper.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "qt_test_app.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

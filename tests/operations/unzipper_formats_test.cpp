@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "operations/shown_name.h"
-#include "operations/status_form.h"
-#include "operations/xb_string.h"
+#include "operations/core/shown_name.h"
+#include "operations/forms/status_form.h"
+#include "operations/core/xb_string.h"
 #include "tests/builders/byte_writer.h"
 #include "tests/builders/sample_archives.h"
 #include "unzipper_fixture.h"

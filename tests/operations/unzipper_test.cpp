@@ -1,6 +1,6 @@
 // TUnzipper: listing peer-made archives into the contents model and extracting from them by
 // both roads, with the scripted UI service answering every question.
-#include "operations/unzipper.h"
+#include "operations/core/unzipper.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +14,10 @@
 #include <map>
 
 #include "engine/messages.h"
-#include "operations/ellipsis_panel.h"
-#include "operations/password_form.h"
-#include "operations/status_form.h"
-#include "operations/xb_string.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/forms/password_form.h"
+#include "operations/forms/status_form.h"
+#include "operations/core/xb_string.h"
 #include "unzipper_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "operations/ellipsis_panel.h"
-#include "operations/password_form.h"
-#include "operations/status_form.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/forms/password_form.h"
+#include "operations/forms/status_form.h"
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "qt_test_app.h"
 
 #include <gtest/gtest.h>
@@ -219,7 +219,7 @@ TEST_F(PasswordFormTest, ButtonsGiveOkAndCancel)
 
 }  // namespace
 
-#include "operations/archive_contents_model.h"
+#include "operations/core/archive_contents_model.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "operations/word_parser.h"
-#include "operations/word_parser_configs.h"
+#include "operations/core/word_parser.h"
+#include "operations/core/word_parser_configs.h"
 
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"

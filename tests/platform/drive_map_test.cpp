@@ -1,4 +1,4 @@
-#include "platform/drive_map.h"
+#include "platform/core/drive_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_operation.h"
+#include "platform/core/file_operation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 
 using namespace platform;

@@ -8,9 +8,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "platform/file_scan.h"
-#include "platform/name_lookup.h"
-#include "platform/shell_link.h"
+#include "platform/core/file_scan.h"
+#include "platform/core/name_lookup.h"
+#include "platform/core/shell_link.h"
 #include "test_env.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/folder_watcher.h"
+#include "platform/core/folder_watcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The help file: opened beside the programs at the section of a help context, F1 and the
 // caption's help button of a window with a context, a clear message when the file is missing,
 // and the desktop's browser given the section in the file's address.
-#include "platform/help_file.h"
+#include "platform/desktop/help_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "platform/launcher.h"
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 
 using namespace platform;

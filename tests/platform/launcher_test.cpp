@@ -1,4 +1,4 @@
-#include "platform/launcher.h"
+#include "platform/desktop/launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 
 using namespace platform;

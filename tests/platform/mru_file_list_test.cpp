@@ -1,11 +1,11 @@
-#include "platform/mru_file_list.h"
+#include "platform/desktop/mru_file_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
 
-#include "platform/reg_ini_file.h"
+#include "platform/core/reg_ini_file.h"
 #include "test_env.h"
 
 using namespace platform;

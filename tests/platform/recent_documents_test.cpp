@@ -1,6 +1,6 @@
 // The desktop's recently-used list as the windows leave it, read back with Python's XML parser
 // (an independent reader) under a private XDG_DATA_HOME.
-#include "platform/recent_documents.h"
+#include "platform/desktop/recent_documents.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

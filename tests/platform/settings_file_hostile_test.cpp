@@ -1,7 +1,7 @@
 // A settings path that names no plain file of a sane size (a device, a pipe with no writer, a
 // huge file) reads as no settings at once; the first write keeps it aside as ".damaged" (the
 // entry itself, so a link stays a link) and writes a fresh file.
-#include "platform/settings_store.h"
+#include "platform/core/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

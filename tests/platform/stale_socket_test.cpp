@@ -1,6 +1,6 @@
 // A copy ended by a signal leaves its local socket in the temporary folder; the next start
 // removes every such socket that nobody listens on, and leaves a live copy's socket alone.
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/ui_service.h"
+#include "platform/core/ui_service.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/qt_ui_service.h"
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/qt_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 
 using namespace platform;
 using Kind = ScriptedUiService::Kind;

@@ -1,4 +1,4 @@
-#include "platform/work_folders.h"
+#include "platform/core/work_folders.h"
 
 #include <gtest/gtest.h>
 

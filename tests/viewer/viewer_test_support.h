@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <string>
 
-#include "operations/archive_contents_model.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/launcher.h"
-#include "platform/scripted_ui_service.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"

@@ -15,10 +15,10 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "operations/extract_dialog.h"
-#include "operations/new_archive_dialog.h"
-#include "platform/mru_file_list.h"
-#include "platform/recent_documents.h"
+#include "operations/forms/extract_dialog.h"
+#include "operations/forms/new_archive_dialog.h"
+#include "platform/desktop/mru_file_list.h"
+#include "platform/desktop/recent_documents.h"
 #include "viewer_test_support.h"
 
 namespace {

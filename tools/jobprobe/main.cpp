@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "operations/archive_formats.h"
-#include "operations/unzipper.h"
-#include "operations/zipper.h"
-#include "platform/stop_signals.h"
-#include "platform/ui_service.h"
+#include "operations/core/archive_formats.h"
+#include "operations/core/unzipper.h"
+#include "operations/core/zipper.h"
+#include "platform/core/stop_signals.h"
+#include "platform/core/ui_service.h"
 
 namespace {
 

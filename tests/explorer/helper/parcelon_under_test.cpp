@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "explorer/program_body.h"
-#include "platform/scripted_ui_service.h"
+#include "explorer/host/program_body.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "../recording_explorer.h"
 
 namespace {

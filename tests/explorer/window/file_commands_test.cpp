@@ -2,10 +2,10 @@
 // list's commands (cut, copy, paste, delete, properties, find, refresh).
 #include "tests/explorer/window/navigation_window_fixture.h"
 
-#include "explorer/item_properties_form.h"
-#include "operations/property_sheet.h"
-#include "platform/ini_file.h"
-#include "platform/shell_link.h"
+#include "explorer/forms/item_properties_form.h"
+#include "operations/forms/property_sheet.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/shell_link.h"
 
 #include <QCheckBox>
 #include <QClipboard>

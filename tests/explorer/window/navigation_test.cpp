@@ -1,8 +1,8 @@
 // The explorer's folder history, folder list, folder filter, view styles, panes and special views.
 #include "tests/explorer/window/navigation_window_fixture.h"
 
-#include "explorer/filter_dialog.h"
-#include "platform/settings_store.h"
+#include "explorer/forms/filter_dialog.h"
+#include "platform/core/settings_store.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

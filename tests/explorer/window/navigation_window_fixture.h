@@ -1,13 +1,13 @@
 #pragma once
 // The explorer window offscreen with the scripted UI service, its own settings, work folders and
 // trash under one temporary folder, for the navigation, view and file-command tests.
-#include "explorer/explorer_window.h"
-#include "operations/archive_contents_model.h"
-#include "operations/ellipsis_panel.h"
-#include "platform/launcher.h"
-#include "platform/mru_file_list.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/work_folders.h"
+#include "explorer/window/explorer_window.h"
+#include "operations/core/archive_contents_model.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "platform/desktop/launcher.h"
+#include "platform/desktop/mru_file_list.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/work_folders.h"
 #include "tests/builders/scoped_env.h"
 #include "tests/builders/shell.h"
 #include "tests/builders/temp_folder.h"

@@ -1,9 +1,9 @@
 // The window's last commands: View > "Shell context menu", the toolbars' close buttons and names
 // edited in place in the folder list and the tree; and no command of the window falls through
 // to the answer that it is not available.
-#include "explorer/shell_integration.h"
-#include "platform/settings_key.h"
-#include "platform/settings_store.h"
+#include "explorer/host/shell_integration.h"
+#include "platform/core/settings_key.h"
+#include "platform/core/settings_store.h"
 #include "tests/explorer/window/navigation_window_fixture.h"
 
 #include <QApplication>

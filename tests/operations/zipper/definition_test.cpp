@@ -3,11 +3,11 @@
 // and definitions that point at files they do not describe.
 #include <filesystem>
 
-#include "operations/archive_names.h"
-#include "operations/password_scramble.h"
-#include "operations/unzipper.h"
-#include "platform/ini_file.h"
-#include "platform/work_folders.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/password_scramble.h"
+#include "operations/core/unzipper.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/work_folders.h"
 #include "zipper_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "operations/job_writer.h"
-#include "platform/ini_file.h"
+#include "operations/core/job_writer.h"
+#include "platform/core/ini_file.h"
 #include "zipper_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/settings_store.h"
+#include "platform/core/settings_store.h"
 #include "zipper_fixture.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "operations/zipper.h"
-#include "platform/scripted_ui_service.h"
-#include "platform/settings_key.h"
+#include "operations/core/zipper.h"
+#include "platform/desktop/scripted_ui_service.h"
+#include "platform/core/settings_key.h"
 #include "test_env.h"
 
 using platform::ScriptedUiService;

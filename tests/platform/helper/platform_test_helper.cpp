@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_system_model.h"
-#include "platform/settings_store.h"
-#include "platform/single_instance.h"
+#include "platform/desktop/file_system_model.h"
+#include "platform/core/settings_store.h"
+#include "platform/desktop/single_instance.h"
 
 // The model reads its folder in the background; the rows it shows once it has read it.
 // With "folders", the folder trees' model.

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "platform/scripted_ui_service.h"
+#include "platform/desktop/scripted_ui_service.h"
 #include "viewer/program_body.h"
 
 int main(int argc, char** argv)

@@ -1,0 +1,219 @@
+// A Bh job through the BH writer. The folders are scanned once per include mask; a refresh or
+// update works on a copy of the archive, since the writer keeps what a cancelled run wrote.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/core/date_time.h"
+#include "engine/core/dos_time.h"
+#include "engine/core/file_identity.h"
+#include "engine/core/shared_routines.h"
+#include "engine/lister/arc_lister.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/job_writer.h"
+#include "operations/core/run_windows.h"
+#include "operations/core/wait_cursor.h"
+#include "operations/core/xb_string.h"
+#include "operations/core/zip_result.h"
+#include "operations/core/zipper.h"
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The writer's own entry naming, for matching files with the entries they were stored as.
+struct BhEntryNames : engine::TBlakHole {
+    using TBlakHole::SetEntryName;
+};
+
+}  // namespace
+
+class TBhWriter : public TJobWriter {
+public:
+    explicit TBhWriter(TZipper& z) : z_(z), bh_(z.Bh) {}
+
+    void Reset() override
+    {
+        bh_.SetArchiveFile("");
+        bh_.FileSpec.clear();
+        bh_.ExactNames = false;
+        bh_.Switch = engine::TSwitch::swAdd;
+        bh_.Password.clear();
+    }
+
+    bool TakeArchive(const std::string& archive) override
+    {
+        try {
+            bh_.SetArchiveFile(archive);
+        } catch (const engine::E_RAISE&) {
+            // "Invalid directory" has been shown through BhError.
+        }
+        return !bh_.GetArchiveFile().empty();
+    }
+
+    bool WorksOnCopy() const override { return true; }
+
+    void Gather(const TJobDescription& job) override
+    {
+        bh_.StoreDirs = job.UsePaths;
+        bh_.RecurseDirs = job.Recurse;
+        bh_.ExactNames = false;
+        bh_.Switch = engine::TSwitch::swAdd;
+        z_.IncludeFilterOn = job.IncludeText != "*.*";
+        z_.IncludeList = z_.IncludeFilterOn ? UpperJobWords(z_.FParse1, job.IncludeText) : std::vector<std::string>();
+        z_.FolderAdded = false;
+        bh_.FileSpec.clear();
+        for (const std::string& path : job.Paths) {
+            if (!IsDirectory(path)) {
+                bh_.FileSpec.push_back(path);
+                continue;
+            }
+            z_.FolderAdded = true;
+            WaitCursor wait;
+            for (const std::string& f :
+                 ScanForJob(z_.Scan, path, job.Recurse, JobFileAge(job), z_.IncludeList, job.ExcludeText))
+                bh_.FileSpec.push_back(f);
+        }
+        // The job's own archive is never one of its sources, whatever its spelling.
+        std::erase_if(bh_.FileSpec, [&](const std::string& s) { return engine::SameFile(s, job.Archive); });
+    }
+
+    void Write(const TJobDescription& job, TJobRun& run) override
+    {
+        (void)job;
+        z_.bhFailures_ = 0;
+        const bool viewer = z_.Viewer();
+        const bool viewerListsFirst = viewer && bh_.FileSpec.empty() && run.kind != 1 && run.existed;
+        if (viewer && run.kind == 1) {
+            FreeStatusform();
+            run.result = 0;
+            run.completed = true;
+            return;
+        }
+        try {
+            bh_.SetArchiveFile(run.work);
+        } catch (const engine::E_RAISE&) {
+        }
+        if (viewerListsFirst) {
+            // Parcelpeek brings the archive's own entries up to date: their names come from a listing.
+            engine::TArcLister lister;
+            lister.FileSpec = "*.*";
+            lister.OnRead = [&](engine::TAwkMain*, int) { bh_.FileSpec.push_back(lister.FileName); };
+            try {
+                lister.SetArchiveFile(run.archive);
+                lister.ListArchive();
+            } catch (const std::exception&) {
+            }
+        }
+        // The writer never replaces an entry it holds: a refresh or update first takes out the
+        // entries whose files are newer (on the copy the run works on), and a refresh keeps only those.
+        if (!viewer && run.onCopy && !bh_.GetArchiveFile().empty())
+            PrepareRefresh(run.kind == 1);
+        bool tookNothing = bh_.FileSpec.empty();
+        if (!bh_.GetArchiveFile().empty() && !bh_.FileSpec.empty() && z_.bhFailures_ == 0) {
+            // Every line is a file the folder scans found, so the writer searches no sub-folders.
+            bh_.RecurseDirs = false;
+            z_.bhNothing_ = false;
+            bh_.ProcessArchive();
+            tookNothing = z_.bhNothing_;
+        }
+        try {
+            bh_.SetArchiveFile(run.existed && !run.replacing ? run.archive : std::string());
+        } catch (const engine::E_RAISE&) {
+        }
+        FreeStatusform();
+        run.completed = z_.bhFailures_ == 0 && !z_.cancelled_;
+        run.result = run.completed ? 0 : -1;
+        // Without a written archive an add took nothing; a refresh or update took nothing when it
+        // had nothing to give the writer or the writer found nothing to do.
+        run.nothingAdded =
+            run.completed && (run.replacing || !run.existed ? !Exists(run.work) : tookNothing && !viewer);
+    }
+
+    int Delete(const TJobDescription& job, const std::vector<std::string>& names) override
+    {
+        bh_.StoreDirs = job.UsePaths;
+        bh_.RecurseDirs = job.Recurse;
+        bh_.FileSpec = names;
+        bh_.ExactNames = job.ExactDelete;
+        z_.bhFailures_ = 0;
+        z_.bhNothing_ = names.empty();
+        if (!names.empty()) {
+            // The writer leaves the archive as it is when no entry has those names.
+            struct stat before {}, after {};
+            const bool had = ::stat(job.Archive.c_str(), &before) == 0;
+            bh_.Switch = engine::TSwitch::swDelete;
+            bh_.ProcessArchive();
+            bh_.Switch = engine::TSwitch::swAdd;
+            if (had && ::stat(job.Archive.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
+                after.st_dev == before.st_dev)
+                z_.bhNothing_ = true;
+        }
+        if (z_.bhFailures_ == 0 && z_.bhNothing_)
+            ShowZipResult(ziplib::zrNothingToDo, job.Archive);
+        return z_.bhFailures_ == 0 && !z_.bhNothing_ ? 0 : -1;
+    }
+
+    void Cancel() override { bh_.Cancel = true; }
+
+private:
+    void PrepareRefresh(bool refresh);
+
+    TZipper& z_;
+    engine::TBlakHole& bh_;
+};
+
+void TBhWriter::PrepareRefresh(bool refresh)
+{
+    struct Entry {
+        std::string name;
+        long long seconds;
+    };
+    std::vector<Entry> entries;
+    engine::TArcLister lister;
+    lister.FileSpec = "*.*";
+    lister.OnRead = [&](engine::TAwkMain*, int) {
+        entries.push_back({Upper(lister.FileName), engine::DateTimeToUnixLocal(lister.FileDate)});
+    };
+    try {
+        lister.SetArchiveFile(bh_.GetArchiveFile());
+        lister.ListArchive();
+    } catch (const std::exception&) {
+    }
+    BhEntryNames names;
+    names.StoreDirs = bh_.StoreDirs;
+    std::vector<std::string> keep, outdated;
+    for (const std::string& line : bh_.FileSpec) {
+        const std::string name = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return e.name == Upper(name); });
+        struct stat st;
+        if (::stat(line.c_str(), &st) != 0)
+            continue;
+        const long long seconds = engine::DosDateTimeToUnix(engine::UnixToDosDateTime(st.st_mtime));
+        const bool newer = at != entries.end() && seconds > at->seconds;
+        if (newer)
+            outdated.push_back(name);
+        if (at == entries.end() ? !refresh : newer)
+            keep.push_back(line);
+    }
+    if (!outdated.empty() && outdated.size() >= entries.size()) {
+        // Every entry is replaced: the run writes the archive anew (the writer keeps no empty one).
+        const std::string work = bh_.GetArchiveFile();
+        ::unlink(work.c_str());
+        bh_.SetArchiveFile(work);
+    } else if (!outdated.empty()) {
+        bh_.FileSpec = outdated;
+        bh_.Switch = engine::TSwitch::swDelete;
+        bh_.ProcessArchive();
+        bh_.Switch = engine::TSwitch::swAdd;
+    }
+    bh_.FileSpec = keep;
+}
+
+std::unique_ptr<TJobWriter> MakeBhWriter(TZipper& zipper) { return std::make_unique<TBhWriter>(zipper); }

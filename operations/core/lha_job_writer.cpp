@@ -1,0 +1,129 @@
+// A Lha job through the LHA writer. Its include, exclude and date filters are applied file by
+// file as the writer asks (TZipper::LHACheckFile).
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/core/file_identity.h"
+#include "engine/core/shared_routines.h"
+#include "operations/core/archive_names.h"
+#include "operations/core/job_archive.h"
+#include "operations/core/job_writer.h"
+#include "operations/core/run_windows.h"
+#include "operations/core/wait_cursor.h"
+#include "operations/core/xb_string.h"
+#include "operations/core/zip_result.h"
+#include "operations/core/zipper.h"
+#include "platform/core/ui_service.h"
+
+class TLhaWriter : public TJobWriter {
+public:
+    explicit TLhaWriter(TZipper& z) : z_(z), lha_(z.LHA) {}
+
+    void Reset() override
+    {
+        lha_.FilesToProcess.clear();
+        lha_.CompressionMethod = engine::TCompLHAMethod::colh1;
+        lha_.ArchiveType = engine::TCompLHAArchiveType::caLHARC;
+        lha_.ForceUpperCase = false;  // names are stored as they are spelt on disk
+        lha_.Password.clear();
+    }
+
+    bool TakeArchive(const std::string& archive) override
+    {
+        lha_.ArchiveName = archive;
+        return true;
+    }
+
+    void Gather(const TJobDescription& job) override
+    {
+        lha_.StorePath = job.UsePaths;
+        // The filters the file check applies.
+        z_.IncludeFilterOn = job.IncludeText != "*.*";
+        z_.IncludeList = z_.IncludeFilterOn ? UpperJobWords(z_.FParse1, job.IncludeText) : std::vector<std::string>();
+        z_.ExcludeFilterOn = !job.ExcludeText.empty();
+        z_.ExcludeList = z_.ExcludeFilterOn ? UpperJobWords(z_.FParse1, job.ExcludeText) : std::vector<std::string>();
+        z_.exactDelete_ = false;
+        lha_.FilesToProcess.clear();
+        for (const std::string& path : job.Paths) {
+            if (!IsDirectory(path)) {
+                lha_.FilesToProcess.push_back(path);
+                continue;
+            }
+            WaitCursor wait;
+            for (const std::string& f : ScanForJob(z_.Scan, path, job.Recurse, -1, {}, {}))
+                lha_.FilesToProcess.push_back(f);
+        }
+        // The job's own archive is never one of its sources, whatever its spelling.
+        std::erase_if(lha_.FilesToProcess, [&](const std::string& s) { return engine::SameFile(s, job.Archive); });
+    }
+
+    void Write(const TJobDescription& job, TJobRun& run) override
+    {
+        lha_.ArchiveName = run.work;
+        z_.lhaArchiveNames_.clear();
+        std::string failure;
+        try {
+            if (run.kind == 1 || run.kind == 2) {
+                lha_.ScanArchive();
+                for (const std::string& name : lha_.EntryNames)
+                    z_.lhaArchiveNames_.push_back(Upper(engine::ConvertSlashes(name)));
+            }
+            lha_.CompressFiles();
+            run.result = 0;
+            run.completed = !z_.cancelled_;
+            // A run that took no file: the writer left an existing archive as it was; a new one
+            // holds nothing but its end mark.
+            run.nothingAdded = run.completed && lha_.ProcessedFiles.empty();
+            if (run.nothingAdded && (run.replacing || !run.existed))
+                ::unlink(run.work.c_str());
+        } catch (const std::exception& e) {
+            run.result = -1;
+            if (!z_.cancelled_)
+                failure = e.what();
+        }
+        lha_.ArchiveName = job.Archive;
+        FreeStatusform();
+        if (!run.completed && run.result == 0)
+            run.result = -1;
+        // A cancel is the user's own doing; any other failure says what went wrong.
+        if (!failure.empty())
+            platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(failure.c_str()),
+                                      platform::MsgIcon::Error, platform::mbOK);
+    }
+
+    int Delete(const TJobDescription& job, const std::vector<std::string>& names) override
+    {
+        lha_.ArchiveName = job.Archive;
+        lha_.StorePath = job.UsePaths;
+        lha_.FilesToProcess = names;
+        z_.exactDelete_ = job.ExactDelete;
+        z_.exactNames_ = names;
+        int result = 0;
+        try {
+            if (!names.empty())
+                lha_.DeleteFiles();
+            if (names.empty() || lha_.ProcessedFiles.empty()) {
+                // As a Zip delete says: no entry of those names.
+                result = -1;
+                ShowZipResult(ziplib::zrNothingToDo, job.Archive);
+            } else if (IsLhaEndMarkOnly(job.Archive)) {
+                // No entry left: as a Zip delete, no archive without entries stays behind.
+                ::unlink(job.Archive.c_str());
+            }
+        } catch (const std::exception& e) {
+            result = -1;
+            platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
+                                      platform::mbOK);
+        }
+        return result;
+    }
+
+    void Cancel() override { lha_.Cancel = true; }
+
+private:
+    TZipper& z_;
+    engine::TCompLHA& lha_;
+};
+
+std::unique_ptr<TJobWriter> MakeLhaWriter(TZipper& zipper) { return std::make_unique<TLhaWriter>(zipper); }

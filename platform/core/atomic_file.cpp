@@ -1,0 +1,34 @@
+#include "platform/core/atomic_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "engine/core/replace_file.h"
+
+namespace platform {
+
+bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned newMode) {
+  const QByteArray target = QFile::encodeName(path);
+  struct stat st{};
+  const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : newMode;
+  const QFileInfo info(path);
+  QByteArray tmpl = QFile::encodeName(info.path() + "/." + info.fileName() + ".XXXXXX");
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (qsizetype done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+    if (n <= 0) ok = false;
+    else done += n;
+  }
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = engine::ReplaceByRename(target.toStdString(), tmpl.toStdString());
+  if (!ok) ::unlink(tmpl.constData());
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,282 @@
+#include "platform/desktop/launcher.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/core/ui_service.h"
+
+namespace platform {
+
+namespace {
+
+Launcher*& Current() {
+  static Launcher* current = nullptr;
+  return current;
+}
+
+// Value-level escapes of desktop entries: \s \n \t \r \\.
+QString UnescapeValue(const QString& v) {
+  QString out;
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      const QChar c = v[++i];
+      out += c == 's' ? QChar(' ') : c == 'n' ? QChar('\n') : c == 't' ? QChar('\t') : c == 'r' ? QChar('\r') : c;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+// An XDG folder list: the user's own folder first, then the system's.
+QStringList XdgDirs(const char* homeVar, const QString& homeDefault, const char* sysVar, const QString& sysDefault) {
+  QString home = qEnvironmentVariable(homeVar);
+  QString sys = qEnvironmentVariable(sysVar);
+  return QStringList{home.isEmpty() ? QDir::homePath() + homeDefault : home} +
+         (sys.isEmpty() ? sysDefault : sys).split(':', Qt::SkipEmptyParts);
+}
+
+QStringList DataDirs() { return XdgDirs("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"); }
+QStringList ConfigDirs() { return XdgDirs("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg"); }
+
+// The "key=" entry of a group in an ini-style freedesktop file.
+QString ReadEntry(const QString& file, const QString& group, const QString& key) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
+  bool in = false;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.startsWith('[')) {
+      in = line == "[" + group + "]";
+    } else if (in && line.startsWith(key + "=")) {
+      return line.mid(key.size() + 1).trimmed();
+    }
+  }
+  return QString();
+}
+
+QString FindDesktopFile(const QString& id) {
+  for (const QString& d : DataDirs()) {
+    const QString p = d + "/applications/" + id;
+    if (QFileInfo::exists(p)) return p;
+  }
+  return QString();
+}
+
+// Absolute, so a name that starts with "-" is never taken for an option.
+QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A program that cannot be started is said, never passed over in silence.
+bool StartDetached(const QString& program, const QStringList& args, const QString& dir = QString()) {
+  if (QProcess::startDetached(program, args, dir)) return true;
+  Ui().MessageBox(nullptr, "Parcelon", "The program \"" + program + "\" could not be started.", MsgIcon::Error, mbOK);
+  return false;
+}
+
+// The desktop entry of the default application for a MIME type (from mimeapps.list, else the
+// first application that says it handles the type); "" when there is none.
+QString DefaultApplicationFile(const QString& mimeType) {
+  QStringList lists;
+  for (const QString& d : ConfigDirs()) lists << d + "/mimeapps.list";
+  for (const QString& d : DataDirs()) lists << d + "/applications/mimeapps.list";
+  for (const QString& list : lists) {
+    for (const QString& id : ReadEntry(list, "Default Applications", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return desktop;
+    }
+  }
+  for (const QString& d : DataDirs()) {
+    for (const QString& id :
+         ReadEntry(d + "/applications/mimeinfo.cache", "MIME Cache", mimeType).split(';', Qt::SkipEmptyParts)) {
+      const QString desktop = FindDesktopFile(id);
+      if (!desktop.isEmpty()) return desktop;
+    }
+  }
+  return QString();
+}
+
+}  // namespace
+
+Launcher& Launch() {
+  static ProcessLauncher real;
+  Launcher* l = Current();
+  return l ? *l : real;
+}
+
+ScopedLauncher::ScopedLauncher(Launcher& launcher) : previous_(Current()) { Current() = &launcher; }
+ScopedLauncher::~ScopedLauncher() { Current() = previous_; }
+
+QStringList DesktopExecArguments(const QString& exec, const QString& file) {
+  const QString line = UnescapeValue(exec);
+  QStringList args;
+  QString cur;
+  bool inQuotes = false, any = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line[i];
+    if (inQuotes) {
+      if (c == '"') inQuotes = false;
+      else if (c == '\\' && i + 1 < line.size() && QString("\"`$\\").contains(line[i + 1])) cur += line[++i];
+      else cur += c;
+    } else if (c == '"') {
+      inQuotes = any = true;
+    } else if (c == ' ' || c == '\t') {
+      if (any) args << cur;
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) args << cur;
+
+  QStringList out;
+  bool usedFile = false;
+  for (const QString& a : args) {
+    if (a == "%f" || a == "%F" || a == "%u" || a == "%U") {
+      out << file;
+      usedFile = true;
+      continue;
+    }
+    QString t;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (a[i] == '%' && i + 1 < a.size()) {
+        const QChar code = a[++i];
+        if (code == '%') t += '%';
+        else if (QString("fFuU").contains(code)) {
+          t += file;
+          usedFile = true;
+        }
+        // %i %c %k and the deprecated codes are dropped
+      } else {
+        t += a[i];
+      }
+    }
+    if (!t.isEmpty()) out << t;
+  }
+  if (!usedFile && !out.isEmpty()) out << file;
+  return out;
+}
+
+QString DefaultApplicationExec(const QString& mimeType) {
+  const QString desktop = DefaultApplicationFile(mimeType);
+  return desktop.isEmpty() ? QString() : ReadEntry(desktop, "Desktop Entry", "Exec");
+}
+
+QStringList TerminalCommand(const QStringList& argv) {
+  const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
+  if (terminal.isEmpty() || argv.isEmpty()) return {};
+  return QStringList{terminal, "-e"} + argv;
+}
+
+void ShowTextViewer(const QString& path) {
+  auto* dlg = new QDialog;
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  dlg->setObjectName("TextViewer");
+  dlg->setWindowTitle(QFileInfo(path).fileName());
+  auto* layout = new QVBoxLayout(dlg);
+  auto* text = new QPlainTextEdit(dlg);
+  text->setReadOnly(true);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(f.read(16 * 1024 * 1024)));
+  layout->addWidget(text);
+  dlg->resize(700, 500);
+  dlg->show();
+}
+
+bool ProcessLauncher::Open(const QString& path) { return StartDetached("xdg-open", {Absolute(path)}); }
+
+bool ProcessLauncher::OpenAsText(const QString& path) {
+  const QString desktop = DefaultApplicationFile("text/plain");
+  QStringList argv;
+  if (!desktop.isEmpty()) argv = DesktopExecArguments(ReadEntry(desktop, "Desktop Entry", "Exec"), Absolute(path));
+  // An editor that runs in a terminal gets one; started without, it would show nothing.
+  if (!argv.isEmpty() && ReadEntry(desktop, "Desktop Entry", "Terminal").compare("true", Qt::CaseInsensitive) == 0)
+    argv = TerminalCommand(argv);
+  if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
+  ShowTextViewer(path);
+  return true;
+}
+
+bool ProcessLauncher::Print(const QString& path) { return StartDetached("lp", {"--", Absolute(path)}); }
+
+bool IsWebAddress(const QString& url) {
+  for (const char* scheme : {"http://", "https://", "ftp://"}) {
+    const QString prefix = QString::fromLatin1(scheme);
+    if (url.startsWith(prefix, Qt::CaseInsensitive) && url.size() > prefix.size()) return true;
+  }
+  return false;
+}
+
+bool ProcessLauncher::OpenUrl(const QString& url) {
+  // The address goes to xdg-open as one argument; being a URL with a web scheme, it can never
+  // be taken for an option or a local file.
+  return IsWebAddress(url) && StartDetached("xdg-open", {url});
+}
+
+bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  return StartDetached("xdg-open", {Absolute(path)}, workingDir);
+}
+
+bool ProcessLauncher::OpenAt(const QString& path, const QString& section) {
+  // xdg-open drops the section of a file address: the browser is asked directly instead.
+  const QString file = Absolute(path);
+  const QString exec = DefaultApplicationExec("text/html");
+  if (exec.contains("%u") || exec.contains("%U")) {
+    QUrl address = QUrl::fromLocalFile(file);
+    if (!section.isEmpty()) address.setFragment(section);
+    const QStringList argv = DesktopExecArguments(exec, address.toString(QUrl::FullyEncoded));
+    if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
+  }
+  return Open(file);
+}
+
+bool ProcessLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
+  return StartDetached(program, args, workingDir);
+}
+
+bool RecordingLauncher::Open(const QString& path) {
+  calls.push_back({Kind::Open, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::OpenAsText(const QString& path) {
+  calls.push_back({Kind::OpenAsText, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::Print(const QString& path) {
+  calls.push_back({Kind::Print, path, {}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::OpenUrl(const QString& url) {
+  calls.push_back({Kind::OpenUrl, url, {}, {}});
+  return IsWebAddress(url) && Result;
+}
+
+bool RecordingLauncher::OpenIn(const QString& path, const QString& workingDir) {
+  calls.push_back({Kind::Open, path, {}, workingDir});
+  return Result;
+}
+
+bool RecordingLauncher::OpenAt(const QString& path, const QString& section) {
+  calls.push_back({Kind::Open, path, {section}, {}});
+  return Result;
+}
+
+bool RecordingLauncher::Run(const QString& program, const QStringList& args, const QString& workingDir) {
+  calls.push_back({Kind::Run, program, args, workingDir});
+  return Result;
+}
+
+}  // namespace platform
