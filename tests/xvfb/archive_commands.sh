@@ -113,7 +113,7 @@ click Unsfx
 box=$(find_window '^Parcelon$') || fail "Back to native format did not ask about docs.zip"
 shot 06-overwrite-asked
 xdotool windowfocus --sync "$box" key Return
-box_gone() { ! xdotool search --onlyvisible --name '^Parcelon$' 2>/dev/null | grep -qx "$1"; }
+box_gone() { ! grep -qx "$1" <<<"$(xdotool search --onlyvisible --name '^Parcelon$' 2>/dev/null)"; }
 wait_for "the question's closing" box_gone "$box"
 answer_message 06-converted-back
 

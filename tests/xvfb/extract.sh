@@ -215,7 +215,7 @@ for f in "$work"/out/big/*; do
 done
 [ "$parts" -lt 128 ] || { say "Abort stopped nothing"; exit 1; }
 say "cancelled after $parts of 128 large entries"
-ls -A "$work/out/big" | grep -q parcelon-tmp && { say "a temporary file was left"; exit 1; }
+grep -q parcelon-tmp <<<"$(ls -A "$work/out/big")" && { say "a temporary file was left"; exit 1; }
 
 # 5. File > Exit ends the program.
 keys_to "$win" alt+f e

@@ -199,7 +199,7 @@ click Form4.Button1
 wait_window_gone '^Add comments to base.zip$'
 win=$main
 cmp -s "$work/z/base.zip" "$work/before-cancel.zip" || fail "Cancel changed the archive"
-zipnote "$work/z/base.zip" | grep -qF "Written by the write commands walk-through" || fail "zipnote lost the comment"
+grep -qF "Written by the write commands walk-through" <<<"$(zipnote "$work/z/base.zip")" || fail "zipnote lost the comment"
 
 # 7. Refresh after one source file changed.
 go_to "$work/r" 1
