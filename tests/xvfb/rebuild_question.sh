@@ -108,7 +108,10 @@ expect_rows_in_view "$line" 3 || fail "the rebuilt ZIP shows the wrong rows"
 unzip -tq "$work/z/docs.zip" >/dev/null || fail "unzip -t refuses the rebuilt ZIP"
 names=$(unzip -Z1 "$work/z/docs.zip" | sort | tr '\n' ' ')
 [ "$names" = "one.txt three.txt two.txt " ] || fail "the rebuilt ZIP holds: $names"
-zipinfo -v "$work/z/docs.zip" | grep -q "compression sub-type (deflation): *maximum" || fail "the rebuilt ZIP lost its level"
+# The whole output is searched: zipinfo writes it in pieces, and grep -q that ends at the match
+# makes the next piece's write fail the pipe (pipefail) though the level is there.
+details=$(zipinfo -v "$work/z/docs.zip" || true)
+grep -q "compression sub-type (deflation): *maximum" <<<"$details" || fail "the rebuilt ZIP lost its level"
 shot 06-zip-rebuilt-listed
 
 # 5. File > Exit.

@@ -170,7 +170,10 @@ wait_window_gone '^Parcelon$'
 wait_log "$work/arch/a.zip	2	" >/dev/null || { say "the dropped file was not added"; exit 1; }
 shot 12-file-dropped-on-archive
 unzip -tq "$work/arch/a.zip" || { say "unzip -t refused the archive after the drop"; exit 1; }
-zipinfo "$work/arch/a.zip" '*big.txt' | grep -q ' stor ' || { say "big.txt was not stored: $(zipinfo "$work/arch/a.zip")"; exit 1; }
+# Whole outputs are searched: unzip and zipinfo write a line in pieces, and grep -q that ends at
+# the match makes the next piece's write fail the pipe (pipefail) though the entry is there.
+entries=$(zipinfo "$work/arch/a.zip" '*big.txt' || true)
+grep -q ' stor ' <<<"$entries" || { say "big.txt was not stored: $(zipinfo "$work/arch/a.zip")"; exit 1; }
 
 # An entry dropped on the tree's folder: the question; No writes nothing, Yes extracts.
 # Folders above it come and go in /var/tmp while other programs run, and the tree moves its rows
@@ -227,7 +230,8 @@ shot 16-outside-file-dropped
 keys_to "$msg" Return
 wait_window_gone '^Parcelon$'
 wait_log "$work/dl/fresh.zip	2	" >/dev/null || { say "the file from another program was not added"; exit 1; }
-unzip -l "$work/dl/fresh.zip" | grep -q 'extra.txt$' || { say "extra.txt is not in the archive"; exit 1; }
+entries=$(unzip -l "$work/dl/fresh.zip" || true)
+grep -q 'extra.txt$' <<<"$entries" || { say "extra.txt is not in the archive: $entries"; exit 1; }
 
 # The same onto an ARJ archive, which no job writes: nothing happens to it, no other archive
 # appears beside it.

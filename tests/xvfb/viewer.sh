@@ -86,7 +86,10 @@ shot 05-dropped-job-done
 keys_to "$msg" Return
 line=$(wait_log "$work/a/a.zip	15	")
 kill "$src_pid" 2>/dev/null || true
-unzip -l "$work/a/a.zip" | grep -q 'added.txt$' || { say "the dropped file is not in the archive"; exit 1; }
+# The whole listing is searched: unzip writes it in pieces, and grep -q that ends at the match
+# makes the next piece's write fail the pipe (pipefail) though the entry is there.
+entries=$(unzip -l "$work/a/a.zip" || true)
+grep -q 'added.txt$' <<<"$entries" || { say "the dropped file is not in the archive"; exit 1; }
 shot 06-dropped
 
 click Comment
