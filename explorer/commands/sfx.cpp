@@ -23,6 +23,15 @@ void TExplorer2::WireSfxCommands()
     wired_.insert("Unsfx");
 }
 
+namespace {
+// Where the self-extracting stubs lie when not in the program's folder.
+struct TSfxStubs {
+    QString folder;
+};
+}  // namespace
+
+void TExplorer2::SetSfxStubFolder(const QString& folder) { commandStates_.Of<TSfxStubs>().folder = folder; }
+
 void TExplorer2::MakesfxClick()
 {
     TUnzipper& u = *unzipper_;
@@ -31,7 +40,8 @@ void TExplorer2::MakesfxClick()
         return;
     // The archive's folder and base name (cut at its last dot) followed by "exe".
     const std::string output = BaseNameWithDot(u.ArchiveName) + "exe";
-    const std::string folder = SfxStubFolder.isEmpty() ? ProgramFolder() : SfxStubFolder.toStdString() + "/";
+    const QString stubFolder = commandStates_.Of<TSfxStubs>().folder;
+    const std::string folder = stubFolder.isEmpty() ? ProgramFolder() : stubFolder.toStdString() + "/";
     std::string stub = FindDerivedName(folder + stubName);
     if (stub.empty())
         stub = folder + stubName;  // reported as missing by the join

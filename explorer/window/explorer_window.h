@@ -92,9 +92,9 @@ public:
     platform::TMRUFileList* MRUFileList(int n) const;
     void EmptyTempFolder();
 
-    // Self-extracting archives (commands/sfx.cpp). The stubs lie in SfxStubFolder, else in the
-    // program's folder.
-    QString SfxStubFolder;
+    // Self-extracting archives (commands/sfx.cpp). The stubs lie in the program's folder unless
+    // another folder is set here (tests point it at the built stubs).
+    void SetSfxStubFolder(const QString& folder);
     void MakesfxClick();
     void UnsfxClick();
     // Encoding and decoding a file of the folder list (commands/encode.cpp).

@@ -76,7 +76,7 @@ protected:
         installed_ = std::make_unique<platform::ScopedUiService>(ui_);
         window_ = std::make_unique<TExplorer2>();
         window_->TempFolder = platform::WorkFolderPaths().temp;
-        window_->SfxStubFolder = PARCELON_PROGRAM_DIR;
+        window_->SetSfxStubFolder(PARCELON_PROGRAM_DIR);
         window_->show();
         fs::create_directories(src_ / "docs");
         Spill(src_ / "readme.txt", "Read me first.\n");
@@ -269,7 +269,7 @@ TEST_F(ArchiveCommands, MakeSelfExeNeverDestroysAFile)
     // No stub where the stubs should be: the older program stays.
     const fs::path noStubs = tmp_.path() / "nostubs";
     fs::create_directories(noStubs);
-    window_->SfxStubFolder = QString::fromStdString(noStubs.string());
+    window_->SetSfxStubFolder(QString::fromStdString(noStubs.string()));
     OpenArchive(work_ / "y.zip");
     ui_.calls.clear();
     window_->MakesfxClick();
