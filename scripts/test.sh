@@ -20,20 +20,31 @@ walk_jobs=$(( jobs > 1 ? jobs / 2 : 1 ))
 logs=$(mktemp -d "${TMPDIR:-/tmp}/parcelon-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
+# When each step ended, in seconds from the start: shown at the end, to see where the time goes.
+mark() { echo "$(printf '%5d' "$SECONDS") s  $*" >>"$logs/timeline"; }
+
 # suite NAME FOLDER: builds FOLDER and runs every test of it; the output goes to $logs/NAME.*.
 suite() {
   local name=$1 dir=$2 walks tested walked
   cmake --build "$dir" -j "$jobs" --target programs >"$logs/$name.build" 2>&1 || return 1
-  ctest --test-dir "$dir" -j "$walk_jobs" --timeout "$timeout" -L walkthrough --output-on-failure \
-    >"$logs/$name.walks" 2>&1 &
+  mark "$name: programs built"
+  (
+    ctest --test-dir "$dir" -j "$walk_jobs" --timeout "$timeout" -L walkthrough --output-on-failure \
+      >"$logs/$name.walks" 2>&1
+    status=$?
+    mark "$name: walk-throughs done"
+    exit "$status"
+  ) &
   walks=$!
   if ! cmake --build "$dir" -j "$jobs" >>"$logs/$name.build" 2>&1; then
     wait "$walks"
     return 1
   fi
+  mark "$name: everything built"
   ctest --test-dir "$dir" -j "$jobs" --timeout "$timeout" -LE 'unit|walkthrough' --output-on-failure \
     >"$logs/$name.tests" 2>&1
   tested=$?
+  mark "$name: tests done"
   wait "$walks"; walked=$?
   [ "$tested" -eq 0 ] && [ "$walked" -eq 0 ]
 }
@@ -64,6 +75,9 @@ show optimised "The optimised build"
 wait "$sanitizer"; sanitizer_passed=$?
 show sanitizer "The sanitizer build (ASan/UBSan)"
 
+echo
+echo "== Timeline"
+sort -n "$logs/timeline"
 echo
 verdict() { [ "$1" -eq 0 ] && echo passed || echo FAILED; }
 echo "make test: optimised build $(verdict $optimised_passed), sanitizer build $(verdict $sanitizer_passed)"
