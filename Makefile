@@ -10,7 +10,7 @@ deps:
 	@scripts/setup-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@scripts/configure.sh optimised $(BUILD)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,7 +20,7 @@ programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
 asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null
+	@scripts/configure.sh sanitizer $(ASAN_BUILD)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS from its kept corpus, FUZZ_JOBS at a time
@@ -36,11 +36,9 @@ fuzz: deps
 run: programs
 	@scripts/run.sh $(BUILD)
 
-# Every unit test, fuzz-corpus replay and tool check runs in the sanitizer build; the
-# walk-throughs (the real programs under Xvfb, label `walkthrough`) run in the optimised build,
-# of which only the programs are built, beside the sanitizer build's compile and tests
+# Every test in both builds, the optimised one and the sanitizer one, side by side
 # (scripts/test.sh). A test that hangs fails after TEST_TIMEOUT seconds unless it sets its own
-# limit. The last line is CTest's summary.
+# limit. The last line says which builds passed.
 TEST_TIMEOUT ?= 600
 test: deps
 	@scripts/test.sh $(JOBS) $(BUILD) $(ASAN_BUILD) $(TEST_TIMEOUT)

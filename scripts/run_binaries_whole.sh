@@ -1,28 +1,26 @@
 #!/usr/bin/env bash
 # Runs every GoogleTest binary of a build whole, twice in a row, each time with a temporary
-# folder of its own, and fails when a run fails or leaves anything in that folder: a test that
-# passes alone but not beside the others, or that changes what the next one reads, shows here.
+# folder of its own (tests/run_test_part.sh with a single part), and fails when a run fails or
+# leaves anything in that folder: a test that passes alone but not beside the others, or that
+# changes what the next one reads, shows here.
 #   scripts/run_binaries_whole.sh BUILD [JOBS]
 # Run `ctest --test-dir BUILD -R '^make_fixtures$'` first: the fixture readers need the archives.
 set -uo pipefail
 build=$(cd "$1" && pwd) jobs=${2:-$(nproc)}
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen PART=$(cd "$(dirname "$0")/.." && pwd)/tests/run_test_part.sh
 run_whole() {  # binary
-  local binary=$1 name round tmp status=0
+  local binary=$1 name round log status=0
   name=$(basename "$binary")
+  log=$(mktemp)
   for round in 1 2; do
-    tmp=$(mktemp -d "/tmp/whole-$name.XXXXXX")
-    if ! (cd "$(dirname "$binary")" && TMPDIR=$tmp "$binary" >"$tmp.log" 2>&1); then
-      echo "FAIL $name (run $round): $(grep -E '^\[  FAILED  \]' "$tmp.log" | head -5 | tr '\n' ' ')"
-      status=1
-    elif [ -n "$(ls -A "$tmp")" ]; then
-      echo "LEFT $name (run $round): $(ls -A "$tmp" | head -5 | tr '\n' ' ')"
+    if ! (cd "$(dirname "$binary")" && bash "$PART" "$binary" 0 1 >"$log" 2>&1); then
+      echo "FAIL $name (run $round): $(grep -E '^\[  FAILED  \]|^left in' "$log" | head -5 | tr '\n' ' ')"
       status=1
     else
-      echo "ok   $name (run $round): $(grep -E '^\[  PASSED  \]' "$tmp.log")"
+      echo "ok   $name (run $round)"
     fi
-    rm -rf "$tmp" "$tmp.log"
   done
+  rm -f "$log"
   return $status
 }
 export -f run_whole

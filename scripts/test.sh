@@ -1,45 +1,70 @@
 #!/usr/bin/env bash
-# `make test`. Every unit test, fuzz-corpus replay and tool check runs in the sanitizer build
-# (ASan/UBSan); the walk-throughs (label `walkthrough`) drive the optimised programs under Xvfb.
-# Nothing waits for what it does not need: the sanitizer build compiles from the start beside
-# the programs, the walk-throughs start as soon as the programs are built, and the unit tests as
-# soon as the sanitizer build is done. The walk-throughs mostly wait for their windows; the
-# sanitizer build's compile and tests yield the processor to them (nice), so that a window never
-# waits for a compiler. Each part's output is shown whole when it ends; the last line is CTest's
-# summary of the walk-throughs.
+# `make test`: every test, in both builds: the optimised one and the sanitizer one (ASan/UBSan).
+# Each build builds its programs first and starts its walk-throughs (label `walkthrough`: the
+# real programs under Xvfb) at once; then it builds the rest and runs the other tests: the
+# GoogleTest binaries whole, in parts (label `part`; the one-case entries, label `unit`, are for
+# `ctest -R NAME`), the fuzz-corpus replays and the tool and script checks. The two builds go
+# side by side; the sanitizer build's compilers and tests yield the processor (nice), so that
+# the optimised build's windows never wait for a compiler. Each build's output is shown whole
+# when it ends; the last line says which builds passed.
 #   scripts/test.sh JOBS BUILD ASAN_BUILD TIMEOUT
 set -uo pipefail
 jobs=$1 build=$2 asan=$3 timeout=$4
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Two builds' walk-throughs run at once, each mostly waiting for its windows.
 walk_jobs=$(( jobs > 1 ? jobs / 2 : 1 ))
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARCELON_SANITIZE=ON >/dev/null || exit 1
+"$here/scripts/configure.sh" optimised "$build" || exit 1
+"$here/scripts/configure.sh" sanitizer "$asan" || exit 1
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/parcelon-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
-nice -n 10 cmake --build "$asan" -j "$jobs" >"$logs/asan-build" 2>&1 &
-asan_build=$!
-
-walks=
-if cmake --build "$build" -j "$jobs" --target programs; then
-  ctest --test-dir "$build" -j "$walk_jobs" --timeout "$timeout" -L walkthrough --output-on-failure \
-    >"$logs/walkthroughs" 2>&1 &
+# suite NAME FOLDER: builds FOLDER and runs every test of it; the output goes to $logs/NAME.*.
+suite() {
+  local name=$1 dir=$2 walks tested walked
+  cmake --build "$dir" -j "$jobs" --target programs >"$logs/$name.build" 2>&1 || return 1
+  ctest --test-dir "$dir" -j "$walk_jobs" --timeout "$timeout" -L walkthrough --output-on-failure \
+    >"$logs/$name.walks" 2>&1 &
   walks=$!
-fi
+  if ! cmake --build "$dir" -j "$jobs" >>"$logs/$name.build" 2>&1; then
+    wait "$walks"
+    return 1
+  fi
+  ctest --test-dir "$dir" -j "$jobs" --timeout "$timeout" -LE 'unit|walkthrough' --output-on-failure \
+    >"$logs/$name.tests" 2>&1
+  tested=$?
+  wait "$walks"; walked=$?
+  [ "$tested" -eq 0 ] && [ "$walked" -eq 0 ]
+}
 
-units=1
-wait "$asan_build"; asan_built=$?
-cat "$logs/asan-build"
-if [ "$asan_built" -eq 0 ]; then
-  nice -n 10 ctest --test-dir "$asan" -j "$jobs" --timeout "$timeout" -LE walkthrough --output-on-failure
-  units=$?
-fi
+# show NAME TITLE: the build's output (its last line when it built), then its tests' output.
+show() {
+  echo
+  echo "== $2"
+  if [ -f "$logs/$1.tests" ]; then
+    tail -1 "$logs/$1.build"
+    echo "-- the walk-throughs:"
+    cat "$logs/$1.walks"
+    echo "-- the other tests:"
+    cat "$logs/$1.tests"
+  else
+    cat "$logs/$1.build"
+    [ -f "$logs/$1.walks" ] && cat "$logs/$1.walks"
+  fi
+}
 
-[ -n "$walks" ] || exit 1
-wait "$walks"; walked=$?
+suite optimised "$build" &
+optimised=$!
+( renice -n 10 -p "$BASHPID" >/dev/null; suite sanitizer "$asan" ) &
+sanitizer=$!
+
+wait "$optimised"; optimised_passed=$?
+show optimised "The optimised build"
+wait "$sanitizer"; sanitizer_passed=$?
+show sanitizer "The sanitizer build (ASan/UBSan)"
+
 echo
-echo "Walk-throughs, the optimised programs under Xvfb:"
-cat "$logs/walkthroughs"
-[ "$units" -eq 0 ] && [ "$walked" -eq 0 ]
+verdict() { [ "$1" -eq 0 ] && echo passed || echo FAILED; }
+echo "make test: optimised build $(verdict $optimised_passed), sanitizer build $(verdict $sanitizer_passed)"
+[ "$optimised_passed" -eq 0 ] && [ "$sanitizer_passed" -eq 0 ]

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,7 +68,11 @@ inline int RunInOwnMountNamespace(const std::function<void()>& piece) {
   std::vector<char*> argv{self.data(), const_cast<char*>(filter.c_str()), nullptr};
   std::string mark = std::string(detail::kOwnNamespaceVariable) + "=1";
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  // The child runs this one case; the sharding of a part run (tests/run_test_part.sh) would
+  // leave it none.
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0)
+      envp.push_back(*e);
   envp.push_back(mark.data());
   envp.push_back(nullptr);
   // An earlier test may have left this process in a folder that is gone since.

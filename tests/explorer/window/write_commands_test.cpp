@@ -604,7 +604,8 @@ TEST_F(WriteCommandsTest, ReadOnlyArchivesAndFoldersAreReportedAndLeftAlone)
         char self[4096] = {};
         ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
         const std::string command =
-            "PARCELON_BOUND_BY_PERMISSIONS=1 setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- " +
+            // The child runs this one case, also when this run is a part of the binary's cases.
+            "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS PARCELON_BOUND_BY_PERMISSIONS=1 setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- " +
             test_support::Quote(self) +
             " --gtest_filter=WriteCommandsTest.ReadOnlyArchivesAndFoldersAreReportedAndLeftAlone 2>&1";
         std::string out;
