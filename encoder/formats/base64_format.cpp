@@ -13,34 +13,33 @@ namespace encoder {
 namespace {
 
 constexpr size_t kLineBytes = 54;  // 72 characters a line
-constexpr size_t kLinesPerBlock = 1024;
 constexpr size_t kDecodeLineMax = 271;
 constexpr unsigned char kNotInAlphabet = 64;
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<unsigned char, 256> MakeDecodeTable() {
   std::array<unsigned char, 256> table{};
   for (auto& v : table) v = kNotInAlphabet;
-  for (unsigned i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+  for (unsigned i = 0; i < 64; ++i) table[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<unsigned char>(i);
   return table;
 }
 constexpr auto kDecodeTable = MakeDecodeTable();
 
-constexpr routine::CharPairs kCharPairs = routine::MakeCharPairs(kAlphabet);
+constexpr routine::CharPairs kBase64CharPairs = routine::MakeCharPairs(kBase64Alphabet);
 
 size_t EncodeBase64Line(const unsigned char* b, size_t n, char* line) {
-  char* p = routine::EncodeGroups(kCharPairs, b, n, line);
+  char* p = routine::EncodeGroups(kBase64CharPairs, b, n, line);
   size_t i = n / 3 * 3;
   if (n - i == 2) {
     uint32_t v = (uint32_t{b[i]} << 16) | (uint32_t{b[i + 1]} << 8);
-    *p++ = kAlphabet[v >> 18];
-    *p++ = kAlphabet[(v >> 12) & 63];
-    *p++ = kAlphabet[(v >> 6) & 63];
+    *p++ = kBase64Alphabet[v >> 18];
+    *p++ = kBase64Alphabet[(v >> 12) & 63];
+    *p++ = kBase64Alphabet[(v >> 6) & 63];
     *p++ = '=';
   } else if (n - i == 1) {
     uint32_t v = uint32_t{b[i]} << 16;
-    *p++ = kAlphabet[v >> 18];
-    *p++ = kAlphabet[(v >> 12) & 63];
+    *p++ = kBase64Alphabet[v >> 18];
+    *p++ = kBase64Alphabet[(v >> 12) & 63];
     *p++ = '=';
     *p++ = '=';
   }
@@ -55,7 +54,7 @@ int Base64Encode(MyStream& in, MyStream& out, int64_t maxFileSize) {
   routine::PartSplitter splitter(maxFileSize);
   // Many lines are encoded into one buffer and written in one call; while parts are cut, one
   // line at a time, so that the size check comes before every line.
-  const size_t lines = maxFileSize == 0 ? kLinesPerBlock : 1;
+  const size_t lines = maxFileSize == 0 ? routine::kLinesPerBlock : 1;
   std::vector<unsigned char> bytes(kLineBytes * lines);
   std::vector<char> text((kLineBytes / 3 * 4 + 1) * lines);
   int rc = ncOk;

@@ -6,8 +6,6 @@
 namespace encoder {
 
 namespace {
-constexpr size_t kEncodePieceMax = 269;
-constexpr size_t kDecodePieceMax = 270;
 constexpr int kSoftBreakColumn = 74;  // past it a line is broken: 75 characters and "="
 constexpr int kEscapeColumn = 72;     // an escape that would pass 75 goes to the next line
 }  // namespace
@@ -17,11 +15,11 @@ int QPEncode(MyStream& in, MyStream& out, int64_t maxFileSize) {
   routine::PartSplitter splitter(maxFileSize);
   int rc = ncOk;
   int column = 0;
-  char piece[kEncodePieceMax + 1];
+  char piece[routine::kEscapeReadMax + 1];
   // Worst case per character: a soft break (3) and an escape (3), plus a line break.
-  char coded[kEncodePieceMax * 7 + 8];
+  char coded[routine::kEscapeReadMax * 7 + 8];
   while (!out.HasError()) {
-    size_t n = in.ReadLine(piece, kEncodePieceMax);
+    size_t n = in.ReadLine(piece, routine::kEscapeReadMax);
     if (n == 0) break;
     if ((rc = splitter.BeforeMore(out)) != ncOk) break;
     char* p = coded;
@@ -67,8 +65,8 @@ int QPEncode(MyStream& in, MyStream& out, int64_t maxFileSize) {
 // over, and no line end is written. Only a line that ended in the input ends in the output.
 int QPDecode(MyStream& in, MyStream& out) {
   in.MarkComplete();
-  routine::EscapedPieces<kDecodePieceMax> pieces;
-  char plain[kDecodePieceMax + 4];
+  routine::EscapedPieces<routine::kUnescapeReadMax> pieces;
+  char plain[routine::kUnescapeReadMax + 4];
   while (pieces.Next(in, out)) {
     const char* text = pieces.Text();
     const size_t n = pieces.Size();

@@ -76,6 +76,14 @@ inline char* DecodeEscape(const char* text, size_t& i, size_t n, char* p) {
   return p;
 }
 
+// The escape encoders (URL, quoted-printable) read a line in runs of at most kEscapeReadMax
+// characters; their decoders take kUnescapeReadMax at a time.
+inline constexpr size_t kEscapeReadMax = 269;
+inline constexpr size_t kUnescapeReadMax = 270;
+
+// The line encoders (base64, uu) write this many lines at a time when the output is not split.
+inline constexpr size_t kLinesPerBlock = 1024;
+
 // The escape decoders' input, read a line at a time in pieces of at most `max` characters. An
 // escape cut at the end of a piece is carried to the front of the next one.
 template <size_t max>

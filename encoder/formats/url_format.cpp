@@ -6,8 +6,6 @@
 namespace encoder {
 
 namespace {
-constexpr size_t kEncodePieceMax = 269;
-constexpr size_t kDecodePieceMax = 270;
 
 constexpr std::array<bool, 256> MakeEscapeSet() {
   std::array<bool, 256> escaped{};
@@ -21,10 +19,10 @@ constexpr auto kEscapeSet = MakeEscapeSet();
 
 int URLEncode(MyStream& in, MyStream& out) {
   in.MarkComplete();
-  char piece[kEncodePieceMax + 1];
-  char coded[kEncodePieceMax * 3];
+  char piece[routine::kEscapeReadMax + 1];
+  char coded[routine::kEscapeReadMax * 3];
   while (!out.HasError()) {
-    size_t n = in.ReadLine(piece, kEncodePieceMax);
+    size_t n = in.ReadLine(piece, routine::kEscapeReadMax);
     if (n == 0) break;
     char* p = coded;
     for (size_t i = 0; i < n; ++i) {
@@ -44,8 +42,8 @@ int URLEncode(MyStream& in, MyStream& out) {
 // An escape cut at the end of a piece is carried into the next one.
 int URLDecode(MyStream& in, MyStream& out) {
   in.MarkComplete();
-  routine::EscapedPieces<kDecodePieceMax> pieces;
-  char plain[kDecodePieceMax + 3];
+  routine::EscapedPieces<routine::kUnescapeReadMax> pieces;
+  char plain[routine::kUnescapeReadMax + 3];
   while (pieces.Next(in, out)) {
     const char* text = pieces.Text();
     const size_t n = pieces.Size();

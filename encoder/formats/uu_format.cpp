@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kUULineBytes = 45;
 constexpr size_t kUULineText = 2 + kUULineBytes / 3 * 4;  // count character and line feed
-constexpr size_t kLinesPerBlock = 1024;
 constexpr size_t kBeginSearchMax = 270;
 constexpr size_t kDataLineMax = 271;
 constexpr size_t kBeginLineMax = 4096;
@@ -37,20 +36,20 @@ std::string PartEndMarker(uint64_t part, uint64_t parts) {
 }
 
 // Value 0 is written as "`" rather than a blank, which mail and editors strip at a line's end.
-constexpr char kAlphabet[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
-constexpr routine::CharPairs kCharPairs = routine::MakeCharPairs(kAlphabet);
+constexpr char kUUAlphabet[] = "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
+constexpr routine::CharPairs kUUCharPairs = routine::MakeCharPairs(kUUAlphabet);
 
 // One data line: the count character, four characters per group of three bytes, a line feed.
 size_t EncodeUULine(const unsigned char* b, size_t n, char* line) {
   char* p = line;
   *p++ = UUEncodeChar(static_cast<unsigned>(n));
-  p = routine::EncodeGroups(kCharPairs, b, n, p);
+  p = routine::EncodeGroups(kUUCharPairs, b, n, p);
   if (size_t i = n / 3 * 3; i < n) {
     unsigned b0 = b[i], b1 = i + 1 < n ? b[i + 1] : 0;
-    *p++ = kAlphabet[b0 >> 2];
-    *p++ = kAlphabet[((b0 << 4) & 48) | (b1 >> 4)];
-    *p++ = kAlphabet[(b1 << 2) & 60];
-    *p++ = kAlphabet[0];
+    *p++ = kUUAlphabet[b0 >> 2];
+    *p++ = kUUAlphabet[((b0 << 4) & 48) | (b1 >> 4)];
+    *p++ = kUUAlphabet[(b1 << 2) & 60];
+    *p++ = kUUAlphabet[0];
   }
   *p++ = '\n';
   return static_cast<size_t>(p - line);
@@ -72,7 +71,7 @@ int UUEncode(MyStream& in, MyStream& out, const std::string& fileName, int64_t m
 
   // Many lines are encoded into one buffer and written in one call; while parts are cut, one
   // line at a time, so that the size check comes before every line.
-  const size_t lines = parts == 0 ? kLinesPerBlock : 1;
+  const size_t lines = parts == 0 ? routine::kLinesPerBlock : 1;
   std::vector<unsigned char> bytes(kUULineBytes * lines);
   std::vector<char> text(kUULineText * lines);
   int rc = ncOk;

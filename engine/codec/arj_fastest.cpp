@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kWindow = 32 * 1024;  // holds the largest pointer (15871) with room to spare
+constexpr size_t kFastestWindow = 32 * 1024;  // holds the largest pointer (15871) with room to spare
 constexpr unsigned kMaxLengthOnes = 7;
 constexpr unsigned kFirstPointerWidth = 9, kLastPointerWidth = 13;
 
@@ -26,7 +26,7 @@ unsigned CountOnes(MsbBitReader& bits, unsigned limit) {
 
 void ArjDecodeFastest(EntryInput& in, EntryOutput& out, uint64_t uncompressedSize) {
   MsbBitReader bits(in);
-  WindowOutput window(out, kWindow, uncompressedSize);
+  WindowOutput window(out, kFastestWindow, uncompressedSize);
   window.FlushAfter([&] {
     while (!window.Done()) {
       if (bits.Overread()) throw E_RAISE(msg::ReadError);  // the stream ran dry

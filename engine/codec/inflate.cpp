@@ -24,10 +24,10 @@ namespace {
 
 std::atomic<bool> plainLoopOnly{false};
 
-constexpr size_t kWindow = 32768;      // history a distance can reach
+constexpr size_t kDeflateWindow = 32768;      // history a distance can reach
 // Output gathered between writes to the sink. Past a few hundred KB a larger chunk saves no
 // time (the window copy per chunk is already small) and only costs memory.
-constexpr size_t kOutChunk = 256 * 1024;
+constexpr size_t kInflateOutChunk = 256 * 1024;
 constexpr size_t kOutSlack = 64;       // word copies may run a little past a match's end
 constexpr size_t kInChunk = 64 * 1024;
 
@@ -167,10 +167,10 @@ class InflateRun {
     outBase_ = owner.outBuf_.get();
     // What a distance before the first byte reaches. Streams that never slid the window left
     // it as they found it, so small entries pay nothing here.
-    if (owner.windowDirty_) std::memset(outBase_, 0, kWindow);
+    if (owner.windowDirty_) std::memset(outBase_, 0, kDeflateWindow);
     owner.windowDirty_ = false;
-    op_ = pending_ = outBase_ + kWindow;
-    outEnd_ = outBase_ + kWindow + kOutChunk;
+    op_ = pending_ = outBase_ + kDeflateWindow;
+    outEnd_ = outBase_ + kDeflateWindow + kInflateOutChunk;
   }
 
   uint64_t Run() {
@@ -288,9 +288,9 @@ class InflateRun {
   // Hands the output over and keeps the last 32 KB as the window in front of the free space.
   void Flush() {
     Hand();
-    std::memmove(outBase_, op_ - kWindow, kWindow);
+    std::memmove(outBase_, op_ - kDeflateWindow, kDeflateWindow);
     owner_.windowDirty_ = true;
-    op_ = pending_ = outBase_ + kWindow;
+    op_ = pending_ = outBase_ + kDeflateWindow;
   }
 
   // ---- blocks
@@ -617,8 +617,8 @@ done:
 
 // The buffers are left uninitialised, so a small entry makes resident only the pages it uses;
 // the window alone must start zeroed.
-Inflater::Inflater() : inBuf_(new uint8_t[kInChunk]), outBuf_(new uint8_t[kWindow + kOutChunk + kOutSlack]) {
-  std::memset(outBuf_.get(), 0, kWindow);
+Inflater::Inflater() : inBuf_(new uint8_t[kInChunk]), outBuf_(new uint8_t[kDeflateWindow + kInflateOutChunk + kOutSlack]) {
+  std::memset(outBuf_.get(), 0, kDeflateWindow);
   uint8_t lens[288];
   std::memset(lens, 8, 144);
   std::memset(lens + 144, 9, 112);

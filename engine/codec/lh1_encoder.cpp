@@ -2,20 +2,18 @@
 
 #include "engine/codec/lazy_parse.h"
 #include "engine/codec/lh1_position_code.h"
+#include "engine/codec/lzh_format.h"
 #include "engine/codec/lzhuf_tree.h"
 #include "engine/codec/msb_bit_writer.h"
 
 namespace engine {
 
 namespace {
-constexpr uint32_t kWindow = 4096;
-constexpr uint32_t kMaxMatch = 60;
-constexpr uint32_t kMinMatch = 3;
-constexpr uint32_t kChain = 32;
+constexpr uint32_t kLh1Chain = 32;
 }  // namespace
 
 void EncodeLh1(EntryInput& in, EntryOutput& out) {
-  LzMatchFinder mf(in, kWindow, kMaxMatch, kMinMatch);
+  LzMatchFinder mf(in, kLh1Window, kLh1MaxMatch, kLh1MinMatch);
   MsbBitWriter bits(out);
   LzhufTree tree;
   const Lh1PositionCode& pc = GetLh1PositionCode();
@@ -29,8 +27,8 @@ void EncodeLh1(EntryInput& in, EntryOutput& out) {
   };
 
   LazyParse(
-      mf, kMinMatch, {kMaxMatch, kChain, kMaxMatch}, putSymbol, [&](uint32_t length, uint32_t distance) {
-        putSymbol(256 + length - kMinMatch);
+      mf, kLh1MinMatch, {kLh1MaxMatch, kLh1Chain, kLh1MaxMatch}, putSymbol, [&](uint32_t length, uint32_t distance) {
+        putSymbol(256 + length - kLh1MinMatch);
         uint32_t position = distance - 1;
         bits.Put(pc.code[position >> 6], pc.length[position >> 6]);
         bits.Put(position & 0x3F, 6);

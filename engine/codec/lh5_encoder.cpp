@@ -7,25 +7,23 @@
 #include "engine/codec/huffman_code.h"
 #include "engine/codec/lazy_parse.h"
 #include "engine/codec/lz_match_finder.h"
+#include "engine/codec/lzh_format.h"
 #include "engine/codec/msb_bit_writer.h"
 
 namespace engine {
 
 namespace {
 
-constexpr uint32_t kWindow = 8192;
-constexpr uint32_t kMaxMatch = 256;
-constexpr uint32_t kMinMatch = 3;
-constexpr unsigned kLiteralLengthCodes = 256 + kMaxMatch - kMinMatch + 1;  // 510
+constexpr uint32_t kLh5Window = 8192;
+constexpr unsigned kLiteralLengthCodes = 256 + kLzhMaxMatch - kLzhMinMatch + 1;  // 510
 constexpr unsigned kPositionCodes = 14;   // 0, then bit lengths 1..13
-constexpr unsigned kLengthCodes = 19;     // code-length code: 0-2 zero runs, 3-18 lengths 1-16
 constexpr unsigned kMaxCodeLength = 16;
 constexpr size_t kBlockTokens = 32 * 1024;
 
 // Search effort: candidates per position, the length that ends a search, the length beyond which
 // the next position is not tried (lazy evaluation) and the length from which a shorter search
 // is enough.
-constexpr uint32_t kChain = 48;
+constexpr uint32_t kLh5Chain = 48;
 constexpr uint32_t kNice = 128;
 constexpr uint32_t kLazyLimit = 64;
 constexpr uint32_t kGoodLength = 16;
@@ -47,7 +45,7 @@ class BlockCoder {
   }
 
   void Match(uint32_t length, uint32_t distance) {
-    uint16_t sym = static_cast<uint16_t>(256 + length - kMinMatch);
+    uint16_t sym = static_cast<uint16_t>(256 + length - kLzhMinMatch);
     uint16_t pos = static_cast<uint16_t>(distance - 1);
     symbols_.push_back(sym);
     positions_.push_back(pos);
@@ -128,7 +126,7 @@ class BlockCoder {
     // Runs as (code, extra bits, extra width) triples; counted first to build the code.
     struct Item { uint8_t code; uint16_t extra; uint8_t width; };
     std::vector<Item> items;
-    std::array<uint32_t, kLengthCodes> freqT{};
+    std::array<uint32_t, kLzhLengthCodes> freqT{};
     auto add = [&](uint8_t code, uint16_t extra, uint8_t width) {
       items.push_back({code, extra, width});
       ++freqT[code];
@@ -153,9 +151,9 @@ class BlockCoder {
         add(2, static_cast<uint16_t>(run - 20), 9);
       }
     }
-    std::array<uint8_t, kLengthCodes> lenT{};
-    std::array<uint16_t, kLengthCodes> codeT{};
-    WriteSmallTable(freqT.data(), kLengthCodes, 5, true, lenT.data(), codeT.data());
+    std::array<uint8_t, kLzhLengthCodes> lenT{};
+    std::array<uint16_t, kLzhLengthCodes> codeT{};
+    WriteSmallTable(freqT.data(), kLzhLengthCodes, 5, true, lenT.data(), codeT.data());
     bits_.Put(n, 9);
     for (const Item& it : items) {
       bits_.Put(codeT[it.code], lenT[it.code]);
@@ -206,11 +204,11 @@ class BlockCoder {
 }  // namespace
 
 void EncodeLh5(EntryInput& in, EntryOutput& out) {
-  LzMatchFinder mf(in, kWindow, kMaxMatch, kMinMatch);
+  LzMatchFinder mf(in, kLh5Window, kLzhMaxMatch, kLzhMinMatch);
   BlockCoder coder(out);
 
   LazyParse(
-      mf, kMinMatch, {kMaxMatch, kChain, kNice, kLazyLimit, kGoodLength},
+      mf, kLzhMinMatch, {kLzhMaxMatch, kLh5Chain, kNice, kLazyLimit, kGoodLength},
       [&](uint8_t byte) { coder.Literal(byte); },
       [&](uint32_t length, uint32_t distance) { coder.Match(length, distance); });
   coder.Finish();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/codec/bit_reader.h"
+#include "engine/codec/lzh_format.h"
 #include "engine/codec/match_copy.h"
 #include "engine/messages.h"
 
@@ -13,17 +14,14 @@ namespace engine {
 namespace {
 
 constexpr unsigned kCharCodes = 510;  // 256 literals, then match lengths 3 to 256
-constexpr unsigned kLengthCodes = 19;  // the code-length code
 constexpr unsigned kMaxPosCodes = 17;  // dictionary bits + 1, for the largest dictionary (64 KB)
-constexpr unsigned kMinMatch = 3;
-constexpr unsigned kMaxMatch = 256;
 constexpr unsigned kCharWidth = 12;  // primary look-up widths
 constexpr unsigned kPosWidth = 8;
 
 // Output buffer: history for the farthest distance, then the bytes gathered between writes.
 constexpr size_t kHistory = size_t{1} << 16;
 constexpr size_t kChunk = 256 * 1024;
-constexpr size_t kSlack = kMaxMatch + kMatchCopyOverrun;
+constexpr size_t kSlack = kLzhMaxMatch + kMatchCopyOverrun;
 // What a distance reaching before the entry's first byte finds: LHA's dictionary starts as spaces.
 constexpr uint8_t kInitialFill = 0x20;
 
@@ -112,7 +110,7 @@ class LzhRun {
       *op++ = static_cast<uint8_t>(c);
       return 1;
     }
-    size_t length = c - 256 + kMinMatch;
+    size_t length = c - 256 + kLzhMinMatch;
     const unsigned p = DecodeSymbol(bits, positions);
     const size_t distance = (p <= 1 ? p : (size_t{1} << (p - 1)) + bits.Bits(p - 1)) + 1;
     if (length > left) length = static_cast<size_t>(left);
@@ -125,12 +123,12 @@ class LzhRun {
   // 16 + 16 + 15 bits a match takes at most), room for the longest match in the output buffer,
   // and a longest match still inside the entry. Everything the loop touches is a local.
   void FastSymbols(uint64_t& left) {
-    if (left <= kMaxMatch) return;
+    if (left <= kLzhMaxMatch) return;
     MsbBitReader::Cursor cur = bits_.Save();
     const uint8_t* const inEnd = bits_.BufferEnd();
     const TableView chars(owner_.charTable_), positions(owner_.posTable_);
     uint8_t* op = op_;
-    uint8_t* const outStop = std::min<uint8_t*>(base_ + kHistory + kChunk, op + (left - kMaxMatch));
+    uint8_t* const outStop = std::min<uint8_t*>(base_ + kHistory + kChunk, op + (left - kLzhMaxMatch));
     uint32_t n = blockLeft_;
     while (n && op < outStop && inEnd - cur.p >= 8) {
       cur.Refill();
@@ -147,7 +145,7 @@ class LzhRun {
   void ReadBlockHeader() {
     blockLeft_ = bits_.Read(16);
     if (!blockLeft_) return;
-    ReadLengthLengths(kLengthCodes, 5, 3, owner_.lengthTable_);
+    ReadLengthLengths(kLzhLengthCodes, 5, 3, owner_.lengthTable_);
     ReadCharLengths();
     ReadLengthLengths(posCodes_, posCountBits_, -1, owner_.posTable_);
     if (bits_.Overread()) throw E_RAISE(msg::ReadError);
@@ -165,7 +163,7 @@ class LzhRun {
       return;
     }
     if (count > n) BadCode();
-    uint8_t lengths[kMaxPosCodes > kLengthCodes ? kMaxPosCodes : kLengthCodes] = {};
+    uint8_t lengths[kMaxPosCodes > kLzhLengthCodes ? kMaxPosCodes : kLzhLengthCodes] = {};
     unsigned i = 0;
     while (i < count) {
       bits_.Refill();

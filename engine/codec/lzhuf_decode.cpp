@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/codec/bit_reader.h"
+#include "engine/codec/lzh_format.h"
 #include "engine/codec/lzhuf_tree.h"
 #include "engine/codec/window_output.h"
 #include "engine/messages.h"
@@ -10,9 +11,6 @@
 namespace engine {
 
 namespace {
-
-constexpr size_t kWindow = 4096;
-constexpr unsigned kMinMatch = 3;
 
 // The fixed code of a position's upper six bits, indexed by the next eight stream bits: the
 // upper bits and the code's length. Shorter codes cover more of the eight-bit space: 1 upper
@@ -45,7 +43,7 @@ void Lh1Decode(EntryInput& in, EntryOutput& out, uint64_t originalSize) {
   if (!originalSize) return;
   MsbBitReader bits(in);
   LzhufTree tree;
-  WindowOutput window(out, kWindow, originalSize, ' ');
+  WindowOutput window(out, kLh1Window, originalSize, ' ');
   window.FlushAfter([&] {
     while (!window.Done()) {
       const unsigned symbol = tree.Decode([&] { return bits.Read(1); });
@@ -59,7 +57,7 @@ void Lh1Decode(EntryInput& in, EntryOutput& out, uint64_t originalSize) {
         const unsigned upper = kPositionCode.upper[v], extra = kPositionCode.length[v] - 2u;
         v = (v << extra) | bits.Bits(extra);
         const size_t distance = ((upper << 6) | (v & 0x3F)) + 1;
-        window.CopyMatch(distance, symbol - 256 + kMinMatch);
+        window.CopyMatch(distance, symbol - 256 + kLh1MinMatch);
       }
       if (bits.Overread()) throw E_RAISE(msg::ReadError);
     }

@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr size_t kWindow = 4096;
+constexpr size_t kReduceWindow = 4096;
 constexpr unsigned kMaxFollowers = 32;
 constexpr uint8_t kMarker = 144;
 
@@ -102,7 +102,7 @@ void Expand(BitReader& bits, WindowOutput& out, int factor) {
 void Unreduce(EntryInput& in, EntryOutput& out, uint64_t uncompressedSize, int factor) {
   if (factor < 1 || factor > 4) throw E_RAISE(msg::UnsupportedMethod);
   BitReader bits(in);
-  WindowOutput window(out, kWindow, uncompressedSize);
+  WindowOutput window(out, kReduceWindow, uncompressedSize);
   window.FlushAfter([&] {
     if (uncompressedSize != 0) Expand(bits, window, factor);
   });

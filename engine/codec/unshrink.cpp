@@ -9,20 +9,20 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxCodes = 8192;
-constexpr int kFirstFree = 257;
-constexpr unsigned kMaxWidth = 13;
-constexpr int kControlCode = 256;
-constexpr int kUnused = -1;
+constexpr int kShrinkMaxCodes = 8192;
+constexpr int kShrinkFirstFree = 257;
+constexpr unsigned kShrinkMaxWidth = 13;
+constexpr int kShrinkControlCode = 256;
+constexpr int kShrinkUnused = -1;
 
 class Unshrinker {
  public:
   Unshrinker(EntryInput& in, EntryOutput& out, uint64_t size)
-      : bits_(in), out_(out, kMaxCodes, size),
-        parent_(kMaxCodes, kUnused), value_(kMaxCodes), children_(kMaxCodes, 0) {
+      : bits_(in), out_(out, kShrinkMaxCodes, size),
+        parent_(kShrinkMaxCodes, kShrinkUnused), value_(kShrinkMaxCodes), children_(kShrinkMaxCodes, 0) {
     for (int c = 0; c < 256; ++c) value_[c] = static_cast<uint8_t>(c);
-    for (int c = kFirstFree; c < kMaxCodes; ++c) freeList_.push_back(static_cast<uint16_t>(c));
-    stack_.reserve(kMaxCodes);
+    for (int c = kShrinkFirstFree; c < kShrinkMaxCodes; ++c) freeList_.push_back(static_cast<uint16_t>(c));
+    stack_.reserve(kShrinkMaxCodes);
   }
 
   void Run() {
@@ -40,12 +40,12 @@ class Unshrinker {
 
     while (!out_.Done() && bits_.NeedBits(width_)) {
       int code = static_cast<int>(bits_.ReadBits(width_));
-      if (code == kControlCode) {
+      if (code == kShrinkControlCode) {
         if (!bits_.NeedBits(width_)) break;
         uint32_t op = bits_.ReadBits(width_);
         if (op == 1) {
           // The method stops at 13 bits; anything wider could only carry invalid codes.
-          if (width_ == kMaxWidth) throw E_RAISE(msg::InvalidCode);
+          if (width_ == kShrinkMaxWidth) throw E_RAISE(msg::InvalidCode);
           ++width_;
         } else if (op == 2) {
           PartialClear();
@@ -57,24 +57,24 @@ class Unshrinker {
 
       stack_.clear();
       int cur = code;
-      if (code >= kFirstFree && parent_[code] == kUnused) {
+      if (code >= kShrinkFirstFree && parent_[code] == kShrinkUnused) {
         // The code being defined right now: the previous string plus its own first byte.
         Push(lastByte);
         cur = prev;
       }
-      while (cur >= kFirstFree) {
+      while (cur >= kShrinkFirstFree) {
         // A chain into a free entry (possible only in damaged data) has no string.
-        if (parent_[cur] == kUnused) throw E_RAISE(msg::InvalidCode);
+        if (parent_[cur] == kShrinkUnused) throw E_RAISE(msg::InvalidCode);
         Push(value_[cur]);
         cur = parent_[cur];
       }
-      if (cur == kControlCode) throw E_RAISE(msg::InvalidCode);
+      if (cur == kShrinkControlCode) throw E_RAISE(msg::InvalidCode);
       lastByte = static_cast<uint8_t>(cur);
       out_.Put(lastByte);
       for (size_t i = stack_.size(); i-- > 0;) out_.Put(stack_[i]);
 
-      if (nextFree_ < kMaxCodes) {
-        int slot = freeList_[nextFree_ - kFirstFree];
+      if (nextFree_ < kShrinkMaxCodes) {
+        int slot = freeList_[nextFree_ - kShrinkFirstFree];
         ++nextFree_;
         parent_[slot] = prev;
         value_[slot] = lastByte;
@@ -85,24 +85,24 @@ class Unshrinker {
   }
 
   void Push(uint8_t b) {
-    if (stack_.size() >= kMaxCodes) throw E_RAISE(msg::StackOverflow);
+    if (stack_.size() >= kShrinkMaxCodes) throw E_RAISE(msg::StackOverflow);
     stack_.push_back(b);
   }
 
   // Frees every code that no other code extends; freed codes are reused lowest first.
   void PartialClear() {
     std::vector<uint16_t> leaves;
-    for (int c = kFirstFree; c < kMaxCodes; ++c)
+    for (int c = kShrinkFirstFree; c < kShrinkMaxCodes; ++c)
       if (children_[c] == 0) leaves.push_back(static_cast<uint16_t>(c));
-    nextFree_ = kMaxCodes;
+    nextFree_ = kShrinkMaxCodes;
     for (size_t i = leaves.size(); i-- > 0;) {
       int c = leaves[i];
-      if (parent_[c] != kUnused) --children_[parent_[c]];
-      parent_[c] = kUnused;
+      if (parent_[c] != kShrinkUnused) --children_[parent_[c]];
+      parent_[c] = kShrinkUnused;
       value_[c] = 0;
       children_[c] = 0;
       --nextFree_;
-      freeList_[nextFree_ - kFirstFree] = static_cast<uint16_t>(c);
+      freeList_[nextFree_ - kShrinkFirstFree] = static_cast<uint16_t>(c);
     }
   }
 
@@ -113,7 +113,7 @@ class Unshrinker {
   std::vector<uint8_t> value_;
   std::vector<uint16_t> children_;
   std::vector<uint16_t> freeList_;  // codes 257..8191, the free ones from nextFree_ on
-  int nextFree_ = kFirstFree;
+  int nextFree_ = kShrinkFirstFree;
   std::vector<uint8_t> stack_;
 };
 

@@ -10,17 +10,17 @@ namespace engine {
 
 namespace {
 
-constexpr unsigned kClear = 256, kEnd = 257, kFirstFree = 258;
-constexpr unsigned kMinWidth = 9, kMaxWidth = 13;
-constexpr unsigned kTableSize = 1u << kMaxWidth;
-constexpr size_t kOutChunk = 64 * 1024;
-constexpr unsigned kNone = ~0u;
+constexpr unsigned kZooClear = 256, kZooEnd = 257, kZooFirstFree = 258;
+constexpr unsigned kZooMinWidth = 9, kZooMaxWidth = 13;
+constexpr unsigned kZooTableSize = 1u << kZooMaxWidth;
+constexpr size_t kZooOutChunk = 64 * 1024;
+constexpr unsigned kZooNone = ~0u;
 
 class ZooLzwRun {
  public:
   ZooLzwRun(EntryInput& in, EntryOutput& out, uint64_t limit)
-      : bits_(in), sink_(out), limit_(limit), prefix_(kTableSize), suffix_(kTableSize), stack_(kTableSize) {
-    buf_.reserve(kOutChunk);
+      : bits_(in), sink_(out), limit_(limit), prefix_(kZooTableSize), suffix_(kZooTableSize), stack_(kZooTableSize) {
+    buf_.reserve(kZooOutChunk);
     ResetTable();
   }
 
@@ -37,9 +37,9 @@ class ZooLzwRun {
 
  private:
   void ResetTable() {
-    width_ = kMinWidth;
-    nextFree_ = kFirstFree;
-    prev_ = kNone;
+    width_ = kZooMinWidth;
+    nextFree_ = kZooFirstFree;
+    prev_ = kZooNone;
   }
 
   void Decode() {
@@ -47,12 +47,12 @@ class ZooLzwRun {
       if (!bits_.NeedBits(width_)) return;  // the input ended without an end code
       unsigned code = bits_.PeekBits(width_);
       bits_.DropBits(width_);
-      if (code == kEnd) return;
-      if (code == kClear) {
+      if (code == kZooEnd) return;
+      if (code == kZooClear) {
         ResetTable();
         continue;
       }
-      if (prev_ == kNone) {
+      if (prev_ == kZooNone) {
         // The first code of a table is a plain byte.
         if (code > 0xFF) throw E_RAISE(msg::InvalidCode);
         prev_ = first_ = code;
@@ -81,17 +81,17 @@ class ZooLzwRun {
   }
 
   void AddString(unsigned prefix, uint8_t suffix) {
-    if (nextFree_ >= kTableSize) return;  // full: no new strings until the next clear
+    if (nextFree_ >= kZooTableSize) return;  // full: no new strings until the next clear
     prefix_[nextFree_] = static_cast<uint16_t>(prefix);
     suffix_[nextFree_] = suffix;
     ++nextFree_;
-    if (nextFree_ >= (1u << width_) && width_ < kMaxWidth) ++width_;
+    if (nextFree_ >= (1u << width_) && width_ < kZooMaxWidth) ++width_;
   }
 
   void Emit(uint8_t b) {
     buf_.push_back(b);
     ++emitted_;
-    if (buf_.size() == kOutChunk) Flush();
+    if (buf_.size() == kZooOutChunk) Flush();
   }
 
   void Flush() {
@@ -107,8 +107,8 @@ class ZooLzwRun {
   std::vector<uint16_t> prefix_;
   std::vector<uint8_t> suffix_, stack_;
   std::vector<uint8_t> buf_;
-  unsigned width_ = kMinWidth, nextFree_ = kFirstFree;
-  unsigned prev_ = kNone, first_ = 0;
+  unsigned width_ = kZooMinWidth, nextFree_ = kZooFirstFree;
+  unsigned prev_ = kZooNone, first_ = 0;
   uint64_t emitted_ = 0, written_ = 0;
 };
 

@@ -409,4 +409,11 @@ uint8_t SavedPercent(int64_t packed, int64_t unpacked) {
   return r < 1 ? 1 : static_cast<uint8_t>(r);
 }
 
+std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace engine

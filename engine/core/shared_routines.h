@@ -28,6 +28,15 @@ uint32_t SwapWords(uint32_t v);
 // number is the current volume number as text and is advanced.
 std::string NextVolumeName(std::string_view archiveName, std::string& number);
 
+// Header fields of 32 bits hold sizes and offsets below this.
+inline constexpr uint64_t kFourGiB = uint64_t{1} << 32;
+
+// The text before the first NUL (all of it when there is none).
+std::string UpToZero(const std::string& s);
+
+// True when path names a folder (following links).
+bool IsFolder(const std::string& path);
+
 // True when something of that name exists (file or folder).
 bool FileExistsByFind(const std::string& name);
 

@@ -17,14 +17,14 @@ constexpr size_t kEndCentralSizeAt = 12, kEndCentralOffsetAt = 16, kEndCommentLe
 constexpr size_t kZip64EndCentralSizeAt = 40, kZip64EndCentralOffsetAt = 48, kZip64LocatorEndOffsetAt = 8;
 constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
 
-struct Layout {
+struct ZipLayout {
   int64_t first = 0;       // the first local header: the new file's offset 0
   int64_t centralEnd = 0;  // just past the last central header
 };
 
 // Checks every entry of the directory against the local headers and finds where the archive
 // begins. False when an entry lies outside the archive part or its local header is missing.
-bool MeasureArchive(ArchiveInput& in, const ZipDirectory& dir, Layout& layout) {
+bool MeasureArchive(ArchiveInput& in, const ZipDirectory& dir, ZipLayout& layout) {
   layout.first = dir.start;
   layout.centralEnd = dir.start;
   ZipCentralReader reader(in, dir.start, dir.endRecords);
@@ -50,7 +50,7 @@ bool MeasureArchive(ArchiveInput& in, const ZipDirectory& dir, Layout& layout) {
   return reader.Count() >= dir.entries;
 }
 
-SfxStatus WriteCentralDirectory(ArchiveInput& in, const ZipDirectory& dir, const Layout& layout, SfxOutput& out) {
+SfxStatus WriteCentralDirectory(ArchiveInput& in, const ZipDirectory& dir, const ZipLayout& layout, SfxOutput& out) {
   ZipCentralReader reader(in, dir.start, layout.centralEnd);
   ZipCentralEntry e;
   std::vector<uint8_t> record;
@@ -68,7 +68,7 @@ SfxStatus WriteCentralDirectory(ArchiveInput& in, const ZipDirectory& dir, const
 }
 
 // The ZIP64 end record (its extensible data copied as it is) and its locator.
-SfxStatus WriteZip64EndRecords(ArchiveInput& in, const ZipDirectory& dir, const Layout& layout, SfxOutput& out) {
+SfxStatus WriteZip64EndRecords(ArchiveInput& in, const ZipDirectory& dir, const ZipLayout& layout, SfxOutput& out) {
   const int64_t locator = dir.end.position - static_cast<int64_t>(kZip64LocatorSize);
   const int64_t afterRecord = dir.endRecords + static_cast<int64_t>(kZip64EndRecordSize);
   uint8_t rec[kZip64EndRecordSize], loc[kZip64LocatorSize];
@@ -92,7 +92,7 @@ SfxStatus RebaseZipArchive(ArchiveInput& in, int64_t offsetBase, SfxOutput& out)
   const bool zip64 = dir.endRecords != dir.end.position;
   // A locator whose record was not found would keep pointing into the program.
   if (dir.zip64Locator && !zip64) return SfxStatus::BadArchive;
-  Layout layout;
+  ZipLayout layout;
   if (!MeasureArchive(in, dir, layout)) return SfxStatus::BadArchive;
 
   SfxStatus s = CopySfxRange(in, layout.first, static_cast<uint64_t>(dir.start - layout.first), out);

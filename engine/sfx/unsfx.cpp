@@ -14,11 +14,6 @@ namespace engine {
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool IsFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -29,7 +24,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string CurrentFolder() {
+std::string WorkingFolder() {
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
   return ec ? std::string() : AddBackslash(cwd);
@@ -103,7 +98,7 @@ void TUnSFX::SetOutFilename(const std::string& value) {
   const std::string folder = ExtractFilePath(value);
   if (folder.empty()) {
     const std::string beside = ExtractFilePath(ArchiveFile);
-    OutFilename = (beside.empty() ? CurrentFolder() : AddBackslash(beside)) + value;
+    OutFilename = (beside.empty() ? WorkingFolder() : AddBackslash(beside)) + value;
     return;
   }
   if (IsFolder(folder)) {
@@ -119,7 +114,7 @@ void TUnSFX::SetOutFilename(const std::string& value) {
     }
     prompts_->Information("Error creating directory: " + folder);
   }
-  OutFilename = CurrentFolder() + name;
+  OutFilename = WorkingFolder() + name;
 }
 
 SfxStatus TUnSFX::ConvertToArchive() {

@@ -1,6 +1,7 @@
 // Encoding a file of the folder list for mail (UUencode, Base64, quoted-printable) and decoding
 // an encoded file back, through the window's encoder NetCode1.
 #include "explorer/window/explorer_window.h"
+#include "explorer/window/busy_cursor.h"
 
 #include "encoder/net_code.h"
 #include "engine/core/file_stream.h"
@@ -21,10 +22,6 @@ namespace {
 
 const QString kEncodingKey = "\\.Default\\Software\\Parcelon\\Encoding";
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void OperationFailed()
 {

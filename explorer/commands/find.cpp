@@ -4,6 +4,7 @@
 #include "explorer/window/explorer_window.h"
 
 #include "explorer/commands/find_state.h"
+#include "explorer/window/busy_cursor.h"
 #include "explorer/forms/find_file_dialog.h"
 #include "operations/core/archive_contents_model.h"
 #include "operations/forms/ellipsis_panel.h"
@@ -19,15 +20,6 @@
 #include <QTreeView>
 
 #include <cmath>
-
-namespace {
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 void TExplorer2::WireFindCommands()
 {

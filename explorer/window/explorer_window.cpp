@@ -1,6 +1,7 @@
 #include "explorer/window/explorer_window.h"
 
 #include "explorer/window/busy_cursor.h"
+#include "explorer/window/explorer_key.h"
 #include "explorer/window/column_fit.h"
 #include "explorer/host/explorer_job_host.h"
 #include "operations/forms/fallback_icons.h"
@@ -50,7 +51,6 @@
 QPointer<TExplorer2> Explorer2;
 
 namespace {
-const QString kExplorerKey = "\\.Default\\Software\\Parcelon\\Explorer";
 const QString kToolbarKey = "\\.Default\\Software\\Parcelon\\Tb";
 const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
 

@@ -1,5 +1,6 @@
 // The explorer's view styles and panes: large icons, small icons, list and details on both
 // lists, archive names in bold or italics, Show folder, Swap pan, Rotate pan, Show Tree view.
+#include "explorer/window/explorer_key.h"
 #include "explorer/window/explorer_window.h"
 #include "explorer/window/name_edit_delegate.h"
 #include "platform/core/settings_store.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kExplorerKey = "\\.Default\\Software\\Parcelon\\Explorer";
 
 // The kinds the program writes are bold, the kinds it only reads italic.
 class ArchiveFontDelegate : public TNameEditDelegate {

@@ -1,6 +1,7 @@
 // What the explorer window does besides its commands: the three messages it posts to itself,
 // the tree-refresh timer, the download watcher, drag and drop between its lists and from other
 // programs, its keys, the web commands and the minimise of the application.
+#include "explorer/window/busy_cursor.h"
 #include "explorer/window/explorer_window.h"
 #include "explorer/window/temporary_pack.h"
 #include "operations/core/dropped_files.h"
@@ -46,10 +47,6 @@ const char* const kFilenamePanel = "TEllipsisPanel";
 
 QEvent::Type MessageType(int message) { return QEvent::Type(QEvent::User + message); }
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The job format of an open archive, from its kind; "" when no job can write it.
 std::string JobFormatOf(const TUnzipper& u)

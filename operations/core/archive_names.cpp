@@ -6,6 +6,8 @@
 #include "platform/core/name_lookup.h"
 #include "platform/core/shell_link.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -137,3 +139,18 @@ bool IsDirectory(const std::string& path)
 }
 
 bool FolderExists(const std::string& path) { return DirExists(path); }
+
+bool EntryExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }

@@ -48,3 +48,10 @@ bool FolderExists(const std::string& path);
 // Exact name first, then a case-insensitive match in the same folder (the platform's look-up);
 // empty when neither exists.
 std::string FindDerivedName(const std::string& path);
+
+// Whether something of that name exists; a link counts as itself, not as what it points to.
+bool EntryExists(const std::string& path);
+// The absolute, normalised form of a path; the path itself when that cannot be worked out.
+std::string AbsolutePath(const std::string& path);
+// Whether a text holds a line break (a value that cannot be written on one INI line).
+bool HasLineBreak(const std::string& s);

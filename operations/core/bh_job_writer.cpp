@@ -20,11 +20,6 @@
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The writer's own entry naming, for matching files with the entries they were stored as.
 struct BhEntryNames : engine::TBlakHole {
@@ -132,7 +127,7 @@ public:
         // Without a written archive an add took nothing; a refresh or update took nothing when it
         // had nothing to give the writer or the writer found nothing to do.
         run.nothingAdded =
-            run.completed && (run.replacing || !run.existed ? !Exists(run.work) : tookNothing && !viewer);
+            run.completed && (run.replacing || !run.existed ? !EntryExists(run.work) : tookNothing && !viewer);
     }
 
     int Delete(const TJobDescription& job, const std::vector<std::string>& names) override

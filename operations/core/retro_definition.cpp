@@ -3,12 +3,6 @@
 #include "operations/core/archive_names.h"
 #include "platform/core/ini_file.h"
 
-namespace {
-
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
-}  // namespace
-
 std::string WriteRetroDefinition(const RetroDefinition& d)
 {
     if (d.Archive.empty() || HasLineBreak(d.Archive))

@@ -31,7 +31,7 @@ constexpr std::size_t kRowBatch = 4096;
 // The walk yields to the user interface at most this often (milliseconds).
 constexpr qint64 kYieldInterval = 30;
 
-qint64 NowMs()
+qint64 WalkClockMs()
 {
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -248,7 +248,7 @@ void TUnzipper::FlushRows()
 
 void TUnzipper::YieldToUser(bool force)
 {
-    const qint64 now = NowMs();
+    const qint64 now = WalkClockMs();
     if (!force && now - lastYield_ < kYieldInterval)
         return;
     lastYield_ = now;

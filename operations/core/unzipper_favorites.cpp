@@ -10,20 +10,11 @@
 #include "operations/core/xb_string.h"
 #include "platform/core/work_folders.h"
 
-namespace {
-std::string Absolute(const std::string& path)
-{
-    std::error_code ec;
-    const auto p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-}  // namespace
-
 bool TUnzipper::IsFavorite()
 {
     if (ArchiveName.empty())
         return false;
-    const std::string target = Upper(Absolute(ArchiveName));
+    const std::string target = Upper(AbsolutePath(ArchiveName));
     const QString folder = platform::WorkFolderPaths().favorites;
     QString last;
     // Every shortcut below the favourites folder; the last one that targets the archive stays loaded.
@@ -47,7 +38,7 @@ void TUnzipper::MakeFavoriteLink()
 {
     if (ArchiveName.empty())
         return;
-    const std::string archive = Absolute(ArchiveName);
+    const std::string archive = AbsolutePath(ArchiveName);
     const QString folder = platform::WorkFolderPaths().favorites;
     platform::MakePrivateFolder(folder);
     PBShellLink1.Clear();

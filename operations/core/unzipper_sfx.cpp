@@ -6,25 +6,19 @@
 #include "operations/core/unzipper.h"
 #include "platform/core/ui_service.h"
 
-namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
-
 void TUnzipperSfxPrompts::Warning(const std::string& text)
 {
-    platform::Ui().MessageBox(nullptr, "Parcelon", Q(text), platform::MsgIcon::Warning, platform::mbOK);
+    platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(text), platform::MsgIcon::Warning, platform::mbOK);
 }
 
 void TUnzipperSfxPrompts::Information(const std::string& text)
 {
-    platform::Ui().MessageBox(nullptr, "Parcelon", Q(text), platform::MsgIcon::Information, platform::mbOK);
+    platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(text), platform::MsgIcon::Information, platform::mbOK);
 }
 
 bool TUnzipperSfxPrompts::AskYesNo(const std::string& question)
 {
-    return platform::Ui().MessageBox(nullptr, "Parcelon", Q(question), platform::MsgIcon::Question,
+    return platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(question), platform::MsgIcon::Question,
                                      platform::mbYesNo)
            == platform::mrYes;
 }
@@ -53,10 +47,10 @@ void TUnzipper::ConvertSfx()
     UnSFX1.OnFileExists = nullptr;
     // "created" only for a file this run wrote: an older file of that name is no success.
     if (status == engine::SfxStatus::Converted) {
-        platform::Ui().MessageBox(nullptr, "Parcelon", Q(out) + " created", platform::MsgIcon::Information,
+        platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(out) + " created", platform::MsgIcon::Information,
                                   platform::mbOK);
     } else if (const int code = engine::SfxStatusMessage(status)) {
-        platform::Ui().MessageBox(nullptr, "Parcelon", Q(out) + "\n" + Q(engine::MessageText(code)),
+        platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(out) + "\n" + QString::fromStdString(engine::MessageText(code)),
                                   platform::MsgIcon::Error, platform::mbOK);
     }
 }

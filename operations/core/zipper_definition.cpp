@@ -24,20 +24,13 @@ namespace {
 
 using platform::TIniFile;
 
-bool Exists(const std::string& path)
+bool ExistsFollowingLinks(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string Absolute(const std::string& path)
-{
-    std::error_code ec;
-    const auto p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
 
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // The text of a new INI file, exactly as the INI class writes keys into an empty file one by
 // one (sections apart by a blank line), composed at once: a definition may hold thousands of
@@ -87,7 +80,7 @@ std::string TZipper::ShortcutNameOf(const std::string& archive) const
 std::string TZipper::FavoriteDefinitionOf(const std::string& archive) const
 {
     std::string loaded;
-    if (!ShortcutPointsTo(Absolute(archive), loaded, ShortcutNameOf(archive)))
+    if (!ShortcutPointsTo(AbsolutePath(archive), loaded, ShortcutNameOf(archive)))
         return {};
     return FavoriteDefinitionName(FavoritesFolder(), loaded);
 }
@@ -110,9 +103,9 @@ void TZipper::DetectDefinition()
 
 void TZipper::WriteDefinition(bool favourite)
 {
-    if (!Exists(ArchiveName))
+    if (!ExistsFollowingLinks(ArchiveName))
         return;
-    std::string name = Absolute(ArchiveName);
+    std::string name = AbsolutePath(ArchiveName);
     if (engine::ExtractFileName(name).find('.') == std::string::npos)
         name += DefinitionSuffix(job_.Format);
     std::string definition;
@@ -162,7 +155,7 @@ void TZipper::WriteDefinition(bool favourite)
 
 void TZipper::AddToFavorites()
 {
-    std::string name = Absolute(ArchiveName);
+    std::string name = AbsolutePath(ArchiveName);
     if (engine::ExtractFileName(name).find('.') == std::string::npos)
         name += FavoriteSuffix(job_.Format);
     const std::string shortcut = ShortcutNameOf(name);
@@ -191,7 +184,7 @@ int TZipper::Rebuild(const std::string& name, int kind)
     };
     const bool given = IsDefinitionFile(name);
     const std::string definition = given ? FindDerivedName(name) : FindDefinitionBeside(name);
-    if (definition.empty() || !Exists(definition)) {
+    if (definition.empty() || !ExistsFollowingLinks(definition)) {
         refuse();
         return 102;
     }
@@ -245,7 +238,7 @@ void TZipper::UpdateDefinitionAfterJob()
 {
     if (!DefinitionBeside && !FavoriteJob)
         return;
-    if (DefinitionPath.empty() || !Exists(DefinitionPath))
+    if (DefinitionPath.empty() || !ExistsFollowingLinks(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
     if (RefusedDefinition(ini))
@@ -256,11 +249,11 @@ void TZipper::UpdateDefinitionAfterJob()
     for (std::string& v : stored)
         v = Key(v);
     // Entries taken from the Temp folder (a paste) are no part of how the archive is made.
-    const std::string temp = engine::AddBackslash(Absolute(TempFolder()));
+    const std::string temp = engine::AddBackslash(AbsolutePath(TempFolder()));
     for (const std::string& path : AddedPaths) {
         if (HasLineBreak(path) || std::find(stored.begin(), stored.end(), Key(path)) != stored.end())
             continue;
-        const std::string full = Absolute(path);
+        const std::string full = AbsolutePath(path);
         if (Upper(full).rfind(Upper(temp), 0) == 0)
             continue;
         ini.WriteInteger("Contents", "Count", count + 1);
@@ -277,7 +270,7 @@ void TZipper::UpdateDefinitionAfterJob()
 
 void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& deleted)
 {
-    if (DefinitionPath.empty() || !Exists(DefinitionPath))
+    if (DefinitionPath.empty() || !ExistsFollowingLinks(DefinitionPath))
         return;
     TIniFile ini(Q(DefinitionPath));
     if (RefusedDefinition(ini))

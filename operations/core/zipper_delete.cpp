@@ -10,6 +10,7 @@
 
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
+#include "operations/core/archive_names.h"
 #include "operations/core/delete_copies.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_writer.h"
@@ -22,11 +23,6 @@
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 // A new folder of our own inside `parent`, so that copies never land on the user's files.
 std::string PrivateFolderIn(const std::string& parent)
@@ -68,7 +64,7 @@ std::vector<std::string> TZipper::DeleteCopies(const std::vector<std::string>& n
     u->ExtractStoredNames(names, folder);
     for (const std::string& name : names) {
         const std::string copy = folder + "/" + engine::ExtractFileName(engine::ConvertSlashes(name));
-        if (!Exists(copy))
+        if (!EntryExists(copy))
             continue;
         copied.push_back(name);
         std::rename(copy.c_str(), (temp + "/" + engine::ExtractFileName(copy)).c_str());

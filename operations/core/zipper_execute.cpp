@@ -20,6 +20,7 @@
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
+#include "operations/core/archive_names.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/run_windows.h"
@@ -30,11 +31,6 @@
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 long long SizeOf(const std::string& path)
 {
@@ -53,7 +49,7 @@ std::string WorkNameBeside(const std::string& archive)
         for (int i = 0; i < 6; ++i)
             tag += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
         const std::string candidate = folder + tag + "-" + name;
-        if (!Exists(candidate))
+        if (!EntryExists(candidate))
             return candidate;
     }
 }
@@ -120,7 +116,7 @@ void TZipper::Execute(int kind)
     run.quiet = Quiet;
     run.archive = ArchiveName;
     run.work = ArchiveName;
-    run.existed = Exists(ArchiveName);
+    run.existed = EntryExists(ArchiveName);
     if (kind == 0 && run.existed) {
         run.replacing = true;
         run.work = WorkNameBeside(ArchiveName);
@@ -207,7 +203,7 @@ void TZipper::FinishAdd(TJobRun& run)
     if (run.replacing) {
         // The new archive is complete (or the add took nothing): the old one goes to the trash.
         FileOperator1.SetFromFiles(QString::fromStdString(run.archive));
-        if (!FileOperator1.Execute() || Exists(run.archive)) {
+        if (!FileOperator1.Execute() || EntryExists(run.archive)) {
             dropWork();
             ErrorBox("File I/O error");
             JobResult = -1;

@@ -35,7 +35,7 @@ namespace {
 const char* const kDefaultDate = "01/01/80";
 
 // A masked date edit's text; one left blank means no date filter.
-QString DateText(const QLineEdit* edit)
+QString DateTextOrDefault(const QLineEdit* edit)
 {
     const QString text = edit->text();
     for (QChar c : text)
@@ -268,7 +268,7 @@ bool TPropertySheet::Save()
             ini.WriteString("Contents", "File" + QString::number(i), Selection->topLevelItem(i)->text(0));
         ini.WriteString("Contents", "Include", Include->text());
         ini.WriteString("Contents", "Exclude", Exclude->text());
-        ini.WriteString("Contents", "Modified", DateText(Modified));
+        ini.WriteString("Contents", "Modified", DateTextOrDefault(Modified));
         if (!pwd->text().isEmpty())
             ini.WriteString("HowTo", "Pwd", QString::fromStdString(ScramblePassword(pwd->text().toStdString())));
         ini.WriteString("HowTo", "Rate", QString::number(Compression->value()));
@@ -280,7 +280,7 @@ bool TPropertySheet::Save()
         if (favorite_) {
             ini.WriteInteger("Update", "Frequency", UpdateItems->checkedId());
             ini.WriteInteger("Update", "Mode", std::max(0, ModeItems->checkedId()));
-            ini.WriteString("Update", "LastUpdate", DateText(Lastupdate));
+            ini.WriteString("Update", "LastUpdate", DateTextOrDefault(Lastupdate));
         } else {
             if (!keptFrequency_.isNull())
                 ini.WriteString("Update", "Frequency", keptFrequency_);

@@ -43,7 +43,7 @@ std::string BesideDefinition(DialogTestEnv& env)
                          "Frequency=1\nLastUpdate=03/04/05\nNextUpdate=04/05/06\n");
 }
 
-unsigned ModeOf(const std::string& path)
+unsigned PermissionsOf(const std::string& path)
 {
     struct stat st {};
     ::stat(path.c_str(), &st);
@@ -110,7 +110,7 @@ TEST(PropertySheet, SavingWritesWhatItShowsAndKeepsWhatItDoesNotShow)
     EXPECT_EQ(ini.ReadString("Update", "Frequency", ""), "1");
     EXPECT_EQ(ini.ReadString("Update", "LastUpdate", ""), "03/04/05");
     EXPECT_FALSE(ini.ValueExists("Update", "NextUpdate"));
-    EXPECT_EQ(ModeOf(definition), 0600u);
+    EXPECT_EQ(PermissionsOf(definition), 0600u);
     EXPECT_FALSE(fs::exists(definition + ".parcelon-tmp"));
 }
 

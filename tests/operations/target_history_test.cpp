@@ -9,12 +9,12 @@
 
 namespace {
 
-const QString kKey = "\\.Default\\Software\\Parcelon\\Lastpath";
+const QString kLastPathKey = "\\.Default\\Software\\Parcelon\\Lastpath";
 
 QStringList Stored()
 {
     platform::TRegistry reg(platform::HKEY_USERS);
-    reg.OpenKeyReadOnly(kKey);
+    reg.OpenKeyReadOnly(kLastPathKey);
     QStringList values;
     for (const QString& name : reg.GetValueNames())
         values << name + "=" + reg.ReadString(name);
@@ -27,7 +27,7 @@ TEST(TargetHistory, SevenFoldersTheLastTargetFirstEachOnce)
     DialogTestEnv env;
     {
         platform::TRegistry reg(platform::HKEY_USERS);
-        reg.OpenKey(kKey, true);
+        reg.OpenKey(kLastPathKey, true);
         for (int i = 0; i < 7; ++i)
             reg.WriteString("P0" + QString::number(i), "/f" + QString::number(i));
         reg.WriteString("P07", "/f7");     // left by older versions

@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-const QString kKey = "\\Software\\Parcelon";
+const QString kMruKey = "\\Software\\Parcelon";
 
 TEST(MRUFileList, NewestFirstWithinTheLimit) {
   TMRUFileList list;
@@ -34,20 +34,20 @@ TEST(MRUFileList, SavesItsSectionWhenDestroyedAndTheLastSavedWins) {
     TMRUFileList first, second;
     first.SetMaxItems(7);
     second.SetMaxItems(7);
-    first.SetRegistryKey(kKey);
-    second.SetRegistryKey(kKey);
+    first.SetRegistryKey(kMruKey);
+    second.SetRegistryKey(kMruKey);
     first.AddItem("/one.zip");
     first.AddItem("/two.zip");
     second.AddItem("/three.zip");
     first.Save();
   }  // destroyed in reverse order: second saves, then first saves over it
-  TRegIniFile ini(kKey);
+  TRegIniFile ini(kMruKey);
   EXPECT_EQ(ini.ReadSection("MRU Items"), (QStringList{"F0", "F1"}));
   EXPECT_EQ(ini.ReadString("MRU Items", "F0", ""), "/two.zip");
 
   TMRUFileList again;
   again.SetMaxItems(7);
-  again.SetRegistryKey(kKey);
+  again.SetRegistryKey(kMruKey);
   EXPECT_EQ(again.Items(), (QStringList{"/two.zip", "/one.zip"}));
   again.Clear();
   again.Save();

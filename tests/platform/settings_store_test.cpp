@@ -12,12 +12,12 @@ using namespace platform;
 
 namespace {
 
-const QString kKey = "\\.Default\\Software\\Parcelon";
+const QString kParcelonKey = "\\.Default\\Software\\Parcelon";
 
 TEST(SettingsStore, MissingAndMistypedValuesReadAsTheRegistryDoes) {
   TempEnv env;
   TRegistry reg(HKEY_USERS);
-  ASSERT_TRUE(reg.OpenKey(kKey + "\\Time\\EveryWeek", true));
+  ASSERT_TRUE(reg.OpenKey(kParcelonKey + "\\Time\\EveryWeek", true));
   EXPECT_EQ(reg.ReadString("Nothing"), "");  // a missing string is the empty text
   EXPECT_THROW(reg.ReadInteger("Day"), ERegistryException);
   EXPECT_THROW(reg.ReadBool("Day"), ERegistryException);
@@ -38,18 +38,18 @@ TEST(SettingsStore, MissingAndMistypedValuesReadAsTheRegistryDoes) {
 TEST(SettingsStore, KeyExistenceIsApartFromValueExistence) {
   TempEnv env;
   TRegistry reg(HKEY_USERS);
-  EXPECT_FALSE(reg.KeyExists(kKey + "\\Run"));
-  EXPECT_FALSE(reg.OpenKey(kKey + "\\Run", false));  // opening without creating creates nothing
-  EXPECT_FALSE(reg.KeyExists(kKey + "\\Run"));
-  ASSERT_TRUE(reg.OpenKey(kKey + "\\Run", true));
-  EXPECT_TRUE(reg.KeyExists(kKey + "\\Run"));
+  EXPECT_FALSE(reg.KeyExists(kParcelonKey + "\\Run"));
+  EXPECT_FALSE(reg.OpenKey(kParcelonKey + "\\Run", false));  // opening without creating creates nothing
+  EXPECT_FALSE(reg.KeyExists(kParcelonKey + "\\Run"));
+  ASSERT_TRUE(reg.OpenKey(kParcelonKey + "\\Run", true));
+  EXPECT_TRUE(reg.KeyExists(kParcelonKey + "\\Run"));
   EXPECT_FALSE(reg.ValueExists("Auto"));
   EXPECT_TRUE(reg.GetValueNames().isEmpty());
 
   // The same path under another root is another key.
   TRegistry user(HKEY_CURRENT_USER);
-  EXPECT_FALSE(user.KeyExists(kKey + "\\Run"));
-  ASSERT_TRUE(reg.OpenKeyReadOnly(kKey + "\\Run"));
+  EXPECT_FALSE(user.KeyExists(kParcelonKey + "\\Run"));
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kParcelonKey + "\\Run"));
   EXPECT_THROW(reg.WriteString("Auto", "Yes"), ERegistryException);
 }
 

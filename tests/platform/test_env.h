@@ -11,6 +11,12 @@
 
 #include "tests/builders/temp_folder.h"
 
+// A whole file; nothing when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A private temporary folder for one test, with $PARCELON_HOME, $PARCELON_CONFIG, $HOME and the
 // XDG folders pointed into it; everything is put back afterwards.
 class TempEnv {

@@ -12,11 +12,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(WorkFolders, TheWindowsFolderIsParcelonHomeElseTheDataFolder) {
   TempEnv env;
   EXPECT_EQ(WindowsFolder(), env.Path("home/windows"));

@@ -39,7 +39,7 @@ void CrunchMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, Deco
   ArcUncrunch(in, sink, Hash);
 }
 
-void LzwMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache&) {
+void ArcLzwMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache&) {
   ArcOutput sink(out, true, r.unpackedSize);
   ArcUnLzw(in, sink, 12, true);
 }
@@ -57,7 +57,7 @@ const MethodEntry kArcMethods[] = {
     {5, CrunchMethod<CrunchHash::Old, false>},
     {6, CrunchMethod<CrunchHash::Old, true>},
     {7, CrunchMethod<CrunchHash::New, true>},
-    {8, LzwMethod},
+    {8, ArcLzwMethod},
     {9, SquashMethod},
 };
 

@@ -12,12 +12,12 @@ void FastestMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, Dec
 }
 
 // Methods 1 to 3 differ only in how hard arj searched; one decoder, kept for the run.
-void LzhMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache& cache) {
+void ArjLzhMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache& cache) {
   cache.Get<LzhDecoder>().Decode(in, out, r.unpackedSize, kLzhArj);
 }
 
 const MethodEntry kArjMethods[] = {
-    {0, CopyStoredMethod}, {1, LzhMethod}, {2, LzhMethod}, {3, LzhMethod},
+    {0, CopyStoredMethod}, {1, ArjLzhMethod}, {2, ArjLzhMethod}, {3, ArjLzhMethod},
     {4, FastestMethod},
 };
 

@@ -22,8 +22,7 @@ namespace engine {
 
 namespace {
 
-constexpr uint64_t kFourGiB = uint64_t{1} << 32;
-constexpr size_t kCopyBlock = 32 * 1024;
+constexpr size_t kBhCopyBlock = 32 * 1024;
 constexpr size_t kMaxName = 0xFFFF - kBhHeaderSize;  // the header size field is 16-bit
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -242,7 +241,7 @@ void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std:
 // ---- writing one entry ----
 
 void TBlakHole::StoreData(Run& run, int fd, uint64_t size, uint32_t& crc) {
-  std::vector<uint8_t> buf(kCopyBlock);
+  std::vector<uint8_t> buf(kBhCopyBlock);
   uint64_t left = size;
   while (left > 0) {
     const size_t got = ReadSource(fd, buf.data(), static_cast<size_t>(std::min<uint64_t>(left, buf.size())));

@@ -17,7 +17,6 @@ namespace engine {
 
 namespace {
 
-constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 constexpr const char* kRebuildSuffix = ".$$$";
 
 std::string Upper(std::string s) {

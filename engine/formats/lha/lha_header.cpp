@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/shared_routines.h"
+
 namespace engine {
 
 namespace {
@@ -16,8 +18,6 @@ constexpr unsigned kLevel1Minimum = 25;
 constexpr unsigned kLevel2Fixed = 26;
 
 enum : uint8_t { kExtName = 0x01, kExtFolder = 0x02, kExtAttribute = 0x40 };
-
-std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 // The byte at 0 of a level-2 header is the low byte of its size and may be 0; it ends the
 // archive only when the bytes after it are no level-2 header.

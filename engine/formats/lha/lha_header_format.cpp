@@ -10,11 +10,11 @@ namespace engine {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
+void Append16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x));
   v.push_back(static_cast<uint8_t>(x >> 8));
 }
-void Put32(std::vector<uint8_t>& v, uint64_t x) {
+void Append32(std::vector<uint8_t>& v, uint64_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 
@@ -60,22 +60,22 @@ std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc
   h.push_back(0);  // size and sum are filled in below
   h.push_back(0);
   for (int i = 0; i < 5; ++i) h.push_back(i < static_cast<int>(record.method.size()) ? record.method[i] : ' ');
-  Put32(h, packed);
-  Put32(h, record.originalSize);
-  Put16(h, record.time);
-  Put16(h, record.date);
+  Append32(h, packed);
+  Append32(h, record.originalSize);
+  Append16(h, record.time);
+  Append16(h, record.date);
   h.push_back(attribute);
   h.push_back(record.level);
   h.push_back(static_cast<uint8_t>(field.size()));
   h.insert(h.end(), field.begin(), field.end());
-  Put16(h, crc);
+  Append16(h, crc);
   size_t headerSize = 22 + field.size();
   if (level1) {
     h.push_back('M');
     headerSize += 3;
     // First extended-header size, then each header: type, data, size of the next.
     size_t firstSizeAt = h.size();
-    Put16(h, 0);
+    Append16(h, 0);
     size_t nextSizeAt = firstSizeAt;
     auto extended = [&](uint8_t type, const std::string& data) {
       uint32_t size = static_cast<uint32_t>(data.size() + 3);
@@ -84,7 +84,7 @@ std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc
       h.push_back(type);
       h.insert(h.end(), data.begin(), data.end());
       nextSizeAt = h.size();
-      Put16(h, 0);
+      Append16(h, 0);
     };
     if (record.attribute != 0) {
       uint8_t a = static_cast<uint8_t>(record.attribute | 0x20);

@@ -1,5 +1,7 @@
 #include "engine/formats/tar/tar_names.h"
 
+#include "engine/core/shared_routines.h"
+
 namespace engine {
 
 namespace {
@@ -11,8 +13,6 @@ std::string Trimmed(const std::string& s) {
   while (e > b && static_cast<uint8_t>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
 }
-
-std::string UpToZero(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 // Whole seconds of a decimal value (times may carry a fraction).
 std::optional<int64_t> Decimal(const std::string& value) {

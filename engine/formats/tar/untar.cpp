@@ -15,7 +15,7 @@ namespace {
 // Copy block: as large as the input's and the output's own buffers, so that big entries go
 // straight from read to write calls without a copy; larger blocks fall out of the processor's
 // caches and copy slower.
-constexpr size_t kCopyBlock = 256u << 10;
+constexpr size_t kTarCopyBlock = 256u << 10;
 }  // namespace
 
 void TUnTAR::ExtractEntries() {
@@ -140,7 +140,7 @@ void TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
 }
 
 void TUnTAR::CopyData(EntrySink& sink, int64_t pos, uint64_t size) {
-  if (copyBuffer_.size() < kCopyBlock) copyBuffer_.resize(kCopyBlock);
+  if (copyBuffer_.size() < kTarCopyBlock) copyBuffer_.resize(kTarCopyBlock);
   while (size > 0) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size, copyBuffer_.size()));
     const size_t got = Input.ReadAt(pos, copyBuffer_.data(), want);

@@ -6,14 +6,14 @@
 namespace engine {
 
 namespace {
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kCentralChunk = 64 * 1024;
 }
 
 bool ZipCentralReader::Want(size_t n) {
   if (pos_ + static_cast<int64_t>(n) > end_) return false;
   if (pos_ >= bufStart_ && pos_ + static_cast<int64_t>(n) <= bufStart_ + static_cast<int64_t>(bufLen_)) return true;
   if (!in_) return false;
-  const size_t want = static_cast<size_t>(std::min<int64_t>(std::max(n, kChunk), end_ - pos_));
+  const size_t want = static_cast<size_t>(std::min<int64_t>(std::max(n, kCentralChunk), end_ - pos_));
   if (buf_.size() < want) buf_.resize(want);
   bufStart_ = pos_;
   bufLen_ = in_->ReadDirect(pos_, buf_.data(), want);

@@ -7,15 +7,15 @@ namespace engine {
 
 namespace {
 
-void LzwMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache&) {
+void ZooLzwMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache&) {
   ZooLzwDecode(in, out, r.unpackedSize);
 }
 
-void LzhMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache& cache) {
+void ZooLzhMethod(const DecodeRequest& r, EntryInput& in, EntryOutput& out, DecoderCache& cache) {
   cache.Get<LzhDecoder>().Decode(in, out, r.unpackedSize, kLzhZoo);
 }
 
-const MethodEntry kZooMethods[] = {{0, CopyStoredMethod}, {1, LzwMethod}, {2, LzhMethod}};
+const MethodEntry kZooMethods[] = {{0, CopyStoredMethod}, {1, ZooLzwMethod}, {2, ZooLzhMethod}};
 
 }  // namespace
 

@@ -47,7 +47,6 @@ using platform::ScriptedUiService;
 
 using window_test::App;
 
-std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 
 mode_t ModeOf(const std::string& path)
 {
@@ -166,7 +165,7 @@ TEST_F(ExtractCommandsTest, ExtractPresetsTheDialogAndExtractsIntoTheChosenFolde
         });
         Trigger("Extract1");
         EXPECT_TRUE(asked) << c.archive;
-        EXPECT_EQ(ReadAll(W(std::string("out-") + c.archive + "/docs/readme.txt")), "r\n") << c.archive;
+        EXPECT_EQ(test_support::ReadText(W(std::string("out-") + c.archive + "/docs/readme.txt")), "r\n") << c.archive;
         EXPECT_EQ(window->TreeFolder(), QString::fromStdString(W(std::string("out-") + c.archive)));
     }
     // An archive with a definition beside it offers no "Keep the definition".
@@ -216,14 +215,14 @@ TEST_F(ExtractCommandsTest, SelectedFilesTakeExactlyTheThousandsOfChosenRows)
             EXPECT_EQ(files, 2500u);
             for (int n = 0; n < 2000; ++n) {
                 const std::string b = out + "/b/f" + std::to_string(n) + ".txt";
-                ASSERT_EQ(ReadAll(out + "/a/f" + std::to_string(n) + ".txt"), "a" + std::to_string(n) + "\n");
+                ASSERT_EQ(test_support::ReadText(out + "/a/f" + std::to_string(n) + ".txt"), "a" + std::to_string(n) + "\n");
                 ASSERT_EQ(fs::exists(b), n % 4 == 0) << b;
             }
         } else {
             // Without folders the later chosen entry of a name wins; an unchosen one never does.
             EXPECT_EQ(files, 2000u);
             for (int n = 0; n < 2000; ++n)
-                ASSERT_EQ(ReadAll(out + "/f" + std::to_string(n) + ".txt"),
+                ASSERT_EQ(test_support::ReadText(out + "/f" + std::to_string(n) + ".txt"),
                           (n % 4 == 0 ? "b" : "a") + std::to_string(n) + "\n");
         }
     }
@@ -287,7 +286,7 @@ TEST_F(ExtractCommandsTest, ExtractionIntoTheShownFolderIsListedAtTheEndAndTheWa
     });
     Trigger("Extract1");
     EXPECT_EQ(pausedDuringRun, std::optional<bool>(true));
-    EXPECT_EQ(ReadAll(W("shown/e40.txt")), "40\n");
+    EXPECT_EQ(test_support::ReadText(W("shown/e40.txt")), "40\n");
     EXPECT_FALSE(model->testOption(QFileSystemModel::DontWatchForChanges));
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(shown)) == 40; }, 5000));
     // Watching again: a file made afterwards appears by itself.
@@ -309,7 +308,7 @@ TEST_F(ExtractCommandsTest, ViewShowsTheSelectedRowsOwnEntryAndNeverAnOlderCopy)
             EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
             const std::string copy = launcher.calls[0].target.toStdString();
             EXPECT_EQ(copy, (temp + "/readme.txt").toStdString()) << "the bare name in Temp";
-            EXPECT_EQ(ReadAll(copy), std::string(folder) == "docs/" ? "docs readme\n" : "src readme\n")
+            EXPECT_EQ(test_support::ReadText(copy), std::string(folder) == "docs/" ? "docs readme\n" : "src readme\n")
                 << archive << folder;
             EXPECT_EQ(ModeOf(copy), 0600u);
         }
@@ -321,7 +320,7 @@ TEST_F(ExtractCommandsTest, ViewShowsTheSelectedRowsOwnEntryAndNeverAnOlderCopy)
     Select("docs/", "readme.txt");
     Trigger("ViewwithNotepad1");
     ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(ReadAll(launcher.calls[0].target.toStdString()), "docs readme\n");
+    EXPECT_EQ(test_support::ReadText(launcher.calls[0].target.toStdString()), "docs readme\n");
     EXPECT_EQ(window->Unzipper().OverwriteMode, 1) << "the dialog's choice is given back";
 
     // Nothing selected: only the beep.
@@ -338,8 +337,8 @@ TEST_F(ExtractCommandsTest, AnEntryThatDoesNotComeOutIsNotFoundAndTheOldCopyIsNo
     // Bytes that do not compress, the same on every run.
     Make("mkdir s && python3 -c 'import random, sys; random.seed(4); sys.stdout.buffer.write(random.randbytes(4000))'"
          " > s/data.bin && cd s && zip -q -0 ../d.zip data.bin");
-    std::string bytes = ReadAll(W("d.zip"));
-    const std::string data = ReadAll(W("s/data.bin"));
+    std::string bytes = test_support::ReadText(W("d.zip"));
+    const std::string data = test_support::ReadText(W("s/data.bin"));
     bytes[bytes.find(data) + 2000] ^= 0x5a;
     std::ofstream(W("d.zip"), std::ios::binary) << bytes;
     Open("d.zip");
@@ -369,7 +368,7 @@ TEST_F(ExtractCommandsTest, PrintHandsTheCopyToThePrinter)
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Print);
     EXPECT_EQ(launcher.calls[0].target, temp + "/page.txt");
-    EXPECT_EQ(ReadAll((temp + "/page.txt").toStdString()), "print me\n");
+    EXPECT_EQ(test_support::ReadText((temp + "/page.txt").toStdString()), "print me\n");
 }
 
 TEST_F(ExtractCommandsTest, DoubleClickListsANestedArchiveAndOpensOtherFiles)
@@ -401,7 +400,7 @@ TEST_F(ExtractCommandsTest, DoubleClickListsANestedArchiveAndOpensOtherFiles)
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Open);
     EXPECT_EQ(launcher.calls[0].target, temp + "/note.txt");
     EXPECT_EQ(launcher.calls[0].workingDir, temp);
-    EXPECT_EQ(ReadAll((temp + "/note.txt").toStdString()), "note\n");
+    EXPECT_EQ(test_support::ReadText((temp + "/note.txt").toStdString()), "note\n");
     EXPECT_TRUE(window->MasterArchive.isEmpty());
 }
 
@@ -414,7 +413,7 @@ TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
     const QString master = QString::fromStdString(W("docs.tar.gz"));
     const std::string tarBytes = [&] {
         Make("gzip -dc docs.tar.gz > plain.tar");
-        return ReadAll(W("plain.tar"));
+        return test_support::ReadText(W("plain.tar"));
     }();
     Open("docs.tar.gz");
     ASSERT_EQ(window->Rows().rowCount(), 1);
@@ -428,7 +427,7 @@ TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
     EXPECT_EQ(launcher.calls[0].target, temp + "/docs.tar");
-    EXPECT_TRUE(ReadAll((temp + "/docs.tar").toStdString()) == tarBytes);
+    EXPECT_TRUE(test_support::ReadText((temp + "/docs.tar").toStdString()) == tarBytes);
 
     launcher.calls.clear();
     Select(folder, "docs.tar");
@@ -449,7 +448,7 @@ TEST_F(ExtractCommandsTest, TheEntryOfAGzipFileOpensViewsAndPrints)
     Select("DOCS/", "readme.txt");
     Trigger("Openwithnotepad1");
     ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(ReadAll(launcher.calls[0].target.toStdString()), "the readme\n");
+    EXPECT_EQ(test_support::ReadText(launcher.calls[0].target.toStdString()), "the readme\n");
 
     window->ParentClick();
     EXPECT_EQ(window->Unzipper().ArchiveName, master.toStdString());
@@ -512,14 +511,14 @@ TEST_F(ExtractCommandsTest, InstallRunsOnlyTheSetupThisRunExtracted)
     EXPECT_EQ(QFileInfo(call.target).fileName(), "INSTALL.EXE");
     EXPECT_EQ(call.workingDir, QFileInfo(call.target).absolutePath());
     EXPECT_TRUE(call.workingDir.startsWith(temp + "/"));
-    EXPECT_EQ(ReadAll(call.target.toStdString()), mz + "install");
+    EXPECT_EQ(test_support::ReadText(call.target.toStdString()), mz + "install");
     EXPECT_TRUE(fs::exists((QFileInfo(call.target).absolutePath() + "/SETUP.EXE").toStdString())) << "flat";
     EXPECT_EQ(ModeOf(call.target.toStdString()), 0600u);
     ASSERT_EQ(Messages().size(), 1u) << "asked before it ran";
     EXPECT_EQ(Messages()[0].defaultButton, platform::mbNo);
 
     // The installer that does not come out (damaged) is not found, and nothing runs.
-    std::string bytes = ReadAll(W("i.zip"));
+    std::string bytes = test_support::ReadText(W("i.zip"));
     bytes[bytes.find("install") + 2] ^= 0x20;
     std::ofstream(W("i2.zip"), std::ios::binary) << bytes;
     Open("i2.zip");

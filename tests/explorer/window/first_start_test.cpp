@@ -39,7 +39,7 @@ namespace {
 
 using window_test::App;
 
-void Shell(const std::string& command)
+void RunOrThrow(const std::string& command)
 {
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("failed: " + command);
@@ -109,7 +109,7 @@ TEST_F(FirstStart, NamesShowAsStoredUnlessWhollyCapitals)
     fs::create_directories(Path("src/DOCS"));
     for (const char* name : {"libQt6Widgets.so.6", "py/site-packages/six.py", "README.TXT", "DOCS/ORDER.DOC"})
         std::ofstream(Path("src") / name) << "data of " << name;
-    Shell("cd '" + Path("src").string() + "' && zip -qr ../names.zip libQt6Widgets.so.6 py README.TXT DOCS");
+    RunOrThrow("cd '" + Path("src").string() + "' && zip -qr ../names.zip libQt6Widgets.so.6 py README.TXT DOCS");
     Open();
     window->OpenFolderListItem(Q(Path("names.zip")));
     QStringList shown;
@@ -133,7 +133,7 @@ TEST_F(FirstStart, LatinOneNamesOfUnixMadeLhaEntries)
     writer.ArchiveType = engine::TCompLHAArchiveType::caLHA;  // level 1: the name as given
     writer.FilesToProcess = {Path("src/日本語.txt").string()};
     writer.CompressFiles();
-    Shell("cd '" + Path("src").string() + "' && jlha a1q ../names.lzh 'café-ünïcode.txt' >/dev/null");
+    RunOrThrow("cd '" + Path("src").string() + "' && jlha a1q ../names.lzh 'café-ünïcode.txt' >/dev/null");
     Open();
     window->OpenFolderListItem(Q(Path("names.lzh")));
     QStringList names = Column(TArchiveContentsModel::colName);
@@ -151,9 +151,9 @@ TEST_F(FirstStart, ADamagedArchiveIsNotReportedEmpty)
         for (int i = 0; i < 100000; ++i)
             big.put(static_cast<char>((i * 7919) >> 3));
     }
-    Shell("cd '" + Path("src").string() + "' && zip -q -0 ../whole.zip big.bin");
+    RunOrThrow("cd '" + Path("src").string() + "' && zip -q -0 ../whole.zip big.bin");
     const auto size = fs::file_size(Path("whole.zip"));
-    Shell("head -c " + std::to_string(size - 200) + " '" + Path("whole.zip").string() + "' > '"
+    RunOrThrow("head -c " + std::to_string(size - 200) + " '" + Path("whole.zip").string() + "' > '"
           + Path("cut.zip").string() + "'");
     std::ofstream(Path("cut.Qdx")) << "[Location]\n";
     Open();
@@ -173,8 +173,8 @@ TEST_F(FirstStart, ADefinitionStaysBesideAnArchiveWithEntries)
     fs::create_directories(Path("src/folder"));
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         std::ofstream(Path("src") / name).flush();
-    Shell("cd '" + Path("src").string() + "' && zip -q ../empties.zip a.txt b.txt c.txt && zip -q ../none.zip folder");
-    Shell("jlha aq '" + Path("empties.lzh").string() + "' '" + Path("src/a.txt").string() + "' >/dev/null");
+    RunOrThrow("cd '" + Path("src").string() + "' && zip -q ../empties.zip a.txt b.txt c.txt && zip -q ../none.zip folder");
+    RunOrThrow("jlha aq '" + Path("empties.lzh").string() + "' '" + Path("src/a.txt").string() + "' >/dev/null");
     for (const char* definition : {"empties.Qdx", "none.Qdx"})
         std::ofstream(Path(definition)) << "[Location]\n";
     Open();
@@ -198,7 +198,7 @@ TEST_F(FirstStart, ColumnsFitWhatTheyShow)
     const std::string longName = "many100-a-rather-long-file-name-that-would-be-cut.txt";
     std::ofstream(Path("src") / longName) << std::string(123456789 % 100000, 'x');
     std::ofstream(Path("src/s.txt")) << "s";
-    Shell("cd '" + Path("src").string() + "' && zip -q ../long.zip '" + longName + "' s.txt");
+    RunOrThrow("cd '" + Path("src").string() + "' && zip -q ../long.zip '" + longName + "' s.txt");
     Open();
     window->OpenFolderListItem(Q(Path("long.zip")));
     QTreeView* view = View("ExtListView1");
@@ -223,7 +223,7 @@ TEST_F(FirstStart, EnterOpensTheCurrentItem)
 {
     fs::create_directories(Path("place/inner"));
     std::ofstream(Path("src.txt")) << "text";
-    Shell("cd '" + folder.path().string() + "' && zip -q place/one.zip src.txt");
+    RunOrThrow("cd '" + folder.path().string() + "' && zip -q place/one.zip src.txt");
     Open();
     window->SetTreeFolder(Q(Path("place")));
     QTreeView* list = View("PTShellList1");
@@ -254,7 +254,7 @@ TEST_F(FirstStart, StatusBarAndFilterEditDoubleClicks)
     fs::create_directories(Path("arch"));
     for (const char* name : {"a.txt", "b.doc"})
         std::ofstream(Path(name)) << name;
-    Shell("cd '" + folder.path().string() + "' && zip -q arch/two.zip a.txt b.doc");
+    RunOrThrow("cd '" + folder.path().string() + "' && zip -q arch/two.zip a.txt b.doc");
     Open();
     window->MRUFileList1MRUItemClick(Q(Path("arch/two.zip")));
     window->SetTreeFolder(Q(folder.path()));
@@ -274,7 +274,7 @@ TEST_F(FirstStart, StatusBarAndFilterEditDoubleClicks)
 TEST_F(FirstStart, RowsShowDatesAndIcons)
 {
     std::ofstream(Path("dated.txt")) << "dated";
-    Shell("touch -d '2021-03-04 05:06' '" + Path("dated.txt").string() + "' && cd '" + folder.path().string()
+    RunOrThrow("touch -d '2021-03-04 05:06' '" + Path("dated.txt").string() + "' && cd '" + folder.path().string()
           + "' && zip -q dated.zip dated.txt");
     Open();
     window->OpenFolderListItem(Q(Path("dated.zip")));

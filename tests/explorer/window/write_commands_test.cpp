@@ -60,12 +60,11 @@ using Kind = platform::ScriptedUiService::Kind;
 
 using window_test::App;
 
-std::string ReadAll(const std::string& path) { return test_support::ReadText(path); }
 
 // The archive comment as stored in the ZIP end record.
 std::string StoredZipComment(const std::string& archive)
 {
-    const std::string bytes = ReadAll(archive);
+    const std::string bytes = test_support::ReadText(archive);
     const auto end = bytes.rfind(std::string("PK\x05\x06", 4));
     if (end == std::string::npos || end + 22 > bytes.size())
         return "<no end record>";
@@ -467,7 +466,7 @@ TEST_F(WriteCommandsTest, CommentIsSplitShownAndWrittenOnlyWhenChanged)
         // zip writes its line breaks as CR LF.
         const std::string firstLine = std::string(c.stored).substr(0, std::string(c.stored).find('\n'));
         ASSERT_EQ(StoredZipComment(Path("c/a.zip")).substr(0, firstLine.size()), firstLine);
-        const std::string before = ReadAll(Path("c/a.zip"));
+        const std::string before = test_support::ReadText(Path("c/a.zip"));
         Open();
         OpenArchive(Path("c/a.zip"));
         ui.AnswerDialog([&](QDialog& d) {
@@ -488,7 +487,7 @@ TEST_F(WriteCommandsTest, CommentIsSplitShownAndWrittenOnlyWhenChanged)
             EXPECT_EQ(StoredZipComment(Path("c/a.zip")), c.expect);
             Run("cd c && unzip -tq a.zip");
         } else {
-            EXPECT_TRUE(ReadAll(Path("c/a.zip")) == before) << "the archive was written";
+            EXPECT_TRUE(test_support::ReadText(Path("c/a.zip")) == before) << "the archive was written";
         }
         EXPECT_TRUE(Messages().empty());
         window.reset();
@@ -547,7 +546,7 @@ TEST_F(WriteCommandsTest, RefreshTakesNewerSourcesFromWhereTheEntriesSayTheyCame
             Zipper->SetQuiet(true);
             Zipper->Execute(0);
             Zipper->SetQuiet(false);
-            ASSERT_NE(ReadAll(Path(c.archive)).find("SRC\\ONE.TXT"), std::string::npos) << "not stored in capitals";
+            ASSERT_NE(test_support::ReadText(Path(c.archive)).find("SRC\\ONE.TXT"), std::string::npos) << "not stored in capitals";
         }
         MakeNewer(Path("src/one.txt"), "new one\n");
         OpenArchive(Path(c.archive));
@@ -568,13 +567,13 @@ TEST_F(WriteCommandsTest, RefreshAndUpdateWithoutSourcesSayTheFileCannotBeProces
     fs::remove_all(root / "src");
     for (const char* archive : {"arch.zip", "flat.zip"}) {
         SCOPED_TRACE(archive);
-        const std::string before = ReadAll(Path(archive));
+        const std::string before = test_support::ReadText(Path(archive));
         Open();
         OpenArchive(Path(archive));
         window->RefreshzfClick();
         window->UpdateZipClick();
         EXPECT_EQ(Messages(), (std::vector<QString>{"File can not be processed", "File can not be processed"}));
-        EXPECT_TRUE(ReadAll(Path(archive)) == before);
+        EXPECT_TRUE(test_support::ReadText(Path(archive)) == before);
         EXPECT_EQ(window->Rows().rowCount(), 1) << "the archive is listed again, unchanged";
         window.reset();
         ui.calls.clear();
@@ -624,8 +623,8 @@ TEST_F(WriteCommandsTest, ReadOnlyArchivesAndFoldersAreReportedAndLeftAlone)
     ::chmod(Path("rofolder").c_str(), 0555);
     ASSERT_NE(::access(Path("a.zip").c_str(), W_OK), 0) << "the archive's mode does not bind this process";
     ASSERT_NE(::access(Path("rofolder").c_str(), W_OK), 0) << "the folder's mode does not bind this process";
-    const std::string original = ReadAll(Path("a.zip"));
-    const std::string originalB = ReadAll(Path("rofolder/b.zip"));
+    const std::string original = test_support::ReadText(Path("a.zip"));
+    const std::string originalB = test_support::ReadText(Path("rofolder/b.zip"));
 
     for (const std::string& archive : {Path("a.zip"), Path("rofolder/b.zip")}) {
         SCOPED_TRACE(archive);
@@ -657,8 +656,8 @@ TEST_F(WriteCommandsTest, ReadOnlyArchivesAndFoldersAreReportedAndLeftAlone)
     SelectInFolderList("rofolder", {"file.txt"});
     window->AddtoZipClick();
     EXPECT_EQ(Messages(), std::vector<QString>{QPath("rofolder/Temporary Zip File.ZIP") + "\nFile is read-only"});
-    EXPECT_TRUE(ReadAll(Path("a.zip")) == original);
-    EXPECT_TRUE(ReadAll(Path("rofolder/b.zip")) == originalB);
+    EXPECT_TRUE(test_support::ReadText(Path("a.zip")) == original);
+    EXPECT_TRUE(test_support::ReadText(Path("rofolder/b.zip")) == originalB);
     EXPECT_EQ(FolderFiles("rofolder"), "b.zip file.txt ");
 }
 
@@ -707,7 +706,7 @@ TEST_F(WriteCommandsTest, EveryCommandIsRefusedWhileAnyActivityRunsAndRunsAfter)
     const QString busyText = "Please wait: another archive operation is running.";
     Write("src/one.txt", "one\n");
     Run("cd src && zip -q ../a.zip one.txt");
-    const std::string original = ReadAll(Path("a.zip"));
+    const std::string original = test_support::ReadText(Path("a.zip"));
     Open();
     OpenArchive(Path("a.zip"));
 
@@ -766,7 +765,7 @@ TEST_F(WriteCommandsTest, EveryCommandIsRefusedWhileAnyActivityRunsAndRunsAfter)
             EXPECT_EQ(ui.CallsOf(command.goesOnTo).size(), 1u);
         }
     }
-    EXPECT_TRUE(ReadAll(Path("a.zip")) == original);
+    EXPECT_TRUE(test_support::ReadText(Path("a.zip")) == original);
 
     // A command reached through the pending events of a real job is refused the same way, and
     // the job completes.
