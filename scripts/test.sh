@@ -4,8 +4,8 @@
 # real programs under Xvfb) at once; then it builds the rest and runs the other tests: the
 # GoogleTest binaries whole, in parts (label `part`; the one-case entries, label `unit`, are for
 # `ctest -R NAME`), the fuzz-corpus replays and the tool and script checks. The two builds go
-# side by side; the sanitizer build's compilers and tests yield the processor (nice), so that
-# the optimised build's windows never wait for a compiler. Each build's output is shown whole
+# side by side, sharing the processors; their compilers and other tests yield them (nice) to the
+# walk-throughs, so that a window never waits for a compiler. Each build's output is shown whole
 # when it ends; the last line says which builds passed.
 #   scripts/test.sh JOBS BUILD ASAN_BUILD TIMEOUT
 set -uo pipefail
@@ -26,7 +26,7 @@ mark() { echo "$(printf '%5d' "$SECONDS") s  $*" >>"$logs/timeline"; }
 # suite NAME FOLDER: builds FOLDER and runs every test of it; the output goes to $logs/NAME.*.
 suite() {
   local name=$1 dir=$2 walks tested walked
-  cmake --build "$dir" -j "$jobs" --target programs >"$logs/$name.build" 2>&1 || return 1
+  nice -n 10 cmake --build "$dir" -j "$jobs" --target programs >"$logs/$name.build" 2>&1 || return 1
   mark "$name: programs built"
   (
     ctest --test-dir "$dir" -j "$walk_jobs" --timeout "$timeout" -L walkthrough --output-on-failure \
@@ -36,12 +36,12 @@ suite() {
     exit "$status"
   ) &
   walks=$!
-  if ! cmake --build "$dir" -j "$jobs" >>"$logs/$name.build" 2>&1; then
+  if ! nice -n 10 cmake --build "$dir" -j "$jobs" >>"$logs/$name.build" 2>&1; then
     wait "$walks"
     return 1
   fi
   mark "$name: everything built"
-  ctest --test-dir "$dir" -j "$jobs" --timeout "$timeout" -LE 'unit|walkthrough' --output-on-failure \
+  nice -n 10 ctest --test-dir "$dir" -j "$jobs" --timeout "$timeout" -LE 'unit|walkthrough' --output-on-failure \
     >"$logs/$name.tests" 2>&1
   tested=$?
   mark "$name: tests done"
@@ -67,7 +67,7 @@ show() {
 
 suite optimised "$build" &
 optimised=$!
-( renice -n 10 -p "$BASHPID" >/dev/null; suite sanitizer "$asan" ) &
+suite sanitizer "$asan" &
 sanitizer=$!
 
 wait "$optimised"; optimised_passed=$?

@@ -114,9 +114,14 @@ open_archive() {  # path
     odlg=$(find_window '^Open$' 6) && break
   done
   [ -n "$odlg" ] || { say "the Open dialog did not show"; return 1; }
-  keys_to "$odlg" ctrl+a
-  xdotool type --delay 5 "$1"
-  xdotool key Return
+  # On a loaded machine the dialog can take the keys before its name field is ready and lose
+  # them (it then stays open with an empty name): typed again while it is open.
+  for _ in 1 2 3; do
+    keys_to "$odlg" ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_window_gone '^Open$' 100 2>/dev/null && break
+  done
   wait_relisted "$1" "$before" || { shot "failed-to-list-$(basename "$1")"; say "$1 was not listed"; return 1; }
 }
 
