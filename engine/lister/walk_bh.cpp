@@ -1,6 +1,7 @@
 // BH: 37-byte local headers, each followed by its name and packed data; a 32-bit trailer
 // closes the archive.
 #include "engine/formats/bh/bh_header.h"
+#include "engine/core/shared_routines.h"
 #include "engine/lister/walk_text.h"
 #include "engine/lister/walker.h"
 
@@ -21,7 +22,7 @@ class BhWalker : public FormatWalker {
     if (!ParseBhHeader(raw, h) || !h.IsValid()) L.Fail(msg::BadFileHeader);
     std::string name(h.nameLength, '\0');
     L.ReadExactAt(start + int64_t{kBhHeaderSize}, name.data(), name.size());
-    L.SetEntryName(TextUpToZero(name));
+    L.SetEntryName(UpToZero(name));
     if (L.NameMatches()) {
       L.VersionMadeBy = h.versionMadeBy;
       L.VersionNeeded = h.versionNeeded;

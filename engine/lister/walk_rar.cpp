@@ -2,6 +2,7 @@
 // stepped over. RAR 5 has another layout and is refused.
 #include "engine/core/archive_input.h"
 #include "engine/formats/rar/rar_records.h"
+#include "engine/core/shared_routines.h"
 #include "engine/lister/walk_text.h"
 #include "engine/lister/walker.h"
 
@@ -57,7 +58,7 @@ class RarWalker : public FormatWalker {
     std::string name(f.nameLength, '\0');
     L.ReadExactAt(nameAt, name.data(), name.size());
     // A Unicode name follows the plain one after a zero byte.
-    L.SetEntryName(TextUpToZero(name));
+    L.SetEntryName(UpToZero(name));
     // A folder is no row.
     if (!f.IsFolder() && L.NameMatches()) {
       if (f.HasComment() && headerSize >= fixedAndName + static_cast<int64_t>(kRarCommentHeaderSize))

@@ -16,8 +16,6 @@ std::string ReadTerminatedText(TArcLister& L, int64_t pos, size_t maxLength, int
   return buf;
 }
 
-std::string TextUpToZero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
-
 std::string JoinStoredPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   const char last = folder.back();

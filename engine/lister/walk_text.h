@@ -11,9 +11,6 @@ namespace engine {
 // terminator within maxLength bytes is a damaged header (25108).
 std::string ReadTerminatedText(TArcLister& L, int64_t pos, size_t maxLength, int64_t& after);
 
-// Bytes of a stored field, cut at the first zero byte.
-std::string TextUpToZero(const std::string& bytes);
-
 // Joins a stored folder and name with one "\" between them.
 std::string JoinStoredPath(const std::string& folder, const std::string& name);
 

@@ -66,7 +66,7 @@ class ZooWalker : public FormatWalker {
     if (length == 0) return;
     std::string bytes(length, '\0');
     L.ReadExactAt(pos, bytes.data(), bytes.size());
-    text = TextUpToZero(bytes);
+    text = UpToZero(bytes);
   }
 
   static void ReportEntry(TArcLister& L, int64_t at) {
