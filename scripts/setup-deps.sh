@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
   libgtest-dev qt6-base-dev libxcb1-dev libzip-dev zlib1g-dev libdeflate-dev
   zip unzip arj arc nomarch lhasa jlha-utils unar 7zip gcab cabextract libdeflate-tools
-  ncompress sharutils python3 jq time valgrind xvfb xauth xdotool imagemagick desktop-file-utils fonts-dejavu-core
+  ncompress sharutils python3 jq time valgrind xvfb xauth xdotool desktop-file-utils fonts-dejavu-core
   xdg-utils openbox
 )
 missing=()

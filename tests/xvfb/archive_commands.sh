@@ -13,7 +13,7 @@ review=${2:?usage: archive_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "archive commands" Xvfb xdotool import zip zipinfo unzip jlha lhasa uudecode cmp diff
+walk_needs_tools "archive commands" Xvfb xdotool zip zipinfo unzip jlha lhasa uudecode cmp diff
 walk_needs_programs "archive commands" "$parcelon"
 for stub in ZipSfx.exe LhaSfx.exe; do
   [ -x "$(dirname "$parcelon")/$stub" ] || { echo "archive commands: $stub is not beside parcelon" >&2; exit 1; }

@@ -9,7 +9,7 @@ review=${2:?usage: archive_dialogs.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "archive dialogs" Xvfb xdotool import zip unzip zipinfo
+walk_needs_tools "archive dialogs" Xvfb xdotool zip unzip zipinfo
 walk_needs_programs "archive dialogs" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@ review=${2:?usage: console.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "console" Xvfb xdotool import unzip zipinfo
+walk_needs_tools "console" Xvfb xdotool unzip zipinfo
 walk_needs_programs "console" "$parcelon"
 work=$(mktemp -d)
 # The screenshots are kept also when a step fails, to see where.

@@ -13,7 +13,7 @@ review=${2:?usage: extract.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "xvfb_extract" Xvfb xdotool import zip unzip jlha lhasa arj tar gzip cmp diff
+walk_needs_tools "xvfb_extract" Xvfb xdotool zip unzip jlha lhasa arj tar gzip cmp diff
 walk_needs_programs "xvfb_extract" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -198,12 +198,10 @@ progress=$(find_window '^Extracting' 30) || { say "no progress window"; exit 1; 
 # Abort sits centred below the bar.
 eval "$(xdotool getwindowgeometry --shell "$progress")"
 wait_file "$work/out/big/c-part001.bin"
-# The screen is taken while the run goes on, and Abort clicked at the same moment: the run is
-# over in a second or two.
-import -window root "$shots/13-progress-window.png" &
-camera=$!
+# The screen is taken while the run goes on (one read, a tenth of a second), and Abort clicked
+# right after: the run is over in a second or two.
+"$SCREEN_GRAB" "$shots/13-progress-window.png"
 xdotool mousemove --window "$progress" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
-wait "$camera"
 
 wait_window_gone '^Extracting' 600
 shot 14-after-cancel

@@ -13,7 +13,7 @@ review=${3:?usage: find_in_archives.sh PARCELON JOBPROBE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "find in archives" Xvfb xdotool import zip unzip
+walk_needs_tools "find in archives" Xvfb xdotool zip unzip
 walk_needs_programs "find in archives" "$parcelon" "$jobprobe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,7 @@ review=${3:?usage: first_start.sh BUILD_FOLDER RUN_SCRIPT REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "first start" Xvfb xdotool xprop xwininfo openbox import zip jlha lhasa
+walk_needs_tools "first start" Xvfb xdotool xprop xwininfo openbox zip jlha lhasa
 walk_needs_programs "first start" "$build/explorer/parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

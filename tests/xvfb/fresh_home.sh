@@ -29,6 +29,8 @@ walk_needs_tools() {  # walk-name tool...
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
   done
+  # The camera of every walk-through, built beside the programs.
+  [ -x "${SCREEN_GRAB:-}" ] || { echo "$name: SCREEN_GRAB names no built screen_grab" >&2; exit 1; }
 }
 walk_needs_programs() {  # walk-name program...
   local name=$1 program

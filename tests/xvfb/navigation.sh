@@ -11,7 +11,7 @@ review=${2:?usage: navigation.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "navigation" Xvfb xdotool import zip unzip
+walk_needs_tools "navigation" Xvfb xdotool zip unzip
 walk_needs_programs "navigation" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

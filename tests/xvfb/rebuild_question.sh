@@ -12,7 +12,7 @@ review=${3:?usage: rebuild_question.sh PARCELON JOBPROBE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "rebuild question" Xvfb xdotool import unzip lhasa
+walk_needs_tools "rebuild question" Xvfb xdotool unzip lhasa
 walk_needs_programs "rebuild question" "$parcelon" "$jobprobe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

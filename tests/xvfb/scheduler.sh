@@ -14,7 +14,7 @@ review=${3:?usage: scheduler.sh PARCELON HOLD_HOT_KEY REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "scheduler" Xvfb xdotool import zip unzip python3
+walk_needs_tools "scheduler" Xvfb xdotool zip unzip python3
 walk_needs_programs "scheduler" "$parcelon" "$holder"
 work=$(mktemp -d)
 trap 'mkdir -p "$review"; cp "$work"/shots/*.png "$review"/ 2>/dev/null || true; rm -rf "$work"' EXIT

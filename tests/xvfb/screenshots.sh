@@ -11,7 +11,7 @@ parcelon=${1:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
 review=${2:?usage: screenshots.sh PARCELON REVIEW_FOLDER}
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "screenshots" Xvfb xdotool import zip zipinfo jlha arj desktop-file-validate
+walk_needs_tools "screenshots" Xvfb xdotool zip zipinfo jlha arj desktop-file-validate
 walk_needs_programs "screenshots" "$parcelon"
 lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb_lib.sh
 work=$(mktemp -d)

@@ -13,7 +13,7 @@ review=${3:?usage: settings.sh PARCELON DRAG_SOURCE REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "settings" Xvfb xdotool import jq zip zipinfo unzip arj
+walk_needs_tools "settings" Xvfb xdotool jq zip zipinfo unzip arj
 walk_needs_programs "settings" "$parcelon" "$dragsource"
 # The drops below aim at a row of the folder tree, which moves when folders above it come and go:
 # under /var/tmp, quieter than /tmp, with a name that sorts before the other programs' folders.

@@ -13,7 +13,7 @@ peek=$(realpath "$peek") arcprobe=$(realpath "$arcprobe") dragsource=$(realpath 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "parcelpeek" Xvfb xdotool import zip unzip jlha lhasa
+walk_needs_tools "parcelpeek" Xvfb xdotool zip unzip jlha lhasa
 walk_needs_programs "parcelpeek" "$peek" "$arcprobe" "$dragsource"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

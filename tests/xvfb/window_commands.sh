@@ -15,7 +15,7 @@ review=${2:?usage: window_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "window_commands" Xvfb xdotool import zip unzip jlha lhasa
+walk_needs_tools "window_commands" Xvfb xdotool zip unzip jlha lhasa
 walk_needs_programs "window_commands" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

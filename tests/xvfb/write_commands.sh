@@ -11,7 +11,7 @@ review=${2:?usage: write_commands.sh PARCELON REVIEW_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=fresh_home.sh
 source "$(dirname "${BASH_SOURCE[0]}")/fresh_home.sh"
-walk_needs_tools "write commands" Xvfb xdotool import zip unzip zipnote jlha lhasa cmp
+walk_needs_tools "write commands" Xvfb xdotool zip unzip zipnote jlha lhasa cmp
 walk_needs_programs "write commands" "$parcelon"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

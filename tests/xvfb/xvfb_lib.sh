@@ -8,15 +8,15 @@
 
 say() { echo "xvfb: $*" >&2; }
 
-# Waits until the display has drawn what the last action changed, then saves the screen.
+# Waits until the display has drawn what the last action changed, then saves the screen. The
+# camera is tests/xvfb/screen_grab, named by the test's environment (SCREEN_GRAB).
 shot() {  # name
   xdotool sync 2>/dev/null || true
-  wait_quiet
-  import -window root "$shots/$1.png"
+  "$SCREEN_GRAB" --quiet "$shots/$1.png"
 }
 
 # Ends the walk-through with a screenshot of where it stood.
-fail() { say "$*"; import -window root "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
+fail() { say "$*"; "$SCREEN_GRAB" "$shots/zz-failure.png" 2>/dev/null || true; exit 1; }
 
 # Waits until a command succeeds (polling, at most 30 s).
 wait_for() {  # description command...
@@ -51,20 +51,8 @@ wait_new() {  # line
 # Counts the line as it stands, so that the next wait_new waits for one more.
 note() { seen[$1]=$(grep -cxF -- "$1" "$log" 2>/dev/null || true); }
 
-# Waits until the screen stops changing (two identical captures 100 ms apart), at most 5 s by
-# the clock. A text cursor blinks every half second: on a loaded machine, where one capture takes
-# about that long, two captures always differ, and a bound in rounds waited half a minute.
-wait_quiet() {
-  local a b end=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
-  a=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
-  while [ "${EPOCHREALTIME//[!0-9]/}" -lt "$end" ]; do
-    sleep 0.1
-    b=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
-    [ "$a" = "$b" ] && return 0
-    a=$b
-  done
-  return 0
-}
+# Waits until the screen stops changing: two reads 100 ms apart alike, at most 5 s by the clock.
+wait_quiet() { "$SCREEN_GRAB" --quiet || true; }
 
 # The id of the first visible window whose title matches the regular expression. Each look is a
 # fresh search: `search --sync` gives up with BadWindow when another window closes meanwhile.
