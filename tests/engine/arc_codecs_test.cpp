@@ -7,6 +7,8 @@
 #include "engine/messages.h"
 #include "legacy_test_data.h"
 
+namespace engine_tests::arc_codecs {
+
 using namespace engine;
 using namespace legacytest;
 
@@ -303,3 +305,5 @@ TEST(ArjFastest, InputEndingEarly) {
   EXPECT_EQ(got[0], 'z');
   EXPECT_LT(got.size(), 100u);
 }
+
+}  // namespace engine_tests::arc_codecs

@@ -6,6 +6,8 @@
 #include "engine/messages.h"
 #include "tests/engine/extract_run_support.h"
 
+namespace engine_tests::arc_extract {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -277,3 +279,5 @@ TEST(ArcExtract, PakRefused) {
   RunResult r = Extract(tmp.path() / "p.pak", tmp.path() / "out");
   EXPECT_EQ(r.codes, (std::vector<int>{msg::InvalidFileName}));
 }
+
+}  // namespace engine_tests::arc_extract

@@ -5,6 +5,8 @@
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"
 
+namespace engine_tests::arj_extract {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -229,3 +231,5 @@ TEST(ArjExtract, SelfExtractor) {
   EXPECT_EQ(ReadBytes(out / "text.txt"), ReadBytes(s.src / "text.txt"));
   EXPECT_EQ(ReadBytes(out / "docs" / "notes.txt"), ReadBytes(s.src / "docs" / "notes.txt"));
 }
+
+}  // namespace engine_tests::arj_extract

@@ -11,6 +11,8 @@
 #include "tests/builders/bh_builder.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::bh_entry_list {
+
 namespace {
 
 using testbuild::BhEntry;
@@ -208,3 +210,5 @@ TEST(BhEntryLister, WalkEndsAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::bh_entry_list

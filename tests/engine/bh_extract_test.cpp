@@ -15,6 +15,8 @@
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"
 
+namespace engine_tests::bh_extract {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -330,3 +332,5 @@ TEST(BhExtract, ZeroSizeHeadersSelfExtractorAndArcprobe) {
   bad.crc = 0;
   EXPECT_EQ(Shell(s.tmp.path(), std::string(PARCELON_ARCPROBE) + " test " + Quote(s.Write("bad.bh", {bad}).string())), 1);
 }
+
+}  // namespace engine_tests::bh_extract

@@ -14,6 +14,8 @@
 #include "engine/formats/lha/lha_header_format.h"
 #include "lha_write_support.h"
 
+namespace engine_tests::bh_fuse {
+
 namespace {
 
 using namespace lha_test;
@@ -198,3 +200,5 @@ TEST(TempFileStream, DistinctFilesInTheTemporaryFolderRemovedAfterUse) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::bh_fuse

@@ -7,6 +7,8 @@
 #include "engine/formats/bh/bh_header.h"
 #include "tests/builders/bh_builder.h"
 
+namespace engine_tests::bh_header {
+
 using namespace engine;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(BhHeader, ReadOutcomes) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::bh_header

@@ -13,6 +13,8 @@
 #include "engine/formats/bh/unbh.h"
 #include "engine/lister/arc_lister.h"
 
+namespace engine_tests::bh_writer {
+
 namespace {
 
 using namespace bh_test;
@@ -551,3 +553,5 @@ TEST(BhWriter, ArcprobeAddsAndDeletes) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::bh_writer

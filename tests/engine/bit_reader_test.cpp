@@ -4,6 +4,8 @@
 
 #include "engine/codec/bit_reader.h"
 
+namespace engine_tests::bit_reader {
+
 using namespace engine;
 
 // Bits come least significant first, across byte and chunk boundaries.
@@ -113,3 +115,5 @@ TEST(BitReader, CursorAndPlainCallsShareTheStream) {
     EXPECT_EQ(br.OverreadBits(), pos - data.size() * 8) << chunk;
   }
 }
+
+}  // namespace engine_tests::bit_reader

@@ -24,6 +24,8 @@
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::commit_queue {
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -181,3 +183,5 @@ TEST_P(CommitQueueTest, FullDiskFailsOnlyTheFilesThatDoNotFit) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CommitQueueTest, ::testing::ValuesIn(kKinds));
 
 }  // namespace
+
+}  // namespace engine_tests::commit_queue

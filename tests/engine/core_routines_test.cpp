@@ -11,6 +11,8 @@
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
 
+namespace engine_tests::core_routines {
+
 using namespace engine;
 
 TEST(MatchFileSpec, Table) {
@@ -311,3 +313,5 @@ TEST(DateTime, DosToUnixInZones) {
   setenv("TZ", "UTC", 1);
   tzset();
 }
+
+}  // namespace engine_tests::core_routines

@@ -12,6 +12,8 @@
 #include "engine/crc.h"
 #include "engine/crc_fold.h"
 
+namespace engine_tests::crc {
+
 using namespace engine;
 
 TEST(Crc, PublishedCheckValues) {
@@ -122,3 +124,5 @@ TEST(ZipCrypt, HeaderRoundTripAndChecks) {
   dec.DecryptBuffer(reinterpret_cast<uint8_t*>(buf.data()), buf.size());
   EXPECT_EQ(buf, data);
 }
+
+}  // namespace engine_tests::crc

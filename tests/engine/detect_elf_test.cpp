@@ -14,6 +14,8 @@
 #include "tests/builders/lha_builder.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::detect_elf {
+
 using engine::TArcType;
 using Bytes = std::vector<uint8_t>;
 
@@ -181,3 +183,5 @@ TEST_F(DetectElf, ARealProgramWithAnArchiveAppended) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::detect_elf

@@ -22,6 +22,8 @@
 #include "engine/detect/pe_string_resources.h"
 #include "tests/engine/pe_test_builder.h"
 
+namespace engine_tests::detect {
+
 namespace fs = std::filesystem;
 using engine::TArcType;
 using Bytes = std::vector<uint8_t>;
@@ -500,3 +502,5 @@ TEST_F(DetectFiles, ArcprobePrintsTypeAndStart) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::detect

@@ -10,6 +10,8 @@
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::extract_base {
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -164,3 +166,5 @@ TEST(EngineRunGuard, RefusesNestedRun) {
   EXPECT_TRUE(EngineRunGuard::Busy());
   EXPECT_THROW(EngineRunGuard inner, EEngineBusy);
 }
+
+}  // namespace engine_tests::extract_base

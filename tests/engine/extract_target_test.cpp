@@ -24,6 +24,8 @@
 #include "tests/builders/temp_folder.h"
 #include "tests/engine/zip_test_support.h"
 
+namespace engine_tests::extract_target {
+
 using namespace zip_test;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(ExtractTarget, DriverEscapesControlCharactersInNames) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::extract_target

@@ -4,6 +4,8 @@
 #include "engine/formats/gzip/ungzip.h"
 #include "tests/engine/lzh_test_support.h"
 
+namespace engine_tests::gzip_extract {
+
 using namespace engine;
 using namespace lzh_test;
 
@@ -79,3 +81,5 @@ TEST(GzipExtract, DamagedAndTruncated) {
     EXPECT_FALSE(fs::exists(dir.path() / ("out_" + file) / "a.txt"));
   }
 }
+
+}  // namespace engine_tests::gzip_extract

@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-namespace engine {
+namespace engine_tests::huffman_table {
+using namespace engine;
 namespace {
 
 using test::CanonicalCodes;
@@ -230,4 +231,4 @@ TEST(HuffmanTable, SparseSetsDecode) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine_tests::huffman_table

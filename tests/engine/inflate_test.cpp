@@ -19,7 +19,8 @@
 #include "engine/messages.h"
 #include "tests/engine/deflate_test_writer.h"
 
-namespace engine {
+namespace engine_tests::inflate_stream {
+using namespace engine;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -644,4 +645,4 @@ TEST(Inflate, SinkFailuresPassThrough) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine_tests::inflate_stream

@@ -12,6 +12,8 @@
 #include "reduce_encoder.h"
 #include "shrink_encoder.h"
 
+namespace engine_tests::legacy_codecs {
+
 using namespace engine;
 using namespace legacytest;
 
@@ -351,3 +353,5 @@ TEST(LegacyCodecs, NoiseNeverHangs) {
     }
   }
 }
+
+}  // namespace engine_tests::legacy_codecs

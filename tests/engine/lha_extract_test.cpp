@@ -7,6 +7,8 @@
 #include "tests/builders/lh1_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
+namespace engine_tests::lha_extract {
+
 using namespace engine;
 using namespace lzh_test;
 
@@ -237,3 +239,5 @@ TEST(LhaExtract, TruncatedArchives) {
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "end /b.txt pass"), 0);
   }
 }
+
+}  // namespace engine_tests::lha_extract

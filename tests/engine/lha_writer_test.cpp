@@ -13,6 +13,8 @@
 #include "engine/formats/lha/comp_lha.h"
 #include "tests/engine/lha_write_support.h"
 
+namespace engine_tests::lha_writer {
+
 namespace {
 
 using namespace lha_test;
@@ -506,3 +508,5 @@ TEST(LhaWriter, FindFilesRecursesWithS) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::lha_writer

@@ -17,6 +17,8 @@
 #include "tests/engine/lister_support.h"
 #include "tests/engine/peer_listings.h"
 
+namespace engine_tests::lister_formats2 {
+
 using namespace engine;
 using namespace lister_test;
 
@@ -364,3 +366,5 @@ TEST(ListFormats2, CutBetweenEntriesIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::lister_formats2

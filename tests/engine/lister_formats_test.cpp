@@ -11,6 +11,8 @@
 #include "tests/engine/lister_support.h"
 #include "tests/engine/peer_listings.h"
 
+namespace engine_tests::lister_formats {
+
 using namespace engine;
 using namespace lister_test;
 namespace fs = std::filesystem;
@@ -256,3 +258,5 @@ TEST(ListTar, FormatsNamesAndDamage) {
     EXPECT_EQ(l.errors, std::vector<int>{c.error}) << c.what;
   }
 }
+
+}  // namespace engine_tests::lister_formats

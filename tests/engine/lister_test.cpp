@@ -7,6 +7,8 @@
 #include "engine/messages.h"
 #include "tests/engine/lister_support.h"
 
+namespace engine_tests::lister {
+
 using namespace engine;
 using namespace lister_test;
 
@@ -173,3 +175,5 @@ TEST(ArcprobeList, ExitStatusAndMessages) {
   EXPECT_EQ(text2, "");
   EXPECT_EQ(messages2, "arcprobe: " + (z.dir / "cut.zip") + ": Header ID error (25137)\n");
 }
+
+}  // namespace engine_tests::lister

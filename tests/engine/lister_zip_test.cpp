@@ -9,6 +9,8 @@
 #include "tests/engine/lister_support.h"
 #include "tests/engine/peer_listings.h"
 
+namespace engine_tests::lister_zip {
+
 using namespace engine;
 using namespace lister_test;
 
@@ -143,3 +145,5 @@ TEST(ListZip, SpecMatchingNothingIsNoError) {
   EXPECT_TRUE(l.rows.empty());
   EXPECT_TRUE(l.errors.empty());
 }
+
+}  // namespace engine_tests::lister_zip

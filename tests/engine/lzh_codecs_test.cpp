@@ -13,6 +13,8 @@
 #include "tests/builders/zoo_lzw_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
+namespace engine_tests::lzh_codecs {
+
 using namespace engine;
 using namespace lzh_test;
 
@@ -309,3 +311,5 @@ TEST(ZooLzwDecode, RoundTripsAndDamage) {
     EXPECT_EQ(RaisedCode([&] { ZooLzwDecode(in, out, 100); }), msg::InvalidCode);
   }
 }
+
+}  // namespace engine_tests::lzh_codecs

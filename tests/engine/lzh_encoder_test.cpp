@@ -13,6 +13,8 @@
 #include "engine/formats/lha/lha_header_format.h"
 #include "tests/engine/lha_write_support.h"
 
+namespace engine_tests::lzh_encoder {
+
 namespace {
 
 using namespace lha_test;
@@ -142,3 +144,5 @@ TEST(HuffmanCode, LengthsAreLimitedAndComplete) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::lzh_encoder

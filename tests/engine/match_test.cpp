@@ -14,6 +14,8 @@
 #include "engine/match/match.h"
 #include "engine/match/wildcard.h"
 
+namespace engine_tests::match {
+
 namespace fs = std::filesystem;
 using engine::TBrkApart;
 using engine::TMatch;
@@ -271,3 +273,5 @@ TEST_F(MatchFiles, MissingFileThrowsEvenAfterAMatch) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::match

@@ -12,6 +12,8 @@
 #include "engine/core/safe_path.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::output_folder {
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -91,3 +93,5 @@ TEST(OutputFolder, VeryDeepNames) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::output_folder

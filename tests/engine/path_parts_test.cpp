@@ -5,6 +5,8 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/shared_routines.h"
 
+namespace engine_tests::path_parts {
+
 using namespace engine;
 
 // Every splitter on the same paths: on-disk paths split at "/" only; stored names at "\" and
@@ -45,3 +47,5 @@ TEST(PathParts, SplittersTable) {
     EXPECT_EQ(ExtractFilePath(c.path) + ExtractFileName(c.path), c.path);
   }
 }
+
+}  // namespace engine_tests::path_parts

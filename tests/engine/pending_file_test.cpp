@@ -25,6 +25,8 @@
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
 
+namespace engine_tests::pending_file {
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -243,3 +245,5 @@ TEST_F(PendingFileTest, FullDiskLeavesTheExistingFile) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::pending_file

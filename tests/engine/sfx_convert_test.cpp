@@ -11,6 +11,8 @@
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"
 
+namespace engine_tests::sfx_convert {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -490,3 +492,5 @@ TEST(SfxConvert, Zip64OffsetsInExtraFieldsAreMoved) {
   EXPECT_TRUE(ReadBytes(tmp.path() / "p.zip") == want);
   for (const char* t : {"unzip -t p.zip", "zip -T p.zip", "7zz t p.zip"}) EXPECT_EQ(Shell(tmp.path(), t), 0) << t;
 }
+
+}  // namespace engine_tests::sfx_convert

@@ -12,6 +12,8 @@
 #include "tests/engine/lister_support.h"
 #include "tests/engine/lzh_test_support.h"
 
+namespace engine_tests::stored_name_pages {
+
 using namespace engine;
 using namespace lzh_test;
 
@@ -144,3 +146,5 @@ TEST(StoredNamePages, DamagedLzhDataFailsItsCrcAndLeavesNoFile) {
     EXPECT_EQ(fs::exists(out / "second.txt"), c.secondSurvives);
   }
 }
+
+}  // namespace engine_tests::stored_name_pages

@@ -12,6 +12,8 @@
 #include "engine/messages.h"
 #include "tests/engine/extract_run_support.h"
 
+namespace engine_tests::tar_extract {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -303,3 +305,5 @@ TEST(TarExtract, Arcprobe) {
   EXPECT_EQ(Shell(s.tmp.path(), probe + " extract plain.tar out"), 0);
   EXPECT_TRUE(ReadBytes(s.tmp.path() / "out/dir/noise.bin") == ReadBytes(s.src / "dir/noise.bin"));
 }
+
+}  // namespace engine_tests::tar_extract

@@ -21,6 +21,8 @@
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/lister_support.h"
 
+namespace engine_tests::walk_damage {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -310,3 +312,5 @@ TEST(WalkDamage, ArjVolumeSetsTestCleanAndForeignVolumesFail) {
   EXPECT_EQ(r.Count("error", msg::BadFileHeader), 1) << CodeList(r);
   EXPECT_EQ(Shell(s.src(), probe + "set.arj"), 1);
 }
+
+}  // namespace engine_tests::walk_damage

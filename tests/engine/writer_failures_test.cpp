@@ -8,6 +8,8 @@
 #include "engine/formats/lha/lha_header_format.h"
 #include "tests/engine/extract_run_support.h"
 
+namespace engine_tests::writer_failures {
+
 using namespace engine;
 using namespace extract_support;
 
@@ -193,3 +195,5 @@ TEST(WriterFailures, BhStoresNamesThatDifferOnlyInCase) {
   EXPECT_EQ(Arcprobe(tmp.path(), "bh-add a.bh '*.txt'").status, 0);
   EXPECT_TRUE(ReadBytes(tmp.path() / "a.bh") == before);
 }
+
+}  // namespace engine_tests::writer_failures

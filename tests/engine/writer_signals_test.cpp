@@ -15,6 +15,8 @@
 #include "tests/engine/extract_run_support.h"
 #include "tests/engine/pe_test_builder.h"
 
+namespace engine_tests::writer_signals {
+
 extern char** environ;
 
 using namespace engine;
@@ -161,3 +163,5 @@ TEST(WriterSignals, CancelledConversionLeavesNothing) {
   EXPECT_TRUE(ReadBytes(dir.path() / "p.bh") == (Bytes{'o', 'l', 'd'}));
   ASSERT_EQ(ConvertSelfExtractor(dir / "p.exe", dir / "p.bh", prompts), SfxStatus::Converted);
 }
+
+}  // namespace engine_tests::writer_signals

@@ -17,6 +17,8 @@
 #include "tests/builders/temp_folder.h"
 #include "tests/engine/zip_test_support.h"
 
+namespace engine_tests::zip_directory {
+
 using namespace zip_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(ZipDirectory, DosTimesInZonesWithAndWithoutDaylightSaving) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::zip_directory

@@ -25,6 +25,8 @@
 #include "tests/engine/pe_test_builder.h"
 #include "tests/engine/zip_test_support.h"
 
+namespace engine_tests::zip_extract {
+
 using namespace engine;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -681,3 +683,5 @@ TEST(StoredNameText, Utf8KeptElseCodePage437) {
 }
 
 }  // namespace
+
+}  // namespace engine_tests::zip_extract

@@ -12,6 +12,8 @@
 #include "tests/builders/zoo_lzw_encoder.h"
 #include "tests/engine/lzh_test_support.h"
 
+namespace engine_tests::zoo_extract {
+
 using namespace engine;
 using namespace lzh_test;
 
@@ -144,3 +146,5 @@ TEST(ZooExtract, DeclineAndDamage) {
   // A decoded entry counts, its CRC good or not; a declined one does not.
   EXPECT_EQ(x.ExtractedCount, 2);
 }
+
+}  // namespace engine_tests::zoo_extract
