@@ -69,6 +69,13 @@ cases=(
   "format_table.cpp.o|formats/zip/unzip.cpp.o|call|ok"
   "core/entry_sink.cpp.o|crc.cpp.o|call|ok"
   "core/components.cpp.o|detect/detect.cpp.o|twice|ok"
+  # A unity build's objects: one folder's sources each, the folder named in the group.
+  "Unity/unity_core-1_cxx.cxx.o|Unity/unity_detect-1_cxx.cxx.o|call|bad"
+  "Unity/unity_formats-zip-1_cxx.cxx.o|Unity/unity_formats-bh-2_cxx.cxx.o|call|bad"
+  "Unity/unity_codec-3_cxx.cxx.o|format_table.cpp.o|call|bad"
+  "Unity/unity_formats-lha-2_cxx.cxx.o|Unity/unity_codec-1_cxx.cxx.o|call|ok"
+  "Unity/unity_lister-2_cxx.cxx.o|formats/zip/zip_directory.cpp.o|call|ok"
+  "sfx/unsfx.cpp.o|Unity/unity_detect-1_cxx.cxx.o|call|ok"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r from to kind want <<<"$c"
