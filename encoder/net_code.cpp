@@ -64,6 +64,7 @@ int ReleaseStreams(int rc, MyStream& in, MyStream& out) {
 int TNetCode::DecodeToFile() {
   MyFileStream in(&EncodedData, &partCounter_, Overwrite, format_, this, ProgressStep);
   MyFileStream out(nullptr, nullptr, Overwrite, format_, nullptr, 0);
+  out.SetCrLfLineEnds(false);  // decoded text gets this system's line ends
   int rc = in.Open(EncodedData.empty() ? std::string() : EncodedData.front(), true, false, 0);
   if (rc == ncOk) {
     if (!GetDecodedData().empty()) FileName = GetDecodedData();

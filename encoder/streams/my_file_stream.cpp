@@ -234,13 +234,13 @@ void MyFileStream::Store(const char* p, size_t n) {
 }
 
 int MyFileStream::PutChar(char c) {
-  if (c == '\n' && !binary_) Store("\r\n", 2);
+  if (c == '\n' && !binary_ && crlf_) Store("\r\n", 2);
   else Store(&c, 1);
   return error_ ? -1 : 0;
 }
 
 int MyFileStream::Write(const char* p, size_t n) {
-  if (binary_) {
+  if (binary_ || !crlf_) {
     Store(p, n);
   } else {
     while (n > 0) {

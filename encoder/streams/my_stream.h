@@ -57,6 +57,9 @@ class MyStream {
   void ClearComplete() { complete_ = false; }
   void SetBinary(bool binary) { binary_ = binary; }
   bool Binary() const { return binary_; }
+  // The line end a text-mode writer puts for each line feed: CR LF (the encoded files' own line
+  // end) or the platform's line feed alone (decoded text, so a Linux text file comes back as it was).
+  void SetCrLfLineEnds(bool crlf) { crlf_ = crlf; }
 
   // Adds count consumed bytes to done and reports every step reached since the last report.
   void ReportProgress(int64_t count);
@@ -79,6 +82,7 @@ class MyStream {
   bool overwrite_ = false;
   bool complete_ = false;
   bool binary_ = true;
+  bool crlf_ = true;
   bool writing_ = false;
 };
 

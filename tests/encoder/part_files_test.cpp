@@ -90,7 +90,10 @@ TEST(PartFiles, SeriesIsReadUpToTheFirstMissingPart) {
 }
 
 // Encodes `data` with MaxFileSize, checks every part's size and that the series decodes back.
-void SplitAndJoin(TFmt fmt, const std::string& data, int64_t maxFileSize, int64_t partLimit) {
+// `expected` is what decoding gives back, when it differs from `data` (CR LF text through a text
+// format comes back with this system's line ends).
+void SplitAndJoin(TFmt fmt, const std::string& data, int64_t maxFileSize, int64_t partLimit,
+                  const std::string* expected = nullptr) {
   TempDir dir;
   WriteFile(dir / "in.dat", data);
   TNetCode code;
@@ -110,7 +113,7 @@ void SplitAndJoin(TFmt fmt, const std::string& data, int64_t maxFileSize, int64_
   back.EncodedData = {dir / "in?"};
   back.FileName = dir / "out";
   back.SetAction(ntcDecodeToFile);
-  EXPECT_EQ(ReadFile(dir / "out"), data) << fmt << " " << maxFileSize;
+  EXPECT_EQ(ReadFile(dir / "out"), expected ? *expected : data) << fmt << " " << maxFileSize;
 }
 
 TEST(PartFiles, SplitOutputReadsBackAsOneText) {
@@ -119,9 +122,13 @@ TEST(PartFiles, SplitOutputReadsBackAsOneText) {
     SplitAndJoin(fmtBASE64, binary, max, max - 76);
     SplitAndJoin(fmtUUE, binary, max, max - 235);
   }
-  std::string text;
-  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " with = and \t tab \r\n";
-  SplitAndJoin(fmtQP, text, 1000, 924);
+  std::string text, lfText;
+  for (int i = 0; i < 400; ++i) {
+    text += "line " + std::to_string(i) + " with = and \t tab \r\n";
+    lfText += "line " + std::to_string(i) + " with = and \t tab \n";
+  }
+  SplitAndJoin(fmtQP, text, 1000, 924, &lfText);
+  SplitAndJoin(fmtQP, lfText, 1000, 924);
   // Sizes too small for a sensible part still give valid parts.
   SplitAndJoin(fmtUUE, RandomBytes(500, 12), 100, -1000);
   SplitAndJoin(fmtUUE, RandomBytes(500, 13), 244, -1000);

@@ -39,14 +39,12 @@ std::string DecodeFile(TFmt fmt, const std::string& encoded, const std::string& 
   return ReadFile(code.FileName);
 }
 
-// What a text-format round trip gives back: line feeds as CR LF, a closing ^Z dropped.
+// What a text-format round trip gives back: CR LF pairs as line feeds, a closing ^Z dropped.
 std::string AsText(std::string s) {
   if (!s.empty() && s.back() == '\x1a') s.pop_back();
   std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
-    out += s[i];
-  }
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
   return out;
 }
 
