@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "operations/core/archive_contents_model.h"
+#include "operations/core/download_extensions.h"
 #include "operations/core/dropped_files.h"
 #include "operations/forms/ellipsis_panel.h"
 #include "operations/forms/fallback_icons.h"
@@ -114,7 +115,7 @@ TExplorer2::TExplorer2(QWidget* parent)
 
     Spy_ = new platform::FolderWatcher(this);
     Spy_->setObjectName("Spy");
-    Spy_->Extensions = {".zip", ".arc", ".arj", ".lzh", ".zoo", ".exe", ".lha", ".ha", ".pak", ".rar", ".bh", ".gz"};
+    Spy_->Extensions = DownloadExtensions();
     Spy_->SetDelay(1000);
     connect(Spy_, &platform::FolderWatcher::FilesChanged, this,
             [this](const QStringList& newFiles, const QStringList&) { SpyFilesChanged(newFiles); });

@@ -4,6 +4,7 @@
 #include "explorer/window/busy_cursor.h"
 #include "explorer/window/explorer_window.h"
 #include "explorer/window/temporary_pack.h"
+#include "operations/core/download_extensions.h"
 #include "operations/core/dropped_files.h"
 #include "operations/core/archive_contents_model.h"
 #include "operations/core/browser_settings.h"
@@ -254,8 +255,7 @@ void TExplorer2::WireWindowEvents()
 
     Spy = new platform::FolderWatcher(this);
     Spy->setObjectName("Spy");
-    // ".bh.gz" is one entry, as the list has always been stored.
-    Spy->Extensions = {".zip", ".arc", ".arj", ".lzh", ".zoo", ".exe", ".lha", ".ha", ".pak", ".rar", ".bh.gz"};
+    Spy->Extensions = DownloadExtensions();
     Spy->SetDelay(1000);
     connect(Spy, &platform::FolderWatcher::FilesChanged, this,
             [this](const QStringList& added, const QStringList& gone) { SpyFilesChanged(added, gone); });

@@ -17,6 +17,7 @@
 
 #include "operations/forms/extract_dialog.h"
 #include "operations/forms/new_archive_dialog.h"
+#include "platform/core/folder_watcher.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/desktop/recent_documents.h"
 #include "viewer_test_support.h"
@@ -121,6 +122,17 @@ TEST_F(ViewerTest, ARecentArchiveThatIsGoneIsReported)
     window->MRUFileList2MRUItemClick(QString::fromStdString(home / "gone.zip"));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].text.toStdString(), "File " + (home / "gone.zip") + " not found");
+}
+
+// The download watcher reports the extensions Parcelon's reports: ".bh.gz" is one entry, so
+// plain ".bh" and ".gz" downloads are not reported by either program.
+TEST_F(ViewerTest, DownloadWatcherTakesParcelonsExtensions)
+{
+    const QStringList& extensions = window->Spy()->Extensions;
+    for (const char* ext : {".bh.gz", ".zip", ".lzh", ".exe"})
+        EXPECT_TRUE(extensions.contains(ext)) << ext;
+    for (const char* ext : {".bh", ".gz"})
+        EXPECT_FALSE(extensions.contains(ext)) << ext;
 }
 
 TEST_F(ViewerTest, ViewShowsTheSelectedEntryNotItsNamesakeInAnotherFolder)
