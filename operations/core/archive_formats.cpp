@@ -28,7 +28,7 @@ constexpr std::array<ArchiveFormatRow, 26> kRows = {{
     {TArcType::HA, "Ha", false, JobFormat::None, false, false, true, true, true, true, ""},
     {TArcType::LHA, "Lha", false, JobFormat::Lha, true, false, true, true, true, true, "LhaSfx.exe"},
     {TArcType::LZH, "Lha", false, JobFormat::Lha, true, false, true, true, true, true, "LhaSfx.exe"},
-    {TArcType::LzhExe, "Lha", true, JobFormat::None, false, true, true, false, true, false, ""},
+    {TArcType::LzhExe, "Lha", true, JobFormat::None, false, true, false, false, false, false, ""},
     {TArcType::PAK, "Pak", false, JobFormat::None, false, false, true, true, false, false, ""},
     {TArcType::PakExe, "Pak", true, JobFormat::None, false, true, true, true, false, false, ""},
     {TArcType::RAR, "Rar", false, JobFormat::None, false, false, true, true, false, false, ""},

@@ -27,8 +27,10 @@ TEST(ArchiveFormats, EveryOfferIsOneTheEngineCanKeep)
         EXPECT_TRUE(!row.viewerExtracts || row.extracts);
         EXPECT_TRUE(!row.extracts || row.archive);
         // Extraction has a reader, but for HA, which both programs offer and the engine only
-        // lists (the controller then says "Unsupported compression method").
-        EXPECT_EQ(row.extracts && t != TArcType::HA, reads) << "extracts " << row.extracts;
+        // lists (the controller then says "Unsupported compression method"); what Parcelon lists
+        // and the engine reads, it extracts.
+        EXPECT_TRUE(!(row.extracts && t != TArcType::HA) || reads) << "extracts " << row.extracts;
+        EXPECT_TRUE(!(row.archive && reads) || row.extracts) << "reads but offers no extraction";
         // A job writes only what the engine reads back, in a format some job writes.
         if (row.jobFormat != JobFormat::None) {
             EXPECT_EQ(JobFormatName(row.jobFormat), row.family);

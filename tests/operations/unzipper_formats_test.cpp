@@ -295,4 +295,21 @@ TEST_F(UnzipperFormatsTest, SelfExtractingZipConvertsBesideTheProgram)
     EXPECT_EQ(Messages().back().text.toStdString(), out + " created");
 }
 
+// A self-extracting LHA program is no archive to the controller: Parcelon neither lists nor
+// extracts it (only the plain LHA archive is one), and neither does Parcelpeek.
+TEST_F(UnzipperFormatsTest, SelfExtractingLhaIsNoArchive)
+{
+    WriteSources();
+    ASSERT_EQ(Shell(Make("cd src && jlha aq ../inner.lzh hello.txt")), 0);
+    std::string stub(1500, '\0');  // "MZ", 2 pages and 476 bytes in the last: the image ends at 1500
+    stub[0] = 'M', stub[1] = 'Z', stub[2] = static_cast<char>(476 & 0xFF), stub[3] = 476 >> 8, stub[4] = 3;
+    dir.Write("setup.exe", stub + test_support::ReadText(dir / "inner.lzh"));
+    EXPECT_TRUE(u.TakeCandidate(dir / "inner.lzh"));
+    EXPECT_FALSE(u.TakeCandidate(dir / "setup.exe"));
+    u.SetArchive(dir / "setup.exe");
+    EXPECT_EQ(u.ArcLister1.ArcType, engine::TArcType::LzhExe);
+    EXPECT_FALSE(u.IsArchive());
+    EXPECT_FALSE(u.CanExtract());
+}
+
 }  // namespace

@@ -157,7 +157,7 @@ protected:
 };
 
 // A ZIP and an LZH become programs beside them that list and extract in Parcelon and extract by
-// themselves in an empty folder; the ZIP's converts back, the LZH's is read where it is.
+// themselves in an empty folder; the ZIP's converts back, the LZH's is no archive to Parcelon.
 TEST_F(ArchiveCommands, MakeSelfExeAndBackToNativeFormat)
 {
     struct Case {
@@ -200,6 +200,13 @@ TEST_F(ArchiveCommands, MakeSelfExeAndBackToNativeFormat)
         EXPECT_EQ(Sh(out, Quote(program.string())), 0);
         EXPECT_EQ(Sh(tmp_.path(), "diff -r " + Quote(out.string() + "/docs") + " src/docs"), 0);
 
+        // A self-extracting LHA program is no archive to Parcelon: it is not listed, so there is
+        // nothing to convert back.
+        if (!c.native) {
+            EXPECT_FALSE(window_->Unzipper().TakeCandidate(program.string()));
+            fs::remove_all(work_);
+            continue;
+        }
         // Parcelon lists it as a self-extracting archive and converts it back.
         OpenArchive(program);
         EXPECT_EQ(window_->Rows().rowCount(), rows);
@@ -208,12 +215,6 @@ TEST_F(ArchiveCommands, MakeSelfExeAndBackToNativeFormat)
         fs::remove(archive);
         ui_.calls.clear();
         window_->UnsfxClick();
-        if (!c.native) {
-            ASSERT_EQ(Messages(), QStringList{"Unsupported or invalid archive type."});
-            EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 1) << "nothing written";
-            fs::remove_all(work_);
-            continue;
-        }
         ASSERT_EQ(Messages(), QStringList{QString::fromStdString((work_ / c.native).string()) + " created"});
         EXPECT_EQ(Slurp(work_ / c.native), archiveBytes);
         fs::remove_all(work_);
@@ -392,8 +393,10 @@ TEST_F(ArchiveCommands, Base64AndQuotedPrintableDecodeUnderTheNameWithoutItsLast
     for (int i = 0; i < 6000; ++i)
         binary += static_cast<char>(i * 77 >> 3);
     // Quoted-printable is mail's text encoding: its lines end in CR LF, as it writes them.
-    const std::string text = "line one = one\r\n\ttabbed, with a trailing blank \r\n" + std::string(200, 'w') +
-                             "\r\n\xe9t\xe9 \x01\x7f\r\nlast line without an end";
+    // A Linux text file: decoded quoted-printable text gets this system's line feeds, so it comes
+    // back byte for byte.
+    const std::string text = "line one = one\n\ttabbed, with a trailing blank \n" + std::string(200, 'w') +
+                             "\n\xe9t\xe9 \x01\x7f\nlast line without an end";
     const struct {
         const char* format;
         const std::string& data;
