@@ -49,12 +49,23 @@ suite() {
   [ "$tested" -eq 0 ] && [ "$walked" -eq 0 ]
 }
 
-# show NAME TITLE: the build's output (its last line when it built), then its tests' output.
+# warnings NAME: the compiler's warnings in the build's output, each once.
+warnings() {
+  local found
+  found=$(grep -E '(^|: )warning: ' "$logs/$1.build" | sort -u)
+  echo "-- compiler warnings: $(grep -c . <<<"$found")"
+  [ -n "$found" ] && echo "$found"
+  return 0
+}
+
+# show NAME TITLE: the build's output (its last line and its warnings when it built), then its
+# tests' output.
 show() {
   echo
   echo "== $2"
   if [ -f "$logs/$1.tests" ]; then
     tail -1 "$logs/$1.build"
+    warnings "$1"
     echo "-- the walk-throughs:"
     cat "$logs/$1.walks"
     echo "-- the other tests:"

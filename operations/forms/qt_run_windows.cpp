@@ -110,7 +110,8 @@ public:
 
 // Referenced by the link options of the dialogs library, so that every program linking it keeps
 // this file and installs the windows.
-extern "C" int parcelon_qt_run_windows = [] {
+extern "C" int parcelon_qt_run_windows;
+int parcelon_qt_run_windows = [] {
     InstallRunWindows(new QtRunWindows);
     return 1;
 }();

@@ -81,7 +81,7 @@ TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   for (QByteArray line : lines) {
     if (line.endsWith('\r')) line.chop(1);
-    if (!HeaderName(line).isNull()) sections_.push_back({line, {}});
+    if (!HeaderName(line).isNull()) sections_.push_back({line, {}, {}});
     else sections_.back().lines.push_back(line);
   }
 }
@@ -146,7 +146,7 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     Section& last = sections_.back();
     if (!last.lines.empty() ? !last.lines.back().trimmed().isEmpty() : !last.header.isEmpty())
       last.lines.push_back(QByteArray());
-    sections_.push_back({"[" + section.toUtf8() + "]", {}});
+    sections_.push_back({"[" + section.toUtf8() + "]", {}, {}});
     s = &sections_.back();
   }
   const QByteArray line = ident.toUtf8() + "=" + value.toUtf8();

@@ -51,7 +51,8 @@ std::unique_ptr<FileOperationProgress> MakeProgress(const FileOperation& op, int
 
 // Referenced by the link options of the platform's window part, so that every program linking
 // it keeps this file and registers its windows.
-extern "C" int parcelon_qt_platform_windows = [] {
+extern "C" int parcelon_qt_platform_windows;
+int parcelon_qt_platform_windows = [] {
   platform::SetDefaultUi(&platform::QtDefaultUi);
   platform::SetFileOperationProgressMaker(&platform::MakeProgress);
   return 1;
