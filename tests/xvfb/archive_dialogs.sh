@@ -106,6 +106,11 @@ for _ in $(seq 1 8); do
   wait_window_gone '^Parcelon$'
 done
 [ -n "$fdlg" ] || fail "the file comment dialog did not show"
+# The text goes in only once the dialog is laid out and its text box has the keys: a slower
+# program (the sanitizer build) maps the window before its box takes focus.
+wait_dialog filecommentform
+win=$fdlg
+click filecommentform.SRichEdit1
 xdotool type --delay 5 "the first file"
 shot 04-file-comment-dialog
 keys_to "$fdlg" alt+o
