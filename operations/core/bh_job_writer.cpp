@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/date_time.h"
 #include "engine/core/dos_time.h"
@@ -94,17 +95,8 @@ public:
             bh_.SetArchiveFile(run.work);
         } catch (const engine::E_RAISE&) {
         }
-        if (viewerListsFirst) {
-            // Parcelpeek brings the archive's own entries up to date: their names come from a listing.
-            engine::TArcLister lister;
-            lister.FileSpec = "*.*";
-            lister.OnRead = [&](engine::TAwkMain*, int) { bh_.FileSpec.push_back(lister.FileName); };
-            try {
-                lister.SetArchiveFile(run.archive);
-                lister.ListArchive();
-            } catch (const std::exception&) {
-            }
-        }
+        if (viewerListsFirst)
+            ListOwnEntries(run.archive);
         // The writer never replaces an entry it holds: a refresh or update first takes out the
         // entries whose files are newer (on the copy the run works on), and a refresh keeps only those.
         if (!viewer && run.onCopy && !bh_.GetArchiveFile().empty())
@@ -157,11 +149,36 @@ public:
     void Cancel() override { bh_.Cancel = true; }
 
 private:
+    void ListOwnEntries(const std::string& archive);
     void PrepareRefresh(bool refresh);
 
     TZipper& z_;
     engine::TBlakHole& bh_;
 };
+
+// Parcelpeek brings the archive's own entries up to date from the files beside it. The writer's
+// listing (the controller's BhRead takes each name) confines a stored name to a relative path,
+// without the search folder in front, and that path is looked for in the archive's folder only:
+// not in the current folder, and never where an absolute or ".." name would lead.
+void TBhWriter::ListOwnEntries(const std::string& archive)
+{
+    const std::string folder =
+        engine::AddBackslash(std::filesystem::absolute(archive).lexically_normal().parent_path().string());
+    const bool storeDirs = bh_.StoreDirs;
+    bh_.StoreDirs = false;
+    try {
+        bh_.ListArchive();
+    } catch (const engine::E_RAISE&) {
+        // A name cut short has been shown through BhError, and the run writes nothing.
+    }
+    bh_.StoreDirs = storeDirs;
+    for (std::string& line : bh_.FileSpec)
+        line = folder + line;
+    // An entry whose folder is not beside the archive has no file to give, as one whose file is
+    // missing: it stays as it is instead of ending the run.
+    std::erase_if(bh_.FileSpec,
+                  [](const std::string& line) { return !engine::IsFolder(engine::ExtractFilePath(line)); });
+}
 
 void TBhWriter::PrepareRefresh(bool refresh)
 {
