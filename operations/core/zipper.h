@@ -26,6 +26,7 @@
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
 #include "operations/core/file_operator.h"
+#include "operations/core/file_stamp.h"
 #include "operations/core/job_description.h"
 #include "operations/core/status_pace.h"
 #include "operations/core/word_parser.h"
@@ -206,11 +207,9 @@ private:
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {
         std::string path;
-        dev_t dev;
-        ino_t ino;
-        off_t size;
-        long long mtimeNs;
+        FileStamp stamp;
     };
+    FileStamp readStamp_;              // the archive as the running job found it, under its lock
     std::vector<Taken> taken_;
     bool moveFiles_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
+#include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/delete_copies.h"
 #include "operations/core/job_archive.h"
@@ -84,6 +85,13 @@ void TZipper::DeleteEntries()
     }
     TJobWriter* writer = Writer();
     if (Viewer() || archiveRefused_ || ArchiveName.empty() || !writer) {
+        JobResult = -1;
+        return;
+    }
+    // One job per archive, across programs (see archive_lock.h).
+    const ArchiveLock lock(ArchiveName);
+    if (!lock.Held()) {
+        lock.SayRefused();
         JobResult = -1;
         return;
     }
