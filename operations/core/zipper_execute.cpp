@@ -5,6 +5,11 @@
 // to the trash and gives the new one its name; a Bh refresh or update works on a copy, since the
 // BH writer keeps what a cancelled run wrote so far. A run that fails or is cancelled leaves the
 // old archive as it was, sets a non-zero JobResult and never shows the success box.
+//
+// A run holds its archive's lock (archive_lock.h) from before it reads the archive until its
+// result is in place, so that two programs never build on one archive at once; a new archive
+// takes the old one's place only while the old one is still the file the run read, and takes its
+// mode. An archive its user may not write is refused before anything starts.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

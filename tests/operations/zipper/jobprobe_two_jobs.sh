@@ -30,6 +30,8 @@ for format in "${formats[@]}"; do
     fail "$format: first add"
 done
 
+# Each round's outcome: later rounds only add entries, so the archives are listed once at the end.
+outcomes=()
 for ((round = 0; round < rounds; round++)); do
   format=${formats[round % 3]}
   W=$T/$format
@@ -43,22 +45,28 @@ for ((round = 0; round < rounds; round++)); do
   p2=$!
   wait $p1; s1=$?
   wait $p2; s2=$?
-  listing=$("$ARCPROBE" list "$A" 2>/dev/null | cut -f1)
   for j in 1 2; do
-    name=f${round}_$j.txt
     status=s$j
-    case=("$format round $round job $j${move:+ (move)}")
-    if [ "${!status}" -eq 0 ]; then
-      in_listing "$name" || fail "${case[*]}: succeeded but $name is not in the archive"
-    else
-      grep -q "Parcelon \[error\]" "$W/log$j" || fail "${case[*]}: failed (${!status}) without a message"
-      [ -f "$W/src/$name" ] || fail "${case[*]}: failed, and $name left the disk"
+    name=f${round}_$j.txt
+    outcomes+=("$format $name ${!status}")
+    if [ "${!status}" -ne 0 ]; then
+      grep -q "Parcelon \[error\]" "$W/log$j" || fail "$format $name: failed (${!status}) without a message"
+      [ -f "$W/src/$name" ] || fail "$format $name: its job failed, and it left the disk"
     fi
-    [ -f "$W/src/$name" ] || in_listing "$name" || fail "${case[*]}: $name is lost"
   done
 done
 for format in "${formats[@]}"; do
-  "$ARCPROBE" test "$T/$format/a.$(ext $format)" >/dev/null 2>&1 || fail "$format: the archive does not test"
+  A=$T/$format/a.$(ext $format)
+  "$ARCPROBE" test "$A" >/dev/null 2>&1 || fail "$format: the archive does not test"
+  listing=$("$ARCPROBE" list "$A" 2>/dev/null | cut -f1)
+  for outcome in "${outcomes[@]}"; do
+    set -- $outcome
+    [ "$1" = "$format" ] || continue
+    if [ "$3" -eq 0 ]; then
+      in_listing "$2" || fail "$format $2: its job succeeded but it is not in the archive"
+    fi
+    [ -f "$T/$format/src/$2" ] || in_listing "$2" || fail "$format $2: lost (neither on disk nor in the archive)"
+  done
 done
 [ -z "$(ls -A "$XDG_RUNTIME_DIR/parcelon-jobs")" ] || fail "lock files were left: $(ls -A "$XDG_RUNTIME_DIR/parcelon-jobs")"
 
