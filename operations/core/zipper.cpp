@@ -14,6 +14,7 @@
 
 #include "engine/core/components.h"
 #include "engine/core/dos_time.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/core/archive_lock.h"
@@ -364,6 +365,7 @@ void TZipper::SetComment(const std::string& text)
         JobResult = -1;
         return;
     }
+    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
     JobResult = writer->WriteComment(text);
     if (JobResult != 0)
         ShowZipResult(JobResult, ArchiveName);
@@ -383,7 +385,7 @@ bool TZipper::RefuseNested()
 void TZipper::ZipLibrary1Adding(const ziplib::TZipLibFileStats& record)
 {
     if (moveFiles_ && !record.IsFolder) {
-        if (const FileStamp stamp = StampOf(record.FileName); stamp.exists)
+        if (const engine::FileStamp stamp = engine::StampOf(record.FileName); stamp.exists)
             taken_.push_back({record.FileName, stamp});
     }
     pace_.Entry(record.FileName);

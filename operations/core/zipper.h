@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/file_stamp.h"
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
 #include "operations/core/file_operator.h"
-#include "operations/core/file_stamp.h"
 #include "operations/core/job_description.h"
 #include "operations/core/status_pace.h"
 #include "operations/core/word_parser.h"
@@ -207,9 +207,9 @@ private:
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {
         std::string path;
-        FileStamp stamp;
+        engine::FileStamp stamp;
     };
-    FileStamp readStamp_;              // the archive as the running job found it, under its lock
+    engine::FileStamp readStamp_;              // the archive as the running job found it, under its lock
     std::vector<Taken> taken_;
     bool moveFiles_ = false;
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/replace_file.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
@@ -97,6 +98,8 @@ void TZipper::DeleteEntries()
     }
     cancelled_ = false;
     pace_.Start();
+    // The delete rewrites the archive it reads: only while it is still that archive.
+    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
 
     const std::vector<std::string> names = job_.DeleteNames;
     std::vector<std::string> copied;

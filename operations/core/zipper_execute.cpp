@@ -24,6 +24,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
 #include "operations/core/archive_lock.h"
@@ -131,7 +132,7 @@ void TZipper::Execute(int kind)
         IncludeList.clear();
         return;
     }
-    readStamp_ = StampOf(ArchiveName);
+    readStamp_ = engine::StampOf(ArchiveName);
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
@@ -181,7 +182,13 @@ void TZipper::Execute(int kind)
                    [this] { CancelJob(); });
     pace_.Start();
 
-    writer->Write(job_, run);
+    {
+        // A run on the archive itself puts its result in place only over the archive it read.
+        std::optional<engine::ReplaceGuard> guard;
+        if (run.existed && run.work == run.archive)
+            guard.emplace(run.archive, readStamp_);
+        writer->Write(job_, run);
+    }
     JobResult = run.result;
     if (engine::CancelRequested() && run.work != run.archive) {
         // Asked to stop (a signal) before the new archive took the old one's place: it never does.
@@ -216,7 +223,17 @@ void TZipper::FinishAdd(TJobRun& run)
         if (run.work != run.archive)
             ::unlink(run.work.c_str());
     };
+    // The archive must still be the one the job read: one replaced or rewritten meanwhile (by a
+    // program that takes no job lock) is someone else's work, and stays; so do the moved files.
+    const bool changed = run.existed && engine::StampOf(run.archive) != readStamp_;
+    auto sayChanged = [&] {
+        ErrorBox(QString::fromStdString(run.archive) +
+                 "\rThe archive was changed by another program while the job ran: it is left as it is");
+    };
     if (!run.completed && !run.nothingAdded) {
+        // A run on the archive itself failed to put its result in place (see ReplaceGuard).
+        if (changed && run.work == run.archive)
+            sayChanged();
         dropWork();
         if (JobResult == 0)
             JobResult = -1;
@@ -229,12 +246,9 @@ void TZipper::FinishAdd(TJobRun& run)
             JobResult = -1;
         return;
     }
-    // The archive must still be the one the job read: one replaced or rewritten meanwhile (by a
-    // program that takes no job lock) is someone else's work, and stays; so do the moved files.
-    if (run.work != run.archive && StampOf(run.archive) != readStamp_) {
+    if (run.work != run.archive && changed) {
         dropWork();
-        ErrorBox(QString::fromStdString(run.archive) +
-                 "\rThe archive was changed by another program while the job ran: it is left as it is");
+        sayChanged();
         JobResult = -1;
         run.completed = false;
         return;
@@ -270,7 +284,7 @@ void TZipper::FinishAdd(TJobRun& run)
     // The files a moving Zip job took, each only when it is still the file that was read.
     if (moveFiles_ && JobResult == 0) {
         for (const Taken& t : taken_)
-            if (StampOf(t.path) == t.stamp)
+            if (engine::StampOf(t.path) == t.stamp)
                 ::unlink(t.path.c_str());
     }
     taken_.clear();

@@ -67,11 +67,14 @@ TEST_F(JobLock, ARuntimeFolderThatIsNotTheUsersOwnIsPassedOver)
 // archive stays as it is, no work file is left, and a moving job keeps its files.
 TEST_F(JobLock, AnArchiveReplacedWhileTheJobRanIsLeftAndTheMovedFilesStay)
 {
+    // An add writes a new archive beside the old one, a Bh update works on a copy; a Zip or Lha
+    // update rewrites the archive itself, and its writer's rename is what fails.
     const struct {
         const char* format;
         const char* ext;
         int kind;
-    } cases[] = {{"Zip", "zip", 0}, {"Lha", "LZH", 0}, {"Bh", "BH", 0}, {"Bh", "BH", 2}};
+    } cases[] = {{"Zip", "zip", 0}, {"Lha", "LZH", 0}, {"Bh", "BH", 0},
+                 {"Bh", "BH", 2},   {"Zip", "zip", 2}, {"Lha", "LZH", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " kind " + std::to_string(c.kind));
         fs::remove_all(P("w"));

@@ -6,15 +6,19 @@
 
 #include <string>
 
-struct FileStamp {
-    bool exists = false;  // false: nothing of that name (the other fields are 0)
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
+namespace engine {
 
-    bool operator==(const FileStamp&) const = default;
+struct FileStamp {
+  bool exists = false;  // false: nothing of that name (the other fields are 0)
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtimeNs = 0;
+
+  bool operator==(const FileStamp&) const = default;
 };
 
 // The stamp of the file a path names (links followed); `exists` false when there is none.
 FileStamp StampOf(const std::string& path);
+
+}  // namespace engine
