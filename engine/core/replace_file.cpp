@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/replace_guard.h"
+
 namespace engine {
 
 std::string CreateUniqueFile(FileStream& stream, const std::string& folder, const std::string& stem,
@@ -34,8 +36,13 @@ int RenameInFolder(int folder, const std::string& from, const std::string& to) {
 }
 
 bool ReplaceByRename(const std::string& target, const std::string& source) {
+  // A job's archive that someone else replaced since the job read it stays theirs.
+  if (!ReplaceAllowed(target)) return false;
   const int err = RenameInFolder(AT_FDCWD, source, target);
-  if (err == 0) return true;
+  if (err == 0) {
+    ReplaceDone(target);
+    return true;
+  }
   if (err != EXDEV) return false;
   // Different file systems: copy beside the target first, then rename there.
   FileStream in, out;
@@ -59,6 +66,7 @@ bool ReplaceByRename(const std::string& target, const std::string& source) {
     return false;
   }
   ::unlink(source.c_str());
+  ReplaceDone(target);
   return true;
 }
 

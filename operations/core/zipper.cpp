@@ -14,8 +14,10 @@
 
 #include "engine/core/components.h"
 #include "engine/core/dos_time.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
+#include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_writer.h"
@@ -357,6 +359,13 @@ void TZipper::SetComment(const std::string& text)
         operations::ActivityGate::SayRefused(operations::TActivity::Job);
         return;
     }
+    const ArchiveLock lock(ArchiveName);
+    if (!lock.Held()) {
+        lock.SayRefused();
+        JobResult = -1;
+        return;
+    }
+    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
     JobResult = writer->WriteComment(text);
     if (JobResult != 0)
         ShowZipResult(JobResult, ArchiveName);
@@ -376,10 +385,8 @@ bool TZipper::RefuseNested()
 void TZipper::ZipLibrary1Adding(const ziplib::TZipLibFileStats& record)
 {
     if (moveFiles_ && !record.IsFolder) {
-        struct stat st;
-        if (::stat(record.FileName.c_str(), &st) == 0)
-            taken_.push_back({record.FileName, st.st_dev, st.st_ino, st.st_size,
-                              static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec});
+        if (const engine::FileStamp stamp = engine::StampOf(record.FileName); stamp.exists)
+            taken_.push_back({record.FileName, stamp});
     }
     pace_.Entry(record.FileName);
     pace_.Tick();

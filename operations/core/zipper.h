@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/file_stamp.h"
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
@@ -206,11 +207,9 @@ private:
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {
         std::string path;
-        dev_t dev;
-        ino_t ino;
-        off_t size;
-        long long mtimeNs;
+        engine::FileStamp stamp;
     };
+    engine::FileStamp readStamp_;              // the archive as the running job found it, under its lock
     std::vector<Taken> taken_;
     bool moveFiles_ = false;
 };

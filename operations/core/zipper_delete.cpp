@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "engine/core/replace_file.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
+#include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/delete_copies.h"
 #include "operations/core/job_archive.h"
@@ -87,8 +89,17 @@ void TZipper::DeleteEntries()
         JobResult = -1;
         return;
     }
+    // One job per archive, across programs (see archive_lock.h).
+    const ArchiveLock lock(ArchiveName);
+    if (!lock.Held()) {
+        lock.SayRefused();
+        JobResult = -1;
+        return;
+    }
     cancelled_ = false;
     pace_.Start();
+    // The delete rewrites the archive it reads: only while it is still that archive.
+    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
 
     const std::vector<std::string> names = job_.DeleteNames;
     std::vector<std::string> copied;

@@ -5,6 +5,11 @@
 // to the trash and gives the new one its name; a Bh refresh or update works on a copy, since the
 // BH writer keeps what a cancelled run wrote so far. A run that fails or is cancelled leaves the
 // old archive as it was, sets a non-zero JobResult and never shows the success box.
+//
+// A run holds its archive's lock (archive_lock.h) from before it reads the archive until its
+// result is in place, so that two programs never build on one archive at once; a new archive
+// takes the old one's place only while the old one is still the file the run read, and takes its
+// mode. An archive its user may not write is refused before anything starts.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,14 +18,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
+#include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
+#include "operations/core/archive_writable.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/run_windows.h"
@@ -59,6 +68,19 @@ void ErrorBox(const QString& text)
     platform::Ui().MessageBox(nullptr, "Parcelon", text, platform::MsgIcon::Error, platform::mbOK);
 }
 
+// The new archive takes the mode (and, where the user may give it, the group) of the one it
+// replaces: a private archive stays private.
+void KeepModeOf(const std::string& archive, const std::string& work)
+{
+    struct stat old;
+    if (::stat(archive.c_str(), &old) != 0)
+        return;
+    if (::chown(work.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not one of the user's groups: the new archive keeps the user's own.
+    }
+    ::chmod(work.c_str(), old.st_mode & 0777);
+}
+
 // Copies a file byte for byte to a new file of the same mode; false on any failure.
 bool CopyFile(const std::string& from, const std::string& to)
 {
@@ -95,6 +117,22 @@ void TZipper::Execute(int kind)
         IncludeList.clear();
         return;
     }
+    // An archive its user may not write is never replaced (renaming over it would need only the
+    // folder's permission).
+    if (EntryExists(ArchiveName) && !CheckArchiveWritable(nullptr, ArchiveName)) {
+        JobResult = -1;
+        IncludeList.clear();
+        return;
+    }
+    // One job per archive, across programs: a second one waits a moment, then gives up.
+    std::optional<ArchiveLock> lock(std::in_place, ArchiveName);
+    if (!lock->Held()) {
+        lock->SayRefused();
+        JobResult = -1;
+        IncludeList.clear();
+        return;
+    }
+    readStamp_ = engine::StampOf(ArchiveName);
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
@@ -144,7 +182,13 @@ void TZipper::Execute(int kind)
                    [this] { CancelJob(); });
     pace_.Start();
 
-    writer->Write(job_, run);
+    {
+        // A run on the archive itself puts its result in place only over the archive it read.
+        std::optional<engine::ReplaceGuard> guard;
+        if (run.existed && run.work == run.archive)
+            guard.emplace(run.archive, readStamp_);
+        writer->Write(job_, run);
+    }
     JobResult = run.result;
     if (engine::CancelRequested() && run.work != run.archive) {
         // Asked to stop (a signal) before the new archive took the old one's place: it never does.
@@ -157,18 +201,19 @@ void TZipper::Execute(int kind)
     // quiet job says nothing, its caller records the result.
     if (run.nothingAdded && run.existed && !writer->SaysNothingToDo() && !Quiet)
         ShowZipResult(ziplib::zrNothingToDo, run.archive);
-    if (run.completed || run.nothingAdded) {
-        const long long size = SizeOf(ArchiveName);
-        if (size <= 0) {
-            if (size == 0)
-                ::unlink(ArchiveName.c_str());
-            ErrorBox("The file is empty");
-            return;
-        }
-        if (JobResult == 0 && !Quiet) {
-            platform::Ui().MessageBox(nullptr, "Parcelon", closing, platform::MsgIcon::Information, platform::mbOK);
-            UpdateDefinitionAfterJob();
-        }
+    // Every run ends by looking at its archive, a failed or quiet one too: none, or an empty one
+    // (which goes), is "empty".
+    const long long size = SizeOf(ArchiveName);
+    if (size == 0)
+        ::unlink(ArchiveName.c_str());
+    lock.reset();
+    if (size <= 0) {
+        ErrorBox("The file is empty");
+        return;
+    }
+    if ((run.completed || run.nothingAdded) && JobResult == 0 && !Quiet) {
+        platform::Ui().MessageBox(nullptr, "Parcelon", closing, platform::MsgIcon::Information, platform::mbOK);
+        UpdateDefinitionAfterJob();
     }
 }
 
@@ -178,7 +223,17 @@ void TZipper::FinishAdd(TJobRun& run)
         if (run.work != run.archive)
             ::unlink(run.work.c_str());
     };
+    // The archive must still be the one the job read: one replaced or rewritten meanwhile (by a
+    // program that takes no job lock) is someone else's work, and stays; so do the moved files.
+    const bool changed = run.existed && engine::StampOf(run.archive) != readStamp_;
+    auto sayChanged = [&] {
+        ErrorBox(QString::fromStdString(run.archive) +
+                 "\rThe archive was changed by another program while the job ran: it is left as it is");
+    };
     if (!run.completed && !run.nothingAdded) {
+        // A run on the archive itself failed to put its result in place (see ReplaceGuard).
+        if (changed && run.work == run.archive)
+            sayChanged();
         dropWork();
         if (JobResult == 0)
             JobResult = -1;
@@ -191,6 +246,15 @@ void TZipper::FinishAdd(TJobRun& run)
             JobResult = -1;
         return;
     }
+    if (run.work != run.archive && changed) {
+        dropWork();
+        sayChanged();
+        JobResult = -1;
+        run.completed = false;
+        return;
+    }
+    if (run.work != run.archive)
+        KeepModeOf(run.archive, run.work);
     if (run.onCopy) {
         if (!engine::ReplaceByRename(run.archive, run.work)) {
             dropWork();
@@ -219,12 +283,9 @@ void TZipper::FinishAdd(TJobRun& run)
     }
     // The files a moving Zip job took, each only when it is still the file that was read.
     if (moveFiles_ && JobResult == 0) {
-        for (const Taken& t : taken_) {
-            struct stat st;
-            if (::stat(t.path.c_str(), &st) == 0 && st.st_dev == t.dev && st.st_ino == t.ino && st.st_size == t.size &&
-                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec == t.mtimeNs)
+        for (const Taken& t : taken_)
+            if (engine::StampOf(t.path) == t.stamp)
                 ::unlink(t.path.c_str());
-        }
     }
     taken_.clear();
     moveFiles_ = false;

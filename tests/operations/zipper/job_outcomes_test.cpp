@@ -123,4 +123,33 @@ TEST_P(JobOutcomes, NoJobWritesOverWhatIsNotAnArchiveOfItsKind)
 
 INSTANTIATE_TEST_SUITE_P(Formats, JobOutcomes, ::testing::Values("Zip", "Lha", "Bh"));
 
+// Every run ends by looking at its archive: a failed one that leaves none says "The file is
+// empty" after its own message, a quiet one too. (A Bh refresh makes the archive it lacks.)
+TEST_F(ZipperTest, AFailedRunThatLeavesNoArchiveSaysTheFileIsEmptyQuietOrNot)
+{
+    Write("src/a.txt", "alpha");
+    const struct {
+        const char* format;
+        const char* archive;
+        const char* first;  // the run's own message, empty when it has none
+    } cases[] = {{"Zip", "missing.zip", "Zip file %1 not found"}, {"Lha", "missing.LZH", ""}};
+    for (const auto& c : cases)
+        for (bool quiet : {false, true}) {
+            SCOPED_TRACE(std::string(c.format) + (quiet ? " quiet" : ""));
+            ui.calls.clear();
+            const std::string archive = P(c.archive);
+            Job(c.format, {P("src/a.txt")}, archive);
+            z.SetQuiet(quiet);
+            z.Execute(1);
+            z.SetQuiet(false);
+            EXPECT_NE(z.JobResult, 0);
+            EXPECT_FALSE(std::filesystem::exists(archive));
+            std::vector<std::string> said;
+            if (*c.first)
+                said.push_back(QString(c.first).arg(QString::fromStdString(archive)).toStdString());
+            said.push_back("The file is empty");
+            EXPECT_EQ(MessageTexts(), said);
+        }
+}
+
 }  // namespace

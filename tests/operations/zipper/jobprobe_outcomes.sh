@@ -2,7 +2,8 @@
 # What jobprobe leaves and says when a job makes no new archive, for every writable format: a
 # job whose named sources are missing keeps the old archive byte for byte, names them and exits
 # non-zero; a delete of no entry says "Nothing to do"; a FIFO or a dangling link under the
-# archive's name is refused at once; an LHA archive named docs.lha is updated under that name.
+# archive's name is refused at once; a refresh of a missing archive ends with "The file is
+# empty"; an LHA archive named docs.lha is updated under that name.
 #   jobprobe_outcomes.sh JOBPROBE
 set -u
 JOBPROBE=$1
@@ -44,6 +45,14 @@ for format in Zip Lha Bh; do
   [ "$(readlink "$T/l.$e")" = nowhere ] || fail "$format refresh through a dangling link: the link was replaced"
   grep -q "has been" "$T/log" && fail "$format refresh through a dangling link: success said"
 done
+
+# A refresh of an archive that is not there fails, says so, and ends as every run does: "The file
+# is empty".
+"$JOBPROBE" refresh "$T/missing.zip" --format Zip "$T/src/a.txt" 2>"$T/log"
+[ $? -eq 1 ] || fail "refresh of a missing archive: exit status not 1"
+grep -q "missing.zip not found" "$T/log" || fail "refresh of a missing archive: not named ($(cat "$T/log"))"
+grep -q "The file is empty" "$T/log" || fail "refresh of a missing archive: no \"The file is empty\" ($(cat "$T/log"))"
+[ -e "$T/missing.zip" ] && fail "refresh of a missing archive: it was made"
 
 # An LHA archive named otherwise than .lzh is updated under its own name.
 (cd "$T/src" && jlha a1 ../docs.lha a.txt >/dev/null 2>&1) || fail "jlha could not make docs.lha"
