@@ -197,6 +197,7 @@ void TNewForm::SetTreeFolder(const QString& folder)
     const QModelIndex index = treeModel_->index(QDir::cleanPath(folder));
     if (!index.isValid())
         return;
+    followTreeFolder_ = true;
     PTShellTree1->setCurrentIndex(index);
     PTShellTree1->scrollTo(index);
     // Set again even when the tree was already there: the list follows a link made meanwhile.
