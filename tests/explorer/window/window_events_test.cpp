@@ -481,12 +481,14 @@ TEST_F(WindowEvents, EveryViewStyleTakesTheSameDragsDropsAndKeys)
         // A row dragged out is an extract drag of the contents list.
         contents->selectAll();
         QDrag* rows = DragItem(contents, contents->model()->index(0, 0));
-        ASSERT_TRUE(rows) << "no drag from the contents list";
-        EXPECT_EQ(rows->mimeData()->data(TArchiveContentsModel::kDragSourceType), "TExtListView");
+        EXPECT_TRUE(rows) << "no drag from the contents list";
+        if (rows)
+            EXPECT_EQ(rows->mimeData()->data(TArchiveContentsModel::kDragSourceType), "TExtListView");
         // An item of the folder list dragged out carries its file.
         QDrag* item = DragItem(folders, model->index(Work("into/seed.txt")));
-        ASSERT_TRUE(item) << "no drag from the folder list";
-        EXPECT_EQ(item->mimeData()->urls().value(0).toLocalFile(), Work("into/seed.txt"));
+        EXPECT_TRUE(item) << "no drag from the folder list";
+        if (item)
+            EXPECT_EQ(item->mimeData()->urls().value(0).toLocalFile(), Work("into/seed.txt"));
 
         // Rows dropped on the folder list are extracted into its folder.
         contents->selectAll();
