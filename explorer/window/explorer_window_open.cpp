@@ -8,10 +8,10 @@
 #include "operations/core/archive_names.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
-#include "platform/desktop/mru_file_list.h"
-#include "platform/core/settings_store.h"
 #include "operations/forms/ellipsis_panel.h"
 #include "operations/forms/script_log.h"
+#include "platform/desktop/mru_file_list.h"
+#include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
 
 #include <QTreeView>
