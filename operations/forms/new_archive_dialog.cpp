@@ -58,7 +58,13 @@
 
 using namespace newform;
 
-TNewForm::~TNewForm() { FormDestroy(); }
+TNewForm::~TNewForm()
+{
+    // A dialog freed while shown hides itself after this part of it is gone: the name box that
+    // then loses the focus must not call back into it.
+    disconnect(Edit1, nullptr, this, nullptr);
+    FormDestroy();
+}
 
 // ---- Creation, showing, history ----
 
