@@ -8,6 +8,8 @@
 #include "operations/core/archive_names.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
+#include "operations/forms/ellipsis_panel.h"
+#include "operations/forms/script_log.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
@@ -24,6 +26,8 @@ const QString kArchiveFilter = "Archives|*.Zip;*.Lzh;*.Bh;*.Rar;*.Gz;*.Arc;*.Arj
 
 void TExplorer2::Close1Click()
 {
+    if (!Filename_->GetCaption().isEmpty())
+        script_log::Line("closed " + Filename_->GetCaption());
     Enable({"AddtoZip"}, true);
     ClearStatus();
     unzipper_->ResetListing();

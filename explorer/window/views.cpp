@@ -60,6 +60,9 @@ QListView* Twin(QAbstractItemView* of, const char* name)
 
 void ApplyStyle(QListView& view, int style)
 {
+    // The list view turns drags and drops off with a static layout; the window decides them.
+    const bool drags = view.dragEnabled();
+    const bool drops = view.viewport()->acceptDrops();
     switch (style) {
     case 0:
         view.setViewMode(QListView::IconMode);
@@ -86,6 +89,8 @@ void ApplyStyle(QListView& view, int style)
     }
     view.setMovement(QListView::Static);
     view.setSpacing(style == 1 ? 4 : style == 2 ? 1 : 0);
+    view.setDragEnabled(drags);
+    view.viewport()->setAcceptDrops(drops);
 }
 
 }  // namespace

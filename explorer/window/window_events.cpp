@@ -22,6 +22,7 @@
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -89,6 +91,8 @@ public:
             return Drop(watched, static_cast<QDropEvent*>(event));
         if (type == QEvent::MouseButtonRelease && watched == w_.PTShellTree1_->viewport())
             w_.PostMessage(TExplorer2::WM_REFRESHTREE);  // PTShellTree1MouseUp
+        if (type == QEvent::KeyPress && PopupShortcut(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
             Key(watched, static_cast<QKeyEvent*>(event));
         else if (type == QEvent::ShortcutOverride)  // a press that a shortcut may take (F5)
@@ -99,15 +103,10 @@ public:
     // The class of the control that an event reached.
     QString TargetClass(QObject* watched) const
     {
-        if (watched == w_.PTShellTree1_->viewport())
-            return kTree;
-        if (watched == w_.PTShellList1_->viewport())
-            return kFolderList;
-        if (watched == w_.ExtListView1_->viewport() || watched == w_.ExtListView2_->viewport())
-            return kContents;
         if (watched == w_.Filename_)
             return kFilenamePanel;
-        return {};
+        auto* view = qobject_cast<QAbstractItemView*>(watched ? watched->parent() : nullptr);
+        return view && view->viewport() == watched ? ClassOf(view) : QString();
     }
 
 private:
@@ -178,7 +177,7 @@ private:
         if (watched == w_.PTShellTree1_) {
             if (key == Qt::Key_Delete)  // PTShellTree1KeyUp, bound to key down and key up
                 w_.Timer1->start();
-        } else if (watched == w_.PTShellList1_) {
+        } else if (ClassOf(watched) == kFolderList) {
             if (!up)  // every key pressed in the folder list gives the default cursor back
                 while (QApplication::overrideCursor())
                     QApplication::restoreOverrideCursor();
@@ -187,18 +186,46 @@ private:
             else if (up && key == Qt::Key_Escape && !w_.PTShellTree1_->isVisible())
                 w_.BackClick();
         } else if (up && key == Qt::Key_Escape) {
-            if (watched == w_.ExtListView1_ && w_.rows_->rowCount() > 0)
-                w_.Close1Click();
-            else if (watched == w_.ExtListView2_)
+            if (watched == w_.ExtListView2_)
                 w_.BackClick();
+            else if (w_.rows_->rowCount() > 0)
+                w_.Close1Click();
         }
     }
 
-    // Keys a control leaves to its parents reach the window too: only the controls count.
-    bool KeyControl(const QObject* watched) const
+    // The contents list's popup commands that no menu of the window repeats answer their keys
+    // while the list has the focus, in every style.
+    bool PopupShortcut(QObject* watched, const QKeyEvent* event) const
     {
-        return watched == w_.PTShellTree1_ || watched == w_.PTShellList1_ || watched == w_.ExtListView1_ ||
-               watched == w_.ExtListView2_;
+        if (ClassOf(watched) != kContents || watched == w_.ExtListView2_)
+            return false;
+        const QKeySequence pressed(event->keyCombination());
+        for (const char* name : {"Filter", "Unfilter2"}) {
+            QAction* action = w_.findChild<QAction*>(name);
+            if (action && action->shortcut() == pressed) {
+                if (action->isEnabled())
+                    action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Keys a control leaves to its parents reach the window too: only the controls count.
+    bool KeyControl(const QObject* watched) const { return !ClassOf(watched).isEmpty(); }
+
+    // The class of one of the window's lists, whichever style shows it; "" for other controls.
+    QString ClassOf(const QObject* control) const
+    {
+        if (!control)
+            return {};
+        if (control == w_.PTShellTree1_)
+            return kTree;
+        if (control == w_.PTShellList1_ || control == w_.folderIcons_)
+            return kFolderList;
+        if (control == w_.ExtListView1_ || control == w_.contentsIcons_ || control == w_.ExtListView2_)
+            return kContents;
+        return {};
     }
 
     void NotePress(QObject* watched, int key)
@@ -213,13 +240,9 @@ private:
     // drag says of itself; "" for a drag from another program.
     QString SourceClass(const QDropEvent* event) const
     {
-        const QObject* source = event->source();
-        if (source == w_.PTShellTree1_)
-            return kTree;
-        if (source == w_.PTShellList1_)
-            return kFolderList;
-        if (source == w_.ExtListView1_ || source == w_.ExtListView2_)
-            return kContents;
+        const QString list = ClassOf(event->source());
+        if (!list.isEmpty())
+            return list;
         const QMimeData* data = event->mimeData();
         return data && data->hasFormat(kSourceType) ? QString::fromLatin1(data->data(kSourceType)) : QString();
     }
@@ -234,7 +257,9 @@ void TExplorer2::WireWindowEvents()
     events_ = new TWindowEvents(*this);
     installEventFilter(events_);
     setAcceptDrops(true);
-    for (QTreeView* view : {PTShellTree1_, PTShellList1_, ExtListView1_, ExtListView2_}) {
+    // Every style of a list takes the same drags, drops and keys.
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
+             PTShellTree1_, PTShellList1_, folderIcons_, ExtListView1_, contentsIcons_, ExtListView2_}) {
         // The views start their drags; every drop is ours (the views' own would move files).
         view->setDragEnabled(view != ExtListView2_);
         view->setDefaultDropAction(Qt::CopyAction);

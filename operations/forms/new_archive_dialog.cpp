@@ -58,7 +58,13 @@
 
 using namespace newform;
 
-TNewForm::~TNewForm() { FormDestroy(); }
+TNewForm::~TNewForm()
+{
+    // A dialog freed while shown hides itself after this part of it is gone: the name box that
+    // then loses the focus must not call back into it.
+    disconnect(Edit1, nullptr, this, nullptr);
+    FormDestroy();
+}
 
 // ---- Creation, showing, history ----
 
@@ -197,6 +203,7 @@ void TNewForm::SetTreeFolder(const QString& folder)
     const QModelIndex index = treeModel_->index(QDir::cleanPath(folder));
     if (!index.isValid())
         return;
+    followTreeFolder_ = true;
     PTShellTree1->setCurrentIndex(index);
     PTShellTree1->scrollTo(index);
     // Set again even when the tree was already there: the list follows a link made meanwhile.

@@ -186,6 +186,7 @@ private:
     QFileSystemModel* treeModel_;
     QFileSystemModel* listModel_;
     bool linked_ = false;
+    bool followTreeFolder_ = false;  // the tree keeps its folder in view while it loads
     bool running_ = false;
     bool destroyed_ = false;
     bool addArchiveWritable_ = true;

@@ -4,6 +4,7 @@
 
 #include "operations/core/dropped_files.h"
 #include "operations/forms/form_widgets.h"
+#include "operations/forms/keep_folder_in_view.h"
 
 #include "operations/core/archive_names.h"
 #include "operations/forms/file_comment_dialog.h"
@@ -173,6 +174,7 @@ void TNewForm::BuildLeft()
     PTShellTree1->setHeaderHidden(true);
     PTShellTree1->setEnabled(false);
     PTShellTree1->setDragEnabled(true);
+    KeepCurrentFolderInView(this, PTShellTree1, treeModel_, &followTreeFolder_);
     connect(PTShellTree1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (!index.isValid())

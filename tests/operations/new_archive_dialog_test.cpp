@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,6 +353,31 @@ TEST(NewArchiveDialog, TheWherePageLeavesTheListWhereItWas)
     EXPECT_EQ(f.Edit1->text(), s.env.QPath("elsewhere/Newone"));
     f.PageControl1->setCurrentWidget(f.What);
     EXPECT_EQ(f.TreeFolder(), s.env.QPath("src"));
+}
+
+// The rows of the folders above the start folder load after the dialog opened and push it down:
+// the tree keeps the folder that its box shows in view.
+TEST(NewArchiveDialog, TheTreeKeepsItsFolderInViewWhileItLoads)
+{
+    DialogTestEnv env;
+    JobControllers jobs("Zip");
+    for (int i = 0; i < 80; ++i)
+        fs::create_directories(env.Path("many/f" + std::to_string(100 + i)));
+    const QString start = env.QPath("many/f170");
+    TNewForm form;
+    form.StartFolder = start;
+    form.SetMode(1);
+    form.show();
+    auto* tree = qobject_cast<QFileSystemModel*>(form.PTShellTree1->model());
+    ASSERT_NE(tree, nullptr);
+    // Until the folder's rows and those of its neighbours are all there.
+    const QModelIndex many = tree->index(env.QPath("many"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->rowCount(many) == 80; }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(form.PTShellCombo1->currentText(), start);
+    EXPECT_EQ(form.TreeFolder(), start);
+    const QRect shown = form.PTShellTree1->visualRect(form.PTShellTree1->currentIndex());
+    EXPECT_TRUE(form.PTShellTree1->viewport()->rect().contains(shown)) << shown.y();
 }
 
 TEST(NewArchiveDialog, AddModeAddsToTheOpenArchive)

@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QMimeData>
@@ -413,6 +415,135 @@ TEST_F(WindowEvents, DropEventsReachTheHandlersAndNeverTheViewsOwnFileMoves)
     QMimeData fromTree;
     fromTree.setData("application/x-parcelon-source", "TPTShellTree");
     EXPECT_FALSE(drop(View("PTShellTree1")->viewport(), fromTree));
+}
+
+// Each view style is a face of one list: the one shown of the list (its details face or the
+// face of the other three styles).
+QAbstractItemView* Face(TExplorer2& window, const QString& list)
+{
+    for (const QString& name : {list, list + "Icons"})
+        if (auto* view = window.findChild<QAbstractItemView*>(name); view && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// Presses on an item and moves far enough to start a drag; the drag that started, or null.
+// (Offscreen a drag ends at once; its object lives on until the deferred deletes run.)
+QDrag* DragItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!QTest::qWaitFor([&] { return !view->visualRect(index).isEmpty(); }, 5000))
+        return nullptr;
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(view->viewport(), at + QPoint(20, 15));  // (the first move readies the drag)
+    QTest::mouseMove(view->viewport(), at + QPoint(40, 30));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(-5, -5));  // on no item: no click
+    const QList<QDrag*> drags = view->findChildren<QDrag*>();
+    return drags.isEmpty() ? nullptr : drags.last();
+}
+
+// Sends a drag of `data` over a control and drops it there when accepted; whether it was.
+bool DropOn(QWidget* target, QMimeData& data)
+{
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Large icons, Small icons, List and Details show the same two lists: rows dragged out start an
+// extract drag, rows dropped on the folder list are extracted there, files dropped on the
+// contents list join the archive, and the lists' keys work, whichever style is chosen.
+TEST_F(WindowEvents, EveryViewStyleTakesTheSameDragsDropsAndKeys)
+{
+    Write("out/added.txt", "added\n");
+    Write("into/seed.txt", "seed\n");
+    window->SetTreeFolder(Work("into"));
+    ASSERT_TRUE(FolderListShows(Work("into"), {"seed.txt"}));
+    auto* model = static_cast<QFileSystemModel*>(View("PTShellList1")->model());
+    const char* const styles[] = {"icons1", "Smallicons1", "List1", "Report1"};
+    for (int style = 0; style < 4; ++style) {
+        SCOPED_TRACE(styles[style]);
+        window->findChild<QAction*>(styles[style])->trigger();
+        const QString zip = MakeArchive(QString("style%1.zip").arg(style), "zip -q");
+        OpenArchive(zip);
+        QAbstractItemView* contents = Face(*window, "ExtListView1");
+        QAbstractItemView* folders = Face(*window, "PTShellList1");
+        ASSERT_TRUE(contents && folders);
+        EXPECT_EQ(contents->objectName() == "ExtListView1", style == 3);
+
+        // A row dragged out is an extract drag of the contents list.
+        contents->selectAll();
+        QDrag* rows = DragItem(contents, contents->model()->index(0, 0));
+        EXPECT_TRUE(rows) << "no drag from the contents list";
+        if (rows)
+            EXPECT_EQ(rows->mimeData()->data(TArchiveContentsModel::kDragSourceType), "TExtListView");
+        // An item of the folder list dragged out carries its file.
+        QDrag* item = DragItem(folders, model->index(Work("into/seed.txt")));
+        EXPECT_TRUE(item) << "no drag from the folder list";
+        if (item)
+            EXPECT_EQ(item->mimeData()->urls().value(0).toLocalFile(), Work("into/seed.txt"));
+
+        // Rows dropped on the folder list are extracted into its folder.
+        contents->selectAll();
+        QMimeData fromContents;
+        fromContents.setData(TArchiveContentsModel::kDragSourceType, "TExtListView");
+        EXPECT_TRUE(DropOn(folders->viewport(), fromContents));
+        EXPECT_TRUE(QFile::exists(Work("into/a.txt")) && QFile::exists(Work("into/b.txt")));
+        QFile::remove(Work("into/a.txt"));
+        QFile::remove(Work("into/b.txt"));
+
+        // A file from another program dropped on the contents list joins the archive.
+        QMimeData outside;
+        outside.setUrls({QUrl::fromLocalFile(Work("out/added.txt"))});
+        EXPECT_TRUE(DropOn(Face(*window, "ExtListView1")->viewport(), outside));
+        EXPECT_NE(Sh("unzip -Z1 " + Q(zip)).find("added.txt"), std::string::npos);
+        EXPECT_EQ(window->Rows().rowCount(), 3);
+
+        // A key in the folder list gives the default cursor back; Esc in the contents list
+        // closes the archive.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTest::keyClick(folders, Qt::Key_Down);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        QTest::keyClick(Face(*window, "ExtListView1"), Qt::Key_Escape);
+        EXPECT_EQ(Shown(), "");
+    }
+}
+
+// Ctrl+F and Ctrl+U, the contents list's popup keys, filter and unfilter the open archive while
+// that list has the focus, in every style.
+TEST_F(WindowEvents, CtrlFFiltersAndCtrlUUnfiltersTheContentsListInEveryStyle)
+{
+    const QString zip = MakeArchive("a.zip", "zip -q");
+    Write("src/other.dat", "other\n");
+    Sh("cd " + Q(Work("src")) + " && zip -q " + Q(zip) + " other.dat");
+    const char* const styles[] = {"icons1", "Smallicons1", "List1", "Report1"};
+    for (int style = 0; style < 4; ++style) {
+        SCOPED_TRACE(styles[style]);
+        window->findChild<QAction*>(styles[style])->trigger();
+        OpenArchive(zip);
+        ASSERT_EQ(window->Rows().rowCount(), 3);
+        QAbstractItemView* contents = Face(*window, "ExtListView1");
+        ASSERT_TRUE(contents);
+        contents->setFocus();
+        ui.AnswerDialog([](QDialog& d) {
+            d.findChild<QLineEdit*>("Edit1")->setText("*.txt");
+            return int(QDialog::Accepted);
+        });
+        QTest::keyClick(contents, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(window->Rows().rowCount(), 2);
+        QTest::keyClick(Face(*window, "ExtListView1"), Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(window->Rows().rowCount(), 3);
+        window->Close1Click();
+    }
 }
 
 TEST_F(WindowEvents, TheOpenArchiveRemovedFromDiskIsClosedAfterOneMessage)
