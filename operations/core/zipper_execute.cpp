@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
@@ -22,6 +20,7 @@
 #include "engine/messages.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/job_archive.h"
+#include "operations/core/job_work_files.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/run_windows.h"
 #include "operations/core/xb_string.h"
@@ -38,37 +37,9 @@ long long SizeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// A name beside the archive that nothing uses: ".<random>-" before the archive's own name.
-std::string WorkNameBeside(const std::string& archive)
-{
-    static std::mt19937 random{std::random_device{}()};
-    const std::string folder = engine::ExtractFilePath(archive);
-    const std::string name = engine::ExtractFileName(archive);
-    for (;;) {
-        std::string tag = ".parcelon-job-";
-        for (int i = 0; i < 6; ++i)
-            tag += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
-        const std::string candidate = folder + tag + "-" + name;
-        if (!EntryExists(candidate))
-            return candidate;
-    }
-}
-
 void ErrorBox(const QString& text)
 {
     platform::Ui().MessageBox(nullptr, "Parcelon", text, platform::MsgIcon::Error, platform::mbOK);
-}
-
-// Copies a file byte for byte to a new file of the same mode; false on any failure.
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);
-    if (ec) {
-        std::filesystem::remove(to, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -95,6 +66,8 @@ void TZipper::Execute(int kind)
         IncludeList.clear();
         return;
     }
+    // Work files a killed job left beside the archive go before this job makes its own.
+    RemoveStaleWorkFiles(ArchiveName);
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
@@ -123,7 +96,7 @@ void TZipper::Execute(int kind)
     } else if (writer->WorksOnCopy() && run.existed) {
         run.onCopy = true;
         run.work = WorkNameBeside(ArchiveName);
-        if (!CopyFile(ArchiveName, run.work)) {
+        if (!CopyWithMode(ArchiveName, run.work)) {
             ErrorBox("File I/O error");
             JobResult = -1;
             return;
@@ -144,7 +117,12 @@ void TZipper::Execute(int kind)
                    [this] { CancelJob(); });
     pace_.Start();
 
-    writer->Write(job_, run);
+    {
+        // The writer's files for an existing archive are never wider than the archive.
+        struct stat st;
+        WorkFileMask mask(run.existed && ::stat(ArchiveName.c_str(), &st) == 0 ? st.st_mode & 0777 : 0777);
+        writer->Write(job_, run);
+    }
     JobResult = run.result;
     if (engine::CancelRequested() && run.work != run.archive) {
         // Asked to stop (a signal) before the new archive took the old one's place: it never does.
