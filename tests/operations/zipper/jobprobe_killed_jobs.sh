@@ -19,8 +19,8 @@ trap 'rm -rf "$T"' EXIT
 jobprobe_home "$T"
 mkdir -p "$T/src"
 # Large enough that a job takes a while: one part that does not compress, one that does.
-head -c 600000 /dev/urandom >"$T/src/noise.bin"
-seq 1 60000 >"$T/src/count.txt"
+head -c 400000 /dev/urandom >"$T/src/noise.bin"
+seq 1 40000 >"$T/src/count.txt"
 echo kept >"$T/src/kept.txt"
 
 tests_whole() {  # format archive
