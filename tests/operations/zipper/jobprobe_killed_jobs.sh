@@ -16,7 +16,6 @@ echo "seed $SEED"
 
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-jobprobe_home "$T"
 mkdir -p "$T/src"
 # Large enough that a job takes a while: one part that does not compress, one that does.
 head -c 400000 /dev/urandom >"$T/src/noise.bin"
@@ -40,12 +39,14 @@ run_format() {  # format seed
   RANDOM=$2
   e=$(ext "$format")
   dir=$T/$format
+  # A home, settings and trash of its own: the formats run side by side.
+  jobprobe_home "$T/home-$format"
   export TMPDIR=$T/tmp-$format
   mkdir -p "$dir" "$TMPDIR"
   A=$dir/a.$e
   start=$(now_ms)
-  "$JOBPROBE" add "$A" --format "$format" "$T/src/kept.txt" "$T/src/noise.bin" "$T/src/count.txt" 2>/dev/null ||
-    { echo "FAIL: $format: the first add"; return; }
+  "$JOBPROBE" add "$A" --format "$format" "$T/src/kept.txt" "$T/src/noise.bin" "$T/src/count.txt" 2>"$dir.log" ||
+    { echo "FAIL: $format: the first add: $(tr '\n' ' ' <"$dir.log")"; return; }
   length=$(( $(now_ms) - start + 50 ))
   stamp=$(date +%s)
   for i in $(seq 1 50); do
