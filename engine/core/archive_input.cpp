@@ -19,6 +19,20 @@ bool ArchiveInput::Open(const std::string& name) {
   // Non-blocking, so that naming a FIFO does not wait for a writer; regular files ignore it.
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  if (!Take(fd)) return false;
+  name_ = name;
+  return true;
+}
+
+bool ArchiveInput::OpenDescriptor(int from) {
+  Close();
+  const int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0 || !Take(fd)) return false;
+  name_.clear();
+  return true;
+}
+
+bool ArchiveInput::Take(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -27,7 +41,6 @@ bool ArchiveInput::Open(const std::string& name) {
   fd_ = fd;
   size_ = st.st_size;
   pos_ = 0;
-  name_ = name;
   bufLen_ = 0;
   bufStart_ = 0;
   return true;

@@ -21,6 +21,9 @@ class ArchiveInput : public ByteSource {
   // OpenArchiveInput: true on success. Only regular files are opened (a FIFO or device would
   // block or never end).
   bool Open(const std::string& name);
+  // The same over a file already open (one with no name, such as a writer's work file): reads go
+  // through a descriptor of its own.
+  bool OpenDescriptor(int fd);
   void Close();                        // CloseArchiveInput
   bool IsOpen() const { return fd_ >= 0; }
   // The open file (for copying ranges of it elsewhere without reading them through here).
@@ -41,6 +44,7 @@ class ArchiveInput : public ByteSource {
 
  private:
   size_t Fill(int64_t pos, void* dst, size_t n);
+  bool Take(int fd);  // a regular file's descriptor becomes this input's (closed when it is not one)
   int fd_ = -1;
   int64_t size_ = 0;
   int64_t pos_ = 0;

@@ -52,8 +52,9 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   return *this;
 }
 
-bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
+bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder, mode_t mode) {
   Drop();
+  mode_ = mode & 0777;
   const int dir = folder->Fd();
   createdMode_.reset();
   // The mode the umask gave the new file, read back from it: asking the umask means setting it
@@ -68,14 +69,14 @@ bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
     return true;
   };
   if (g_kind != PendingFileKind::Named && !g_noLink) {
-    int fd = ::openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    int fd = ::openat(dir, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode_);
     if (fd >= 0) return opened(fd);
     // Not offered by this file system (or kernel): a named temporary does the same job.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;
     temp_ = std::move(temp);
@@ -83,6 +84,20 @@ bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder) {
   }
   errno = EEXIST;
   return false;
+}
+
+bool PendingFile::CreateIn(const std::string& path, mode_t mode, bool exact) {
+  Drop();
+  const int dir = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  if (!Create(std::make_shared<FolderHandle>(dir), mode)) return false;
+  if (exact && ::fchmod(fd_, mode & 0777) != 0) {
+    const int err = errno;
+    Drop();
+    errno = err;
+    return false;
+  }
+  return true;
 }
 
 // Links the anonymous file to `name`: 0, EEXIST when the name is taken, else the errno.
@@ -99,12 +114,23 @@ int PendingFile::LinkAs(const char* name) {
   return ::linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
+// Links the anonymous file to a free temporary name, kept in temp_: 0, or the errno.
+int PendingFile::LinkAside() {
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+    err = LinkAs(temp.c_str());
+    if (err == 0) temp_ = std::move(temp);
+  }
+  return err;
+}
+
 // No way to link the anonymous file: its bytes go to a named temporary, which takes its place.
 int PendingFile::CopyToNamed() {
   g_noLink = true;
   const int from = fd_;
   fd_ = -1;
-  if (!Create(dir_)) {
+  if (!Create(dir_, mode_)) {
     int err = errno;
     ::close(from);
     return err;
@@ -149,14 +175,8 @@ int PendingFile::Publish(const std::string& name) {
       dir_.reset();
       return err;
     }
-    if (err == EEXIST) {
-      // The name is taken: the file gets a temporary name, renamed over the old one below.
-      for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
-        err = LinkAs(temp.c_str());
-        if (err == 0) temp_ = std::move(temp);
-      }
-    }
+    // The name is taken: the file gets a temporary name, renamed over the old one below.
+    if (err == EEXIST) err = LinkAside();
     if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
         (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
       err = CopyToNamed();
@@ -173,6 +193,25 @@ int PendingFile::Publish(const std::string& name) {
     return err;
   }
   temp_.clear();
+  dir_.reset();
+  return 0;
+}
+
+int PendingFile::PublishAside(std::string& name) {
+  if (fd_ < 0 || !dir_) return EBADF;
+  int err = temp_.empty() ? LinkAside() : 0;
+  if (err && err != EEXIST && g_kind != PendingFileKind::Named &&
+      (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
+    err = CopyToNamed();
+  if (!err) {
+    err = CloseChecked(fd_);
+    fd_ = -1;
+  }
+  if (err) {
+    Drop();
+    return err;
+  }
+  name = std::exchange(temp_, std::string());
   dir_.reset();
   return 0;
 }

@@ -31,9 +31,12 @@ class PendingFile {
   PendingFile(PendingFile&& other) noexcept { *this = std::move(other); }
   PendingFile& operator=(PendingFile&& other) noexcept;
 
-  // Opens a new file for writing in `folder` (created with 0666, the umask applies). False,
-  // errno set, when it cannot be created.
-  bool Create(std::shared_ptr<const FolderHandle> folder);
+  // Opens a new file for writing in `folder`, created with `mode` (the umask applies), so it is
+  // never wider than that from its first byte. False, errno set, when it cannot be created.
+  bool Create(std::shared_ptr<const FolderHandle> folder, mode_t mode = 0666);
+  // The same in the folder at `path` ("" for the current one); with `exact` the file has exactly
+  // the bits `mode` (the umask's cut given back before any byte is written).
+  bool CreateIn(const std::string& path, mode_t mode, bool exact);
   int Fd() const { return fd_; }
   bool IsOpen() const { return fd_ >= 0; }
   // The permission bits the new file got (0666 under the umask), when known: not where the
@@ -42,16 +45,21 @@ class PendingFile {
   // Closes the file and gives it `name` in its folder. 0, or the errno of what failed; the
   // file is then dropped.
   int Publish(const std::string& name);
+  // Closes the file and gives it a free temporary name in its folder, which `name` receives;
+  // the file is the caller's from then on. 0, or the errno of what failed (the file is dropped).
+  int PublishAside(std::string& name);
   // Closes and forgets the file.
   void Drop();
 
  private:
   int LinkAs(const char* name);
+  int LinkAside();
   int CopyToNamed();
   int fd_ = -1;
   std::shared_ptr<const FolderHandle> dir_;
   std::string temp_;  // the visible temporary name, when there is one
   std::optional<mode_t> createdMode_;
+  mode_t mode_ = 0666;
 };
 
 // Which kind of file Create makes; tests force the fallbacks that other file systems and

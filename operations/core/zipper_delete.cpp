@@ -15,6 +15,7 @@
 #include "operations/core/archive_names.h"
 #include "operations/core/delete_copies.h"
 #include "operations/core/job_archive.h"
+#include "operations/core/job_work_files.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/xb_string.h"
@@ -96,6 +97,7 @@ void TZipper::DeleteEntries()
         JobResult = -1;
         return;
     }
+    RemoveStaleWorkFiles(ArchiveName);
     cancelled_ = false;
     pace_.Start();
     // The delete rewrites the archive it reads: only while it is still that archive.

@@ -17,9 +17,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <random>
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
@@ -31,6 +29,7 @@
 #include "operations/core/archive_names.h"
 #include "operations/core/archive_writable.h"
 #include "operations/core/job_archive.h"
+#include "operations/core/job_work_files.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/run_windows.h"
 #include "operations/core/xb_string.h"
@@ -45,22 +44,6 @@ long long SizeOf(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-// A name beside the archive that nothing uses: ".<random>-" before the archive's own name.
-std::string WorkNameBeside(const std::string& archive)
-{
-    static std::mt19937 random{std::random_device{}()};
-    const std::string folder = engine::ExtractFilePath(archive);
-    const std::string name = engine::ExtractFileName(archive);
-    for (;;) {
-        std::string tag = ".parcelon-job-";
-        for (int i = 0; i < 6; ++i)
-            tag += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
-        const std::string candidate = folder + tag + "-" + name;
-        if (!EntryExists(candidate))
-            return candidate;
-    }
 }
 
 void ErrorBox(const QString& text)
@@ -79,18 +62,6 @@ void KeepModeOf(const std::string& archive, const std::string& work)
         // Not one of the user's groups: the new archive keeps the user's own.
     }
     ::chmod(work.c_str(), old.st_mode & 0777);
-}
-
-// Copies a file byte for byte to a new file of the same mode; false on any failure.
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);
-    if (ec) {
-        std::filesystem::remove(to, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -133,6 +104,8 @@ void TZipper::Execute(int kind)
         return;
     }
     readStamp_ = engine::StampOf(ArchiveName);
+    // Work files a killed job left beside the archive go before this job makes its own.
+    RemoveStaleWorkFiles(ArchiveName);
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
@@ -161,7 +134,7 @@ void TZipper::Execute(int kind)
     } else if (writer->WorksOnCopy() && run.existed) {
         run.onCopy = true;
         run.work = WorkNameBeside(ArchiveName);
-        if (!CopyFile(ArchiveName, run.work)) {
+        if (!CopyWithMode(ArchiveName, run.work)) {
             ErrorBox("File I/O error");
             JobResult = -1;
             return;
@@ -187,6 +160,9 @@ void TZipper::Execute(int kind)
         std::optional<engine::ReplaceGuard> guard;
         if (run.existed && run.work == run.archive)
             guard.emplace(run.archive, readStamp_);
+        // The writer's files for an existing archive are never wider than the archive.
+        struct stat st;
+        WorkFileMask mask(run.existed && ::stat(ArchiveName.c_str(), &st) == 0 ? st.st_mode & 0777 : 0777);
         writer->Write(job_, run);
     }
     JobResult = run.result;

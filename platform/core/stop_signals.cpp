@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 
 #include "engine/core/entry_sink.h"
+#include "engine/core/file_size_limit.h"
 
 namespace platform {
 
@@ -43,6 +44,8 @@ void CatchStopSignals(std::initializer_list<int> which, std::function<void()> qu
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   for (const int sig : which) ::sigaction(sig, &sa, nullptr);
+  // A write past the file-size limit fails as a write error instead of ending the program.
+  engine::FailWritesPastFileSizeLimit();
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
+#include "engine/core/path_parts.h"
+#include "engine/core/pending_file.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
 #include "platform/ziplib/zip_checked_source.h"
@@ -100,24 +102,6 @@ void SourcesFromEntries(const std::vector<std::string>& names, const SpecSet& sp
   }
 }
 
-// A file of our own for the staged entries of a rewrite, gone with this object.
-struct StagedFile {
-  std::string path;
-  int fd = -1;
-  ~StagedFile() {
-    if (fd >= 0) ::close(fd);
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-  bool Create(const std::string& archive, const std::string& tempFolder) {
-    std::string pattern = tempFolder.empty() ? archive + ".stage-XXXXXX"
-                                             : (fs::path(tempFolder) / ".parcelon-stage-XXXXXX").string();
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    path = pattern;
-    return true;
-  }
-};
-
 bool Readable(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -156,7 +140,12 @@ int TZipLibrary::Add(int kind) {
   std::string changed;  // a file the checked sources found changed
   ZipHandle zip;
   int result = zrOk;
-  if (!raw && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
+  // A new archive is written into a file of ours with no name until it is complete, as the
+  // staged entries of a rewrite are (never named at all): nothing of either outlives the
+  // process, however it ends. An existing archive libzip writes as a whole goes through libzip's
+  // own file, which is named beside the archive while it is written.
+  engine::PendingFile fresh, staged;
+  if (!raw && exists && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
 
   std::vector<SourceFile> sources;
   // About one file for each entry, mostly: room made once instead of growing through copies.
@@ -174,10 +163,13 @@ int TZipLibrary::Add(int kind) {
     return result;
   }
 
-  StagedFile staged;
-  if (raw) {
-    if (!staged.Create(ZipFileName, TempPath)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
-    if ((result = zip.Create(staged.fd)) != zrOk) return result;
+  if (!exists) {
+    if (!fresh.CreateIn(engine::FolderOf(ZipFileName), 0666, false)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
+    if ((result = zip.Create(fresh.Fd())) != zrOk) return result;
+  } else if (raw) {
+    if (!staged.CreateIn(TempPath.empty() ? engine::FolderOf(ZipFileName) : TempPath, 0600, true))
+      return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
+    if ((result = zip.Create(staged.Fd())) != zrOk) return result;
   }
   zip_t* za = zip.get();
 
@@ -249,7 +241,11 @@ int TZipLibrary::Add(int kind) {
   if (added.empty() && folders == 0) return zrNothingToDo;
   WatchClose(*this, za);
   result = zip.Close();
-  if (result == zrOk && raw) result = rewrite.Write(*this, staged.path);
+  if (result == zrOk && raw) result = rewrite.Write(*this, staged.Fd());
+  if (result == zrOk && !exists && (engine::CancelRequested() || AbortRequested)) result = zrAborted;
+  if (result == zrOk && !exists) {
+    if (const int err = fresh.Publish(engine::NameOf(ZipFileName))) result = ResultOfZipError(ZIP_ER_RENAME, err);
+  }
   if (result != zrOk) {
     ChangedFile = ahead.Changed().empty() ? changed : ahead.Changed();
     return result;
@@ -282,7 +278,7 @@ int TZipLibrary::Delete() {
       ++deleted;
     }
     if (deleted == 0) return zrNothingToDo;
-    if (deleted < entries.size()) return rewrite.Write(*this, {});
+    if (deleted < entries.size()) return rewrite.Write(*this, -1);
     // Nothing left: as libzip does, no empty archive stays behind.
     if (::access(ZipFileName.c_str(), W_OK) != 0 || ::unlink(ZipFileName.c_str()) != 0)
       return ResultOfZipError(ZIP_ER_REMOVE, errno);

@@ -12,7 +12,8 @@
 #include "engine/core/byte_source.h"
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
-#include "engine/core/replace_file.h"
+#include "engine/core/path_parts.h"
+#include "engine/core/pending_file.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/zip_records.h"
 #include "platform/ziplib/zip_archive.h"
@@ -32,18 +33,11 @@ constexpr size_t kDirectPut = 4u << 10;     // larger ones are written as they c
 class Output {
  public:
   Output(TZipLibrary& lib, uint64_t total) : lib_(lib), total_(total) {}
-  ~Output() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-
-  // A new file beside `archive`, with its mode.
+  // A new file beside `archive` with its mode from the start, and no name until Commit: a run
+  // that ends in any way leaves nothing of it.
   bool Create(const std::string& archive, mode_t mode) {
-    std::string pattern = archive + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN);
-    temp_ = pattern;
-    if (::fchmod(fd_, mode & 07777) != 0) return Fail(ZIP_ER_TMPOPEN);
+    if (!file_.CreateIn(engine::FolderOf(archive), mode, true)) return Fail(ZIP_ER_TMPOPEN);
+    fd_ = file_.Fd();
     return true;
   }
 
@@ -94,12 +88,12 @@ class Output {
   // Flushes and closes; then the new file takes the archive's name.
   bool Commit(const std::string& archive) {
     if (!Flush()) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return Fail(ZIP_ER_CLOSE);
     if (Cancelled()) return false;
-    if (!engine::ReplaceByRename(archive, temp_)) return Fail(ZIP_ER_RENAME);
-    temp_.clear();
+    fd_ = -1;
+    if (const int err = file_.Publish(engine::NameOf(archive))) {
+      errno = err;
+      return Fail(ZIP_ER_RENAME);
+    }
     return true;
   }
 
@@ -150,8 +144,8 @@ class Output {
 
   TZipLibrary& lib_;
   uint64_t total_;
+  engine::PendingFile file_;
   int fd_ = -1;
-  std::string temp_;
   uint64_t pos_ = 0;  // the file's length so far (the buffer's bytes come after it)
   std::vector<uint8_t> buffer_;
   std::vector<uint8_t> copyBuffer_;
@@ -166,8 +160,10 @@ bool ZipRewrite::Load(const std::string& path) {
   path_ = path;
   byName_.clear();
   dir_ = RewriteDirectory{};
-  return in_.Open(path) && dir_.Read(in_);
+  return in_.Open(path) && LoadOpen();
 }
+
+bool ZipRewrite::LoadOpen() { return dir_.Read(in_); }
 
 int ZipRewrite::Find(const std::string& name) const {
   const std::vector<Entry>& entries = dir_.entries;
@@ -202,11 +198,11 @@ TZipLibFileStats ZipRewrite::Stats(int index) const {
   return s;
 }
 
-int ZipRewrite::Write(TZipLibrary& lib, const std::string& staged) {
+int ZipRewrite::Write(TZipLibrary& lib, int staged) {
   // libzip's own rule: an archive its user may not write is not replaced.
   if (::access(path_.c_str(), W_OK) != 0) return zrFileIO;
   ZipRewrite stage;
-  if (!staged.empty() && !stage.Load(staged)) return zrInternal;
+  if (staged >= 0 && !(stage.in_.OpenDescriptor(staged) && stage.LoadOpen())) return zrInternal;
   const std::vector<Entry>& entries = dir_.entries;
   const std::vector<Entry>& stagedEntries = stage.dir_.entries;
   std::vector<bool> placed(stagedEntries.size(), false);

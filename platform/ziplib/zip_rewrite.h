@@ -37,14 +37,15 @@ class ZipRewrite {
   // The record OnDeleting reports for an entry.
   TZipLibFileStats Stats(int index) const;
 
-  // Writes the new archive and puts it in place of the old one. `staged` names an archive
-  // holding the replacing entries and then the new ones (empty: none): replacing entries take
+  // Writes the new archive and puts it in place of the old one. `staged` is an open archive file
+  // holding the replacing entries and then the new ones (-1: none): replacing entries take
   // the place of the entries that name them, the rest follow the kept entries. Returns a zip
   // result code; on failure the old archive is untouched and nothing is left behind. The last
   // use of this object: the directory records are changed where they lie.
-  int Write(TZipLibrary& lib, const std::string& staged);
+  int Write(TZipLibrary& lib, int staged);
 
  private:
+  bool LoadOpen();
   std::string path_;
   engine::ArchiveInput in_;
   RewriteDirectory dir_;

@@ -21,6 +21,7 @@
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/pending_file.h"
+#include "engine/core/pending_stream.h"
 #include "engine/core/safe_path.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
@@ -242,6 +243,51 @@ TEST_F(PendingFileTest, FullDiskLeavesTheExistingFile) {
     EXPECT_EQ(test_support::ReadText(dir / "big"), "existing") << k.label;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"big"}) << k.label;
   }
+}
+
+// A writer's new archive (PendingStream): the archive's mode from its creation, whatever the
+// umask, never a name of its own while written (but for the named kind), and published over the
+// archive in its folder or from another folder; dropped, it leaves nothing.
+TEST_F(PendingFileTest, AWritersStreamHasTheArchivesModeAndNoNameUntilPublished) {
+  const mode_t saved = ::umask(077);
+  for (const KindCase& k : kKinds) {
+    for (const bool elsewhere : {false, true}) {
+      OutputFolder unused;
+      const fs::path dir = Folder(k, unused);
+      const fs::path work = dir / "work";
+      fs::create_directories(work);
+      test_support::WriteBytes(dir / "a.LZH", {'o', 'l', 'd'});
+      ASSERT_EQ(::chmod((dir / "a.LZH").c_str(), 0640), 0);
+      const fs::path built = elsewhere ? work : dir;
+      PendingStream out;
+      ASSERT_TRUE(out.Create(built.string(), 0640, true)) << k.label;
+      struct stat st {};
+      ASSERT_EQ(::fstat(out.Descriptor(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << k.label << ": before any byte";
+      const std::string data(200000, 'n');
+      out.Write(data.data(), data.size());
+      out.TruncateHere();
+      const std::vector<std::string> expected{"a.LZH", "work"};
+      if (k.kind != PendingFileKind::Named) {
+        EXPECT_EQ(Names(dir), expected) << k.label;
+        EXPECT_TRUE(Names(work).empty()) << k.label;
+      }
+      ASSERT_TRUE(out.Publish((dir / "a.LZH").string())) << k.label << (elsewhere ? " elsewhere" : "");
+      EXPECT_EQ(test_support::ReadText(dir / "a.LZH"), data) << k.label;
+      ASSERT_EQ(::stat((dir / "a.LZH").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u) << k.label;
+      EXPECT_EQ(Names(dir), expected) << k.label;
+      EXPECT_TRUE(Names(work).empty()) << k.label;
+
+      PendingStream dropped;
+      ASSERT_TRUE(dropped.Create(built.string(), 0666, false)) << k.label;
+      dropped.Write("x", 1);
+      dropped.Drop();
+      EXPECT_EQ(Names(dir), expected) << k.label;
+      EXPECT_TRUE(Names(work).empty()) << k.label;
+    }
+  }
+  ::umask(saved);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/arc_type.h"
 #include "engine/core/entry_sink.h"
+#include "engine/core/file_size_limit.h"
 #include "engine/detect/detect.h"
 #include "engine/format_table.h"
 #include "engine/messages.h"
@@ -44,6 +45,7 @@ void CatchStopSignals() {
   sa.sa_handler = CancelOnSignal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
+  FailWritesPastFileSizeLimit();
 }
 
 int RunExtractor(const ExtractOptions& opt) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/entry_sink.h"
+#include "engine/core/file_size_limit.h"
 #include "platform/ziplib/zip_api.h"
 #include "platform/ziplib/zip_library.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   sa.sa_handler = [](int) { engine::RequestCancel(); };
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP}) sigaction(sig, &sa, nullptr);
+  engine::FailWritesPastFileSizeLimit();
   int result = Run(argc, argv);
   if (result == ziplib::zrLibraryMissing)
     std::fprintf(stderr, "zipprobe: libzip could not be loaded: %s\n", ziplib::ZipApiError().c_str());

@@ -10,7 +10,6 @@
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
-#include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
 #include "engine/formats/bh/blak_hole_run.h"
 
@@ -176,7 +175,9 @@ void TBlakHole::ProcessArchive() {
   run.archiveMode = exists ? (st.st_mode & 07777) : NewFileMode();
   try {
     const std::string folder = ExtractFilePath(ArchiveFile);
-    run.image = std::make_unique<TTempFileStream>(folder.empty() ? "./" : folder);
+    // The new archive has no name until it is complete, and the old one's mode from the start.
+    run.image = std::make_unique<PendingStream>();
+    if (!run.image->Create(folder.empty() ? "./" : folder, run.archiveMode, true)) throw EInOutError(ArchiveFile);
     if (Switch != TSwitch::swDelete) run.newEntries = std::make_unique<TTempFileStream>(std::string(), true);
     if (exists && !Input.Open(ArchiveFile)) throw EInOutError(ArchiveFile);
   } catch (const std::exception&) {
@@ -203,7 +204,7 @@ void TBlakHole::ProcessArchive() {
     // An owner's handler failed: the run ends with the archive as it was.
   }
   Input.Close();
-  run.image.reset();  // removes the image unless it became the archive
+  run.image.reset();  // drops the image unless it became the archive
   run.newEntries.reset();
   if (OnDeactivate) OnDeactivate(this);
 }
@@ -303,21 +304,18 @@ void TBlakHole::DeleteMatching(Run& run) {
 }
 
 void TBlakHole::Commit(Run& run) {
-  TTempFileStream& image = *run.image;
+  PendingStream& image = *run.image;
   const uint64_t archivePart = image.Position() + kBhTrailerSize - static_cast<uint64_t>(ArchiveStart - 1);
   if (archivePart >= kFourGiB) RaiseArchiveError(ArchiveFile, msg::WriteError);
   uint8_t trailer[kBhTrailerSize];
   Put32(trailer, static_cast<uint32_t>(archivePart));
   try {
     image.Write(trailer, sizeof trailer);
-    ::fchmod(image.Descriptor(), run.archiveMode);
-    image.Close();
+    Input.Close();
+    if (!image.Publish(ArchiveFile)) RaiseArchiveError(ArchiveFile, msg::WriteError);
   } catch (const EWriteError&) {
     RaiseArchiveError(ArchiveFile, msg::WriteError);
   }
-  Input.Close();
-  if (!ReplaceByRename(ArchiveFile, image.FileName())) RaiseArchiveError(ArchiveFile, msg::WriteError);
-  image.Keep();
 }
 
 }  // namespace engine

@@ -105,9 +105,10 @@ const std::vector<size_t>& TBlakHole::Run::Named(const std::unordered_map<std::s
 
 void TBlakHole::Run::NoteOwnFiles(const std::string& archive) {
   struct stat st;
-  for (const std::string& f : {archive, image ? image->FileName() : std::string(),
-                               newEntries ? newEntries->FileName() : std::string()})
-    if (!f.empty() && ::stat(f.c_str(), &st) == 0) ownFiles.emplace_back(st.st_dev, st.st_ino);
+  if (::stat(archive.c_str(), &st) == 0) ownFiles.emplace_back(st.st_dev, st.st_ino);
+  // The work files, named or not, by what they are.
+  for (FileStream* f : {static_cast<FileStream*>(image.get()), static_cast<FileStream*>(newEntries.get())})
+    if (f && f->IsOpen() && ::fstat(f->Descriptor(), &st) == 0) ownFiles.emplace_back(st.st_dev, st.st_ino);
 }
 
 bool TBlakHole::Run::IsOwnFile(const struct stat& st) const {

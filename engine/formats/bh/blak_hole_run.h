@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/archive_input.h"
+#include "engine/core/pending_stream.h"
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/formats/bh/temp_file_stream.h"
 
@@ -48,7 +49,7 @@ struct TBlakHole::Run {
 
   bool archiveExisted = false;
   mode_t archiveMode = 0644;
-  std::unique_ptr<TTempFileStream> image;       // the new archive, beside the old one
+  std::unique_ptr<PendingStream> image;         // the new archive, beside the old one
   std::unique_ptr<TTempFileStream> newEntries;  // the entries written in this run
   std::vector<OldEntry> old;
   std::vector<NewEntry> written;

@@ -6,7 +6,8 @@
 namespace engine {
 
 // A new, empty temporary file with the prefix "BH", open for writing and reading. The BH writer
-// builds an archive image and its new entries in these. The file is removed when the stream is
+// builds a run's new entries in one (the new archive itself is a PendingStream beside the old
+// one, with no name until it is complete). The file is removed when the stream is
 // destroyed unless Keep was called (the image that was renamed over the archive), so no run
 // leaves one behind, whether it ends normally, by a failure or by a cancel.
 class TTempFileStream : public FileStream {

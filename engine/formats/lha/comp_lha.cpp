@@ -10,13 +10,16 @@
 
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
-#include "engine/core/replace_file.h"
+#include "engine/core/file_identity.h"
+#include "engine/core/path_parts.h"
+#include "engine/core/pending_stream.h"
 #include "engine/core/shared_routines.h"
 
 namespace engine {
 
 namespace {
 
+// The rebuild's name the system gives in its self-add message (the rebuild itself has no name).
 constexpr const char* kRebuildSuffix = ".$$$";
 
 std::string Upper(std::string s) {
@@ -74,8 +77,15 @@ void WriteEndMark(FileStream& out) {
   out.Write(&zero, 1);
 }
 
-void RemoveFile(const std::string& path) {
-  if (!path.empty()) ::unlink(path.c_str());
+// The file being written (met again in a folder scan where it has a name).
+bool IsOutput(FileStream& out, const struct stat& st) {
+  struct stat own;
+  return ::fstat(out.Descriptor(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino;
+}
+
+// The complete rebuild takes the archive's name.
+void Publish(PendingStream& out, const std::string& archive) {
+  if (!out.Publish(archive)) throw ECompLHACouldNotRenameFile("Could not replace " + archive);
 }
 
 // A rebuild is renamed over the archive, which the folder allows even when the archive's own
@@ -251,11 +261,10 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     std::filesystem::create_directories(FolderOf(archive), ec);
     if (ec) throw EInOutError("Cannot create folder " + FolderOf(archive));
   }
-  const mode_t mode = exists ? (archiveStat.st_mode & 07777) : 0666;
-  FileStream out;
-  const std::string temp = CreateUniqueFile(out, folder, stem, kRebuildSuffix, mode);
-  if (temp.empty()) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
-  if (exists) ::fchmod(out.Descriptor(), mode);
+  // A rebuild keeps the archive's mode; a new archive gets what the umask leaves.
+  const mode_t mode = exists ? (archiveStat.st_mode & 0777) : 0666;
+  PendingStream out;
+  if (!out.Create(folder, mode, exists)) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
 
   try {
     if (exists && AllowDuplicates) {
@@ -273,23 +282,13 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
       old.Seek(0);
       CopyBytes(old, out, size);
     }
-    CompressList(out, temp, list, method);
+    CompressList(out, list, method);
     if (!rebuild) WriteEndMark(out);
   } catch (const EWriteError&) {
-    out.Discard();
-    RemoveFile(temp);
     throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
-  } catch (...) {
-    out.Discard();
-    RemoveFile(temp);
-    throw;
   }
-  if (exists && ProcessedFiles.empty()) {
-    // Nothing was added: the archive stays exactly as it is.
-    out.Discard();
-    RemoveFile(temp);
-    return;
-  }
+  // Nothing was added: the archive stays exactly as it is.
+  if (exists && ProcessedFiles.empty()) return;
   try {
     if (rebuild) {
       CopyEntries(out, archive, false, list);
@@ -298,23 +297,15 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     out.TruncateHere();
     out.Close();
   } catch (const ECompLHAOperationAborted&) {
-    out.Discard();
-    RemoveFile(temp);
     throw;
   } catch (const std::exception& e) {
-    out.Discard();
-    RemoveFile(temp);
     if (IsHeaderError(e)) throw;
     throw ECompLHAInsufficientDiskSpace(rebuild ? lha_text::kDiskFullCopying : lha_text::kDiskFullCompressing);
   }
-  if (!ReplaceByRename(archive, temp)) {
-    RemoveFile(temp);
-    throw ECompLHACouldNotRenameFile("Could not replace " + archive + " with " + temp);
-  }
+  Publish(out, archive);
 }
 
-void TCompLHA::CompressList(FileStream& out, const std::string& outPath, std::vector<std::string>& list,
-                            TCompLHAMethod method) {
+void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCompLHAMethod method) {
   Cancel = false;
   const unsigned level = ArchiveType == TCompLHAArchiveType::caLHA ? 1 : 0;
   for (size_t i = 0; i < list.size();) {
@@ -327,7 +318,7 @@ void TCompLHA::CompressList(FileStream& out, const std::string& outPath, std::ve
 
     struct stat st;
     int32_t dateTime = 0;
-    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || SameFile(source, outPath)) {
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsOutput(out, st)) {
       stored.clear();  // missing sources (and the output itself) are left out
     } else {
       dateTime = static_cast<int32_t>(UnixToDosDateTime(st.st_mtime));
@@ -469,30 +460,14 @@ void TCompLHA::DeleteFromArchive(const std::string& archive, std::vector<std::st
   struct stat st;
   if (::stat(archive.c_str(), &st) != 0) throw EInOutError("Cannot open file " + archive);
   RefuseReadOnly(archive, true);
-  FileStream out;
-  const std::string temp = CreateUniqueFile(out, FolderOf(archive), StemOf(NameOf(archive)), kRebuildSuffix,
-                                            st.st_mode & 07777);
-  if (temp.empty()) throw EWriteError("Cannot create a temporary archive beside " + archive);
-  ::fchmod(out.Descriptor(), st.st_mode & 07777);
-  try {
-    CopyEntries(out, archive, true, list);
-    WriteEndMark(out);
-    out.TruncateHere();
-    if (ProcessedFiles.empty()) {
-      out.Discard();
-      RemoveFile(temp);
-      return;  // nothing deleted: the archive stays as it is
-    }
-    out.Close();
-  } catch (...) {
-    out.Discard();
-    RemoveFile(temp);
-    throw;
-  }
-  if (!ReplaceByRename(archive, temp)) {
-    RemoveFile(temp);
-    throw ECompLHACouldNotRenameFile("Could not replace " + archive + " with " + temp);
-  }
+  PendingStream out;
+  if (!out.Create(FolderOf(archive), st.st_mode & 0777, true))
+    throw EWriteError("Cannot create a temporary archive beside " + archive);
+  CopyEntries(out, archive, true, list);
+  WriteEndMark(out);
+  out.TruncateHere();
+  if (ProcessedFiles.empty()) return;  // nothing deleted: the archive stays as it is
+  Publish(out, archive);
 }
 
 }  // namespace engine

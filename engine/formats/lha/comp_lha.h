@@ -103,7 +103,7 @@ class TCompLHA {
   bool UseTempArchivePath() const;
   void AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method);
   std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
-  void CompressList(FileStream& out, const std::string& outPath, std::vector<std::string>& list,
+  void CompressList(FileStream& out, std::vector<std::string>& list,
                     TCompLHAMethod method);
   void CompressEntry(FileStream& archive, FileStream& source, uint64_t size, TCompLHAMethod method,
                      LhaHeaderRecord header, const std::string& name);
