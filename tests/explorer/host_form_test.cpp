@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 #include "explorer/host/program_body.h"
+#include "explorer/host/system_hot_keys.h"
 #include "platform/core/settings_key.h"
 #include "explorer/host/shell_integration.h"
 #include "platform/desktop/launcher.h"
@@ -246,6 +248,56 @@ TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   host.TempFolder = env.Path("other");  // never another folder
   EXPECT_EQ(host.EmptyTempFolder(), 0);
   EXPECT_TRUE(QFile::exists(env.Path("other/keep.txt")));
+}
+
+// Closing the explorer window (its close button, File > Exit) ends the program also where a
+// tray could bring it back; hiding it there (the put-away hot key, the tray) does not, nor does
+// another window of the program closing meanwhile, nor a close the window refuses.
+TEST(HostForm, ClosingTheExplorerWindowEndsTheProgramEvenWithATray) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  QSystemTrayIcon tray;
+  explorer.tray = &tray;
+  // The window's own refusal of a close, seen by the host before it.
+  struct Refusal : QObject {
+    bool on = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (!on || e->type() != QEvent::Close) return false;
+      e->ignore();
+      return true;
+    }
+  } refusal;
+  explorer.Window()->installEventFilter(&refusal);
+  TForm1 host(&explorer);
+  host.FormCreate();
+  ASSERT_EQ(host.TrayIcon(), &tray);
+  int ends = 0;
+  host.OnTerminate = [&] { ++ends; };
+  QMainWindow* window = explorer.Window();
+  window->show();
+
+  host.SysHotKey1HotKey(hkHideExplorer);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  QWidget console;
+  console.show();
+  console.close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 0);
+
+  window->show();
+  refusal.on = true;
+  window->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(ends, 0);
+  refusal.on = false;
+
+  window->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 1);
 }
 
 // The clip folder of a run that ended abnormally holds entries cut and never pasted: its files
