@@ -151,6 +151,7 @@ bool TForm1::AssociationPrompt() {
   else reg.WriteBool("Ask", true);
   if (!ask) return false;
 
+  if (Splash) Splash->hide();
   TAssociation dlg(this);
   const bool yes = platform::Ui().ExecDialog(dlg) == platform::mrOk;
   reg.OpenKey("\\" + kAssociationKey, true);

@@ -104,6 +104,9 @@ class TForm1 : public QWidget {
   ExplorerLink* Explorer() const { return explorer_; }
   QSystemTrayIcon* TrayIcon() const { return tray_; }
 
+  // The start-up splash, hidden before the association question is asked (null once it is gone).
+  QPointer<QWidget> Splash;
+
  protected:
   // Closing the explorer window (its close button, File > Exit) ends the program, tray or not;
   // hiding it (the tray, the put-away hot key) does not.

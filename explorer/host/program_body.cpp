@@ -90,9 +90,11 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   }
 
   std::unique_ptr<ExplorerLink> explorer(makeExplorer());
-  // The splash stands from here until the command line has been handled.
+  // The splash stands from here until the command line has been handled (the association
+  // question hides it).
   std::unique_ptr<TSplash> splash = ShowSplash();
   auto host = std::make_unique<TForm1>(explorer.get());
+  host->Splash = splash.get();
   QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
   host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
   host->OnCreateNew = [h = host.get()] { ShowNewArchiveDialog(*h); };
