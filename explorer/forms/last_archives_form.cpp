@@ -27,6 +27,12 @@ QCheckBox* Box(QWidget* parent, const char* name, const char* caption)
     return box;
 }
 
+// A folder of the file system, named by its full path.
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
+}
+
 }  // namespace
 
 TForm11::TForm11(TExplorer2* explorer, QWidget* parent) : QDialog(parent), explorer_(explorer)
@@ -170,12 +176,16 @@ void TForm11::ScanClick()
     FileScan1.ClearStop();
     FileScan1.Clear();
     found_.clear();
-    const QString start = PTShellCombo1->currentText().trimmed();
-    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+    // The explorer's tree decides whether a place is chosen, "All drives" or not; the box
+    // follows the tree and names where the search starts.
+    const QString tree = explorer_ ? explorer_->TreeFolder() : PTShellCombo1->currentText().trimmed();
+    if (!IsFolder(tree)) {
         platform::Ui().MessageBox(this, "Parcelon", "You must select a drive", platform::MsgIcon::Error,
                                   platform::mbOK);
         return;
     }
+    const QString typed = PTShellCombo1->currentText().trimmed();
+    const QString start = IsFolder(typed) ? typed : tree;
     Scan->setEnabled(false);
     Stop->setEnabled(true);
     Cancel->setEnabled(false);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -96,10 +97,13 @@ void TForm1::FormCreate() {
   InstallHotKeys();
   reinit(0);
   if (explorer_) Scheduler->FollowExplorerWindow(explorer_->Window());
+  if (explorer_ && explorer_->Window()) explorer_->Window()->installEventFilter(this);
   if (explorer_) {
     tray_ = explorer_->TrayIcon();
     if (!tray_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-      tray_ = new QSystemTrayIcon(QIcon::fromTheme("package-x-generic", QApplication::windowIcon()), this);
+      // Without an icon theme the program's own icon, never an empty place in the tray.
+      const QIcon own = explorer_->Window() ? explorer_->Window()->windowIcon() : QApplication::windowIcon();
+      tray_ = new QSystemTrayIcon(QIcon::fromTheme("package-x-generic", own), this);
       tray_->setObjectName("PGTrayIcon951");
       tray_->setToolTip("Parcelon");
       connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -113,6 +117,21 @@ void TForm1::FormCreate() {
       tray_->show();
     }
   }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Close || !explorer_ || watched != explorer_->Window() || relayingClose_)
+    return QWidget::eventFilter(watched, event);
+  // The window's own close handling (its state saved, the Temp folder emptied, the archive
+  // closed) answers first; it may process events meanwhile, so its answer is awaited here.
+  relayingClose_ = true;
+  QCoreApplication::sendEvent(watched, event);
+  relayingClose_ = false;
+  if (event->isAccepted())
+    QTimer::singleShot(0, this, [this] {
+      if (OnTerminate) OnTerminate();
+    });
+  return true;
 }
 
 void TForm1::StartIt() {
@@ -132,6 +151,7 @@ bool TForm1::AssociationPrompt() {
   else reg.WriteBool("Ask", true);
   if (!ask) return false;
 
+  if (Splash) Splash->hide();
   TAssociation dlg(this);
   const bool yes = platform::Ui().ExecDialog(dlg) == platform::mrOk;
   reg.OpenKey("\\" + kAssociationKey, true);

@@ -104,6 +104,14 @@ class TForm1 : public QWidget {
   ExplorerLink* Explorer() const { return explorer_; }
   QSystemTrayIcon* TrayIcon() const { return tray_; }
 
+  // The start-up splash, hidden before the association question is asked (null once it is gone).
+  QPointer<QWidget> Splash;
+
+ protected:
+  // Closing the explorer window (its close button, File > Exit) ends the program, tray or not;
+  // hiding it (the tray, the put-away hot key) does not.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool AssociationPrompt();
   void SetShellMenu(bool on);
@@ -111,6 +119,7 @@ class TForm1 : public QWidget {
   void RetryPendingHotKeys();
   ExplorerLink* explorer_;
   QSystemTrayIcon* tray_ = nullptr;
+  bool relayingClose_ = false;  // the explorer window's close, passed on to it by eventFilter
 };
 
 // The one host form of the running program (null before it exists).

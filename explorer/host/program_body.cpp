@@ -75,6 +75,8 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   }
   TParcelonApplication app(argc, argv);
   QApplication::setApplicationName("Parcelon");
+  // Hidden to the notification area the window is no closed window: the program ends when the
+  // explorer window closes (TForm1 watches it) or on Exit, never because a dialog closed last.
   QApplication::setQuitOnLastWindowClosed(false);
   // Asked to stop, a running job is cancelled (its work files go) and the program ends.
   platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
@@ -88,9 +90,11 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   }
 
   std::unique_ptr<ExplorerLink> explorer(makeExplorer());
-  // The splash stands from here until the command line has been handled.
+  // The splash stands from here until the command line has been handled (the association
+  // question hides it).
   std::unique_ptr<TSplash> splash = ShowSplash();
   auto host = std::make_unique<TForm1>(explorer.get());
+  host->Splash = splash.get();
   QObject::connect(&single, &platform::SingleInstance::Activated, host.get(), [&] { host->Parcelnav1Click(); });
   host->OnCommandLine = [h = host.get()] { OpenCommandConsole(*h); };
   host->OnCreateNew = [h = host.get()] { ShowNewArchiveDialog(*h); };
@@ -112,8 +116,6 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
   HandleCommandLine(*host, args);
   splash.reset();
   QApplication::processEvents();
-  // Without a notification area, hiding the window would lose it: closing it ends the program.
-  if (!host->TrayIcon()) QApplication::setQuitOnLastWindowClosed(true);
   // A stop asked for during the start-up dialogs ends the program here.
   const int rc = engine::CancelRequested() ? 0 : QApplication::exec();
   host.reset();

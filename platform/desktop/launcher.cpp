@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -193,15 +194,49 @@ void ShowTextViewer(const QString& path) {
   dlg->show();
 }
 
-bool ProcessLauncher::Open(const QString& path) { return StartDetached("xdg-open", {Absolute(path)}); }
+namespace {
+
+// The default application of a MIME type for one file: its command (in the desktop's terminal
+// when its entry asks for one), and whether it is a terminal program with no terminal to run it
+// in (started without one it would show nothing; the command is empty then).
+struct DefaultCommand {
+  QStringList argv;
+  bool terminalMissing = false;
+};
+
+DefaultCommand DefaultApplicationCommand(const QString& mimeType, const QString& file) {
+  const QString desktop = DefaultApplicationFile(mimeType);
+  if (desktop.isEmpty()) return {};
+  DefaultCommand command{DesktopExecArguments(ReadEntry(desktop, "Desktop Entry", "Exec"), file)};
+  if (!command.argv.isEmpty() && ReadEntry(desktop, "Desktop Entry", "Terminal").compare("true", Qt::CaseInsensitive) == 0) {
+    command.argv = TerminalCommand(command.argv);
+    command.terminalMissing = command.argv.isEmpty();
+  }
+  return command;
+}
+
+// xdg-open, unless the file's application runs in a terminal and there is none: then a text file
+// shows in the built-in viewer, and anything else is said.
+bool OpenWithDefault(const QString& path, const QString& dir) {
+  const QString file = Absolute(path);
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+  if (!DefaultApplicationCommand(type.name(), file).terminalMissing) return StartDetached("xdg-open", {file}, dir);
+  if (type.inherits("text/plain")) {
+    ShowTextViewer(file);
+    return true;
+  }
+  Ui().MessageBox(nullptr, "Parcelon",
+                  "\"" + QFileInfo(file).fileName() + "\" could not be opened: its application runs in a terminal, and there is none.",
+                  MsgIcon::Error, mbOK);
+  return false;
+}
+
+}  // namespace
+
+bool ProcessLauncher::Open(const QString& path) { return OpenWithDefault(path, QString()); }
 
 bool ProcessLauncher::OpenAsText(const QString& path) {
-  const QString desktop = DefaultApplicationFile("text/plain");
-  QStringList argv;
-  if (!desktop.isEmpty()) argv = DesktopExecArguments(ReadEntry(desktop, "Desktop Entry", "Exec"), Absolute(path));
-  // An editor that runs in a terminal gets one; started without, it would show nothing.
-  if (!argv.isEmpty() && ReadEntry(desktop, "Desktop Entry", "Terminal").compare("true", Qt::CaseInsensitive) == 0)
-    argv = TerminalCommand(argv);
+  const QStringList argv = DefaultApplicationCommand("text/plain", Absolute(path)).argv;
   if (!argv.isEmpty() && StartDetached(argv.first(), argv.mid(1))) return true;
   ShowTextViewer(path);
   return true;
@@ -223,9 +258,7 @@ bool ProcessLauncher::OpenUrl(const QString& url) {
   return IsWebAddress(url) && StartDetached("xdg-open", {url});
 }
 
-bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) {
-  return StartDetached("xdg-open", {Absolute(path)}, workingDir);
-}
+bool ProcessLauncher::OpenIn(const QString& path, const QString& workingDir) { return OpenWithDefault(path, workingDir); }
 
 bool ProcessLauncher::OpenAt(const QString& path, const QString& section) {
   // xdg-open drops the section of a file address: the browser is asked directly instead.

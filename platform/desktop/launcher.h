@@ -46,7 +46,9 @@ class ScopedLauncher {
 };
 
 // Starts real processes (detached). A program that cannot be started (xdg-open, lp or an
-// editor missing) is reported in a message box and the call answers false.
+// editor missing) is reported in a message box and the call answers false. A file whose default
+// application runs in a terminal, when the desktop has none, shows in the built-in viewer when
+// it is text (as OpenAsText does) and is otherwise reported; it is never started unseen.
 class ProcessLauncher : public Launcher {
  public:
   bool Open(const QString& path) override;

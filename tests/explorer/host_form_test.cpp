@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <optional>
 
 #include "explorer/host/program_body.h"
+#include "explorer/host/system_hot_keys.h"
 #include "platform/core/settings_key.h"
 #include "explorer/host/shell_integration.h"
 #include "platform/desktop/launcher.h"
@@ -248,6 +251,76 @@ TEST(HostForm, ExitEmptiesTheWorkTempWithItsSubfoldersAndNoOtherFolder) {
   EXPECT_TRUE(QFile::exists(env.Path("other/keep.txt")));
 }
 
+// Closing the explorer window (its close button, File > Exit) ends the program also where a
+// tray could bring it back; hiding it there (the put-away hot key, the tray) does not, nor does
+// another window of the program closing meanwhile, nor a close the window refuses.
+TEST(HostForm, ClosingTheExplorerWindowEndsTheProgramEvenWithATray) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  QSystemTrayIcon tray;
+  explorer.tray = &tray;
+  // The window's own refusal of a close, seen by the host before it.
+  struct Refusal : QObject {
+    bool on = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (!on || e->type() != QEvent::Close) return false;
+      e->ignore();
+      return true;
+    }
+  } refusal;
+  explorer.Window()->installEventFilter(&refusal);
+  TForm1 host(&explorer);
+  host.FormCreate();
+  ASSERT_EQ(host.TrayIcon(), &tray);
+  int ends = 0;
+  host.OnTerminate = [&] { ++ends; };
+  QMainWindow* window = explorer.Window();
+  window->show();
+
+  host.SysHotKey1HotKey(hkHideExplorer);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  QWidget console;
+  console.show();
+  console.close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 0);
+
+  window->show();
+  refusal.on = true;
+  window->close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(ends, 0);
+  refusal.on = false;
+
+  window->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 1);
+}
+
+// The association question is asked with the start-up splash out of the way.
+TEST(HostForm, TheSplashIsHiddenBeforeTheAssociationQuestion) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  QWidget splash;
+  splash.show();
+  std::optional<bool> splashUp;
+  ui.AnswerDialog([&](QDialog&) {
+    splashUp = splash.isVisible();
+    return int(mrCancel);
+  });
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.Splash = &splash;
+  host.FormCreate();
+  ASSERT_TRUE(splashUp.has_value()) << "the question was not asked";
+  EXPECT_FALSE(*splashUp);
+}
+
 // The clip folder of a run that ended abnormally holds entries cut and never pasted: its files
 // go to the trash at exit, never simply away; when the trash refuses them the folder stays.
 TEST(HostForm, ExitSendsTheClipOfAnEarlierRunToTheTrash) {
@@ -357,6 +430,23 @@ TEST(Program, TheSplashStandsDuringTheStartOnly) {
     ASSERT_GE(running, 0) << out.toStdString();
     EXPECT_FALSE(out.mid(running, out.indexOf('\n', running) - running).contains("Splash")) << out.toStdString();
   }
+}
+
+// At a first start the association question is asked with the splash gone from the screen.
+TEST(Program, TheSplashGoesBeforeTheAssociationQuestion) {
+  TempEnv env;
+  QProcess program;
+  program.start(PARCELON_UNDER_TEST, {});
+  QByteArray out;
+  while (!out.contains("Restore") && program.waitForReadyRead(20000)) out += program.readAllStandardOutput();
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(20000));
+  out += program.readAllStandardOutput();
+  const qsizetype shown = out.indexOf("shown Splash\n"), asked = out.indexOf("asked Association\n");
+  ASSERT_GE(shown, 0) << out.toStdString();
+  ASSERT_GT(asked, shown) << out.toStdString();
+  const qsizetype hidden = out.indexOf("hidden Splash\n", shown);
+  EXPECT_TRUE(hidden >= 0 && hidden < asked) << out.toStdString();
 }
 
 TEST(Program, ASecondStartBringsTheFirstForwardAndEnds) {

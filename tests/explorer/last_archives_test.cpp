@@ -144,16 +144,63 @@ TEST_F(LastArchivesTest, NothingFoundOrNoFolderIsSaid)
     EXPECT_FALSE(explorer->LastArchivesView);
     EXPECT_TRUE(dialog.Scan->isEnabled());
 
-    dialog.PTShellCombo1->setEditText("");
-    dialog.ScanClick();
-    EXPECT_EQ(ui.calls.back().text, "You must select a drive");
-    EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
-    EXPECT_EQ(ui.calls.back().owner, "Form11");
-
     dialog.All->setChecked(true);
     EXPECT_FALSE(dialog.PTShellCombo1->isEnabled());
     dialog.All->setChecked(false);
     EXPECT_TRUE(dialog.PTShellCombo1->isEnabled());
+}
+
+// Whether a place is chosen is the explorer tree's to say, "All drives" or not; the folder box
+// only names where the search starts (an empty box starts from the tree's folder).
+TEST_F(LastArchivesTest, TheExplorersTreeDecidesWhetherADriveIsSelected)
+{
+    TExplorer2 nowhere;  // its tree has no folder yet
+    ASSERT_FALSE(QFileInfo(nowhere.TreeFolder()).isAbsolute() && QFileInfo(nowhere.TreeFolder()).isDir())
+        << nowhere.TreeFolder().toStdString();
+    const QString mounts = env.Path("mountinfo");  // "All drives" walks no drive of this machine
+    WriteTestFile(mounts, "");
+    const struct {
+        TExplorer2* window;
+        const char* box;
+        bool allDrives;
+        bool refused;
+    } cases[] = {
+        {&nowhere, "", false, true},  {&nowhere, "", true, true},  {&nowhere, "no such folder", true, true},
+        {nullptr, "", false, false},  {nullptr, "", true, false},  {nullptr, "no such folder", true, false},
+        {nullptr, "no such folder", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window ? "no tree folder" : "tree on the disk") + ", box '" + c.box + "'" +
+                     (c.allDrives ? ", all drives" : ""));
+        ui.calls.clear();
+        if (!c.window)
+            explorer->SetTreeFolder(root);
+        TForm11 dialog(c.window ? c.window : explorer.get());
+        dialog.FileScan1.MountInfo = mounts;
+        dialog.PTShellCombo1->setEditText(c.box);
+        dialog.All->setChecked(c.allDrives);
+        dialog.ScanClick();
+        QStringList said;
+        for (const auto& m : ui.CallsOf(Kind::Message))
+            said << m.text;
+        if (c.refused) {
+            ASSERT_EQ(said, QStringList{"You must select a drive"});
+            EXPECT_EQ(ui.calls.back().icon, MsgIcon::Error);
+            EXPECT_EQ(ui.calls.back().owner, "Form11");
+            EXPECT_TRUE(dialog.Scan->isEnabled());
+            continue;
+        }
+        // All drives here are none, so nothing is found; else the search ran from the tree's
+        // folder (the last day's archives there).
+        if (c.allDrives) {
+            EXPECT_EQ(said, QStringList{"No files found"});
+            continue;
+        }
+        EXPECT_EQ(said, QStringList{});
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(explorer->FoundArchives(), Under({"UPPER.ZIP", "a.zip"}));
+        explorer->BackClick();
+    }
 }
 
 // Stop, Esc and the close box during the second of three kinds: no further kind is scanned,

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <functional>
 
 #include "explorer/host/explorer_link.h"
@@ -14,6 +15,9 @@ class RecordingExplorer : public ExplorerLink {
   std::function<void()> onDropClip;
 
   QMainWindow* Window() override { return &window_; }
+  // A notification icon of the window's own, as where the desktop has a tray (none by default).
+  QSystemTrayIcon* tray = nullptr;
+  QSystemTrayIcon* TrayIcon() override { return tray; }
   void ShowFolder(const QString& folder, const QString& style) override { Record("ShowFolder " + folder + " " + style); }
   void Restore() override { Record("Restore"); }
   bool OpenArchive(const QString& path) override {

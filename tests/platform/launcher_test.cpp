@@ -138,6 +138,69 @@ TEST(ProcessLauncher, TerminalEditorsGetATerminalAndMissingProgramsAreReported) 
     if (w->objectName() == "TextViewer") w->close();
 }
 
+// Opening a file (a double click on an entry, a downloaded file) goes through xdg-open, except
+// when the file's application runs in a terminal and the desktop has none: started so, it would
+// show nothing. A text file then shows in the built-in viewer, as with Ctrl+N; anything else is
+// said. With a terminal, or an application of its own window, xdg-open runs as ever.
+TEST(ProcessLauncher, OpeningAFileForATerminalProgramWithoutATerminalIsNeverSilent) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  // The MIME types come from the system's database; the applications from the test's folders.
+  env.Set("XDG_DATA_DIRS", env.Path("sys") + ":/usr/share");
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  env.Set("PATH", env.Path("bin"));
+  const QString opened = env.Path("xdg-open-args");
+  WriteTestFile(env.Path("bin/xdg-open"), "#!/bin/sh\nprintf '%s %s\\n' \"$PWD\" \"$@\" >> '" + opened.toUtf8() + "'\n");
+  QFile::setPermissions(env.Path("bin/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  WriteTestFile(env.Path("home/.local/share/applications/tvi.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=tvi %F\nTerminal=true\n");
+  WriteTestFile(env.Path("home/.local/share/applications/pictures.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=pictures %f\n");
+  WriteTestFile(env.Path("home/.config/mimeapps.list"),
+                "[Default Applications]\ntext/plain=tvi.desktop\nimage/png=tvi.desktop\n");
+  const QString note = env.Path("temp/note.txt"), picture = env.Path("temp/picture.png");
+  WriteTestFile(note, "hello");
+  WriteTestFile(picture, "\x89PNG\r\n\x1a\n");
+  auto viewers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->objectName() == "TextViewer" && w->isVisible();
+    return n;
+  };
+  auto said = [&] {
+    QStringList texts;
+    for (const auto& m : ui.CallsOf(ScriptedUiService::Kind::Message)) texts << m.text;
+    return texts;
+  };
+
+  // No terminal emulator: the text shows in the viewer, the picture is said; xdg-open never runs.
+  EXPECT_TRUE(ProcessLauncher().OpenIn(note, env.Path("temp")));
+  EXPECT_EQ(viewers(), 1);
+  EXPECT_EQ(said(), QStringList{});
+  EXPECT_FALSE(ProcessLauncher().Open(picture));
+  EXPECT_EQ(viewers(), 1);
+  EXPECT_EQ(said(), QStringList{"\"picture.png\" could not be opened: its application runs in a terminal, and there "
+                                "is none."});
+  EXPECT_FALSE(QFileInfo::exists(opened));
+
+  // An application with a window of its own, and a terminal program once there is a terminal:
+  // xdg-open, in the folder asked for.
+  WriteTestFile(env.Path("home/.config/mimeapps.list"),
+                "[Default Applications]\ntext/plain=tvi.desktop\nimage/png=pictures.desktop\n");
+  EXPECT_TRUE(ProcessLauncher().OpenIn(picture, env.Path("temp")));
+  const QByteArray first = (env.Path("temp") + " " + picture + "\n").toUtf8();
+  EXPECT_EQ(ReadTestFileWhen(opened, first), first);
+  WriteTestFile(env.Path("bin/x-terminal-emulator"), "#!/bin/sh\n");
+  QFile::setPermissions(env.Path("bin/x-terminal-emulator"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const QByteArray both = first + (env.Path("temp") + " " + note + "\n").toUtf8();
+  EXPECT_TRUE(ProcessLauncher().OpenIn(note, env.Path("temp")));
+  EXPECT_EQ(ReadTestFileWhen(opened, both), both);
+  EXPECT_EQ(viewers(), 1);
+  EXPECT_EQ(said().size(), 1);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TextViewer") w->close();
+}
+
 TEST(RecordingLauncher, RecordsInsteadOfStarting) {
   RecordingLauncher rec;
   ScopedLauncher use(rec);
