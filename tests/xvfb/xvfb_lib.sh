@@ -160,11 +160,9 @@ answer_first_start() {  # [screenshot-of-the-question] [tip: close (the default)
   echo "$win"
 }
 
-# Ends parcelon with Ctrl+Alt+X; a busy machine may let the shortcut fall between two windows,
-# so File > Exit is the second try.
+# Ends parcelon with File > Exit, by the menu's keys: the item's own shortcut, Ctrl+Alt+X, is
+# also the system hot key that puts the window away while Parcelon holds it.
 exit_parcelon() {  # window-id pid
-  keys_to "$1" ctrl+alt+x
-  wait_exit "$2" 100 && return 0
   keys_to "$1" alt+f
   xdotool key e
   wait_exit "$2" 100 || fail "parcelon did not end"
