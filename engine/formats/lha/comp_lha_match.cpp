@@ -6,6 +6,7 @@
 
 #include "engine/core/shared_routines.h"
 #include "engine/formats/lha/comp_lha.h"
+#include "engine/formats/lha/lha_replaced_names.h"
 
 namespace engine {
 
@@ -54,6 +55,37 @@ bool TCompLHA::InFileList(const std::vector<std::string>& list, const std::strin
   const std::string file = ExtractFileName(name);
   for (const std::string& entry : list)
     if (FolderKey(entry) == folder && MatchFileName(file, ExtractFileName(entry))) return true;
+  return false;
+}
+
+// A name free of "*" and "?" matches as a mask (MatchFileName) exactly these names, compared
+// in lower case: itself; with no "." of its own, any name whose part before its first "." it
+// is; ending in its only ".", the name without that ".".
+LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames) {
+  exact_.reserve(added.size());
+  for (const std::string& name : added) {
+    exact_.insert(name);
+    if (oldNames.count(name) != 0) continue;
+    if (ExtractFileName(name).find_first_of("*?") != std::string::npos)
+      masks_.push_back(name);
+    else
+      loose_.insert(FolderKey(name) + Lower(ExtractFileName(name)));
+  }
+}
+
+bool LhaReplacedNames::Replaces(const std::string& old) const {
+  if (exact_.count(old) != 0) return true;
+  if (loose_.empty() && masks_.empty()) return false;
+  const std::string folder = FolderKey(old);
+  const std::string file = ExtractFileName(old);
+  const std::string key = folder + Lower(file);
+  if (!loose_.empty()) {
+    const size_t dot = key.find('.', folder.size());
+    if (loose_.count(key) != 0) return true;
+    if (dot != std::string::npos ? loose_.count(key.substr(0, dot)) != 0 : loose_.count(key + ".") != 0) return true;
+  }
+  for (const std::string& mask : masks_)
+    if (FolderKey(mask) == folder && TCompLHA::MatchFileName(file, ExtractFileName(mask))) return true;
   return false;
 }
 
