@@ -461,15 +461,7 @@ void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, in
         // The entry of the same stored name in the archive the run started from.
         // The same spelling first: "Notes.txt" and "notes.txt" are two entries. Archives whose
         // names were upper-cased are matched without regard to case.
-        const std::string exact = engine::ConvertSlashes(newFilePath);
-        const std::string stored = Upper(exact);
-        int found = -1;
-        for (size_t i = 0; i < LHA.EntryNames.size() && i < lhaArchiveNames_.size(); ++i)
-            if (engine::ConvertSlashes(LHA.EntryNames[i]) == exact)
-                found = static_cast<int>(i);
-        for (size_t i = 0; found < 0 && i < lhaArchiveNames_.size(); ++i)
-            if (lhaArchiveNames_[i] == stored)
-                found = static_cast<int>(i);
+        const int found = lhaEntries_.Find(newFilePath);
         const bool notOlder =
             found >= 0 && LHA.EntryInfos[static_cast<size_t>(found)].DateTime >= static_cast<uint32_t>(dateTime);
         if ((JobKind == 1 && (found < 0 || notOlder)) || (JobKind == 2 && notOlder))
