@@ -511,6 +511,37 @@ TEST(LhaWriter, FindFilesRecursesWithS) {
   EXPECT_EQ(list, (std::vector<std::string>{root + "a.txt", root + "b", root + "e.txt"}));
 }
 
+// A mask ending in "/S" reaches the sub-folders through the add path, not only when the folder
+// walk is called directly: the switch comes off before the mask is split into folder and name.
+TEST(LhaWriter, AMaskEndingInSAddsTheFilesOfSubFolders) {
+  TempDir dir;
+  const std::string root = dir / "src";
+  for (const char* f : {"a.txt", "b.bin", "sub/c.txt", "sub/deeper/d.txt", "sub/e.bin"}) WriteFile(root + "/" + f, f);
+  struct Case {
+    std::string mask;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {root + "/*.txt/S", {"a.txt", "sub\\c.txt", "sub\\deeper\\d.txt"}},
+      {root + "/*.txt/s", {"a.txt", "sub\\c.txt", "sub\\deeper\\d.txt"}},
+      {root + "/sub/*.*/S", {"sub\\c.txt", "sub\\deeper\\d.txt", "sub\\e.bin"}},
+      {root + "/*.txt", {"a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const std::string archive = dir / "s.lzh";
+    fs::remove(archive);
+    TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, TCompLHAMethod::colh5);
+    lha.ForceUpperCase = false;
+    lha.StorePath = true;
+    lha.SetTargetPath(root);
+    lha.FilesToProcess = {c.mask};
+    lha.CompressFiles();
+    EXPECT_EQ(EntryNames(archive), c.entries);
+    EXPECT_EQ(PeerTest(archive, true, c.entries.size()), "");
+  }
+}
+
 // The entries an update replaces, for every pairing of added and old names, are those the
 // rule gives when each added name is tried as a mask against each old entry: an exact name, or
 // one the archive does not hold that matches as a mask ("README" takes "readme.txt", "A."

@@ -221,8 +221,11 @@ std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& l
       out.push_back(entry);
       continue;
     }
+    // "DIR/*.txt/S": the folder is what comes before the mask, not before the switch.
+    std::string mask = entry;
+    const bool recurse = TakeRecurseSwitch(mask);
     std::vector<std::string> found;
-    if (!entry.empty()) FindFiles(found, FolderOf(entry), false, NameOf(entry));
+    FindFiles(found, FolderOf(mask), false, NameOf(mask) + (recurse ? "/S" : ""));
     out.insert(out.end(), found.begin(), found.end());
   }
   return out;

@@ -89,16 +89,19 @@ bool LhaReplacedNames::Replaces(const std::string& old) const {
   return false;
 }
 
+bool TCompLHA::TakeRecurseSwitch(std::string& mask) {
+  if (mask.size() < 3 || (mask.compare(mask.size() - 2, 2, "/S") != 0 && mask.compare(mask.size() - 2, 2, "/s") != 0))
+    return false;
+  mask.resize(mask.size() - 2);
+  return true;
+}
+
 void TCompLHA::FindFiles(std::vector<std::string>& list, std::string folder, bool anyAttribute,
                          const std::string& mask) const {
   list.clear();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string m = mask;
-  bool recursive = false;
-  if (m.size() >= 3 && (m.compare(m.size() - 2, 2, "/S") == 0 || m.compare(m.size() - 2, 2, "/s") == 0)) {
-    recursive = true;
-    m.resize(m.size() - 2);
-  }
+  const bool recursive = TakeRecurseSwitch(m);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   std::vector<std::string> names;
