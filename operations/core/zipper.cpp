@@ -36,6 +36,8 @@ namespace {
 
 using platform::TRegistry;
 
+const char* const kCommentTooLong = "The comment is too long: a ZIP archive comment holds at most 65,535 bytes.";
+
 // The first-run default of a settings value: what a missing value stands for.
 QVariant FirstRunDefault(const char* subkey, const char* name)
 {
@@ -352,6 +354,12 @@ void TZipper::SetComment(const std::string& text)
     TJobWriter* writer = Writer();
     if (!writer || !writer->HasComments())
         return;
+    // The end record's length field holds no more: a longer comment is refused, never stored cut.
+    if (text.size() > ziplib::TZipLibrary::kMaxArchiveComment) {
+        JobResult = -1;
+        platform::Ui().MessageBox(nullptr, "Parcelon", kCommentTooLong, platform::MsgIcon::Error, platform::mbOK);
+        return;
+    }
     operations::ActivityGate::Token gate(operations::TActivity::Job);
     if (!gate.Entered()) {
         operations::ActivityGate::SayRefused(operations::TActivity::Job);

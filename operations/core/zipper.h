@@ -147,6 +147,7 @@ public:
     // Zip only.
     // The comment, and the zip result of reading it (0: read; text is then the comment).
     int GetComment(std::string& text);
+    // A comment longer than a ZIP archive holds (65,535 bytes) is refused and the archive left alone.
     void SetComment(const std::string& text);
 
     // Definition files and favourites.
