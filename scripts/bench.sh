@@ -21,3 +21,5 @@ echo "== bench_tar_gzip"
 cmake --build "$build" --target bench_tar_gzip
 echo "== bench_bh_write"
 cmake --build "$build" --target bench_bh_write
+echo "== bench_lha_update"
+cmake --build "$build" --target bench_lha_update

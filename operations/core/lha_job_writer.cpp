@@ -61,13 +61,12 @@ public:
     void Write(const TJobDescription& job, TJobRun& run) override
     {
         lha_.ArchiveName = run.work;
-        z_.lhaArchiveNames_.clear();
+        z_.lhaEntries_.Clear();
         std::string failure;
         try {
             if (run.kind == 1 || run.kind == 2) {
                 lha_.ScanArchive();
-                for (const std::string& name : lha_.EntryNames)
-                    z_.lhaArchiveNames_.push_back(Upper(engine::ConvertSlashes(name)));
+                z_.lhaEntries_.Build(lha_.EntryNames);
             }
             lha_.CompressFiles();
             run.result = 0;

@@ -38,6 +38,8 @@ namespace {
 
 using platform::TRegistry;
 
+const char* const kCommentTooLong = "The comment is too long: a ZIP archive comment holds at most 65,535 bytes.";
+
 // The first-run default of a settings value: what a missing value stands for.
 QVariant FirstRunDefault(const char* subkey, const char* name)
 {
@@ -354,6 +356,12 @@ void TZipper::SetComment(const std::string& text)
     TJobWriter* writer = Writer();
     if (!writer || !writer->HasComments())
         return;
+    // The end record's length field holds no more: a longer comment is refused, never stored cut.
+    if (text.size() > ziplib::TZipLibrary::kMaxArchiveComment) {
+        JobResult = -1;
+        platform::Ui().MessageBox(nullptr, "Parcelon", kCommentTooLong, platform::MsgIcon::Error, platform::mbOK);
+        return;
+    }
     operations::ActivityGate::Token gate(operations::TActivity::Job);
     if (!gate.Entered()) {
         operations::ActivityGate::SayRefused(operations::TActivity::Job);
@@ -468,15 +476,7 @@ void TZipper::LHACheckFile(const std::string& path, std::string& newFilePath, in
         // The entry of the same stored name in the archive the run started from.
         // The same spelling first: "Notes.txt" and "notes.txt" are two entries. Archives whose
         // names were upper-cased are matched without regard to case.
-        const std::string exact = engine::ConvertSlashes(newFilePath);
-        const std::string stored = Upper(exact);
-        int found = -1;
-        for (size_t i = 0; i < LHA.EntryNames.size() && i < lhaArchiveNames_.size(); ++i)
-            if (engine::ConvertSlashes(LHA.EntryNames[i]) == exact)
-                found = static_cast<int>(i);
-        for (size_t i = 0; found < 0 && i < lhaArchiveNames_.size(); ++i)
-            if (lhaArchiveNames_[i] == stored)
-                found = static_cast<int>(i);
+        const int found = lhaEntries_.Find(newFilePath);
         const bool notOlder =
             found >= 0 && LHA.EntryInfos[static_cast<size_t>(found)].DateTime >= static_cast<uint32_t>(dateTime);
         if ((JobKind == 1 && (found < 0 || notOlder)) || (JobKind == 2 && notOlder))

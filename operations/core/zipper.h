@@ -28,6 +28,7 @@
 #include "engine/match/match.h"
 #include "operations/core/file_operator.h"
 #include "operations/core/job_description.h"
+#include "operations/core/lha_entry_index.h"
 #include "operations/core/status_pace.h"
 #include "operations/core/word_parser.h"
 #include "operations/core/zipper_host.h"
@@ -147,6 +148,7 @@ public:
     // Zip only.
     // The comment, and the zip result of reading it (0: read; text is then the comment).
     int GetComment(std::string& text);
+    // A comment longer than a ZIP archive holds (65,535 bytes) is refused and the archive left alone.
     void SetComment(const std::string& text);
 
     // Definition files and favourites.
@@ -203,7 +205,7 @@ private:
     std::vector<std::string> exactNames_;
     int bhFailures_ = 0;               // errors the BH writer reported during the run
     bool bhNothing_ = false;           // the BH writer found nothing to do
-    std::vector<std::string> lhaArchiveNames_;   // upper-cased, of the last ScanArchive
+    LhaEntryIndex lhaEntries_;         // the entries of the last ScanArchive, by stored name
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {
         std::string path;

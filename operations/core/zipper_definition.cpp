@@ -10,6 +10,7 @@
 
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_names.h"
+#include "operations/core/definition_beside.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_definition.h"
 #include "operations/core/password_scramble.h"
@@ -203,10 +204,7 @@ int TZipper::Rebuild(const std::string& name, int kind)
     const std::string own = ResolvedArchivePath(definition);
     const std::string pnq = ResolvedArchivePath(FavoritesFolder() + "/Pnq");
     const bool ours = !own.empty() && !pnq.empty() && engine::ExtractFilePath(own) == engine::AddBackslash(pnq);
-    const bool beside = !archive.empty() && !own.empty() &&
-                        Upper(engine::ExtractFileName(BaseNameWithDot(own))) ==
-                            Upper(engine::ExtractFileName(BaseNameWithDot(archive))) &&
-                        engine::ExtractFilePath(own) == engine::ExtractFilePath(archive);
+    const bool beside = IsArchiveOfDefinition(own, archive);
     if (archive.empty() || (!beside && !ours) || job.Format == JobFormat::None) {
         refuse();
         return -1;

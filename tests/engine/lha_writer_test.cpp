@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/crc.h"
 #include "engine/formats/lha/comp_lha.h"
+#include "engine/formats/lha/lha_replaced_names.h"
 #include "tests/engine/lha_write_support.h"
 
 namespace engine_tests::lha_writer {
@@ -365,6 +367,8 @@ TEST(LhaWriter, ConfirmationAsksThroughTheCallback) {
   EXPECT_EQ(asked[0], "Compress " + src.root + "/text.txt as TEXT.TXT?");
   EXPECT_EQ(lha.ProcessedFiles, (std::vector<std::string>{"NOISE.BIN"}));
   EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"NOISE.BIN"}));
+  // The list keeps the names stored, then what Cancel left unread; the refused one is gone.
+  EXPECT_EQ(lha.FilesToProcess, (std::vector<std::string>{"NOISE.BIN", src.root + "/sub/deep.txt"}));
 }
 
 TEST(LhaWriter, ScrambledEntriesNeedTheirPassword) {
@@ -505,6 +509,65 @@ TEST(LhaWriter, FindFilesRecursesWithS) {
   EXPECT_EQ(list, (std::vector<std::string>{root + "a.txt", root + "b/c.txt", root + "b/f/g.txt", root + "e.txt"}));
   lha.FindFiles(list, dir.path().string(), true, "*.*");
   EXPECT_EQ(list, (std::vector<std::string>{root + "a.txt", root + "b", root + "e.txt"}));
+}
+
+// A mask ending in "/S" reaches the sub-folders through the add path, not only when the folder
+// walk is called directly: the switch comes off before the mask is split into folder and name.
+TEST(LhaWriter, AMaskEndingInSAddsTheFilesOfSubFolders) {
+  TempDir dir;
+  const std::string root = dir / "src";
+  for (const char* f : {"a.txt", "b.bin", "sub/c.txt", "sub/deeper/d.txt", "sub/e.bin"}) WriteFile(root + "/" + f, f);
+  struct Case {
+    std::string mask;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {root + "/*.txt/S", {"a.txt", "sub\\c.txt", "sub\\deeper\\d.txt"}},
+      {root + "/*.txt/s", {"a.txt", "sub\\c.txt", "sub\\deeper\\d.txt"}},
+      {root + "/sub/*.*/S", {"sub\\c.txt", "sub\\deeper\\d.txt", "sub\\e.bin"}},
+      {root + "/*.txt", {"a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const std::string archive = dir / "s.lzh";
+    fs::remove(archive);
+    TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, TCompLHAMethod::colh5);
+    lha.ForceUpperCase = false;
+    lha.StorePath = true;
+    lha.SetTargetPath(root);
+    lha.FilesToProcess = {c.mask};
+    lha.CompressFiles();
+    EXPECT_EQ(EntryNames(archive), c.entries);
+    EXPECT_EQ(PeerTest(archive, true, c.entries.size()), "");
+  }
+}
+
+// The entries an update replaces, for every pairing of added and old names, are those the
+// rule gives when each added name is tried as a mask against each old entry: an exact name, or
+// one the archive does not hold that matches as a mask ("README" takes "readme.txt", "A."
+// takes "a", "a*.txt" takes "ab.txt"), in its own folder only.
+TEST(LhaWriter, TheEntriesAnUpdateReplacesFollowTheMaskRule) {
+  const std::vector<std::string> added = {"a.txt", "A.TXT", "a", "A.", "a.", "b.txt", "readme", "README.TXT",
+                                          "dir\\a.txt", "DIR\\A.TXT", "dir/a", "Dir\\A.", "a*.txt", "?.TXT",
+                                          "*.*", "x.y.z", ".profile", "dir\\", "a.b*"};
+  const std::vector<std::string> old = {"a.txt", "A.TXT", "a", "a.", "A.B", "ab.txt", "readme.txt", "README",
+                                        "dir\\a.txt", "Dir\\A.txt", "DIR/a", "dir\\a.b.c", "b.txt", "x.y.z",
+                                        "X.Y", ".profile", "dir\\.x", "a.txt.bak", "dir\\", "sub\\a.txt"};
+  const std::set<std::string> none, all(old.begin(), old.end()),
+      some = {"a.txt", "README", "dir\\a.txt", "x.y.z", ".profile"};
+  std::vector<std::vector<std::string>> lists = {added};
+  for (const std::string& a : added) lists.push_back({a});
+  for (const std::set<std::string>* held : {&none, &all, &some})
+    for (const std::vector<std::string>& list : lists) {
+      const engine::LhaReplacedNames replaced(list, *held);
+      for (const std::string& o : old) {
+        bool expected = false;
+        for (const std::string& a : list)
+          expected = expected || a == o || (held->count(a) == 0 && TCompLHA::InFileList({a}, o));
+        EXPECT_EQ(replaced.Replaces(o), expected)
+            << o << " against " << (list.size() == 1 ? list[0] : "all") << ", " << held->size() << " held";
+      }
+    }
 }
 
 }  // namespace

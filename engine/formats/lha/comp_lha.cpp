@@ -14,6 +14,7 @@
 #include "engine/core/path_parts.h"
 #include "engine/core/pending_stream.h"
 #include "engine/core/shared_routines.h"
+#include "engine/formats/lha/lha_replaced_names.h"
 
 namespace engine {
 
@@ -230,8 +231,11 @@ std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& l
       out.push_back(entry);
       continue;
     }
+    // "DIR/*.txt/S": the folder is what comes before the mask, not before the switch.
+    std::string mask = entry;
+    const bool recurse = TakeRecurseSwitch(mask);
     std::vector<std::string> found;
-    if (!entry.empty()) FindFiles(found, FolderOf(entry), false, NameOf(entry));
+    FindFiles(found, FolderOf(mask), false, NameOf(mask) + (recurse ? "/S" : ""));
     out.insert(out.end(), found.begin(), found.end());
   }
   return out;
@@ -308,7 +312,17 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
 void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCompLHAMethod method) {
   Cancel = false;
   const unsigned level = ArchiveType == TCompLHAArchiveType::caLHA ? 1 : 0;
-  for (size_t i = 0; i < list.size();) {
+  // The list ends up holding the stored names of the files taken, then what was not reached.
+  // Kept names move down to `kept`; the ones left out in between go in one erase on the way out
+  // (an erase per file left out made a refresh of many files grow with their square).
+  size_t kept = 0, i = 0;
+  struct Compact {
+    std::vector<std::string>& list;
+    const size_t& kept;
+    const size_t& next;
+    ~Compact() { list.erase(list.begin() + static_cast<ptrdiff_t>(kept), list.begin() + static_cast<ptrdiff_t>(next)); }
+  } compact{list, kept, i};
+  while (i < list.size()) {
     const std::string source = list[i];
     std::string stored = source;
     if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_))
@@ -329,11 +343,11 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
       ConfirmFile(source, stored, TCompLHAProcessMode::pmCompress);
     }
     if (stored.empty()) {
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      ++i;
       continue;
     }
     if (stored == "*") {
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      ++i;
       break;
     }
     // Fields that cannot hold the value are refused before the entry is written.
@@ -344,7 +358,7 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     FileStream src;
     if (!src.OpenRead(source)) {
       if (ExceptionOnFileError) throw EInOutError("Cannot open file " + source);
-      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      ++i;
       continue;
     }
     list[i] = stored;
@@ -356,6 +370,8 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     CompressEntry(out, src, static_cast<uint64_t>(st.st_size), method, header, stored);
     ProcessedFiles.push_back(stored);
     if (OnAfterProcessed) OnAfterProcessed(source, stored, dateTime, TCompLHAProcessMode::pmCompress);
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
     ++i;
   }
 }
@@ -413,22 +429,15 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
   if (in.Size() <= 22) return;
   fileInformationIndex_ = -1;
   bool keepRest = false;
-  // A new entry replaces the old one of its own spelling; one of another letter case only when
-  // the archive holds none of its spelling ("NOTES.TXT" updated from notes.txt), so "Notes.txt"
-  // and "notes.txt" stay two entries.
-  const std::set<std::string> oldNames = deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive);
-  auto replaced = [&](const std::string& old) {
-    for (const std::string& added : list)
-      if (added == old || (oldNames.count(added) == 0 && InFileList({added}, old))) return true;
-    return false;
-  };
+  const LhaReplacedNames replaced(deleteMode ? std::vector<std::string>() : list,
+                                  deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive));
   LhaHeaderRecord h;
   uint16_t crc;
   std::string name;
   while (ReadLhaHeader(in, h, crc, name)) {
     ++fileInformationIndex_;
     const uint64_t dataPos = in.Position();
-    bool keep = keepRest || (deleteMode ? !InFileList(list, name) : !replaced(name));
+    bool keep = keepRest || (deleteMode ? !InFileList(list, name) : !replaced.Replaces(name));
     if (!keep && deleteMode) {
       std::string answer = name;
       const int32_t dateTime = static_cast<int32_t>(h.DateTime());

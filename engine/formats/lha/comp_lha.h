@@ -103,6 +103,8 @@ class TCompLHA {
   bool UseTempArchivePath() const;
   void AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method);
   std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
+  // A mask ending in "/S" (or "/s") reaches into sub-folders: the switch is taken off the mask.
+  static bool TakeRecurseSwitch(std::string& mask);
   void CompressList(FileStream& out, std::vector<std::string>& list,
                     TCompLHAMethod method);
   void CompressEntry(FileStream& archive, FileStream& source, uint64_t size, TCompLHAMethod method,

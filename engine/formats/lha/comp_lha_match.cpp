@@ -6,6 +6,7 @@
 
 #include "engine/core/shared_routines.h"
 #include "engine/formats/lha/comp_lha.h"
+#include "engine/formats/lha/lha_replaced_names.h"
 
 namespace engine {
 
@@ -57,16 +58,50 @@ bool TCompLHA::InFileList(const std::vector<std::string>& list, const std::strin
   return false;
 }
 
+// A name free of "*" and "?" matches as a mask (MatchFileName) exactly these names, compared
+// in lower case: itself; with no "." of its own, any name whose part before its first "." it
+// is; ending in its only ".", the name without that ".".
+LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames) {
+  exact_.reserve(added.size());
+  for (const std::string& name : added) {
+    exact_.insert(name);
+    if (oldNames.count(name) != 0) continue;
+    if (ExtractFileName(name).find_first_of("*?") != std::string::npos)
+      masks_.push_back(name);
+    else
+      loose_.insert(FolderKey(name) + Lower(ExtractFileName(name)));
+  }
+}
+
+bool LhaReplacedNames::Replaces(const std::string& old) const {
+  if (exact_.count(old) != 0) return true;
+  if (loose_.empty() && masks_.empty()) return false;
+  const std::string folder = FolderKey(old);
+  const std::string file = ExtractFileName(old);
+  const std::string key = folder + Lower(file);
+  if (!loose_.empty()) {
+    const size_t dot = key.find('.', folder.size());
+    if (loose_.count(key) != 0) return true;
+    if (dot != std::string::npos ? loose_.count(key.substr(0, dot)) != 0 : loose_.count(key + ".") != 0) return true;
+  }
+  for (const std::string& mask : masks_)
+    if (FolderKey(mask) == folder && TCompLHA::MatchFileName(file, ExtractFileName(mask))) return true;
+  return false;
+}
+
+bool TCompLHA::TakeRecurseSwitch(std::string& mask) {
+  if (mask.size() < 3 || (mask.compare(mask.size() - 2, 2, "/S") != 0 && mask.compare(mask.size() - 2, 2, "/s") != 0))
+    return false;
+  mask.resize(mask.size() - 2);
+  return true;
+}
+
 void TCompLHA::FindFiles(std::vector<std::string>& list, std::string folder, bool anyAttribute,
                          const std::string& mask) const {
   list.clear();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string m = mask;
-  bool recursive = false;
-  if (m.size() >= 3 && (m.compare(m.size() - 2, 2, "/S") == 0 || m.compare(m.size() - 2, 2, "/s") == 0)) {
-    recursive = true;
-    m.resize(m.size() - 2);
-  }
+  const bool recursive = TakeRecurseSwitch(m);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // names by base name, rebuilding, the maintenance after jobs and deletes, numbered favourites,
 // and definitions that point at files they do not describe.
 #include <filesystem>
+#include <map>
 
 #include "operations/core/archive_names.h"
 #include "operations/core/password_scramble.h"
@@ -253,6 +254,59 @@ TEST_F(Definitions, ADefinitionRebuildsOnlyItsOwnArchive)
     ui.calls.clear();
     EXPECT_EQ(z.Rebuild(P("nothing.zip"), 0), 102);
     EXPECT_TRUE(SawMessage("File log not available\rfile can not be rebuild"));
+}
+
+// Names differ by case: a definition rebuilds the archive of its own spelling; one whose name
+// differs in letter case only is its archive only when none of its spelling is there.
+TEST_F(Definitions, ADefinitionRebuildsTheArchiveOfItsOwnSpelling)
+{
+    Write("src/b.txt", "b");
+    const struct {
+        const char* what;
+        std::vector<const char*> archives;  // in the folder before, each made by zip
+        const char* definition;
+        const char* named;                  // the archive the definition names
+        bool rebuilt;
+    } cases[] = {
+        {"its own spelling", {"a.zip"}, "a.Qdx", "a.zip", true},
+        {"its own base name, another extension case", {"a.zip"}, "a.Qdx", "a.ZIP", true},
+        {"another case beside its own", {"a.zip", "A.ZIP"}, "a.Qdx", "A.ZIP", false},
+        {"another case of a new name beside its own", {"a.zip"}, "a.Qdx", "A.zip", false},
+        {"another case of a new name, extension too, beside its own", {"a.zip"}, "a.Qdx", "A.ZIP", false},
+        {"another case alone", {"A.ZIP"}, "a.Qdx", "A.ZIP", true},
+        {"another case where its own is of another kind", {"a.lzh"}, "a.Qdx", "A.ZIP", true},
+        {"the other definition's own", {"a.zip", "A.ZIP"}, "A.Qdx", "A.ZIP", true},
+        {"another base name", {"a.zip", "b.zip"}, "a.Qdx", "b.zip", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(P("D"));
+        fs::create_directories(P("D"));
+        std::map<std::string, std::string> before;
+        for (const char* a : c.archives) {
+            ASSERT_EQ(Sh(std::string("cd src && echo ") + a + " | zip -q -z ../D/" + a + " b.txt"), 0);
+            before[a] = Read(P(std::string("D/") + a));
+        }
+        Write(std::string("D/") + c.definition, "[Location]\nFile=" + P(std::string("D/") + c.named) +
+                                                      "\nType=Zip\n[Contents]\nCount=1\nFile0=" + P("src/b.txt") +
+                                                      "\n");
+        ui.calls.clear();
+        const int result = z.Rebuild(P(std::string("D/") + c.definition), 0);
+        if (c.rebuilt) {
+            EXPECT_EQ(result, 0);
+            std::string out;
+            EXPECT_EQ(Sh(std::string("unzip -Z1 'D/") + c.named + "'", &out), 0) << out;
+            EXPECT_EQ(out, "b.txt\n");
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(SawMessage("File log not available\rfile can not be rebuild"));
+            EXPECT_FALSE(fs::exists(P(std::string("D/") + c.named)) && before.count(c.named) == 0);
+        }
+        // Every other archive in the folder stays as it was.
+        for (const auto& [name, bytes] : before)
+            if (!c.rebuilt || name != c.named)
+                EXPECT_TRUE(Read(P("D/" + name)) == bytes) << name;
+    }
 }
 
 // "sub/.." beside a definition is its own folder only when sub is a real folder: through a link

@@ -3,7 +3,8 @@
 # job whose named sources are missing keeps the old archive byte for byte, names them and exits
 # non-zero; a delete of no entry says "Nothing to do"; a FIFO or a dangling link under the
 # archive's name is refused at once; a refresh of a missing archive ends with "The file is
-# empty"; an LHA archive named docs.lha is updated under that name.
+# empty"; an LHA archive named docs.lha is updated under that name; a ZIP comment too long to
+# store is refused.
 #   jobprobe_outcomes.sh JOBPROBE
 set -u
 JOBPROBE=$1
@@ -61,6 +62,14 @@ grep -q "docs.lha has been updated" "$T/log" || fail "update docs.lha: $(cat "$T
 [ -e "$T/docs.LZH" ] && fail "update docs.lha wrote docs.LZH"
 lhasa l "$T/docs.lha" | grep -qi "b.txt" || fail "update docs.lha: b.txt is not in it"
 lhasa t "$T/docs.lha" >/dev/null || fail "update docs.lha: lhasa does not test it"
+
+# A comment longer than a ZIP archive holds is refused, not stored cut.
+"$JOBPROBE" add "$T/c.zip" --format Zip "$T/src/a.txt" 2>/dev/null || fail "add c.zip"
+before=$(sum "$T/c.zip")
+"$JOBPROBE" comment "$T/c.zip" "$(head -c 65536 /dev/zero | tr '\0' c)" 2>"$T/log"
+[ $? -eq 1 ] || fail "a comment of 65,536 bytes: exit status not 1"
+grep -q "comment is too long" "$T/log" || fail "a comment of 65,536 bytes: no message ($(cat "$T/log"))"
+[ "$(sum "$T/c.zip")" = "$before" ] || fail "a comment of 65,536 bytes: the archive changed"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"

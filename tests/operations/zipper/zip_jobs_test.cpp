@@ -94,6 +94,43 @@ TEST_F(ZipJobs, AddRefreshUpdateDeleteAndCommentAsThePeersSeeThem)
     EXPECT_NE(out.find("About this archive"), std::string::npos) << out;
 }
 
+// A ZIP comment holds 65,535 bytes: one of that length is stored whole, a longer one is refused
+// with a message and the archive stays byte for byte; nothing is stored cut.
+TEST_F(ZipJobs, ACommentLongerThanAZipArchiveHoldsIsRefused)
+{
+    Write("src/a.txt", "a");
+    ASSERT_EQ(Sh("cd src && zip -q ../c.zip a.txt"), 0);
+    const std::string archive = P("c.zip");
+    const struct {
+        size_t size;
+        bool stored;
+    } cases[] = {{65535, true}, {65536, false}, {200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ui.calls.clear();
+        const std::string before = Read(archive);
+        const std::string text(c.size, 'c');
+        z.SetFormat("Zip");
+        z.ResetJob();
+        z.SetArchive(archive);
+        z.SetComment(text);
+        EXPECT_EQ(z.JobResult == 0, c.stored);
+        std::string comment;
+        EXPECT_EQ(z.GetComment(comment), 0);
+        if (c.stored) {
+            EXPECT_EQ(comment, text);
+            EXPECT_TRUE(ui.calls.empty());
+        } else {
+            EXPECT_EQ(MessageTexts(),
+                      std::vector<std::string>{
+                          "The comment is too long: a ZIP archive comment holds at most 65,535 bytes."});
+            EXPECT_TRUE(Read(archive) == before);
+        }
+        std::string out;
+        EXPECT_EQ(Sh("unzip -tq c.zip", &out), 0) << out;
+    }
+}
+
 TEST_F(ZipJobs, OptionsReachTheArchive)
 {
     Write("src/plain.txt", std::string(5000, 'p'));
