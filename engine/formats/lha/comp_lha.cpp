@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/core/dos_time.h"
@@ -89,6 +90,25 @@ bool IsHeaderError(const std::exception& e) {
   return dynamic_cast<const ECompLHAInvalidHeader*>(&e) || dynamic_cast<const ECompLHAInvalidHeaderLevel*>(&e) ||
          dynamic_cast<const ECompLHABadChecksum*>(&e) ||
          dynamic_cast<const ECompLHAUnrecognizedCompressionMethod*>(&e);
+}
+
+// A list entry holding "*" or "?" is a mask, unless it names an existing file: names may hold
+// those characters here, and such a file is that file alone.
+bool IsMask(const std::string& entry) {
+  struct stat st;
+  return entry.find_first_of("*?") != std::string::npos && ::lstat(entry.c_str(), &st) != 0;
+}
+
+// Stored names alike without regard to case, "\" and "/" alike, and never taken as masks.
+bool SameStoredName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] == '/' ? '\\' : a[i], y = b[i] == '/' ? '\\' : b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 // The stored names of an LHA archive, as spelt there.
@@ -216,7 +236,7 @@ void TCompLHA::DeleteFiles() {
 std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& list) const {
   std::vector<std::string> out;
   for (const std::string& entry : list) {
-    if (entry.find_first_of("*?") == std::string::npos) {
+    if (!IsMask(entry)) {
       out.push_back(entry);
       continue;
     }
@@ -225,6 +245,13 @@ std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& l
     out.insert(out.end(), found.begin(), found.end());
   }
   return out;
+}
+
+std::string TCompLHA::StoredNameOf(const std::string& source) const {
+  std::string stored = source;
+  if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_)) stored.erase(0, targetPath_.size());
+  if (!StorePath) stored = NameOf(stored);
+  return StoredName(stored);
 }
 
 void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method) {
@@ -240,7 +267,9 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
 
   // Adding the archive to itself: by name or mask, and by identity (links and other spellings).
   const std::string selfAdd = "Cannot add " + named + " to itself!";
-  if (InFileList(list, named)) throw EWriteError(selfAdd);
+  std::vector<std::string> masks;
+  std::copy_if(list.begin(), list.end(), std::back_inserter(masks), [](const std::string& e) { return IsMask(e); });
+  if (InFileList(masks, named)) throw EWriteError(selfAdd);
   list = ExpandMasks(list);
   if (exists)
     for (const std::string& source : list)
@@ -317,13 +346,12 @@ void TCompLHA::CompressList(FileStream& out, const std::string& outPath, std::ve
                             TCompLHAMethod method) {
   Cancel = false;
   const unsigned level = ArchiveType == TCompLHAArchiveType::caLHA ? 1 : 0;
+  // The file each stored name of this run came from: a file reached twice is stored once, and
+  // two files of one name are refused (unless duplicates are asked for).
+  std::map<std::string, std::pair<dev_t, ino_t>> taken;
   for (size_t i = 0; i < list.size();) {
     const std::string source = list[i];
-    std::string stored = source;
-    if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_))
-      stored.erase(0, targetPath_.size());
-    if (!StorePath) stored = NameOf(stored);
-    stored = StoredName(stored);
+    std::string stored = StoredNameOf(source);
 
     struct stat st;
     int32_t dateTime = 0;
@@ -344,6 +372,15 @@ void TCompLHA::CompressList(FileStream& out, const std::string& outPath, std::ve
     if (stored == "*") {
       list.erase(list.begin() + static_cast<ptrdiff_t>(i));
       break;
+    }
+    if (!AllowDuplicates) {
+      const auto [at, added] = taken.emplace(stored, std::make_pair(st.st_dev, st.st_ino));
+      if (!added && at->second != std::make_pair(st.st_dev, st.st_ino))
+        throw ECompLHADuplicateName(lha_text::kSameName);
+      if (!added) {
+        list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+        continue;
+      }
     }
     // Fields that cannot hold the value are refused before the entry is written.
     if (static_cast<uint64_t>(st.st_size) >= kFourGiB)
@@ -428,7 +465,7 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
   const std::set<std::string> oldNames = deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive);
   auto replaced = [&](const std::string& old) {
     for (const std::string& added : list)
-      if (added == old || (oldNames.count(added) == 0 && InFileList({added}, old))) return true;
+      if (added == old || (oldNames.count(added) == 0 && SameStoredName(added, old))) return true;
     return false;
   };
   LhaHeaderRecord h;
