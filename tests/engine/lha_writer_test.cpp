@@ -135,6 +135,31 @@ TEST(LhaWriter, UpdateReplacesByNameAndPutsNewEntriesFirst) {
   EXPECT_EQ(FilesIn(src.dir.path()), (std::vector<std::string>{"src", "upd.lzh"}));  // no rebuild file left
 }
 
+// Sources by name: a file reached twice is stored once, two files of one stored name are refused
+// with the archive as it was, a name holding "*" is that file, and a stored name is no mask for
+// the old entries it replaces ("Readme" leaves "Readme.txt", "a*.txt" leaves "abc.txt").
+TEST(LhaWriter, SourcesAreTakenByTheirExactNames) {
+  TempDir dir;
+  const std::string archive = dir / "names.lzh";
+  for (const char* f : {"d1/x.txt", "d2/x.txt", "old/abc.txt", "old/Readme.txt", "new/a*.txt", "new/abc.txt",
+                        "new/Readme"})
+    WriteFile(dir / f, f);
+  TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, TCompLHAMethod::colh5);
+  lha.ForceUpperCase = false;
+  lha.FilesToProcess = {dir / "d1/x.txt", dir / "d1/x.txt", dir / "old/abc.txt", dir / "old/Readme.txt"};
+  lha.CompressFiles();
+  EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"x.txt", "abc.txt", "Readme.txt"}));
+  const std::string before = ReadFile(archive);
+  lha.FilesToProcess = {dir / "d1/x.txt", dir / "d2/x.txt"};
+  EXPECT_THROW(lha.CompressFiles(), engine::ECompLHADuplicateName);
+  EXPECT_EQ(ReadFile(archive), before);
+  lha.FilesToProcess = {dir / "new/a*.txt", dir / "new/Readme"};
+  lha.CompressFiles();
+  EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a*.txt", "Readme", "x.txt", "abc.txt", "Readme.txt"}));
+  EXPECT_EQ(PeerTest(archive, true, 5), "");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d1", "d2", "names.lzh", "new", "old"}));
+}
+
 TEST(LhaWriter, AppendKeepsOldEntriesAndAddsDuplicatesAtTheEnd) {
   Sources src;
   const std::string archive = src.dir / "app.lzh";
