@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine/core/date_time.h"
 #include "engine/core/dos_time.h"
@@ -26,6 +28,42 @@ namespace {
 struct BhEntryNames : engine::TBlakHole {
     using TBlakHole::SetEntryName;
 };
+
+// Whether two different files that the lines name (a line naming no file is a mask of its
+// folder, as the writer takes it) would be stored under one name. The writer would keep the
+// first and pass over the other without a word.
+bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
+{
+    BhEntryNames names;
+    names.StoreDirs = storeDirs;
+    std::map<std::string, std::pair<dev_t, ino_t>> taken;
+    auto clash = [&](const std::string& folder, const std::string& name) {
+        struct stat st;
+        if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        const auto file = std::make_pair(st.st_dev, st.st_ino);
+        const auto [at, added] = taken.emplace(names.SetEntryName(folder, name), file);
+        return !added && at->second != file;
+    };
+    for (const std::string& line : lines) {
+        const std::string folder = engine::ExtractFilePath(line);
+        const std::string spec = engine::ExtractFileName(line);
+        struct stat st;
+        if (::stat(line.c_str(), &st) == 0 || spec.find_first_of("*?") == std::string::npos) {
+            if (clash(folder, spec))
+                return true;
+            continue;
+        }
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && engine::MatchFileSpec(name, spec) && clash(folder, name))
+                return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -77,12 +115,20 @@ public:
         }
         // The job's own archive is never one of its sources, whatever its spelling.
         std::erase_if(bh_.FileSpec, [&](const std::string& s) { return engine::SameFile(s, job.Archive); });
+        sameName_ = TwoFilesOfOneName(bh_.FileSpec, bh_.StoreDirs);
     }
 
     void Write(const TJobDescription& job, TJobRun& run) override
     {
         (void)job;
         z_.bhFailures_ = 0;
+        if (sameName_) {
+            // Refused as a Zip job is: one of the two would be missing from the archive.
+            FreeStatusform();
+            ShowZipResult(ziplib::zrSameName, run.archive);
+            run.result = -1;
+            return;
+        }
         const bool viewer = z_.Viewer();
         const bool viewerListsFirst = viewer && bh_.FileSpec.empty() && run.kind != 1 && run.existed;
         if (viewer && run.kind == 1) {
@@ -154,6 +200,7 @@ private:
 
     TZipper& z_;
     engine::TBlakHole& bh_;
+    bool sameName_ = false;  // two of the gathered files would have one stored name
 };
 
 // Parcelpeek brings the archive's own entries up to date from the files beside it. The writer's
@@ -183,47 +230,64 @@ void TBhWriter::ListOwnEntries(const std::string& archive)
 void TBhWriter::PrepareRefresh(bool refresh)
 {
     struct Entry {
-        std::string name;
+        std::string name;  // as stored, "/" separated
         long long seconds;
     };
     std::vector<Entry> entries;
     engine::TArcLister lister;
     lister.FileSpec = "*.*";
     lister.OnRead = [&](engine::TAwkMain*, int) {
-        entries.push_back({Upper(lister.FileName), engine::DateTimeToUnixLocal(lister.FileDate)});
+        entries.push_back({engine::ConvertSlashes(lister.FileName), engine::DateTimeToUnixLocal(lister.FileDate)});
     };
     try {
         lister.SetArchiveFile(bh_.GetArchiveFile());
         lister.ListArchive();
     } catch (const std::exception&) {
     }
+    // The entry a file was stored as: the same spelling first; one of another letter case only
+    // when the archive holds none of its spelling ("NOTES.TXT" brought up to date from notes.txt),
+    // so that "Notes.txt" and "notes.txt" stay two entries.
+    auto entryOf = [&](const std::string& name) {
+        const auto exact = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+        if (exact != entries.end())
+            return exact;
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const Entry& e) { return Upper(e.name) == Upper(name); });
+    };
     BhEntryNames names;
     names.StoreDirs = bh_.StoreDirs;
-    std::vector<std::string> keep, outdated;
+    std::vector<std::string> keep;
+    // The stored names of the entries that give way, each once however many lines reach it.
+    std::set<std::string> outdated;
     for (const std::string& line : bh_.FileSpec) {
-        const std::string name = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
-        const auto at = std::find_if(entries.begin(), entries.end(),
-                                     [&](const Entry& e) { return e.name == Upper(name); });
+        const std::string name = engine::ConvertSlashes(
+            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)));
+        const auto at = entryOf(name);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)
             continue;
         const long long seconds = engine::DosDateTimeToUnix(engine::UnixToDosDateTime(st.st_mtime));
         const bool newer = at != entries.end() && seconds > at->seconds;
         if (newer)
-            outdated.push_back(name);
+            outdated.insert(at->name);
         if (at == entries.end() ? !refresh : newer)
             keep.push_back(line);
     }
-    if (!outdated.empty() && outdated.size() >= entries.size()) {
-        // Every entry is replaced: the run writes the archive anew (the writer keeps no empty one).
+    const bool everyEntry = std::all_of(entries.begin(), entries.end(),
+                                        [&](const Entry& e) { return outdated.count(e.name) != 0; });
+    if (!outdated.empty() && everyEntry) {
+        // Every entry gives way: the run writes the archive anew (the writer keeps no empty one).
         const std::string work = bh_.GetArchiveFile();
         ::unlink(work.c_str());
         bh_.SetArchiveFile(work);
     } else if (!outdated.empty()) {
-        bh_.FileSpec = outdated;
+        // Exactly those entries: a stored name is no mask, and names differ by case.
+        bh_.FileSpec.assign(outdated.begin(), outdated.end());
+        bh_.ExactNames = true;
         bh_.Switch = engine::TSwitch::swDelete;
         bh_.ProcessArchive();
         bh_.Switch = engine::TSwitch::swAdd;
+        bh_.ExactNames = false;
     }
     bh_.FileSpec = keep;
 }

@@ -1,9 +1,12 @@
 // A Lha job through the LHA writer. Its include, exclude and date filters are applied file by
 // file as the writer asks (TZipper::LHACheckFile).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
+#include "engine/core/dos_time.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_names.h"
@@ -64,6 +67,10 @@ public:
         z_.lhaEntries_.Clear();
         std::string failure;
         try {
+            if (TwoFilesOfOneName())
+                throw engine::ECompLHADuplicateName(engine::lha_text::kSameName);
+            if (z_.cancelled_)
+                throw engine::ECompLHAOperationAborted(engine::lha_text::kCancelled);
             if (run.kind == 1 || run.kind == 2) {
                 lha_.ScanArchive();
                 z_.lhaEntries_.Build(lha_.EntryNames);
@@ -121,6 +128,33 @@ public:
     void Cancel() override { lha_.Cancel = true; }
 
 private:
+    // Whether two different files that the job's filters let through would be stored under one
+    // name. Asked before anything is written and, as a Zip job asks it, whether or not a refresh
+    // or update would take the files: the file check answers for its filters alone.
+    bool TwoFilesOfOneName()
+    {
+        const int kind = z_.JobKind;
+        z_.JobKind = 0;
+        std::map<std::string, std::pair<dev_t, ino_t>> taken;
+        bool clash = false;
+        for (const std::string& source : lha_.ExpandMasks(lha_.FilesToProcess)) {
+            struct stat st;
+            if (clash || z_.cancelled_ || ::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            std::string stored = lha_.StoredNameOf(source);
+            if (lha_.OnCheckFile)
+                lha_.OnCheckFile(source, stored, static_cast<int32_t>(engine::UnixToDosDateTime(st.st_mtime)),
+                                 engine::TCompLHAProcessMode::pmCompress);
+            if (stored.empty())
+                continue;
+            const auto file = std::make_pair(st.st_dev, st.st_ino);
+            const auto [at, added] = taken.emplace(stored, file);
+            clash = !added && at->second != file;
+        }
+        z_.JobKind = kind;
+        return clash;
+    }
+
     TZipper& z_;
     engine::TCompLHA& lha_;
 };

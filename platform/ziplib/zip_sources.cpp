@@ -30,12 +30,13 @@ class Collector {
     std::string path = spec;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string_view name = FileNamePart(path);
-    if (HasWildcards(name)) {
+    struct stat st;
+    // A name holding "*" or "?" is a mask only where no such file exists: names may hold them.
+    if (HasWildcards(name) && ::lstat(path.c_str(), &st) != 0) {
       std::string folder = path.substr(0, path.size() - name.size());
       Search(folder, std::string(name), lib_.Recurse);
       return;
     }
-    struct stat st;
     if (::stat(path.c_str(), &st) != 0) return;  // a name that matches nothing is skipped
     if (S_ISDIR(st.st_mode)) {
       Folder(path, st);

@@ -361,7 +361,8 @@ TEST(BhWriter, MoveDeletesExactlyTheFilesItWrote) {
   TBlakHole move;
   w.Setup(move, {"a.txt", "*.txt"}, TSwitch::swMove);
   EXPECT_EQ(w.Run(move), std::vector<int>{});
-  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,a.txt,new.txt");
+  // "a.txt" names that file alone; the mask brings A.TXT.
+  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,a.txt,A.TXT,new.txt");
   EXPECT_FALSE(fs::exists(w.Src("A.TXT")));
   EXPECT_FALSE(fs::exists(w.Src("new.txt")));
   EXPECT_FALSE(fs::exists(w.Src("a.txt")));
@@ -373,7 +374,7 @@ TEST(BhWriter, MoveDeletesExactlyTheFilesItWrote) {
   w.Setup(cancel, {"c*.txt"}, TSwitch::swMove);
   cancel.OnEnd = [&](engine::TAwkMain*, const std::string&, bool) { cancel.Cancel = true; };
   EXPECT_EQ(w.Run(cancel), std::vector<int>{});
-  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,A.TXT,a.txt,new.txt,c1.txt");
+  EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), "kept.txt,a.txt,A.TXT,new.txt,c1.txt");
   for (const char* n : {"c1.txt", "c2.txt", "c3.txt"}) EXPECT_TRUE(fs::exists(w.Src(n))) << n;
 }
 

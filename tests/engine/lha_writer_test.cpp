@@ -2,6 +2,8 @@
 // update, append and delete keep the right entries in the right order; failures leave the
 // archive byte for byte as it was and no temporary file behind.
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,6 +137,31 @@ TEST(LhaWriter, UpdateReplacesByNameAndPutsNewEntriesFirst) {
   EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"NOISE.BIN", "TEXT.TXT", "EMPTY.TXT"}));
   EXPECT_EQ(PeerTest(archive, true, 3), "");
   EXPECT_EQ(FilesIn(src.dir.path()), (std::vector<std::string>{"src", "upd.lzh"}));  // no rebuild file left
+}
+
+// Sources by name: a file reached twice is stored once, two files of one stored name are refused
+// with the archive as it was, a name holding "*" is that file, and a stored name is no mask for
+// the old entries it replaces ("Readme" leaves "Readme.txt", "a*.txt" leaves "abc.txt").
+TEST(LhaWriter, SourcesAreTakenByTheirExactNames) {
+  TempDir dir;
+  const std::string archive = dir / "names.lzh";
+  for (const char* f : {"d1/x.txt", "d2/x.txt", "old/abc.txt", "old/Readme.txt", "new/a*.txt", "new/abc.txt",
+                        "new/Readme"})
+    WriteFile(dir / f, f);
+  TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, TCompLHAMethod::colh5);
+  lha.ForceUpperCase = false;
+  lha.FilesToProcess = {dir / "d1/x.txt", dir / "d1/x.txt", dir / "old/abc.txt", dir / "old/Readme.txt"};
+  lha.CompressFiles();
+  EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"x.txt", "abc.txt", "Readme.txt"}));
+  const std::string before = ReadFile(archive);
+  lha.FilesToProcess = {dir / "d1/x.txt", dir / "d2/x.txt"};
+  EXPECT_THROW(lha.CompressFiles(), engine::ECompLHADuplicateName);
+  EXPECT_EQ(ReadFile(archive), before);
+  lha.FilesToProcess = {dir / "new/a*.txt", dir / "new/Readme"};
+  lha.CompressFiles();
+  EXPECT_EQ(EntryNames(archive), (std::vector<std::string>{"a*.txt", "Readme", "x.txt", "abc.txt", "Readme.txt"}));
+  EXPECT_EQ(PeerTest(archive, true, 5), "");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"d1", "d2", "names.lzh", "new", "old"}));
 }
 
 TEST(LhaWriter, AppendKeepsOldEntriesAndAddsDuplicatesAtTheEnd) {
@@ -546,7 +573,17 @@ TEST(LhaWriter, AMaskEndingInSAddsTheFilesOfSubFolders) {
 // rule gives when each added name is tried as a mask against each old entry: an exact name, or
 // one the archive does not hold that matches as a mask ("README" takes "readme.txt", "A."
 // takes "a", "a*.txt" takes "ab.txt"), in its own folder only.
-TEST(LhaWriter, TheEntriesAnUpdateReplacesFollowTheMaskRule) {
+// Stored names alike but for letter case and "\\" against "/" (the oracle of the index below).
+bool AlikeButForCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] == '/' ? '\\' : a[i], y = b[i] == '/' ? '\\' : b[i];
+    if (std::toupper(static_cast<unsigned char>(x)) != std::toupper(static_cast<unsigned char>(y))) return false;
+  }
+  return true;
+}
+
+TEST(LhaWriter, TheEntriesAnUpdateReplacesAreTheNamesItAdded) {
   const std::vector<std::string> added = {"a.txt", "A.TXT", "a", "A.", "a.", "b.txt", "readme", "README.TXT",
                                           "dir\\a.txt", "DIR\\A.TXT", "dir/a", "Dir\\A.", "a*.txt", "?.TXT",
                                           "*.*", "x.y.z", ".profile", "dir\\", "a.b*"};
@@ -563,7 +600,7 @@ TEST(LhaWriter, TheEntriesAnUpdateReplacesFollowTheMaskRule) {
       for (const std::string& o : old) {
         bool expected = false;
         for (const std::string& a : list)
-          expected = expected || a == o || (held->count(a) == 0 && TCompLHA::InFileList({a}, o));
+          expected = expected || a == o || (held->count(a) == 0 && AlikeButForCase(a, o));
         EXPECT_EQ(replaced.Replaces(o), expected)
             << o << " against " << (list.size() == 1 ? list[0] : "all") << ", " << held->size() << " held";
       }

@@ -223,7 +223,12 @@ void TBlakHole::RunSwitch(Run& run) {
     const std::string folder = FolderOfLine(line);
     if (folder.empty()) RaiseArchiveError(line, msg::InvalidDirectory);
     const bool recurse = RecurseDirs && folder == GetDefaultDir();
-    AddMatchingFiles(run, folder, ExtractFileName(ConvertSlashes(line)), recurse);
+    const std::string spec = ExtractFileName(ConvertSlashes(line));
+    // A line naming an existing file is that file's name exactly, not a mask: names may hold
+    // "*" and "?", and names that differ in case are other files.
+    struct stat file;
+    const bool exact = ::stat((folder + spec).c_str(), &file) == 0 && S_ISREG(file.st_mode);
+    AddMatchingFiles(run, folder, spec, recurse, exact);
   }
 
   bool changed;

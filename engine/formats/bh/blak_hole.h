@@ -117,7 +117,8 @@ class TBlakHole : public TZipCommon {
 
   void RunSwitch(Run& run);
   void ScanOldArchive(Run& run);
-  void AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse);
+  // The files of `folder` matching `spec` (with `exact`, the file of that very name).
+  void AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse, bool exact);
   bool Excluded(const std::string& entryName) const;
   bool FindOld(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const;
   bool FindNew(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const;

@@ -194,11 +194,12 @@ bool TBlakHole::FindNew(const Run& run, const std::string& name, uint32_t size, 
   return false;
 }
 
-void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse) {
+void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse,
+                                 bool exact) {
   searchFolder_ = folder;
   for (const std::string& name : FolderEntries(folder, false)) {
     if (Cancel) break;
-    if (!MatchFileSpec(name, spec)) continue;
+    if (exact ? name != spec : !MatchFileSpec(name, spec)) continue;
     FileName = SetEntryName(folder, name);
     if (Excluded(FileName)) continue;
     const std::string path = folder + name;
@@ -234,7 +235,7 @@ void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std:
     if (Cancel) break;
     const std::string subFolder = folder + sub + "/";
     if (OnRecurseDir) OnRecurseDir(this, folder + sub);
-    AddMatchingFiles(run, subFolder, spec, false);
+    AddMatchingFiles(run, subFolder, spec, false, exact);
   }
   searchFolder_ = folder;
 }

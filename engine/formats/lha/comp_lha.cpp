@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/core/dos_time.h"
@@ -100,6 +101,13 @@ bool IsHeaderError(const std::exception& e) {
   return dynamic_cast<const ECompLHAInvalidHeader*>(&e) || dynamic_cast<const ECompLHAInvalidHeaderLevel*>(&e) ||
          dynamic_cast<const ECompLHABadChecksum*>(&e) ||
          dynamic_cast<const ECompLHAUnrecognizedCompressionMethod*>(&e);
+}
+
+// A list entry holding "*" or "?" is a mask, unless it names an existing file: names may hold
+// those characters here, and such a file is that file alone.
+bool IsMask(const std::string& entry) {
+  struct stat st;
+  return entry.find_first_of("*?") != std::string::npos && ::lstat(entry.c_str(), &st) != 0;
 }
 
 // The stored names of an LHA archive, as spelt there.
@@ -227,7 +235,7 @@ void TCompLHA::DeleteFiles() {
 std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& list) const {
   std::vector<std::string> out;
   for (const std::string& entry : list) {
-    if (entry.find_first_of("*?") == std::string::npos) {
+    if (!IsMask(entry)) {
       out.push_back(entry);
       continue;
     }
@@ -239,6 +247,13 @@ std::vector<std::string> TCompLHA::ExpandMasks(const std::vector<std::string>& l
     out.insert(out.end(), found.begin(), found.end());
   }
   return out;
+}
+
+std::string TCompLHA::StoredNameOf(const std::string& source) const {
+  std::string stored = source;
+  if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_)) stored.erase(0, targetPath_.size());
+  if (!StorePath) stored = NameOf(stored);
+  return StoredName(stored);
 }
 
 void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method) {
@@ -254,7 +269,9 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
 
   // Adding the archive to itself: by name or mask, and by identity (links and other spellings).
   const std::string selfAdd = "Cannot add " + named + " to itself!";
-  if (InFileList(list, named)) throw EWriteError(selfAdd);
+  std::vector<std::string> masks;
+  std::copy_if(list.begin(), list.end(), std::back_inserter(masks), [](const std::string& e) { return IsMask(e); });
+  if (InFileList(masks, named)) throw EWriteError(selfAdd);
   list = ExpandMasks(list);
   if (exists)
     for (const std::string& source : list)
@@ -322,13 +339,12 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     const size_t& next;
     ~Compact() { list.erase(list.begin() + static_cast<ptrdiff_t>(kept), list.begin() + static_cast<ptrdiff_t>(next)); }
   } compact{list, kept, i};
+  // The file each stored name of this run came from: a file reached twice is stored once, and
+  // two files of one name are refused (unless duplicates are asked for).
+  std::map<std::string, std::pair<dev_t, ino_t>> taken;
   while (i < list.size()) {
     const std::string source = list[i];
-    std::string stored = source;
-    if (StorePath && !targetPath_.empty() && StartsWithNoCase(stored, targetPath_))
-      stored.erase(0, targetPath_.size());
-    if (!StorePath) stored = NameOf(stored);
-    stored = StoredName(stored);
+    std::string stored = StoredNameOf(source);
 
     struct stat st;
     int32_t dateTime = 0;
@@ -349,6 +365,15 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     if (stored == "*") {
       ++i;
       break;
+    }
+    if (!AllowDuplicates) {
+      const auto [at, added] = taken.emplace(stored, std::make_pair(st.st_dev, st.st_ino));
+      if (!added && at->second != std::make_pair(st.st_dev, st.st_ino))
+        throw ECompLHADuplicateName(lha_text::kSameName);
+      if (!added) {
+        ++i;  // left out of the list with the other files not taken
+        continue;
+      }
     }
     // Fields that cannot hold the value are refused before the entry is written.
     if (static_cast<uint64_t>(st.st_size) >= kFourGiB)

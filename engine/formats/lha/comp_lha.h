@@ -82,6 +82,11 @@ class TCompLHA {
   void VerifyFiles() { RunExpand(true); }
   void DeleteFiles();
   void FindFiles(std::vector<std::string>& list, std::string folder, bool anyAttribute, const std::string& mask) const;
+  // The files a list to compress names: each mask (a name holding "*" or "?" that names no
+  // file) replaced by the files it finds, every other entry as it is.
+  std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
+  // The name a source file is stored under before the file check sees it.
+  std::string StoredNameOf(const std::string& source) const;
 
   // State of the last scan and run.
   std::vector<std::string> EntryNames;
@@ -102,7 +107,6 @@ class TCompLHA {
   void ConfirmFile(const std::string& original, std::string& target, TCompLHAProcessMode mode);
   bool UseTempArchivePath() const;
   void AddToArchive(const std::string& archive, std::vector<std::string>& list, TCompLHAMethod method);
-  std::vector<std::string> ExpandMasks(const std::vector<std::string>& list) const;
   // A mask ending in "/S" (or "/s") reaches into sub-folders: the switch is taken off the mask.
   static bool TakeRecurseSwitch(std::string& mask);
   void CompressList(FileStream& out, std::vector<std::string>& list,

@@ -24,6 +24,7 @@ PARCELON_COMP_LHA_ERROR(ECompLHAOperationAborted)
 PARCELON_COMP_LHA_ERROR(EcompLHAEncrypted)
 PARCELON_COMP_LHA_ERROR(ELZHBadDecodeTable)
 PARCELON_COMP_LHA_ERROR(EUnableToCompress)
+PARCELON_COMP_LHA_ERROR(ECompLHADuplicateName)
 
 #undef PARCELON_COMP_LHA_ERROR
 
@@ -40,6 +41,8 @@ inline const char* const kPasswordRequired = "File is encrypted -- password requ
 inline const char* const kWrongPassword = "Invalid password -- cannot decrypt file";
 inline const char* const kExtendedHeaderEnd = "Unexpected end of extended header section in archive";
 inline const char* const kCannotAlterTCompress = "Cannot alter TCompress archives!";
+// Two different files of one stored name in one run: extraction would keep only one of them.
+inline const char* const kSameName = "Two or more files have the same filename";
 }  // namespace lha_text
 
 }  // namespace engine

@@ -58,35 +58,25 @@ bool TCompLHA::InFileList(const std::vector<std::string>& list, const std::strin
   return false;
 }
 
-// A name free of "*" and "?" matches as a mask (MatchFileName) exactly these names, compared
-// in lower case: itself; with no "." of its own, any name whose part before its first "." it
-// is; ending in its only ".", the name without that ".".
+// A stored name's key for comparing without regard to case or to which separator was used.
+static std::string LooseKey(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
 LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames) {
   exact_.reserve(added.size());
   for (const std::string& name : added) {
     exact_.insert(name);
-    if (oldNames.count(name) != 0) continue;
-    if (ExtractFileName(name).find_first_of("*?") != std::string::npos)
-      masks_.push_back(name);
-    else
-      loose_.insert(FolderKey(name) + Lower(ExtractFileName(name)));
+    if (oldNames.count(name) == 0) loose_.insert(LooseKey(name));
   }
 }
 
 bool LhaReplacedNames::Replaces(const std::string& old) const {
-  if (exact_.count(old) != 0) return true;
-  if (loose_.empty() && masks_.empty()) return false;
-  const std::string folder = FolderKey(old);
-  const std::string file = ExtractFileName(old);
-  const std::string key = folder + Lower(file);
-  if (!loose_.empty()) {
-    const size_t dot = key.find('.', folder.size());
-    if (loose_.count(key) != 0) return true;
-    if (dot != std::string::npos ? loose_.count(key.substr(0, dot)) != 0 : loose_.count(key + ".") != 0) return true;
-  }
-  for (const std::string& mask : masks_)
-    if (FolderKey(mask) == folder && TCompLHA::MatchFileName(file, ExtractFileName(mask))) return true;
-  return false;
+  return exact_.count(old) != 0 || (!loose_.empty() && loose_.count(LooseKey(old)) != 0);
 }
 
 bool TCompLHA::TakeRecurseSwitch(std::string& mask) {

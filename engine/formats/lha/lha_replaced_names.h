@@ -1,9 +1,10 @@
 #pragma once
 // Which entries of the old archive a rebuild replaces with the entries it has just added. A new
-// entry replaces the old one of its own spelling; one of another letter case (or one its name
-// matches as a mask) only when the archive holds none of its spelling ("NOTES.TXT" updated from
-// notes.txt), so "Notes.txt" and "notes.txt" stay two entries. The added names are indexed once:
-// a scan of them per old entry made a refresh of many files grow with their square.
+// entry replaces the old one of its own spelling; one spelt alike but for letter case and "\"
+// against "/" only when the archive holds none of its spelling ("NOTES.TXT" updated from
+// notes.txt), so "Notes.txt" and "notes.txt" stay two entries. Names are compared as names, never
+// as masks: "a*.txt" replaces no "abc.txt". The added names are indexed once: a scan of them per
+// old entry made a refresh of many files grow with their square.
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -18,10 +19,8 @@ class LhaReplacedNames {
 
  private:
   std::unordered_set<std::string> exact_;
-  // Added names the archive does not hold: without wildcards by folder and lower-cased name,
-  // the others matched one by one.
+  // Added names the archive does not hold, upper-cased with "/" for "\\".
   std::unordered_set<std::string> loose_;
-  std::vector<std::string> masks_;
 };
 
 }  // namespace engine
