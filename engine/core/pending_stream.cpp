@@ -1,5 +1,7 @@
 #include "engine/core/pending_stream.h"
 
+#include "engine/core/replace_guard.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,7 +36,14 @@ bool PendingStream::Publish(const std::string& target) {
   const std::string targetFolder = FolderOf(target);
   int err;
   if (targetFolder == folder_ || (targetFolder.empty() && folder_ == "./")) {
+    // A job's archive that someone else replaced since the job read it stays theirs.
+    if (!ReplaceAllowed(target)) {
+      file_.Drop();
+      errno = EBUSY;
+      return false;
+    }
     err = file_.Publish(NameOf(target));
+    if (!err) ReplaceDone(target);
   } else {
     // Built in another folder: named there, then moved over the target.
     std::string aside;

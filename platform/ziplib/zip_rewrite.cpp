@@ -14,6 +14,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/pending_file.h"
+#include "engine/core/replace_guard.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/zip_records.h"
 #include "platform/ziplib/zip_archive.h"
@@ -90,10 +91,17 @@ class Output {
     if (!Flush()) return false;
     if (Cancelled()) return false;
     fd_ = -1;
+    // A job's archive that someone else replaced since the job read it stays theirs.
+    if (!engine::ReplaceAllowed(archive)) {
+      file_.Drop();
+      errno = EBUSY;
+      return Fail(ZIP_ER_RENAME);
+    }
     if (const int err = file_.Publish(engine::NameOf(archive))) {
       errno = err;
       return Fail(ZIP_ER_RENAME);
     }
+    engine::ReplaceDone(archive);
     return true;
   }
 

@@ -74,12 +74,16 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
   const std::string jobprobe = fs::path(PARCELON_ARCPROBE).parent_path().string() + "/jobprobe/jobprobe";
   ASSERT_TRUE(fs::exists(jobprobe)) << jobprobe;
   // The job controller's settings, work folders and trash live in the test's folder.
+  // Its job locks live in a runtime folder of its own, as on a desktop; without one they would
+  // go to the temporary folder this test watches.
   const fs::path home = dir.path() / "home";
-  fs::create_directories(home);
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all);
   const std::vector<std::string> jobEnv = {"HOME=" + home.string(), "PARCELON_HOME=" + (home / "windows").string(),
                                            "PARCELON_CONFIG=" + (home / "config").string(),
                                            "XDG_DATA_HOME=" + (home / "share").string(),
-                                           "XDG_CONFIG_HOME=" + (home / "config").string()};
+                                           "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                           "XDG_RUNTIME_DIR=" + (home / "run").string()};
   std::string jobShellEnv = "env";
   for (const std::string& e : jobEnv) jobShellEnv += " " + Quote(e);
 

@@ -159,7 +159,11 @@ TEST_P(JobNames, TwoFilesOfOneStoredNameAreRefusedAndTheOldArchiveStays)
             sources.push_back(P(s));
         Run(c.kind, sources, c.recurse);
         EXPECT_NE(z.JobResult, 0);
-        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Two or more files have the same filename"});
+        // A run that leaves no archive says so after its own message.
+        std::vector<std::string> said{"Two or more files have the same filename"};
+        if (!c.existing)
+            said.push_back("The file is empty");
+        EXPECT_EQ(MessageTexts(), said);
         EXPECT_EQ(Read(Archive()), before);
         size_t files = 0;
         for (const auto& e : fs::directory_iterator(P("")))
