@@ -42,7 +42,8 @@ QString TypeText(bool dir, const QString& shown)
     if (dir)
         return QStringLiteral("Folder");
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(shown, QMimeDatabase::MatchExtension);
-    if (!mime.isDefault())
+    // As the folder models' own types: "File" (or the extension's) where no MIME database knows it.
+    if (mime.isValid() && !mime.isDefault() && !mime.comment().isEmpty())
         return mime.comment();
     const QString suffix = QFileInfo(shown).suffix();
     return suffix.isEmpty() ? QString("File") : suffix + " File";

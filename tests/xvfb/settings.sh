@@ -134,19 +134,6 @@ expect_setting Encoding Maxsize 5000
 [ ! -e "$autostart" ] || { say "the start-up entry stayed after \"load Parcelon at startup\" was unchecked"; exit 1; }
 shot 09-saved
 
-# Drags inside the window: press, a path of small steps, release.
-drag() {  # from-control dx dy to-control dx dy
-  local sx sy tx ty i
-  read -r sx sy < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
-  read -r tx ty < <(grep "^geometry $4 " "$log" | tail -1 | awk -v dx="$5" -v dy="$6" '{ print $3 + dx, $4 + dy }')
-  [ -n "${sx:-}" ] && [ -n "${tx:-}" ] || { say "no position known for $1 or $4"; return 1; }
-  xdotool mousemove --window "$main" "$sx" "$sy" mousedown 1
-  for i in $(seq 1 20); do
-    xdotool mousemove --window "$main" "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
-  done
-  xdotool mousemove --window "$main" "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove --window "$main" "$tx" "$ty" sleep 0.1
-  xdotool mouseup 1
-}
 win=$main
 
 # File > Open lists the archive; the folder list goes to the files.
