@@ -5,6 +5,7 @@
 
 #include "job_test_support.h"
 #include "operations/core/dropped_files.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -364,9 +365,16 @@ TEST(NewArchiveDialog, NamesThatAreNotUtf8AreListedAndStoredByTheirBytes)
     TNewForm& f = s.form;
     s.env.Write("raw/caf\xe9.txt", "cafe\n");
     s.env.Write("drop/na\xefve.txt", "naive\n");
-    f.SetTreeFolder(s.env.QPath("raw"));
+    // The list follows the tree once the dialog has linked them.
     auto* list = f.PTShellList1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (platform::RowPath(list->rootIndex()) != s.env.QPath("raw"))
+                f.SetTreeFolder(s.env.QPath("raw"));
+            return list->model()->rowCount(list->rootIndex()) == 1;
+        },
+        20000))
+        << list->model()->rowCount(list->rootIndex()) << " rows in " << platform::RowPath(list->rootIndex()).toStdString();
     EXPECT_EQ(list->model()->index(0, 0, list->rootIndex()).data().toString(), QString::fromUtf8("café.txt"));
     f.ToolbarButton973->trigger();  // select all
     f.ToolbarButton975->trigger();  // add to the selection
