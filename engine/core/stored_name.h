@@ -9,6 +9,9 @@ namespace engine {
 // whose header names such a system).
 enum class NameCodePage { Cp437, Latin1 };
 
+// True when the bytes are UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool ValidUtf8(std::string_view bytes);
+
 // Text of a name stored in an archive: valid UTF-8 is kept, anything else is read in the given
 // code page and given as UTF-8.
 std::string StoredNameText(std::string_view bytes, NameCodePage page = NameCodePage::Cp437);

@@ -13,6 +13,7 @@
 #include "operations/core/zipper.h"
 #include "platform/core/drive_map.h"
 #include "platform/core/ui_service.h"
+#include "platform/core/raw_path.h"
 
 #include <QAction>
 #include <QDir>
@@ -119,10 +120,10 @@ void TExplorer2::AddtoZipClick()
         // Without a selection the tree's folder goes in. A folder goes in with everything below
         // it; files alone take the Recurse setting.
         const QStringList paths = selected.isEmpty() ? QStringList{treeFolder} : selected;
-        if (selected.isEmpty() || std::any_of(paths.begin(), paths.end(), [](const QString& p) { return QFileInfo(p).isDir(); }))
+        if (selected.isEmpty() || std::any_of(paths.begin(), paths.end(), [](const QString& p) { return platform::PathIsFolder(p); }))
             job.Recurse = true;
         for (const QString& path : paths)
-            job.Paths.push_back(path.toStdString());
+            job.Paths.push_back(platform::PathStdString(path));
         job.Archive = archive;
         Zipper->SetUpJob(job);
         Zipper->Execute(kind);

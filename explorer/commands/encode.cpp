@@ -9,6 +9,7 @@
 #include "operations/core/unzipper.h"
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,9 +110,9 @@ QString TExplorer2::SelectedFolderListFile() const
 {
     const QModelIndex index = PTShellList1_->currentIndex();
     if (!index.isValid() || !PTShellList1_->selectionModel()->isSelected(index.siblingAtColumn(0))
-        || listModel_->isDir(index))
+        || platform::RowIsDir(index))
         return {};
-    return listModel_->filePath(index);
+    return platform::RowPath(index);
 }
 
 void TExplorer2::EncodeClick()

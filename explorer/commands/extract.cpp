@@ -29,6 +29,7 @@
 #include "operations/core/xb_string.h"
 #include "platform/desktop/launcher.h"
 #include "platform/core/ui_service.h"
+#include "platform/desktop/file_system_model.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ void TExplorer2::Install1Click()
 void TExplorer2::ViewitClick()
 {
     const QModelIndexList selected = PTShellList1_->selectionModel()->selectedRows();
-    const QString file = selected.isEmpty() ? QString() : listModel_->filePath(selected.first());
+    const QString file = selected.isEmpty() ? QString() : platform::RowPath(selected.first());
     const QFileInfo info(file);
     if (file.isEmpty() || unzipper_->IsArchive() || info.isDir() || info.suffix().compare("lnk", Qt::CaseInsensitive) == 0) {
         platform::Ui().Beep();

@@ -10,6 +10,8 @@
 #include "platform/core/mount_table.h"
 #include "platform/core/ui_service.h"
 #include "platform/core/work_folders.h"
+#include "platform/desktop/file_system_model.h"
+#include "platform/core/raw_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,7 +138,7 @@ QStringList TExplorer2::FolderSelection(bool orTreeFolder) const
     std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
     for (const QModelIndex& index : chosen)
-        paths << listModel_->filePath(index);
+        paths << platform::RowPath(index);
     if (paths.isEmpty() && orTreeFolder && !treeFolder_.isEmpty())
         paths << treeFolder_;
     return paths;
@@ -191,7 +193,7 @@ void TExplorer2::DelitClick()
         (DeletionRefused(path) ? refused : sent) << path;
     if (!refused.isEmpty())
         platform::Ui().MessageBox(this, "Parcelon",
-                                  refused.join("\r") + "\r" + QString::fromStdString(engine::MessageText(25128)),
+                                  platform::ShownPathText(refused.join("\r")) + "\r" + QString::fromStdString(engine::MessageText(25128)),
                                   platform::MsgIcon::Error, platform::mbOK);
     if (sent.isEmpty())
         return;
@@ -205,7 +207,7 @@ void TExplorer2::DelitClick()
     const platform::FileOperationResult result = platform::RunFileOperation(op);
     if (!result.aborted && !result.failed.isEmpty())
         platform::Ui().MessageBox(this, "Parcelon",
-                                  result.failed.join("\r") + "\r" + QString::fromStdString(engine::MessageText(25128)),
+                                  platform::ShownPathText(result.failed.join("\r")) + "\r" + QString::fromStdString(engine::MessageText(25128)),
                                   platform::MsgIcon::Error, platform::mbOK);
     // The tree's own folder gone: the tree goes to the nearest folder left.
     if (!fromList && !QFileInfo(treeFolder_).isDir()) {

@@ -5,6 +5,7 @@
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
 #include "platform/core/ui_service.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QFileSystemModel>
@@ -65,6 +66,6 @@ QStringList TExplorer2::SelectedFolderListItems() const
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
     for (const QModelIndex& index : chosen)
-        paths << listModel_->filePath(index);
+        paths << platform::RowPath(index);
     return paths;
 }

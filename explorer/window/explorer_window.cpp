@@ -441,8 +441,8 @@ bool TExplorer2::OpenCurrentItem(QTreeView* list)
         return false;
     if (list == PTShellList1_) {
         // A folder is entered, a file opened as a click opens it.
-        const QString path = listModel_->filePath(current);
-        if (listModel_->isDir(current))
+        const QString path = platform::RowPath(current);
+        if (platform::RowIsDir(current))
             SetTreeFolder(path);
         else
             OpenFolderListItem(path);

@@ -5,6 +5,7 @@
 #include "operations/forms/script_log.h"
 #include "operations/core/unzipper.h"
 #include "platform/core/work_folders.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ public:
             auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
             if (!model)
                 return;
-            const QString line = "folder " + model->filePath(list->rootIndex()) + '\t' +
+            const QString line = "folder " + platform::RowPath(list->rootIndex()) + '\t' +
                                  QString::number(model->rowCount(list->rootIndex()));
             if (line != lastFolderLine_) {
                 lastFolderLine_ = line;
@@ -206,7 +207,7 @@ private:
             .arg(at.y())
             .arg(r.width())
             .arg(r.height())
-            .arg(model->filePath(current));
+            .arg(platform::RowPath(current));
     }
 
     // The archive pane at its usual share, now or when the window is next shown.

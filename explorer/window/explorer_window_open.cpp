@@ -10,6 +10,7 @@
 #include "operations/core/zipper.h"
 #include "operations/forms/ellipsis_panel.h"
 #include "operations/forms/script_log.h"
+#include "platform/core/raw_path.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
@@ -63,7 +64,7 @@ void TExplorer2::ListCore(const QString& name, bool keepMode, bool clearFilter)
         SetVisibleByName("Filter", true);
         SetVisibleByName("Unfilter2", false);
     }
-    unzipper_->ListArchive(name.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(name), ExtListView1_);
     SetStatus();
 }
 
@@ -114,10 +115,10 @@ void TExplorer2::OpenFolderListItem(const QString& path)
     }
     if (name.isEmpty())
         return;
-    if (name.toStdString() != unzipper_->ArchiveName) {
+    if (platform::PathStdString(name) != unzipper_->ArchiveName) {
         const std::string open = unzipper_->ArchiveName;
         const bool openZipMode = unzipper_->ZipEngineMode;
-        unzipper_->SetArchive(name.toStdString());
+        unzipper_->SetArchive(platform::PathStdString(name));
         if (unzipper_->IsArchive()) {
             ListCore(name, true, !ArchiveFilterKept);
         } else if (!open.empty()) {

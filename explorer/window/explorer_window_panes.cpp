@@ -153,13 +153,13 @@ void TExplorer2::BuildPanes()
             [this](const QModelIndex& index) {
                 if (!index.isValid() || treeRowsMoving_)
                     return;
-                PTShellTree1Change(treeModel_->filePath(index));
+                PTShellTree1Change(platform::RowPath(index));
             });
     connect(PTShellList1_, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { OpenFolderListItem(listModel_->filePath(index)); });
+            [this](const QModelIndex& index) { OpenFolderListItem(platform::RowPath(index)); });
     connect(PTShellList1_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (listModel_->isDir(index))
-            SetTreeFolder(listModel_->filePath(index));
+        if (platform::RowIsDir(index))
+            SetTreeFolder(platform::RowPath(index));
     });
     connect(up, &QToolButton::clicked, this, [this] { GOupClick(); });
     connect(PTShellCombo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {

@@ -5,6 +5,7 @@
 #include "operations/forms/ellipsis_panel.h"
 #include "platform/core/file_operation.h"
 #include "platform/core/ui_service.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ void TExplorer2::WireNameEditing()
         }
         // Once the editor has closed: the rename may change the view's rows, and ask.
         delegate->OnNameEdited = [this, model](const QModelIndex& index, const QString& name) {
-            const QString path = model->filePath(index);
+            const QString path = platform::RowPath(index);
             QTimer::singleShot(0, this, [this, path, name] { RenameItem(path, name); });
         };
     };

@@ -4,6 +4,8 @@
 #include "explorer/forms/filter_dialog.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/ui_service.h"
+#include "platform/core/raw_path.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,6 +123,12 @@ void TExplorer2::ShowTreeFolderInList(const QString& folder)
 
 void TExplorer2::PTShellTree1Change(const QString& folder)
 {
+    // Qt's folder model cannot read into a folder whose name is not UTF-8: the list would show
+    // another folder's files.
+    if (platform::HoldsRawBytes(folder)) {
+        platform::Ui().Beep();
+        return;
+    }
     ShowTreeFolderInList(folder);
     // The first change after start and after a Previous or Next move is not recorded; every
     // other change records its new folder.
@@ -202,7 +210,7 @@ void TExplorer2::CountFilteredFiles()
     const QModelIndex root = listModel_->index(listModel_->rootPath());
     int files = 0;
     for (int row = 0, rows = listModel_->rowCount(root); row < rows; ++row)
-        if (!listModel_->isDir(listModel_->index(row, 0, root)))
+        if (!platform::RowIsDir(listModel_->index(row, 0, root)))
             ++files;
     FilteredCount = files;
     nbr_->setText(files > 0 ? QString::number(files) : QString());

@@ -1,6 +1,7 @@
 #include "explorer/window/temporary_pack.h"
 
 #include "operations/core/zipper.h"
+#include "platform/core/raw_path.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ QString PackIntoTemporaryArchive(const QStringList& paths, const QString& folder
     // Folders go in with everything below them.
     job.Recurse = true;
     for (const QString& s : sources)
-        job.Paths.push_back(s.toStdString());
+        job.Paths.push_back(platform::PathStdString(s));
     job.Archive = TemporaryArchiveName(job.Format, folder.toStdString());
     z->SetUpJob(job);
     z->Execute(0);  // a run like any other: the progress window and the closing message

@@ -4,6 +4,7 @@
 #include "explorer/window/explorer_window.h"
 #include "explorer/window/name_edit_delegate.h"
 #include "platform/core/settings_store.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QFileSystemModel>
@@ -27,7 +28,7 @@ protected:
     {
         TNameEditDelegate::initStyleOption(option, index);
         const auto* model = qobject_cast<const QFileSystemModel*>(index.model());
-        if (index.column() != 0 || (model && model->isDir(index)))
+        if (index.column() != 0 || (model && platform::RowIsDir(index)))
             return;
         switch (FolderListFontFor(index.data(Qt::DisplayRole).toString())) {
         case FolderListFont::Bold: option->font.setBold(true); break;
@@ -116,12 +117,12 @@ void TExplorer2::BuildViewTwins()
     connect(listModel_, &QFileSystemModel::rootPathChanged, this,
             [this](const QString& path) { folderIcons_->setRootIndex(listModel_->index(path)); });
     connect(folderIcons_, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { OpenFolderListItem(listModel_->filePath(index)); });
+            [this](const QModelIndex& index) { OpenFolderListItem(platform::RowPath(index)); });
     connect(folderIcons_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        if (listModel_->isDir(index))
-            SetTreeFolder(listModel_->filePath(index));
+        if (platform::RowIsDir(index))
+            SetTreeFolder(platform::RowPath(index));
         else
-            OpenFolderListItem(listModel_->filePath(index));
+            OpenFolderListItem(platform::RowPath(index));
     });
 
     // The contents list sits in its pane's window; both faces go into one holder there.

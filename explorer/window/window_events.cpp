@@ -21,6 +21,8 @@
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
+#include "platform/desktop/file_system_model.h"
+#include "platform/core/raw_path.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -362,7 +364,7 @@ void TExplorer2::PTShellTree1DragDrop(const QString& source, const QPoint& at)
     if (source != kContents || !RowsToExtract())
         return;
     try {
-        QString target = treeModel_->filePath(PTShellTree1_->indexAt(at));
+        QString target = platform::RowPath(PTShellTree1_->indexAt(at));
         if (target.isEmpty())
             target = TreeFolder();
         script_log::Line("drop PTShellTree1 " + target);
@@ -418,7 +420,7 @@ bool TExplorer2::AddToOpenArchive(const QStringList& paths, bool recurse)
     if (recurse)
         job.Recurse = true;
     for (const QString& p : paths)
-        job.Paths.push_back(p.toStdString());
+        job.Paths.push_back(platform::PathStdString(p));
     job.Archive = u.ArchiveName;
     z.SetUpJob(job);
     z.Execute(2);
@@ -438,7 +440,7 @@ void TExplorer2::ExtListView1DragDrop(const QString& source)
             paths << TreeFolder();
         else if (paths.isEmpty() && source == kFolderList)
             for (const QModelIndex& i : PTShellList1_->selectionModel()->selectedRows())
-                paths << listModel_->filePath(i);
+                paths << platform::RowPath(i);
         if (!AddToOpenArchive(paths, true))
             return;
         ListCore(QString::fromStdString(Zipper->ArchiveName), false, false);

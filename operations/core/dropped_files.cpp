@@ -1,4 +1,5 @@
 #include "operations/core/dropped_files.h"
+#include "platform/core/raw_path.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -10,7 +11,7 @@ QStringList DroppedLocalFiles(const QMimeData* data)
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << QDir::cleanPath(url.toLocalFile());
+        if (const QString path = platform::PathOfUrl(url); !path.isEmpty())
+            files << QDir::cleanPath(path);
     return files;
 }

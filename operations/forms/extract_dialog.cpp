@@ -226,7 +226,7 @@ void TForm6::FormShow()
                 [this](const QModelIndex& index) {
                     if (!index.isValid())
                         return;
-                    const QString folder = treeModel_->filePath(index);
+                    const QString folder = platform::RowPath(index);
                     PTShellCombo1->setEditText(folder);
                     PTShellTree1Change(folder);
                 });
@@ -337,7 +337,7 @@ QString TForm6::TreeFolder() const
 {
     if (!PTShellTree1->model())
         return PTShellCombo1->currentText();
-    return treeModel_->filePath(PTShellTree1->currentIndex());
+    return platform::RowPath(PTShellTree1->currentIndex());
 }
 
 void TForm6::SetTreeFolder(const QString& folder)

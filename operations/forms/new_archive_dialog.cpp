@@ -195,7 +195,7 @@ void TNewForm::PresetAdd(const QString& archive)
 QString TNewForm::TreeFolder() const
 {
     const QModelIndex index = PTShellTree1->currentIndex();
-    return index.isValid() ? treeModel_->filePath(index) : QString();
+    return index.isValid() ? platform::RowPath(index) : QString();
 }
 
 void TNewForm::SetTreeFolder(const QString& folder)
@@ -209,7 +209,7 @@ void TNewForm::SetTreeFolder(const QString& folder)
     // Set again even when the tree was already there: the list follows a link made meanwhile.
     PTShellCombo1->setEditText(folder);
     if (linked_)
-        PTShellList1->setRootIndex(listModel_->setRootPath(treeModel_->filePath(index)));
+        PTShellList1->setRootIndex(listModel_->setRootPath(platform::RowPath(index)));
 }
 
 void TNewForm::LinkTreeToList(bool on)

@@ -16,6 +16,7 @@
 #include "platform/core/ui_service.h"
 #include "platform/core/work_folders.h"
 #include "platform/desktop/help_file.h"
+#include "platform/core/raw_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,7 +66,7 @@ QStringList TNewForm::SelectedListItems() const
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList paths;
     for (const QModelIndex& index : rows)
-        paths << listModel_->filePath(index);
+        paths << platform::RowPath(index);
     return paths;
 }
 
@@ -223,7 +224,7 @@ void TNewForm::ViewitClick()
     const QModelIndex index = PTShellList1->currentIndex();
     const QStringList selected = SelectedListItems();
     const QString path = index.isValid() && PTShellList1->selectionModel()->isRowSelected(index.row(), index.parent())
-                             ? listModel_->filePath(index)
+                             ? platform::RowPath(index)
                              : selected.value(0);
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir() || info.isSymLink() || path.endsWith(".lnk", Qt::CaseInsensitive)) {
@@ -338,7 +339,7 @@ TJobDescription TNewForm::DescribeJob(JobFormat format, const std::string& archi
         const QTreeWidgetItem* row = Selection->topLevelItem(i);
         if (row->text(0).isEmpty())
             continue;
-        job.Paths.push_back(row->text(0).toStdString());
+        job.Paths.push_back(platform::PathStdString(row->text(0)));
         job.Comments.push_back(row->text(1).toStdString());
     }
     job.Password = pwd->text().toStdString();

@@ -12,6 +12,7 @@
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
 #include "platform/core/drive_map.h"
+#include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 #include "platform/desktop/launcher.h"
 #include "platform/core/ui_service.h"
@@ -45,6 +46,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -57,6 +59,21 @@
 #include <QVBoxLayout>
 
 using namespace newform;
+
+namespace {
+
+// The files' paths are kept as typed or picked (a name that is not UTF-8 holds its bytes) and
+// shown readable.
+class ShownPathDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return platform::ShownPathText(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+}  // namespace
 
 TNewForm::TNewForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -179,7 +196,7 @@ void TNewForm::BuildLeft()
             [this](const QModelIndex& index) {
                 if (!index.isValid())
                     return;
-                const QString folder = treeModel_->filePath(index);
+                const QString folder = platform::RowPath(index);
                 PTShellCombo1->setEditText(folder);
                 if (linked_)
                     PTShellList1->setRootIndex(listModel_->setRootPath(folder));
@@ -243,6 +260,7 @@ void TNewForm::BuildWhat()
     Selection->setObjectName("Selection");
     Selection->setColumnCount(2);
     Selection->setHeaderLabels({"Files", "Comments"});
+    Selection->setItemDelegateForColumn(0, new ShownPathDelegate(Selection));
     Selection->setColumnWidth(0, 250);
     Selection->setColumnWidth(1, 320);
     Selection->setRootIsDecorated(false);

@@ -21,6 +21,7 @@
 
 #include "engine/core/replace_file.h"
 #include "platform/core/file_scan.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/ui_service.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ namespace platform {
 
 namespace {
 
-fs::path P(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
+fs::path P(const QString& s) { return fs::path(PathStdString(s)); }
 
 bool Exists(const QString& path) {
   std::error_code ec;
@@ -99,7 +100,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
     fs::remove(tmp, ec);
     return false;
   }
-  QByteArray tmpl = QFile::encodeName(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
+  QByteArray tmpl = PathBytes(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
   ::close(fd);
@@ -117,7 +118,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
 
 // Renames without ever replacing what is at dst, also when it appears after the caller looked.
 bool RenameNoReplace(const QString& src, const QString& dst) {
-  const QByteArray s = QFile::encodeName(src), d = QFile::encodeName(dst);
+  const QByteArray s = PathBytes(src), d = PathBytes(dst);
   if (::renameat2(AT_FDCWD, s.constData(), AT_FDCWD, d.constData(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: the caller's look must do.
@@ -145,13 +146,13 @@ QString HomeTrash() {
 // EEXIST tries the next name).
 template <class Put>
 bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
-  const QString name = QFileInfo(QFile::decodeName(source)).fileName();
-  const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::decodeName(source), "/") +
+  const QString name = QFileInfo(PathFromBytes(source)).fileName();
+  const QByteArray info = "[Trash Info]\nPath=" + source.toPercentEncoding("/") +
                           "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
   for (int n = 0; n < 100000; ++n) {
     const QString taken = n == 0 ? name : name + QString("-%1").arg(n, 4, 10, QChar('0'));
-    const QByteArray infoPath = QFile::encodeName(trash + "/info/" + taken + ".trashinfo");
-    const QByteArray target = QFile::encodeName(trash + "/files/" + taken);
+    const QByteArray infoPath = PathBytes(trash + "/info/" + taken + ".trashinfo");
+    const QByteArray target = PathBytes(trash + "/files/" + taken);
     const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -174,10 +175,12 @@ bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
 // move looks up the mount table for every file, which made a delete of many entries' copies cost
 // more than the delete. Anything else (folders, links, other file systems) goes through Qt.
 // Nullopt: not handled here.
+// A name that is not UTF-8 (a folder or link too) goes there the same way: Qt cannot name it.
 std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice) {
   struct stat st;
-  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-  if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != trashDevice) return std::nullopt;
+  const QByteArray source = PathBytes(QFileInfo(path).absoluteFilePath());
+  if (::lstat(source.constData(), &st) != 0 || st.st_dev != trashDevice) return std::nullopt;
+  if (!S_ISREG(st.st_mode) && !HoldsRawBytes(path)) return std::nullopt;
   return PutIntoHomeTrash(source, trash, [](const QByteArray& from, const QByteArray& to) {
     return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
   });
@@ -187,7 +190,7 @@ std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& tras
 // write) is copied into the home trash, with its mode and times, and then removed.
 bool CopyFileToHomeTrash(const QString& path, const QString& trash) {
   struct stat st;
-  const QByteArray source = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  const QByteArray source = PathBytes(QFileInfo(path).absoluteFilePath());
   if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return PutIntoHomeTrash(source, trash, [&st](const QByteArray& from, const QByteArray& to) {
     const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -249,7 +252,7 @@ class Runner {
   void Delete(const QStringList& sources) {
     const bool trash = op_.flags & FOF_ALLOWUNDO;
     if (!(op_.flags & FOF_NOCONFIRMATION) && !sources.isEmpty()) {
-      const QString what = sources.size() == 1 ? "'" + QFileInfo(sources[0]).fileName() + "'"
+      const QString what = sources.size() == 1 ? "'" + ShownPathText(QFileInfo(sources[0]).fileName()) + "'"
                                                : QString("these %1 items").arg(sources.size());
       const QString text = trash ? "Are you sure you want to send " + what + " to the Trash?"
                                  : "Are you sure you want to delete " + what + "?";

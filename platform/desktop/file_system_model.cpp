@@ -1,5 +1,7 @@
 #include "platform/desktop/file_system_model.h"
 
+#include "platform/desktop/raw_name_model.h"
+
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -39,7 +41,7 @@ public:
 QFileSystemModel* NewFolderTreeModel(QObject* parent)
 {
     static FolderTypes types;
-    auto* model = new QFileSystemModel(parent);
+    auto* model = new RawNameModel(parent);
     model->setIconProvider(&types);
     model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     return model;
@@ -50,7 +52,7 @@ QFileSystemModel* NewFileSystemModel(QObject* parent)
     // One provider for every model, alive until the program ends: the models' reader threads
     // may still ask it while a model is being destroyed.
     static FileTypes types;
-    auto* model = new QFileSystemModel(parent);
+    auto* model = new RawNameModel(parent);
     model->setIconProvider(&types);
     return model;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 class QFileSystemModel;
+class QModelIndex;
 class QObject;
+class QString;
 
 namespace platform {
 
@@ -12,5 +14,10 @@ QFileSystemModel* NewFileSystemModel(QObject* parent);
 
 // A model of folders only (the folder trees), which never asks the MIME database about files.
 QFileSystemModel* NewFolderTreeModel(QObject* parent);
+
+// A row's path and kind in these models. Their rows of names that are not UTF-8 are unknown to
+// Qt's filePath and isDir; their paths hold the real bytes (platform/core/raw_path.h).
+QString RowPath(const QModelIndex& index);
+bool RowIsDir(const QModelIndex& index);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include "operations/forms/new_archive_dialog.h"
 
 #include "job_test_support.h"
+#include "operations/core/dropped_files.h"
+#include "platform/desktop/file_system_model.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -378,6 +381,45 @@ TEST(NewArchiveDialog, TheTreeKeepsItsFolderInViewWhileItLoads)
     EXPECT_EQ(form.TreeFolder(), start);
     const QRect shown = form.PTShellTree1->visualRect(form.PTShellTree1->currentIndex());
     EXPECT_TRUE(form.PTShellTree1->viewport()->rect().contains(shown)) << shown.y();
+}
+
+// A file whose name is not UTF-8 shows in the file list and in the selection read as Latin-1, and
+// the archive stores it under its bytes; one dropped by another program keeps them too.
+TEST(NewArchiveDialog, NamesThatAreNotUtf8AreListedAndStoredByTheirBytes)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    s.env.Write("raw/caf\xe9.txt", "cafe\n");
+    s.env.Write("drop/na\xefve.txt", "naive\n");
+    // The list follows the tree once the dialog has linked them.
+    auto* list = f.PTShellList1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (platform::RowPath(list->rootIndex()) != s.env.QPath("raw"))
+                f.SetTreeFolder(s.env.QPath("raw"));
+            return list->model()->rowCount(list->rootIndex()) == 1;
+        },
+        20000))
+        << list->model()->rowCount(list->rootIndex()) << " rows in " << platform::RowPath(list->rootIndex()).toStdString();
+    EXPECT_EQ(list->model()->index(0, 0, list->rootIndex()).data().toString(), QString::fromUtf8("café.txt"));
+    f.ToolbarButton973->trigger();  // select all
+    f.ToolbarButton975->trigger();  // add to the selection
+    ASSERT_EQ(f.Selection->topLevelItemCount(), 1);
+    const QModelIndex row = f.Selection->model()->index(0, 0);
+    EXPECT_EQ(static_cast<QStyledItemDelegate*>(f.Selection->itemDelegateForIndex(row))
+                  ->displayText(row.data(), QLocale()),
+              s.env.QPath("raw/") + QString::fromUtf8("café.txt"));
+    QMimeData dropped;
+    dropped.setData("text/uri-list", "file://" + QByteArray::fromStdString(s.env.Path("drop/")).toPercentEncoding("/") + "na%EFve.txt\r\n");
+    f.LMDForm1FMDragDrop(DroppedLocalFiles(&dropped));
+    ASSERT_EQ(f.Selection->topLevelItemCount(), 2);
+    f.Createit->click();
+    const std::string archive = s.env.Path("out/Newone.ZIP");
+    ASSERT_TRUE(fs::exists(archive)) << "nothing written";
+    const std::string names = ZipNames(archive);
+    EXPECT_NE(names.find("caf\xe9.txt\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("na\xefve.txt\n"), std::string::npos) << names;
+    EXPECT_EQ(ZipTest(archive), 0);
 }
 
 TEST(NewArchiveDialog, AddModeAddsToTheOpenArchive)

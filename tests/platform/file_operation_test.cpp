@@ -6,7 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/raw_path.h"
 #include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 
@@ -166,3 +174,36 @@ TEST(FileOperation, DeleteAsksUnlessToldNotToAndWildcardsCanTakeFilesOnly) {
 }
 
 }  // namespace
+
+// A file and a folder whose names are not UTF-8 (as old archives leave them) go to the trash
+// under their own bytes, the information file naming them percent-encoded.
+TEST(FileOperation, NamesThatAreNotUtf8GoToTheTrashByTheirBytes) {
+  TempEnv env;
+  const QByteArray home = QFile::encodeName(env.Path("home/l1/"));
+  const QByteArray trash = QFile::encodeName(env.Path("home/.local/share/Trash/"));
+  QDir().mkpath(env.Path("home/l1"));
+  ASSERT_TRUE(QFile(env.Path("home/l1")).exists());
+  ASSERT_EQ(::mkdir(home + "na\xefve", 0755), 0);
+  for (const QByteArray& file : {home + "caf\xe9.txt", home + "na\xefve/in.txt"}) {
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << file.toStdString();
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+  }
+  const QStringList from = {PathFromBytes(home + "caf\xe9.txt"), PathFromBytes(home + "na\xefve")};
+  const auto r = RunFileOperation(Op(FileOpCode::Delete, from, {}, kQuiet | FOF_ALLOWUNDO));
+  EXPECT_TRUE(r.ok) << r.failed.join(' ').toStdString();
+  struct stat st;
+  EXPECT_NE(::lstat(home + "caf\xe9.txt", &st), 0);
+  EXPECT_NE(::lstat(home + "na\xefve", &st), 0);
+  EXPECT_EQ(::lstat(trash + "files/caf\xe9.txt", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(::lstat(trash + "files/na\xefve/in.txt", &st), 0);
+  auto bytesOf = [](const QByteArray& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+  };
+  const QByteArray info = bytesOf(trash + "info/caf\xe9.txt.trashinfo");
+  EXPECT_TRUE(info.contains("Path=" + home.toPercentEncoding("/") + "caf%E9.txt\n")) << info.toStdString();
+  EXPECT_EQ(bytesOf(trash + "files/caf\xe9.txt"), "x");
+}

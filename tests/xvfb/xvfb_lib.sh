@@ -188,18 +188,18 @@ drag_to() {  # source-window-id target-window-id x y
   xdotool mouseup 1
 }
 
-# Drags inside the window $win from one control to another, at offsets from their top left
-# corners: press, a path of small steps, release.
+# Drags inside the window ($main, else $win) from a point of one control to a point of another:
+# press, a path of small steps, release.
 drag() {  # from-control dx dy to-control dx dy
-  local sx sy tx ty i
+  local sx sy tx ty i w=${main:-$win}
   read -r sx sy < <(grep "^geometry $1 " "$log" | tail -1 | awk -v dx="$2" -v dy="$3" '{ print $3 + dx, $4 + dy }')
   read -r tx ty < <(grep "^geometry $4 " "$log" | tail -1 | awk -v dx="$5" -v dy="$6" '{ print $3 + dx, $4 + dy }')
   [ -n "${sx:-}" ] && [ -n "${tx:-}" ] || { say "no position known for $1 or $4"; return 1; }
-  xdotool mousemove --window "$win" "$sx" "$sy" mousedown 1
+  xdotool mousemove --window "$w" "$sx" "$sy" mousedown 1
   for i in $(seq 1 20); do
-    xdotool mousemove --window "$win" "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
+    xdotool mousemove --window "$w" "$((sx + (tx - sx) * i / 20))" "$((sy + (ty - sy) * i / 20))" sleep 0.03
   done
-  xdotool mousemove --window "$win" "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove --window "$win" "$tx" "$ty" sleep 0.1
+  xdotool mousemove --window "$w" "$((tx + 2))" "$((ty + 2))" sleep 0.1 mousemove --window "$w" "$tx" "$ty" sleep 0.1
   xdotool mouseup 1
 }
 

@@ -14,6 +14,8 @@
 #include "operations/forms/status_form.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
+#include "platform/core/raw_path.h"
+#include "platform/desktop/file_system_model.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/desktop/scripted_ui_service.h"
 #include "platform/core/settings_key.h"
@@ -323,6 +325,76 @@ TEST_F(WriteCommandsTest, QuickAddRefusesADriveRootWithNothingSelected)
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].kind, Kind::Beep);
     EXPECT_FALSE(fs::exists("/Temporary Zip File.ZIP"));
+}
+
+// A folder whose names are not UTF-8 (what old archives leave on disk) shows them in the folder
+// list and the tree, read as Latin-1; Quick add stores the file under its bytes, and Delete puts
+// the real file into the trash.
+TEST_F(WriteCommandsTest, NamesThatAreNotUtf8AreListedAddedAndTrashedByTheirBytes)
+{
+    Write("l1/caf\xe9.txt", "cafe\n");
+    Write("l1/na\xefve/in.txt", "inside\n");
+    SetDefaultFormat("Zip");
+    Open();
+    window->SetTreeFolder(QPath("l1"));
+    auto* list = window->findChild<QTreeView*>("PTShellList1");
+    auto shown = [](const QAbstractItemModel* model, const QModelIndex& parent) {
+        std::map<QString, std::string> rows;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            rows[index.data().toString()] = platform::PathStdString(platform::RowPath(index));
+        }
+        return rows;
+    };
+    const QString cafe = QString::fromUtf8("café.txt"), naive = QString::fromUtf8("naïve");
+    const std::map<QString, std::string> expected = {{cafe, Path("l1/caf\xe9.txt")}, {naive, Path("l1/na\xefve")}};
+    QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 2; }, 20000);
+    EXPECT_EQ(shown(list->model(), list->rootIndex()), expected);
+    // The tree shows the folder.
+    auto* tree = window->findChild<QTreeView*>("PTShellTree1");
+    auto* treeModel = qobject_cast<QFileSystemModel*>(tree->model());
+    const QModelIndex l1 = treeModel->index(QPath("l1"));
+    ASSERT_TRUE(l1.isValid());
+    treeModel->fetchMore(l1);
+    QTest::qWaitFor([&] { return shown(treeModel, l1).count(naive) == 1; }, 20000);
+    EXPECT_EQ(shown(treeModel, l1), (std::map<QString, std::string>{{naive, Path("l1/na\xefve")}}));
+
+    // Quick add of the file: a new ZIP holding it under its bytes.
+    auto select = [&](const QString& name) {
+        list->selectionModel()->clearSelection();
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            if (index.data().toString() == name)
+                list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1) << name.toStdString();
+    };
+    select(cafe);
+    window->AddtoZipClick();
+    ASSERT_TRUE(fs::exists(Path("l1/Temporary Zip File.ZIP"))) << FolderFiles("l1");
+    // Stored with its folders, as Quick add stores every file.
+    EXPECT_EQ(Run("unzip -Z1 'l1/Temporary Zip File.ZIP'"), Path("l1/caf\xe9.txt").substr(1) + "\n");
+    EXPECT_EQ(Run("unzip -p 'l1/Temporary Zip File.ZIP'"), "cafe\n");
+
+    // Delete: the file and the folder go to the trash, by their bytes.
+    window->SetTreeFolder(QPath("l1"));
+    QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 3; }, 20000);
+    const std::string trash = Path("home/.local/share/Trash/files/");
+    for (const QString& name : {cafe, naive}) {
+        SCOPED_TRACE(name.toStdString());
+        select(name);
+        ui.calls.clear();
+        ui.AnswerMessage(platform::mrYes);
+        window->DelitClick();
+        ASSERT_EQ(ui.CallsOf(Kind::Message).size(), 1u);
+        EXPECT_EQ(ui.calls[0].text, "Are you sure you want to send '" + name + "' to the Trash?");
+        const std::string onDisk = name == cafe ? "caf\xe9.txt" : "na\xefve";
+        EXPECT_FALSE(fs::exists(Path("l1/" + onDisk)));
+        EXPECT_TRUE(fs::exists(trash + onDisk));
+        QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).count(name) == 0; }, 20000);
+        EXPECT_EQ(shown(list->model(), list->rootIndex()).count(name), 0u);
+    }
+    EXPECT_EQ(test_support::ReadText(trash + "na\xefve/in.txt"), "inside\n");
 }
 
 // Drive roots are the drive map's mount roots, whatever the length of their path.
