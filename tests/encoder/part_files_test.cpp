@@ -161,7 +161,7 @@ TEST(PartFiles, PartCounterGoesPast65535) {
     MyFileStream out(&list, &counter, false, fmtBASE64, nullptr, 0);
     ASSERT_EQ(out.Open(list.front(), false, true, 0), 0);
     for (int part = 0; part < 4; ++part) {
-      if (part > 0) ASSERT_EQ(out.NextFile(), 0);
+      if (part > 0) { ASSERT_EQ(out.NextFile(), 0); }
       out.Write(std::to_string(counter));
     }
     EXPECT_EQ(out.Finish(), 0);

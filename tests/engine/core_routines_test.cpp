@@ -81,7 +81,7 @@ TEST(MatchFileSpec, StepsGrowWithNameTimesMaskLength) {
     std::string mask;
     for (int i = 0; i < c.stars; ++i) mask += std::string("*") + c.star;
     mask += c.tail;
-    for (const std::string name : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
+    for (const std::string& name : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
       const uint64_t bound = 4 * (name.size() + 4) * (mask.size() + 4);
       for (bool swapped : {false, true}) {
         const uint64_t before = MatchFileSpecSteps();

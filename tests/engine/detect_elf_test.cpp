@@ -72,7 +72,12 @@ Bytes Join(Bytes program, const std::string& archive) {
   return program;
 }
 
-std::string Lzh() { return testbuild::BuildLha({{"a.txt", "hello\n"}}); }
+std::string Lzh() {
+  testbuild::LhaEntry entry;
+  entry.name = "a.txt";
+  entry.data = "hello\n";
+  return testbuild::BuildLha({entry});
+}
 
 class DetectElf : public ::testing::Test {
  protected:

@@ -146,7 +146,7 @@ TEST(Match, WildcardStepsGrowWithTextTimesPatternLength) {
     std::string pattern;
     for (int i = 0; i < c.stars; ++i) pattern += std::string("*") + c.piece;
     pattern += c.tail;
-    for (const std::string text : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
+    for (const std::string& text : {std::string(c.length, 'a'), std::string(c.length - 1, 'a') + "b"}) {
       const uint64_t before = engine::WildcardSteps();
       engine::WildcardMatch(text, pattern, false);
       const uint64_t steps = engine::WildcardSteps() - before;

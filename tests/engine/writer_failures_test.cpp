@@ -107,7 +107,7 @@ TEST(WriterFailures, LhaVerifyComparesDecodedLength) {
     EXPECT_NE(Shell(tmp.path(), "lhasa t a.lzh"), 0) << "lhasa takes the entry";
     const Probe verify = Arcprobe(tmp.path(), "lha-verify a.lzh");
     EXPECT_EQ(verify.status, 1) << verify.output;
-    if (std::string(method) == "-m0") EXPECT_NE(verify.output.find("Bad CRC"), std::string::npos) << verify.output;
+    if (std::string(method) == "-m0") { EXPECT_NE(verify.output.find("Bad CRC"), std::string::npos) << verify.output; }
   }
 }
 

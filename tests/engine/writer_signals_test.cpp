@@ -126,7 +126,7 @@ TEST(WriterSignals, SignalLeavesTheOldArchiveAndNothingElse) {
     const bool job = row.add[0] == jobprobe;
     std::string cmd = job && !row.make.empty() ? jobShellEnv + " " : "";
     for (const std::string& a : row.make) cmd += Quote(a) + " ";
-    if (!cmd.empty()) ASSERT_EQ(Shell(work, cmd), 0);
+    if (!cmd.empty()) { ASSERT_EQ(Shell(work, cmd), 0); }
     const Bytes before = ReadBytes(work / row.archive);
     const std::set<std::string> files = Names(work);
     std::vector<std::string> add = row.add;

@@ -242,8 +242,9 @@ TEST_F(ConsoleTest, FolderCommandsMoveThePromptAndTheProcessFolderTogether)
         EXPECT_EQ(console->Edit1->text(), s.folder + ">") << typed;
         EXPECT_EQ(QDir::currentPath(), s.folder) << typed;
         EXPECT_EQ(console->Line->text(), s.lineAfter) << typed;
-        if (s.lineAfter != s.line)
+        if (s.lineAfter != s.line) {
             EXPECT_EQ(console->Line->cursorPosition(), 0) << typed;
+        }
     }
     // CD alone opens the folder picker on the current folder; its choice becomes current.
     ui.AnswerFile(data);

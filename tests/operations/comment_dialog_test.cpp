@@ -234,10 +234,11 @@ struct CommentRun {
         EXPECT_EQ(RunTool("cd " + test_support::Quote(env.Path("src")) + " && zip -q " +
                           test_support::Quote(archive) + " a.txt"),
                   0);
-        if (!comment.empty())
+        if (!comment.empty()) {
             EXPECT_EQ(RunTool("printf '%s' " + test_support::Quote(comment) + " | zip -qz " +
                               test_support::Quote(archive)),
                       0);
+        }
     }
     // The comment's bytes as the end record holds them.
     std::string Raw() const

@@ -38,8 +38,6 @@ protected:
     QString saved_;
 };
 
-}  // namespace
-
 // Each typed line moves the prompt and the process folder together, or shows the error and
 // stays where it was.
 TEST_F(ConsoleInterpreterTest, FolderCommandsMoveThePromptOrShowTheError)
@@ -142,3 +140,5 @@ TEST_F(ConsoleInterpreterTest, ZipAndUnzipAreRefusedWhileAnotherActivityRuns)
         EXPECT_FALSE(operations::ActivityGate::Busy());
     }
 }
+
+}  // namespace

@@ -234,9 +234,9 @@ TEST(ArchiveContentsModel, SevenColumnsSortedByValue)
     const QDateTime jan(QDate(2024, 1, 5), QTime(9, 30));
     const QDateTime dec(QDate(1999, 12, 31), QTime(23, 59));
     const QDateTime mar(QDate(2024, 3, 1), QTime(0, 0));
-    model.SetRows({{"b.txt", 9, jan, 50, 5, "x\\", ""},
-                   {"a.txt", 10, dec, 5, 4'000'000'000LL, "", "note"},
-                   {"C.txt", 100, mar, 100, 0, "y\\", ""}});
+    model.SetRows({{"b.txt", 9, jan, 50, 5, "x\\", "", "", false},
+                   {"a.txt", 10, dec, 5, 4'000'000'000LL, "", "note", "", false},
+                   {"C.txt", 100, mar, 100, 0, "y\\", "", "", false}});
     EXPECT_EQ(model.index(1, 2).data().toString(), "12-31-99 23:59");
     EXPECT_EQ(model.index(1, 3).data().toString(), "5%");
     EXPECT_EQ(model.index(1, 4).data().toString(), "4000000000");

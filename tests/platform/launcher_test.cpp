@@ -228,7 +228,7 @@ TEST(Launcher, OpensOnlyWebAddressesAsUrls) {
     EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
     EXPECT_EQ(Launch().OpenUrl(c.url), c.web) << c.url;
     // The real launcher refuses the same addresses before it starts anything.
-    if (!c.web) EXPECT_FALSE(ProcessLauncher().OpenUrl(c.url)) << c.url;
+    if (!c.web) { EXPECT_FALSE(ProcessLauncher().OpenUrl(c.url)) << c.url; }
   }
   ASSERT_EQ(rec.calls.size(), std::size(cases));
   EXPECT_EQ(rec.calls[0].kind, RecordingLauncher::Kind::OpenUrl);

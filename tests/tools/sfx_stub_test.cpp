@@ -254,8 +254,9 @@ TEST_F(SfxStub, HostileArchivesWriteNothingOutsideTheFolder) {
     const std::set<std::string> before = Tree(tmp_.path());
     const Result run = Sh(out, Quote(program.string()) + " -o");
     for (const std::string& name : Tree(tmp_.path())) {
-      if (!before.count(name))
+      if (!before.count(name)) {
         EXPECT_EQ(name.rfind(std::string("run/") + stub + "/", 0), 0u) << name << " written outside\n" << run.output;
+      }
     }
     for (const std::string& name : Tree(out))
       EXPECT_FALSE(fs::is_symlink(out / name)) << name;

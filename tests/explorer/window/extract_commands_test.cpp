@@ -568,7 +568,7 @@ TEST_F(ExtractCommandsTest, ViewitOpensOnlyAPlainFileOfTheFolderList)
         int posted = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
-            posted += e->type() == QEvent::Type(QEvent::User + TExplorer2::WM_REFRESHFILES);
+            posted += e->type() == QEvent::Type(int(QEvent::User) + TExplorer2::WM_REFRESHFILES);
             return false;
         }
     } refreshes;

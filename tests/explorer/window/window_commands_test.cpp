@@ -94,7 +94,7 @@ TEST_F(WindowCommands, NoCommandOfTheWindowAnswersThatItIsNotAvailable)
 
 TEST_F(WindowCommands, ShellContextMenuRegistersTheVerbsAndSwitchingOffKeepsTheFileTypes)
 {
-    TExplorer2& w = Open();
+    Open();
     QAction* item = Action("shell");
     ASSERT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());  // no Shell "Menu" yet
@@ -306,8 +306,9 @@ TEST_F(WindowCommands, RenamingInTheFolderListStaysInTheFolderAndNeverReplaces)
         }
         if (!c.renamed) {
             EXPECT_TRUE(fs::exists(from));
-            if (!content.empty())
+            if (!content.empty()) {
                 EXPECT_EQ(ReadStd(from), content);
+            }
         }
     }
     EXPECT_EQ(ReadStd(root / "work" / "b c.txt"), "alpha\n");

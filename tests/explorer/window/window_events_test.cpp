@@ -60,9 +60,9 @@ public:
     int archiveGone = 0, refreshTree = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Type(QEvent::User + TExplorer2::WM_ARCHIVEGONE))
+        if (e->type() == QEvent::Type(int(QEvent::User) + TExplorer2::WM_ARCHIVEGONE))
             ++archiveGone;
-        if (e->type() == QEvent::Type(QEvent::User + TExplorer2::WM_REFRESHTREE))
+        if (e->type() == QEvent::Type(int(QEvent::User) + TExplorer2::WM_REFRESHTREE))
             ++refreshTree;
         return false;
     }
@@ -482,13 +482,15 @@ TEST_F(WindowEvents, EveryViewStyleTakesTheSameDragsDropsAndKeys)
         contents->selectAll();
         QDrag* rows = DragItem(contents, contents->model()->index(0, 0));
         EXPECT_TRUE(rows) << "no drag from the contents list";
-        if (rows)
+        if (rows) {
             EXPECT_EQ(rows->mimeData()->data(TArchiveContentsModel::kDragSourceType), "TExtListView");
+        }
         // An item of the folder list dragged out carries its file.
         QDrag* item = DragItem(folders, model->index(Work("into/seed.txt")));
         EXPECT_TRUE(item) << "no drag from the folder list";
-        if (item)
+        if (item) {
             EXPECT_EQ(item->mimeData()->urls().value(0).toLocalFile(), Work("into/seed.txt"));
+        }
 
         // Rows dropped on the folder list are extracted into its folder.
         contents->selectAll();

@@ -348,7 +348,7 @@ TEST_F(WriteCommandsTest, NamesThatAreNotUtf8AreListedAddedAndTrashedByTheirByte
     };
     const QString cafe = QString::fromUtf8("café.txt"), naive = QString::fromUtf8("naïve");
     const std::map<QString, std::string> expected = {{cafe, Path("l1/caf\xe9.txt")}, {naive, Path("l1/na\xefve")}};
-    QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 2; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 2; }, 20000));
     EXPECT_EQ(shown(list->model(), list->rootIndex()), expected);
     // The tree shows the folder.
     auto* tree = window->findChild<QTreeView*>("PTShellTree1");
@@ -356,7 +356,7 @@ TEST_F(WriteCommandsTest, NamesThatAreNotUtf8AreListedAddedAndTrashedByTheirByte
     const QModelIndex l1 = treeModel->index(QPath("l1"));
     ASSERT_TRUE(l1.isValid());
     treeModel->fetchMore(l1);
-    QTest::qWaitFor([&] { return shown(treeModel, l1).count(naive) == 1; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(treeModel, l1).count(naive) == 1; }, 20000));
     EXPECT_EQ(shown(treeModel, l1), (std::map<QString, std::string>{{naive, Path("l1/na\xefve")}}));
 
     // Quick add of the file: a new ZIP holding it under its bytes.
@@ -378,7 +378,7 @@ TEST_F(WriteCommandsTest, NamesThatAreNotUtf8AreListedAddedAndTrashedByTheirByte
 
     // Delete: the file and the folder go to the trash, by their bytes.
     window->SetTreeFolder(QPath("l1"));
-    QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 3; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).size() == 3; }, 20000));
     const std::string trash = Path("home/.local/share/Trash/files/");
     for (const QString& name : {cafe, naive}) {
         SCOPED_TRACE(name.toStdString());
@@ -391,7 +391,7 @@ TEST_F(WriteCommandsTest, NamesThatAreNotUtf8AreListedAddedAndTrashedByTheirByte
         const std::string onDisk = name == cafe ? "caf\xe9.txt" : "na\xefve";
         EXPECT_FALSE(fs::exists(Path("l1/" + onDisk)));
         EXPECT_TRUE(fs::exists(trash + onDisk));
-        QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).count(name) == 0; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(list->model(), list->rootIndex()).count(name) == 0; }, 20000));
         EXPECT_EQ(shown(list->model(), list->rootIndex()).count(name), 0u);
     }
     EXPECT_EQ(test_support::ReadText(trash + "na\xefve/in.txt"), "inside\n");

@@ -304,8 +304,9 @@ TEST_F(Definitions, ADefinitionRebuildsTheArchiveOfItsOwnSpelling)
         }
         // Every other archive in the folder stays as it was.
         for (const auto& [name, bytes] : before)
-            if (!c.rebuilt || name != c.named)
+            if (!c.rebuilt || name != c.named) {
                 EXPECT_TRUE(Read(P("D/" + name)) == bytes) << name;
+            }
     }
 }
 
