@@ -145,9 +145,13 @@ TEST(LhaWriter, UpdateReplacesByNameAndPutsNewEntriesFirst) {
 TEST(LhaWriter, SourcesAreTakenByTheirExactNames) {
   TempDir dir;
   const std::string archive = dir / "names.lzh";
+  // Pinned times: a header whose size and checksum happen to read 1F 9D is taken by lsar for a
+  // compress (.Z) file, so a time of the clock's would fail one run in a few hundred.
   for (const char* f : {"d1/x.txt", "d2/x.txt", "old/abc.txt", "old/Readme.txt", "new/a*.txt", "new/abc.txt",
-                        "new/Readme"})
+                        "new/Readme"}) {
     WriteFile(dir / f, f);
+    fs::last_write_time(dir.path() / f, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1600000000))));
+  }
   TCompLHA lha = Writer(archive, TCompLHAArchiveType::caLHA, TCompLHAMethod::colh5);
   lha.ForceUpperCase = false;
   lha.FilesToProcess = {dir / "d1/x.txt", dir / "d1/x.txt", dir / "old/abc.txt", dir / "old/Readme.txt"};
