@@ -177,10 +177,10 @@ void TZipper::Execute(int kind)
     // quiet job says nothing, its caller records the result.
     if (run.nothingAdded && run.existed && !writer->SaysNothingToDo() && !Quiet)
         ShowZipResult(ziplib::zrNothingToDo, run.archive);
-    // Every run ends by looking at its archive, a failed or quiet one too: none, or an empty one
-    // (which goes), is "empty".
+    // Every run ends by looking at its archive, a failed or quiet one too: none, or an empty one,
+    // is "empty". An empty archive goes only after a run that ended well; a failed run removes nothing.
     const long long size = SizeOf(ArchiveName);
-    if (size == 0)
+    if (size == 0 && (run.completed || run.nothingAdded))
         ::unlink(ArchiveName.c_str());
     lock.reset();
     if (size <= 0) {
