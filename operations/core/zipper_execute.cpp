@@ -178,9 +178,10 @@ void TZipper::Execute(int kind)
     if (run.nothingAdded && run.existed && !writer->SaysNothingToDo() && !Quiet)
         ShowZipResult(ziplib::zrNothingToDo, run.archive);
     // Every run ends by looking at its archive, a failed or quiet one too: none, or an empty one,
-    // is "empty". An empty archive goes only after a run that ended well; a failed run removes nothing.
+    // is "empty". An empty archive goes only when this run made it: a failed run, or one that found
+    // nothing to add to a file that was there, removes nothing.
     const long long size = SizeOf(ArchiveName);
-    if (size == 0 && (run.completed || run.nothingAdded))
+    if (size == 0 && (run.nothingAdded ? !run.existed : run.completed))
         ::unlink(ArchiveName.c_str());
     lock.reset();
     if (size <= 0) {

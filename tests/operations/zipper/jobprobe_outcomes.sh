@@ -71,6 +71,17 @@ before=$(sum "$T/c.zip")
 grep -q "comment is too long" "$T/log" || fail "a comment of 65,536 bytes: no message ($(cat "$T/log"))"
 [ "$(sum "$T/c.zip")" = "$before" ] || fail "a comment of 65,536 bytes: the archive changed"
 
+# An empty file under an archive's name stays when a job finds nothing to add to it (Zip and Lha
+# say it is empty; Bh refuses it as no BH archive): the job made nothing, so it removes nothing.
+for f in e.zip:Zip e.lzh:Lha e.bh:Bh; do
+  name=${f%%:*} fmt=${f##*:}
+  : >"$T/$name"
+  "$JOBPROBE" update "$T/$name" --format "$fmt" "$T/src/missing.txt" 2>"$T/log"
+  [ $? -ne 0 ] || fail "update of an empty $name: exit status 0"
+  [ "$fmt" = Bh ] || grep -q "The file is empty" "$T/log" || fail "update of an empty $name: no \"The file is empty\" ($(cat "$T/log"))"
+  [ -f "$T/$name" ] || fail "update of an empty $name: the file was removed"
+done
+
 if [ $failures -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
