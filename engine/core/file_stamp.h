@@ -2,6 +2,8 @@
 // What a file was when a job read it: its device, inode, size and modification time. A job puts
 // its result in place, or removes what it took, only while the file still shows that stamp: a
 // file replaced or rewritten meanwhile (by another program, another job) is someone else's work.
+// "Nothing of that name" is a stamp too: a new archive takes a name only while it is free.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,5 +22,8 @@ struct FileStamp {
 
 // The stamp of the file a path names (links followed); `exists` false when there is none.
 FileStamp StampOf(const std::string& path);
+// The same for a name in the folder open as `dir`, and for a file's status.
+FileStamp StampAt(int dir, const std::string& name);
+FileStamp StampOfStat(const struct stat& st);
 
 }  // namespace engine

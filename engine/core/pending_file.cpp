@@ -22,15 +22,6 @@ std::atomic<PendingFileKind> g_kind{PendingFileKind::Anonymous};
 std::atomic<bool> g_linkByProc{false};
 std::atomic<bool> g_noLink{false};
 
-std::string RandomSuffix() {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  // Files are published from several threads at once.
-  thread_local std::minstd_rand gen{std::random_device{}()};
-  std::string s(8, 'x');
-  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
-  return s;
-}
-
 int CloseChecked(int fd) {
   // Some file systems report a failed write-back only here.
   return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
@@ -75,7 +66,7 @@ bool PendingFile::Create(std::shared_ptr<const FolderHandle> folder, mode_t mode
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+    std::string temp = MakerTaggedName(kSinkTempPrefix);
     int fd = ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;
@@ -118,7 +109,7 @@ int PendingFile::LinkAs(const char* name) {
 int PendingFile::LinkAside() {
   int err = EEXIST;
   for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-    std::string temp = std::string(kSinkTempPrefix) + RandomSuffix();
+    std::string temp = MakerTaggedName(kSinkTempPrefix);
     err = LinkAs(temp.c_str());
     if (err == 0) temp_ = std::move(temp);
   }
@@ -213,6 +204,57 @@ int PendingFile::PublishAside(std::string& name) {
   }
   name = std::exchange(temp_, std::string());
   dir_.reset();
+  return 0;
+}
+
+int PendingFile::PublishOver(const std::string& name, FileStamp& stamp) {
+  if (fd_ < 0 || !dir_) return EBADF;
+  const int dir = dir_->Fd();
+  struct stat own;
+  const bool known = ::fstat(fd_, &own) == 0;
+  int err = 0;
+  if (temp_.empty()) {
+    // A free name is taken by linking the anonymous file to it: nothing there is replaced.
+    err = stamp.exists ? EEXIST : LinkAs(name.c_str());
+    if (err == 0) {
+      err = CloseChecked(fd_);
+      fd_ = -1;
+      if (err) ::unlinkat(dir, name.c_str(), 0);
+      dir_.reset();
+      if (!err && known) stamp = StampOfStat(own);
+      return err;
+    }
+    if (!stamp.exists && err == EEXIST) {
+      Drop();
+      return EEXIST;
+    }
+    // An existing archive: the new file gets a temporary name first, exchanged with it below.
+    if (err == EEXIST) err = LinkAside();
+    if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
+        (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
+      err = CopyToNamed();
+    if (err) {
+      Drop();
+      return err;
+    }
+  }
+  struct stat named;
+  const bool namedKnown = ::fstat(fd_, &named) == 0;
+  err = CloseChecked(fd_);
+  fd_ = -1;
+  bool oldAtTemp = false;
+  if (!err) err = PublishNamed(dir, temp_, dir, name, stamp, &oldAtTemp);
+  if (oldAtTemp && err == 0) {
+    // The old archive left the name for the new one: it is dropped, as a rename over it would.
+    ::unlinkat(dir, temp_.c_str(), 0);
+  }
+  if (oldAtTemp || err == 0) temp_.clear();
+  if (err) {
+    Drop();
+    return err;
+  }
+  dir_.reset();
+  if (namedKnown) stamp = StampOfStat(named);
   return 0;
 }
 

@@ -6,13 +6,16 @@
 // Where the file system has anonymous files (O_TMPFILE) the bytes go to one and Publish links
 // it to a free name; an existing name is replaced by linking to a temporary name and renaming
 // that over it. Elsewhere the file is a ".parcelon-tmp-XXXXXXXX" beside the target from the
-// start, renamed into place. Renaming replaces a link at the name, never what it points at.
+// start, renamed into place; it carries this process's id (".parcelon-tmp-PID-XXXXXXXX"), so that
+// a job's sweep can remove one whose maker was killed. Renaming replaces a link at the name, never what it points at.
 #include <sys/types.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/file_stamp.h"
 
 namespace engine {
 
@@ -45,6 +48,11 @@ class PendingFile {
   // Closes the file and gives it `name` in its folder. 0, or the errno of what failed; the
   // file is then dropped.
   int Publish(const std::string& name);
+  // Closes the file and gives it `name` only while the name shows `stamp` (an archive's result:
+  // see PublishNamed): a missing stamp takes a free name and never replaces anything; an existing
+  // one is exchanged with the new file and dropped. On success `stamp` becomes the new file's.
+  // 0, EEXIST or EBUSY when the name showed another file (it stays), or the errno of what failed.
+  int PublishOver(const std::string& name, FileStamp& stamp);
   // Closes the file and gives it a free temporary name in its folder, which `name` receives;
   // the file is the caller's from then on. 0, or the errno of what failed (the file is dropped).
   int PublishAside(std::string& name);

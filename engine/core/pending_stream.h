@@ -23,9 +23,10 @@ class PendingStream : public FileStream {
   // leaves them. False, errno set, when it cannot be made.
   bool Create(const std::string& folder, mode_t mode, bool exact);
   // Flushes (EWriteError when the data did not reach the file) and puts the file in place of
-  // `target`, a path in any folder. False, errno set, when that failed; the file is then gone
-  // and the target as it was.
-  bool Publish(const std::string& target);
+  // `target`, a path in any folder, only while the target shows `stamp` (PendingFile::PublishOver;
+  // `stamp` then becomes the new file's). False, errno set (EEXIST or EBUSY: the target showed
+  // another file), when that failed; the file is then gone and the target as it was.
+  bool Publish(const std::string& target, FileStamp& stamp);
   // Closes and forgets the file.
   void Drop();
 

@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/replace_guard.h"
 
 namespace engine {
 
@@ -36,13 +35,8 @@ int RenameInFolder(int folder, const std::string& from, const std::string& to) {
 }
 
 bool ReplaceByRename(const std::string& target, const std::string& source) {
-  // A job's archive that someone else replaced since the job read it stays theirs.
-  if (!ReplaceAllowed(target)) return false;
   const int err = RenameInFolder(AT_FDCWD, source, target);
-  if (err == 0) {
-    ReplaceDone(target);
-    return true;
-  }
+  if (err == 0) return true;
   if (err != EXDEV) return false;
   // Different file systems: copy beside the target first, then rename there.
   FileStream in, out;
@@ -66,8 +60,68 @@ bool ReplaceByRename(const std::string& target, const std::string& source) {
     return false;
   }
   ::unlink(source.c_str());
-  ReplaceDone(target);
   return true;
+}
+
+namespace {
+
+bool Refused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
+
+}  // namespace
+
+std::string MakerTaggedName(std::string_view prefix) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::minstd_rand gen{std::random_device{}()};
+  std::string s(prefix);
+  s += std::to_string(::getpid());
+  s += '-';
+  for (int i = 0; i < 8; ++i) s += kChars[gen() % (sizeof kChars - 1)];
+  return s;
+}
+
+int PublishNamed(int fromDir, const std::string& from, int toDir, const std::string& to, const FileStamp& expected,
+                 bool* oldAtFrom, bool keepOld) {
+  *oldAtFrom = false;
+  if (!expected.exists) {
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int err = errno;
+    if (!Refused(err)) return err;
+    // No such rename on this file system: the name must be free right before the rename.
+    if (StampAt(toDir, to).exists) return EEXIST;
+    struct stat st;
+    if (::fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+  }
+  if (StampAt(toDir, to) != expected) return EBUSY;
+  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) {
+    *oldAtFrom = true;
+    if (StampAt(fromDir, from) == expected) return 0;
+    // Someone put a file at the name between the look and the exchange: it gets its name back.
+    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) *oldAtFrom = false;
+    return EBUSY;
+  }
+  const int err = errno;
+  if (!Refused(err)) return err;
+  if (keepOld) return ENOTSUP;
+  // No exchange on this file system: the stamp is compared right before the rename.
+  if (StampAt(toDir, to) != expected) return EBUSY;
+  return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveIfStamp(const std::string& path, const FileStamp& expected) {
+  if (!expected.exists || StampOf(path) != expected) return EBUSY;
+  const std::string folder = FolderOf(path);
+  const std::string aside = folder + MakerTaggedName(".parcelon-tmp-");
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+    const int err = errno;
+    if (!Refused(err)) return err;
+    // No such rename here: the look right before the removal has to do.
+    return StampOf(path) == expected && ::unlink(path.c_str()) == 0 ? 0 : EBUSY;
+  }
+  if (StampOf(aside) == expected) return ::unlink(aside.c_str()) == 0 ? 0 : errno;
+  // Another file: it goes back to its name.
+  ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  return EBUSY;
 }
 
 }  // namespace engine

@@ -1,13 +1,13 @@
 #include "operations/core/archive_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QString>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/core/ui_service.h"
 
@@ -30,21 +31,52 @@ bool PrivateFolder(const std::string& folder)
            (st.st_mode & 077) == 0;
 }
 
-std::string LockFolder()
+// The user's home as the password database has it (not $HOME, which sudo and su may keep).
+std::string UserHome()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        struct stat st;
-        // The runtime folder must be the user's own (as the desktop makes it), else it is passed over.
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-            PrivateFolder(std::string(runtime) + "/parcelon-jobs"))
-            return std::string(runtime) + "/parcelon-jobs";
+    std::vector<char> buffer(16384);
+    struct passwd entry, *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// The folder's real path, or the path itself made whole when it does not exist.
+std::string RealFolder(const std::string& folder)
+{
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real) {
+        std::error_code ec;
+        return std::filesystem::absolute(folder, ec).lexically_normal().string();
     }
-    const std::string temp = QDir::tempPath().toStdString() + "/parcelon-jobs-" + std::to_string(::geteuid());
-    return PrivateFolder(temp) ? temp : std::string();
+    std::string out(real);
+    std::free(real);
+    return out;
 }
 
 }  // namespace
+
+std::string ArchiveLock::LockFolder()
+{
+    const std::string runtime = "/run/user/" + std::to_string(::geteuid());
+    struct stat st;
+    // The runtime folder as the login manager makes it: the user's own, 0700, no link.
+    if (::lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0777) == 0700 && PrivateFolder(runtime + "/parcelon-jobs"))
+        return runtime + "/parcelon-jobs";
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        cache = xdg;
+    else if (const std::string home = UserHome(); !home.empty())
+        cache = home + "/.cache";
+    if (cache.empty())
+        return {};
+    std::error_code ec;
+    std::filesystem::create_directories(cache, ec);
+    ::mkdir((cache + "/parcelon").c_str(), 0700);
+    const std::string folder = cache + "/parcelon/jobs";
+    return PrivateFolder(folder) ? folder : std::string();
+}
 
 std::string ArchiveLock::LockPathOf(const std::string& archive)
 {
@@ -54,21 +86,16 @@ std::string ArchiveLock::LockPathOf(const std::string& archive)
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(archive, ec).lexically_normal();
     const std::string parent = full.parent_path().string();
-    // The folder by what it is, the name by its digest (names may be longer than a lock name can).
-    std::string key, named = full.filename().string();
-    struct stat st;
-    if (::stat(parent.empty() ? "/" : parent.c_str(), &st) == 0) {
-        key = std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-";
-    } else {
-        key = "path-";  // a folder that is not there: the whole path names the lock
-        named = full.string();
-    }
+    // The folder by its real path, the name case-folded: "A.ZIP" on a FAT stick is "a.zip".
+    const std::string key = RealFolder(parent.empty() ? "/" : parent) + "/" +
+                            QString::fromStdString(full.filename().string()).toCaseFolded().toStdString();
     const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(named), QCryptographicHash::Sha256).toHex().left(32);
-    return folder + "/" + key + digest.toStdString() + ".lock";
+        QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex().left(32);
+    return folder + "/" + digest.toStdString() + ".lock";
 }
 
-ArchiveLock::ArchiveLock(const std::string& archive, int waitMs) : archive_(archive), path_(LockPathOf(archive))
+ArchiveLock::ArchiveLock(const std::string& archive, int waitMs, const KeepWaiting& keepWaiting)
+    : archive_(archive), path_(LockPathOf(archive))
 {
     if (path_.empty())
         return;
@@ -98,7 +125,11 @@ ArchiveLock::ArchiveLock(const std::string& archive, int waitMs) : archive_(arch
             state_ = State::Busy;
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (keepWaiting && !keepWaiting()) {
+            state_ = State::Cancelled;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(keepWaiting ? 20 : 10));
     }
 }
 
@@ -113,8 +144,10 @@ ArchiveLock::~ArchiveLock()
 
 void ArchiveLock::SayRefused() const
 {
+    if (state_ == State::Cancelled)
+        return;
     const QString why = state_ == State::Busy ? "Another job is writing this archive: try again when it has ended"
-                                              : "This job cannot be locked: no private runtime folder";
+                                              : "This job cannot be locked: no private lock folder";
     platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromStdString(archive_) + "\r" + why,
                               platform::MsgIcon::Error, platform::mbOK);
 }

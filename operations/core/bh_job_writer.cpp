@@ -141,6 +141,8 @@ public:
             bh_.SetArchiveFile(run.work);
         } catch (const engine::E_RAISE&) {
         }
+        bh_.ArchiveStamp = run.stamp;
+        bh_.NewArchiveMode = run.newMode;
         if (viewerListsFirst)
             ListOwnEntries(run.archive);
         // The writer never replaces an entry it holds: a refresh or update first takes out the
@@ -155,6 +157,9 @@ public:
             bh_.ProcessArchive();
             tookNothing = z_.bhNothing_;
         }
+        run.stamp = *bh_.ArchiveStamp;
+        bh_.ArchiveStamp.reset();
+        bh_.NewArchiveMode.reset();
         try {
             bh_.SetArchiveFile(run.existed && !run.replacing ? run.archive : std::string());
         } catch (const engine::E_RAISE&) {
@@ -168,7 +173,7 @@ public:
             run.completed && (run.replacing || !run.existed ? !EntryExists(run.work) : tookNothing && !viewer);
     }
 
-    int Delete(const TJobDescription& job, const std::vector<std::string>& names) override
+    int Delete(const TJobDescription& job, const std::vector<std::string>& names, engine::FileStamp& stamp) override
     {
         bh_.StoreDirs = job.UsePaths;
         bh_.RecurseDirs = job.Recurse;
@@ -177,14 +182,16 @@ public:
         z_.bhFailures_ = 0;
         z_.bhNothing_ = names.empty();
         if (!names.empty()) {
-            // The writer leaves the archive as it is when no entry has those names.
-            struct stat before {}, after {};
-            const bool had = ::stat(job.Archive.c_str(), &before) == 0;
+            // The writer leaves the archive as it is when no entry has those names: the stamp
+            // then stays the one it was given.
+            const engine::FileStamp before = stamp;
             bh_.Switch = engine::TSwitch::swDelete;
+            bh_.ArchiveStamp = stamp;
             bh_.ProcessArchive();
+            stamp = *bh_.ArchiveStamp;
+            bh_.ArchiveStamp.reset();
             bh_.Switch = engine::TSwitch::swAdd;
-            if (had && ::stat(job.Archive.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
-                after.st_dev == before.st_dev)
+            if (before.exists && stamp == before)
                 z_.bhNothing_ = true;
         }
         if (z_.bhFailures_ == 0 && z_.bhNothing_)
@@ -279,6 +286,7 @@ void TBhWriter::PrepareRefresh(bool refresh)
         // Every entry gives way: the run writes the archive anew (the writer keeps no empty one).
         const std::string work = bh_.GetArchiveFile();
         ::unlink(work.c_str());
+        bh_.ArchiveStamp = engine::FileStamp{};
         bh_.SetArchiveFile(work);
     } else if (!outdated.empty()) {
         // Exactly those entries: a stored name is no mask, and names differ by case.

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
+#include "operations/core/archive_job.h"
 #include "operations/core/word_parser_configs.h"
 #include "operations/core/zip_result.h"
 #include "platform/core/drive_map.h"
@@ -337,12 +340,28 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
         operations::ActivityGate::SayRefused(operations::TActivity::Console);
         return;
     }
+    bool changed = false;
     if (!UnzipMode) {
         if (Operation.isEmpty())
             Operation = "add";
         screen_.ShowLine({});
         if (Zip.FilesToProcess.empty() && Operation != "delete")
             Zip.FilesToProcess.push_back("*.*");
+        const bool writes = Operation == "add" || Operation == "refresh" || Operation == "update" || Operation == "delete";
+        // A write goes through the archive's one owner, as every job does: the lock, the sweep,
+        // and a result that takes the name only while it shows the archive that was read.
+        std::optional<ArchiveJob> owner;
+        if (writes) {
+            owner.emplace(Zip.ZipFileName);
+            if (!owner->Held()) {
+                run_.reset();
+                screen_.SetWaiting(false);
+                owner->SayRefused();
+                screen_.ShowLine(typed);
+                return;
+            }
+            Zip.ArchiveStamp = owner->Stamp();
+        }
         if (Operation == "add")
             result = Zip.Add(0);
         else if (Operation == "refresh") {
@@ -354,6 +373,11 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
             result = Zip.Delete();
         else if (Operation == "view")
             result = ViewZip(path);
+        if (owner) {
+            owner->Published(*Zip.ArchiveStamp);
+            Zip.ArchiveStamp.reset();
+            changed = result != 0 && owner->Changed();
+        }
     } else {
         screen_.ShowLine({});
         if (Operation.isEmpty())
@@ -368,7 +392,13 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
     run_.reset();
     screen_.SetWaiting(false);
 
-    if (result != 0) {
+    if (changed) {
+        platform::Ui().MessageBox(screen_.Owner(), "Parcelon",
+                                  archive + "\rThe archive was changed by another program while the job ran: it is "
+                                            "left as it is",
+                                  platform::MsgIcon::Error, platform::mbOK);
+        screen_.ShowLine(typed);
+    } else if (result != 0) {
         ShowZipResult(result, archive.toStdString());
         screen_.ShowLine(typed);
     } else {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string_view>
 
+#include "engine/core/pending_file.h"
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_names.h"
 
@@ -21,9 +22,9 @@ constexpr std::string_view kMarker = ".parcelon-job-";
 constexpr size_t kTagLength = 6;
 
 // The pid in a work name made for `name`, or 0 when the name is not of that shape. libzip's own
-// temporary beside a work name (NAME + "." + six characters) counts as the work file's;
-// `whole` tells the work file itself from such a temporary.
-pid_t MakerOf(std::string_view entry, std::string_view name, bool* whole)
+// temporary beside a work name (NAME + "." + six characters), as older runs left it, counts as
+// the work file's.
+pid_t MakerOf(std::string_view entry, std::string_view name)
 {
     if (entry.substr(0, kMarker.size()) != kMarker)
         return 0;
@@ -44,7 +45,24 @@ pid_t MakerOf(std::string_view entry, std::string_view name, bool* whole)
     if (entry != name && !(entry.size() == name.size() + 7 && entry.substr(0, name.size()) == name &&
                            entry[name.size()] == '.'))
         return 0;
-    *whole = entry == name;
+    return static_cast<pid_t>(pid);
+}
+
+// The pid in an engine temporary ".parcelon-tmp-PID-XXXXXXXX", or 0.
+pid_t TempMakerOf(std::string_view entry)
+{
+    if (entry.substr(0, engine::kSinkTempPrefix.size()) != engine::kSinkTempPrefix)
+        return 0;
+    entry.remove_prefix(engine::kSinkTempPrefix.size());
+    long long pid = 0;
+    size_t digits = 0;
+    while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9' && digits < 10)
+        pid = pid * 10 + (entry[digits++] - '0');
+    if (digits == 0 || pid <= 0 || entry.size() != digits + 1 + 8 || entry[digits] != '-')
+        return 0;
+    for (size_t i = digits + 1; i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return 0;
     return static_cast<pid_t>(pid);
 }
 
@@ -87,22 +105,16 @@ void RemoveStaleWorkFiles(const std::string& archive)
         return;
     }
     struct stat st;
-    bool archiveThere = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     while (const dirent* e = ::readdir(d)) {
-        bool whole = false;
-        const pid_t pid = MakerOf(e->d_name, name, &whole);
+        pid_t pid = MakerOf(e->d_name, name);
+        if (pid == 0)
+            pid = TempMakerOf(e->d_name);
         if (pid == 0 || !MakerGone(pid))
             continue;
         // Only a plain file of this user's: never a folder, a link or another user's file.
         if (::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid())
             continue;
-        // A job killed after the old archive went to the trash and before the new one took its
-        // name: the new archive is complete, and it is the only one left. It takes the name.
-        if (whole && !archiveThere && ::renameat2(dir, e->d_name, dir, name.c_str(), RENAME_NOREPLACE) == 0) {
-            archiveThere = true;
-            continue;
-        }
         ::unlinkat(dir, e->d_name, 0);
     }
     ::closedir(d);
@@ -146,11 +158,3 @@ bool CopyWithMode(const std::string& from, const std::string& to)
         ::unlink(to.c_str());
     return ok;
 }
-
-WorkFileMask::WorkFileMask(mode_t mode)
-{
-    saved_ = ::umask(0);
-    ::umask(saved_ | (~mode & 0777));
-}
-
-WorkFileMask::~WorkFileMask() { ::umask(saved_); }

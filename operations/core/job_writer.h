@@ -4,10 +4,14 @@
 // refusals, the work name beside an existing archive, the progress window, putting the new
 // archive in place, the messages and the definition file); the writer turns the job description
 // into its engine's work: it scans the folders, applies the filters and writes.
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/file_stamp.h"
 #include "operations/core/job_description.h"
 
 class TZipper;
@@ -25,6 +29,10 @@ struct TJobRun {
     bool existed = false;    // the archive existed when the run began
     bool replacing = false;  // an add over an existing archive: work is a fresh name
     bool onCopy = false;     // the writer works on a copy of the archive (see TJobWriter::WorksOnCopy)
+    // What the writer's result may replace at `work` ("missing": a new file takes a free name
+    // only); the writer's engine sets it to its result's stamp when it publishes.
+    engine::FileStamp stamp;
+    std::optional<mode_t> newMode;  // the permission bits of a new file at `work` (unset: the umask's)
     // Set by the writer.
     int result = 0;             // the job's result (JobResult)
     bool completed = false;     // the writer ended without a failure or a cancel
@@ -47,14 +55,21 @@ public:
     virtual void Gather(const TJobDescription& job) = 0;
     // The run itself, into run.work.
     virtual void Write(const TJobDescription& job, TJobRun& run) = 0;
-    // Deletes `names` (masks, or exact stored names as the job says) from the job's archive;
-    // answers the job's result.
-    virtual int Delete(const TJobDescription& job, const std::vector<std::string>& names) = 0;
+    // Deletes `names` (masks, or exact stored names as the job says) from the job's archive, whose
+    // result replaces the archive only while it shows `stamp` (then the result's stamp); answers
+    // the job's result.
+    virtual int Delete(const TJobDescription& job, const std::vector<std::string>& names,
+                       engine::FileStamp& stamp) = 0;
     virtual void Cancel() {}
     // Archive comments (Zip only): the result of reading or writing one; -1 without comments.
     virtual bool HasComments() const { return false; }
     virtual int ReadComment(std::string& text) { (void)text; return -1; }
-    virtual int WriteComment(const std::string& text) { (void)text; return -1; }
+    virtual int WriteComment(const std::string& text, engine::FileStamp& stamp)
+    {
+        (void)text;
+        (void)stamp;
+        return -1;
+    }
 };
 
 std::unique_ptr<TJobWriter> MakeZipWriter(TZipper& zipper);

@@ -8,6 +8,7 @@
 
 #include "engine/core/dos_time.h"
 #include "engine/core/file_identity.h"
+#include "engine/core/replace_file.h"
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/job_archive.h"
@@ -18,6 +19,17 @@
 #include "operations/core/zip_result.h"
 #include "operations/core/zipper.h"
 #include "platform/core/ui_service.h"
+
+namespace {
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
 
 class TLhaWriter : public TJobWriter {
 public:
@@ -64,6 +76,8 @@ public:
     void Write(const TJobDescription& job, TJobRun& run) override
     {
         lha_.ArchiveName = run.work;
+        lha_.ArchiveStamp = run.stamp;
+        lha_.NewArchiveMode = run.newMode;
         z_.lhaEntries_.Clear();
         std::string failure;
         try {
@@ -81,26 +95,45 @@ public:
             // A run that took no file: the writer left an existing archive as it was; a new one
             // holds nothing but its end mark.
             run.nothingAdded = run.completed && lha_.ProcessedFiles.empty();
-            if (run.nothingAdded && (run.replacing || !run.existed))
-                ::unlink(run.work.c_str());
+            // Only the file this run made goes, never one someone else put at the name.
+            if (run.nothingAdded && (run.replacing || !run.existed) && lha_.ArchiveStamp->exists &&
+                engine::RemoveIfStamp(run.work, *lha_.ArchiveStamp) == 0)
+                lha_.ArchiveStamp = engine::FileStamp{};
         } catch (const std::exception& e) {
             run.result = -1;
             if (!z_.cancelled_)
                 failure = e.what();
         }
         lha_.ArchiveName = job.Archive;
+        run.stamp = *lha_.ArchiveStamp;
+        lha_.ArchiveStamp.reset();
+        lha_.NewArchiveMode.reset();
         FreeStatusform();
         if (!run.completed && run.result == 0)
             run.result = -1;
-        // A cancel is the user's own doing; any other failure says what went wrong.
-        if (!failure.empty())
+        // A cancel is the user's own doing; any other failure says what went wrong, under the
+        // archive's own name (never the hidden work file's), unless someone else's file now has
+        // the archive's name (the controller says so).
+        if (!failure.empty() && run.work != run.archive)
+            failure = ReplaceAll(failure, run.work, run.archive);
+        if (!failure.empty() && !z_.ArchiveChanged())
             platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(failure.c_str()),
                                       platform::MsgIcon::Error, platform::mbOK);
     }
 
-    int Delete(const TJobDescription& job, const std::vector<std::string>& names) override
+    int Delete(const TJobDescription& job, const std::vector<std::string>& names, engine::FileStamp& stamp) override
     {
         lha_.ArchiveName = job.Archive;
+        lha_.ArchiveStamp = stamp;
+        struct Back {
+            engine::TCompLHA& lha;
+            engine::FileStamp& stamp;
+            ~Back()
+            {
+                stamp = *lha.ArchiveStamp;
+                lha.ArchiveStamp.reset();
+            }
+        } back{lha_, stamp};
         lha_.StorePath = job.UsePaths;
         lha_.FilesToProcess = names;
         z_.exactDelete_ = job.ExactDelete;
@@ -113,13 +146,14 @@ public:
                 // As a Zip delete says: no entry of those names.
                 result = -1;
                 ShowZipResult(ziplib::zrNothingToDo, job.Archive);
-            } else if (IsLhaEndMarkOnly(job.Archive)) {
+            } else if (IsLhaEndMarkOnly(job.Archive) && engine::RemoveIfStamp(job.Archive, *lha_.ArchiveStamp) == 0) {
                 // No entry left: as a Zip delete, no archive without entries stays behind.
-                ::unlink(job.Archive.c_str());
+                lha_.ArchiveStamp = engine::FileStamp{};
             }
         } catch (const std::exception& e) {
             result = -1;
-            platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
+            if (!z_.ArchiveChanged())
+                platform::Ui().MessageBox(nullptr, "Parcelon", QString::fromLocal8Bit(e.what()), platform::MsgIcon::Error,
                                       platform::mbOK);
         }
         return result;

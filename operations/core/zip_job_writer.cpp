@@ -99,7 +99,12 @@ public:
         z_.moveFiles_ = zip_.MoveFiles;
         zip_.MoveFiles = false;
         z_.taken_.clear();
+        zip_.ArchiveStamp = run.stamp;
+        zip_.NewArchiveMode = run.newMode;
         run.result = zip_.Add(run.kind);
+        run.stamp = *zip_.ArchiveStamp;
+        zip_.ArchiveStamp.reset();
+        zip_.NewArchiveMode.reset();
         zip_.MoveFiles = z_.moveFiles_;
         zip_.ZipFileName = job.Archive;
         FreeStatusform();
@@ -112,18 +117,21 @@ public:
                 nullptr, "Parcelon",
                 QString::fromLocal8Bit(("The file changed while it was read: " + zip_.ChangedFile).c_str()),
                 platform::MsgIcon::Error, platform::mbOK);
-        else if (run.result != 0 && !(run.nothingAdded && run.quiet))
+        else if (run.result != 0 && !(run.nothingAdded && run.quiet) && !z_.ArchiveChanged())
             ShowZipResult(run.result, run.archive);
     }
 
-    int Delete(const TJobDescription& job, const std::vector<std::string>& names) override
+    int Delete(const TJobDescription& job, const std::vector<std::string>& names, engine::FileStamp& stamp) override
     {
         Configure(job);
         zip_.ZipFileName = job.Archive;
         zip_.FilesToProcess = names;
         zip_.ExactNames = job.ExactDelete;
+        zip_.ArchiveStamp = stamp;
         const int result = zip_.Delete();
-        if (result != 0)
+        stamp = *zip_.ArchiveStamp;
+        zip_.ArchiveStamp.reset();
+        if (result != 0 && !z_.ArchiveChanged())
             ShowZipResult(result, job.Archive);
         return result;
     }
@@ -132,7 +140,14 @@ public:
 
     bool HasComments() const override { return true; }
     int ReadComment(std::string& text) override { return zip_.GetZipComment(text); }
-    int WriteComment(const std::string& text) override { return zip_.SetZipComment(text); }
+    int WriteComment(const std::string& text, engine::FileStamp& stamp) override
+    {
+        zip_.ArchiveStamp = stamp;
+        const int result = zip_.SetZipComment(text);
+        stamp = *zip_.ArchiveStamp;
+        zip_.ArchiveStamp.reset();
+        return result;
+    }
 
 private:
     void AddPath(const TJobDescription& job, const std::string& path)

@@ -14,9 +14,9 @@
 
 #include "engine/core/components.h"
 #include "engine/core/dos_time.h"
-#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
+#include "operations/core/archive_job.h"
 #include "operations/core/archive_lock.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/job_archive.h"
@@ -367,15 +367,19 @@ void TZipper::SetComment(const std::string& text)
         operations::ActivityGate::SayRefused(operations::TActivity::Job);
         return;
     }
-    const ArchiveLock lock(ArchiveName);
-    if (!lock.Held()) {
-        lock.SayRefused();
+    // One owner of the archive's write (see archive_job.h): the comment is written into a new
+    // archive that takes the name only while it shows the archive that was read.
+    ArchiveJob owner(ArchiveName, KeepWaiting());
+    if (!owner.Held()) {
+        owner.SayRefused();
         JobResult = -1;
         return;
     }
-    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
-    JobResult = writer->WriteComment(text);
-    if (JobResult != 0)
+    engine::FileStamp stamp = owner.Stamp();
+    JobResult = writer->WriteComment(text, stamp);
+    if (JobResult != 0 && owner.Changed())
+        SayArchiveChanged();
+    else if (JobResult != 0)
         ShowZipResult(JobResult, ArchiveName);
 }
 
@@ -516,9 +520,15 @@ void TZipper::BhError(const std::string& FN, const std::string& VolumeID, int EC
     }
     if (ECode == 25202 || ECode == 26900)
         return;
+    // Someone else's file at the archive's name: the controller says so once the run ends.
+    if (ArchiveChanged())
+        return;
+    // The run's own work file (a copy of the archive) is shown as the archive it stands for.
+    const std::string& archiveWork = Bh.GetArchiveFile();
+    const std::string shown = !archiveWork.empty() && FN == archiveWork ? ArchiveName : FN;
     HideStatusform();
     platform::Ui().MessageBox(nullptr, "Parcelon",
-                              QString::fromStdString(FN) + "\r" + QString::fromStdString(engine::MessageText(ECode)),
+                              QString::fromStdString(shown) + "\r" + QString::fromStdString(engine::MessageText(ECode)),
                               platform::MsgIcon::Error, platform::mbOK);
     ShowStatusform();
 }

@@ -26,6 +26,7 @@
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/formats/lha/comp_lha.h"
 #include "engine/match/match.h"
+#include "operations/core/archive_lock.h"
 #include "operations/core/file_operator.h"
 #include "operations/core/job_description.h"
 #include "operations/core/lha_entry_index.h"
@@ -36,6 +37,7 @@
 #include "platform/core/shell_link.h"
 #include "platform/ziplib/zip_library.h"
 
+class ArchiveJob;
 class TJobWriter;
 struct TJobRun;
 
@@ -190,6 +192,12 @@ private:
     bool RefuseNested();
     bool Viewer() const { return host_ && host_->IsViewer(); }
     void FinishAdd(TJobRun& run);
+    // "The archive was changed by another program while the job ran", under the archive's name;
+    // while that is so a writer's failure says nothing of its own.
+    void SayArchiveChanged() const;
+    bool ArchiveChanged() const;
+    // The lock's wait: the host's events go on, Esc gives up.
+    ArchiveLock::KeepWaiting KeepWaiting();
     void UpdateDefinitionAfterJob();
     void UpdateDefinitionAfterDelete(const std::vector<std::string>& deleted);
     void DetectDefinition();
@@ -211,7 +219,7 @@ private:
         std::string path;
         engine::FileStamp stamp;
     };
-    engine::FileStamp readStamp_;              // the archive as the running job found it, under its lock
+    ArchiveJob* archiveJob_ = nullptr;  // the owner of the running job's archive write
     std::vector<Taken> taken_;
     bool moveFiles_ = false;
 };

@@ -9,9 +9,8 @@
 #include <filesystem>
 
 #include "engine/core/replace_file.h"
-#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
-#include "operations/core/archive_lock.h"
+#include "operations/core/archive_job.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/delete_copies.h"
 #include "operations/core/job_archive.h"
@@ -90,18 +89,20 @@ void TZipper::DeleteEntries()
         JobResult = -1;
         return;
     }
-    // One job per archive, across programs (see archive_lock.h).
-    const ArchiveLock lock(ArchiveName);
-    if (!lock.Held()) {
-        lock.SayRefused();
+    // One owner of the archive's write (see archive_job.h).
+    ArchiveJob owner(ArchiveName, KeepWaiting());
+    if (!owner.Held()) {
+        owner.SayRefused();
         JobResult = -1;
         return;
     }
-    RemoveStaleWorkFiles(ArchiveName);
+    archiveJob_ = &owner;
+    struct Release {
+        TZipper* z;
+        ~Release() { z->archiveJob_ = nullptr; }
+    } release{this};
     cancelled_ = false;
     pace_.Start();
-    // The delete rewrites the archive it reads: only while it is still that archive.
-    const engine::ReplaceGuard guard(ArchiveName, engine::StampOf(ArchiveName));
 
     const std::vector<std::string> names = job_.DeleteNames;
     std::vector<std::string> copied;
@@ -112,7 +113,13 @@ void TZipper::DeleteEntries()
     } else if (TUnzipper* u = ListingOfArchive()) {
         recycled.Take(*u, names, job_.ExactDelete, TempFolder());
     }
-    JobResult = writer->Delete(job_, SkipRecycleCopies ? copied : names);
+    // The delete rewrites the archive it reads: only while it is still that archive.
+    engine::FileStamp stamp = owner.Stamp();
+    JobResult = writer->Delete(job_, SkipRecycleCopies ? copied : names, stamp);
+    if (stamp != owner.Stamp())
+        owner.Published(stamp);
+    if (JobResult != 0 && owner.Changed())
+        SayArchiveChanged();
     recycled.Settle(ArchiveName, FileOperator1);
     if (JobResult == 0 && (DefinitionBeside || FavoriteJob)) {
         UpdateDefinitionAfterDelete(SkipRecycleCopies ? copied : names);

@@ -6,10 +6,12 @@
 // BH writer keeps what a cancelled run wrote so far. A run that fails or is cancelled leaves the
 // old archive as it was, sets a non-zero JobResult and never shows the success box.
 //
-// A run holds its archive's lock (archive_lock.h) from before it reads the archive until its
-// result is in place, so that two programs never build on one archive at once; a new archive
-// takes the old one's place only while the old one is still the file the run read, and takes its
-// mode. An archive its user may not write is refused before anything starts.
+// A run is owned by an ArchiveJob (archive_job.h) from before it reads the archive until its
+// result is in place: the lock, the sweep of dead jobs' work files, the archive's stamp, and the
+// only way a result takes the archive's name (a new archive never replaces a file that appeared
+// meanwhile; an existing one is replaced only while it is the file the run read, the new one
+// taking the name before the old one goes to the trash). The new archive has the old one's mode
+// from its creation. An archive its user may not write is refused before anything starts.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +24,9 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/replace_file.h"
-#include "engine/core/replace_guard.h"
 #include "engine/core/shared_routines.h"
 #include "engine/messages.h"
-#include "operations/core/archive_lock.h"
+#include "operations/core/archive_job.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/archive_writable.h"
 #include "operations/core/job_archive.h"
@@ -35,6 +36,7 @@
 #include "operations/core/xb_string.h"
 #include "operations/core/zip_result.h"
 #include "operations/core/zipper.h"
+#include "platform/core/file_operation.h"
 #include "platform/core/ui_service.h"
 
 namespace {
@@ -50,6 +52,30 @@ void ErrorBox(const QString& text)
 {
     platform::Ui().MessageBox(nullptr, "Parcelon", text, platform::MsgIcon::Error, platform::mbOK);
 }
+
+}  // namespace
+
+void TZipper::SayArchiveChanged() const
+{
+    ErrorBox(QString::fromStdString(ArchiveName) +
+             "\rThe archive was changed by another program while the job ran: it is left as it is");
+}
+
+bool TZipper::ArchiveChanged() const { return archiveJob_ && archiveJob_->Changed(); }
+
+ArchiveLock::KeepWaiting TZipper::KeepWaiting()
+{
+    // While another program's job holds the archive, the window keeps drawing and answering its
+    // keys; Esc (CancelJob) or a stop signal gives up the wait.
+    cancelled_ = false;
+    return [this] {
+        if (host_)
+            host_->WaitingForArchive();
+        return !cancelled_ && !engine::CancelRequested();
+    };
+}
+
+namespace {
 
 // The new archive takes the mode (and, where the user may give it, the group) of the one it
 // replaces: a private archive stays private.
@@ -96,21 +122,20 @@ void TZipper::Execute(int kind)
         return;
     }
     // One job per archive, across programs: a second one waits a moment, then gives up.
-    std::optional<ArchiveLock> lock(std::in_place, ArchiveName);
-    if (!lock->Held()) {
-        lock->SayRefused();
+    std::optional<ArchiveJob> owner(std::in_place, ArchiveName, KeepWaiting());
+    if (!owner->Held()) {
+        owner->SayRefused();
         JobResult = -1;
         IncludeList.clear();
         return;
     }
-    readStamp_ = engine::StampOf(ArchiveName);
-    // Work files a killed job left beside the archive go before this job makes its own.
-    RemoveStaleWorkFiles(ArchiveName);
+    archiveJob_ = &*owner;
     cancelled_ = false;
     struct Unbusy {
         TZipper* z;
         ~Unbusy()
         {
+            z->archiveJob_ = nullptr;
             z->IncludeList.clear();
             if (z->host_)
                 z->host_->SetTrayBusy(false, "Parcelon");
@@ -127,18 +152,25 @@ void TZipper::Execute(int kind)
     run.quiet = Quiet;
     run.archive = ArchiveName;
     run.work = ArchiveName;
-    run.existed = EntryExists(ArchiveName);
+    run.existed = owner->Stamp().exists;
+    run.stamp = owner->Stamp();
     if (kind == 0 && run.existed) {
         run.replacing = true;
         run.work = WorkNameBeside(ArchiveName);
+        run.stamp = {};
+        // The new archive is never wider than the one it replaces, from its first byte.
+        struct stat st;
+        if (::stat(ArchiveName.c_str(), &st) == 0)
+            run.newMode = st.st_mode & 0777;
     } else if (writer->WorksOnCopy() && run.existed) {
         run.onCopy = true;
         run.work = WorkNameBeside(ArchiveName);
         if (!CopyWithMode(ArchiveName, run.work)) {
-            ErrorBox("File I/O error");
+            ErrorBox(QString::fromStdString(ArchiveName) + "\rFile I/O error");
             JobResult = -1;
             return;
         }
+        run.stamp = engine::StampOf(run.work);
     }
 
     if (host_)
@@ -155,16 +187,10 @@ void TZipper::Execute(int kind)
                    [this] { CancelJob(); });
     pace_.Start();
 
-    {
-        // A run on the archive itself puts its result in place only over the archive it read.
-        std::optional<engine::ReplaceGuard> guard;
-        if (run.existed && run.work == run.archive)
-            guard.emplace(run.archive, readStamp_);
-        // The writer's files for an existing archive are never wider than the archive.
-        struct stat st;
-        WorkFileMask mask(run.existed && ::stat(ArchiveName.c_str(), &st) == 0 ? st.st_mode & 0777 : 0777);
-        writer->Write(job_, run);
-    }
+    // The writer's engine puts its result at run.work only while the name shows run.stamp.
+    writer->Write(job_, run);
+    if (run.work == run.archive && run.stamp != owner->Stamp())
+        owner->Published(run.stamp);
     JobResult = run.result;
     if (engine::CancelRequested() && run.work != run.archive) {
         // Asked to stop (a signal) before the new archive took the old one's place: it never does.
@@ -180,10 +206,10 @@ void TZipper::Execute(int kind)
     // Every run ends by looking at its archive, a failed or quiet one too: none, or an empty one,
     // is "empty". An empty archive goes only when this run made it: a failed run, or one that found
     // nothing to add to a file that was there, removes nothing.
-    const long long size = SizeOf(ArchiveName);
-    if (size == 0 && (run.nothingAdded ? !run.existed : run.completed))
-        ::unlink(ArchiveName.c_str());
-    lock.reset();
+    long long size = SizeOf(ArchiveName);
+    if (size == 0 && (run.nothingAdded ? !run.existed : run.completed) && owner->RemoveOwn())
+        size = -1;
+    owner.reset();
     if (size <= 0) {
         ErrorBox("The file is empty");
         return;
@@ -196,21 +222,20 @@ void TZipper::Execute(int kind)
 
 void TZipper::FinishAdd(TJobRun& run)
 {
+    ArchiveJob& owner = *archiveJob_;
     auto dropWork = [&] {
         if (run.work != run.archive)
             ::unlink(run.work.c_str());
     };
-    // The archive must still be the one the job read: one replaced or rewritten meanwhile (by a
-    // program that takes no job lock) is someone else's work, and stays; so do the moved files.
-    const bool changed = run.existed && engine::StampOf(run.archive) != readStamp_;
-    auto sayChanged = [&] {
-        ErrorBox(QString::fromStdString(run.archive) +
-                 "\rThe archive was changed by another program while the job ran: it is left as it is");
-    };
+    // The archive must still be the one the job read (or, where the run put its result in place
+    // itself, the one it put there): one replaced or rewritten meanwhile (by a program that takes
+    // no job lock) is someone else's work, and stays; so do the moved files.
+    const bool changed = owner.Changed();
     if (!run.completed && !run.nothingAdded) {
-        // A run on the archive itself failed to put its result in place (see ReplaceGuard).
-        if (changed && run.work == run.archive)
-            sayChanged();
+        // Perhaps to put its result in place over a file someone else put there: the writers say
+        // nothing of their own then.
+        if (changed)
+            SayArchiveChanged();
         dropWork();
         if (JobResult == 0)
             JobResult = -1;
@@ -223,36 +248,31 @@ void TZipper::FinishAdd(TJobRun& run)
             JobResult = -1;
         return;
     }
-    if (run.work != run.archive && changed) {
-        dropWork();
-        sayChanged();
-        JobResult = -1;
-        run.completed = false;
-        return;
-    }
-    if (run.work != run.archive)
-        KeepModeOf(run.archive, run.work);
-    if (run.onCopy) {
-        if (!engine::ReplaceByRename(run.archive, run.work)) {
+    if (run.work != run.archive) {
+        if (changed) {
             dropWork();
-            ErrorBox("File I/O error");
-            JobResult = -1;
-            run.completed = false;
-        }
-        return;
-    }
-    if (run.replacing) {
-        // The new archive is complete (or the add took nothing): the old one goes to the trash.
-        FileOperator1.SetFromFiles(QString::fromStdString(run.archive));
-        if (!FileOperator1.Execute() || EntryExists(run.archive)) {
-            dropWork();
-            ErrorBox("File I/O error");
+            SayArchiveChanged();
             JobResult = -1;
             run.completed = false;
             return;
         }
-        if (!engine::ReplaceByRename(run.archive, run.work)) {
-            ErrorBox("File I/O error");
+        KeepModeOf(run.archive, run.work);
+        // The new archive takes the name first; then the old one goes: to the trash after an add,
+        // away after a run on a copy (a rewrite drops the file it replaces).
+        const ArchiveJob::Put put = owner.PutInPlace(run.work, [&](const std::string& old) {
+            if (run.onCopy)
+                return ::unlink(old.c_str()) == 0;
+            if (old == run.archive) {
+                FileOperator1.SetFromFiles(QString::fromStdString(old));
+                return FileOperator1.Execute() && !EntryExists(old);
+            }
+            return platform::MoveToTrashAs(QString::fromStdString(old), QString::fromStdString(run.archive));
+        });
+        if (put != ArchiveJob::Put::Done) {
+            if (put == ArchiveJob::Put::Changed)
+                SayArchiveChanged();
+            else
+                ErrorBox(QString::fromStdString(run.archive) + "\rFile I/O error");
             JobResult = -1;
             run.completed = false;
             return;

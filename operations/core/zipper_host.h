@@ -26,6 +26,10 @@ public:
     virtual TUnzipper* ListingController() { return nullptr; }
     // A written archive joins the recent lists.
     virtual void AddRecentArchive(const std::string& archive) { (void)archive; }
+    // Called about every 20 ms while a job waits for another program's job on its archive: a
+    // program with windows handles its pending events there, so it stays drawn and Esc reaches
+    // the controller's CancelJob.
+    virtual void WaitingForArchive() {}
     // Parcelpeek's controller: no notification icon, no delete, no rebuild, its own drive-root
     // and Bh runs.
     virtual bool IsViewer() const { return false; }

@@ -145,9 +145,10 @@ QString HomeTrash() {
 // or copies the file to the target without replacing anything (0, or the errno that stopped it;
 // EEXIST tries the next name).
 template <class Put>
-bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
-  const QString name = QFileInfo(PathFromBytes(source)).fileName();
-  const QByteArray info = "[Trash Info]\nPath=" + source.toPercentEncoding("/") +
+bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put, const QByteArray& shownAs = {}) {
+  const QByteArray original = shownAs.isEmpty() ? source : shownAs;
+  const QString name = QFileInfo(PathFromBytes(original)).fileName();
+  const QByteArray info = "[Trash Info]\nPath=" + original.toPercentEncoding("/") +
                           "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
   for (int n = 0; n < 100000; ++n) {
     const QString taken = n == 0 ? name : name + QString("-%1").arg(n, 4, 10, QChar('0'));
@@ -176,19 +177,23 @@ bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
 // more than the delete. Anything else (folders, links, other file systems) goes through Qt.
 // Nullopt: not handled here.
 // A name that is not UTF-8 (a folder or link too) goes there the same way: Qt cannot name it.
-std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice) {
+std::optional<bool> MoveFileToHomeTrash(const QString& path, const QString& trash, dev_t trashDevice,
+                                        const QByteArray& shownAs = {}) {
   struct stat st;
   const QByteArray source = PathBytes(QFileInfo(path).absoluteFilePath());
   if (::lstat(source.constData(), &st) != 0 || st.st_dev != trashDevice) return std::nullopt;
   if (!S_ISREG(st.st_mode) && !HoldsRawBytes(path)) return std::nullopt;
-  return PutIntoHomeTrash(source, trash, [](const QByteArray& from, const QByteArray& to) {
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-  });
+  return PutIntoHomeTrash(
+      source, trash,
+      [](const QByteArray& from, const QByteArray& to) {
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+      },
+      shownAs);
 }
 
 // A plain file that no trash of its own volume takes (one whose top folder the user may not
 // write) is copied into the home trash, with its mode and times, and then removed.
-bool CopyFileToHomeTrash(const QString& path, const QString& trash) {
+bool CopyFileToHomeTrash(const QString& path, const QString& trash, const QByteArray& shownAs = {}) {
   struct stat st;
   const QByteArray source = PathBytes(QFileInfo(path).absoluteFilePath());
   if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -221,8 +226,21 @@ bool CopyFileToHomeTrash(const QString& path, const QString& trash) {
       return EIO;
     }
     return 0;
-  });
+  }, shownAs);
 }
+
+}  // namespace
+
+bool MoveToTrashAs(const QString& path, const QString& shownAs) {
+  const QString trash = HomeTrash();
+  struct stat st;
+  const dev_t device = ::stat(QFile::encodeName(trash).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+  const QByteArray original = PathBytes(QFileInfo(shownAs).absoluteFilePath());
+  if (const std::optional<bool> direct = MoveFileToHomeTrash(path, trash, device, original)) return *direct;
+  return CopyFileToHomeTrash(path, trash, original);
+}
+
+namespace {
 
 class Runner {
  public:

@@ -58,6 +58,10 @@ using FileOperationProgressMaker = std::unique_ptr<FileOperationProgress> (*)(co
                                                                               int total);
 void SetFileOperationProgressMaker(FileOperationProgressMaker maker);
 
+// Sends the plain file at `path` to the home trash as the file `shownAs` (the name it is listed
+// and restored under): a job's old archive, which gave its name to the new one first.
+bool MoveToTrashAs(const QString& path, const QString& shownAs);
+
 // A ";"-separated list as names: "a;b" gives a and b, a trailing ";" an empty name at the end,
 // the empty text no name.
 QStringList SplitFileList(const QString& list);

@@ -1,9 +1,13 @@
 #include "platform/ziplib/zip_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "engine/core/path_parts.h"
+#include "engine/core/replace_file.h"
 #include "platform/ziplib/zip_library.h"
 
 namespace ziplib {
@@ -83,6 +87,62 @@ int ZipHandle::Create(int fd) {
   }
   Zip().zip_error_fini(&error);
   return za_ || result != zrOk ? result : zrInternal;
+}
+
+int ZipHandle::OpenInto(const std::string& path, engine::PendingFile& out) {
+  Discard();
+  if (!LoadZipApi()) return zrLibraryMissing;
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return zrFileIO;
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT ? zrNotFound : ResultOfZipError(ZIP_ER_OPEN, errno);
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return zrFileIO;
+  }
+  opened_ = engine::StampOfStat(st);
+  if (!out.CreateIn(engine::FolderOf(path), st.st_mode & 0777, true)) {
+    const int err = errno;
+    ::close(in);
+    return ResultOfZipError(ZIP_ER_TMPOPEN, err);
+  }
+  target_ = std::make_unique<FileTarget>(out.Fd(), in);
+  zip_error_t error;
+  Zip().zip_error_init(&error);
+  int result = zrOk;
+  zip_source_t* src = target_->Source(&error);
+  if (!src) {
+    result = ResultOfZipError(&error);
+  } else if (!(za_ = Zip().zip_open_from_source(src, 0, &error))) {
+    result = ResultOfZipError(&error);
+    Zip().zip_source_free(src);
+  }
+  Zip().zip_error_fini(&error);
+  if (!za_) {
+    target_.reset();
+    out.Drop();
+  }
+  return za_ || result != zrOk ? result : zrInternal;
+}
+
+int ZipHandle::PutInPlace(engine::PendingFile& out, const std::string& path,
+                          std::optional<engine::FileStamp>& stamp) {
+  if (!target_) return zrInternal;
+  engine::FileStamp expected = stamp ? *stamp : opened_;
+  int err = 0;
+  if (target_->Removed()) {
+    out.Drop();
+    err = engine::RemoveIfStamp(path, expected);
+    expected = {};
+  } else if (target_->Wrote()) {
+    err = out.PublishOver(engine::NameOf(path), expected);
+  } else {
+    out.Drop();
+    return zrOk;
+  }
+  if (err) return ResultOfZipError(ZIP_ER_RENAME, err);
+  if (stamp) stamp = expected;
+  return zrOk;
 }
 
 int ZipHandle::Close() {

@@ -2,7 +2,11 @@
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/core/file_stamp.h"
+#include "engine/core/pending_file.h"
 
 #include "platform/ziplib/zip_api.h"
 #include "platform/ziplib/zip_file_target.h"
@@ -29,16 +33,26 @@ class ZipHandle {
   // A new, empty archive written straight into `fd` (a file of the caller's, which it removes
   // on failure): no temporary file and no rename.
   int Create(int fd);
-  // Writes the changes (libzip writes a temporary file beside the archive and renames it, so a
-  // failure leaves the original as it was); returns a zip result code.
+  // Opens the existing archive at `path` for changes, which Close writes as a whole into `out`,
+  // a new file of ours beside it with the archive's mode (libzip's own temporary file would be
+  // renamed over the archive by libzip): nothing is ever renamed over the archive but by
+  // PutInPlace. Refuses an archive its user may not write.
+  int OpenInto(const std::string& path, engine::PendingFile& out);
+  // Writes the changes; returns a zip result code.
   int Close();
+  // After Close of an archive opened with OpenInto: the new archive takes the archive's name
+  // only while it shows `stamp` (unset: the file OpenInto read), or the archive goes when libzip
+  // removed every entry; nothing happens when nothing changed. On success a set `stamp` becomes
+  // the new file's. A zip result code.
+  int PutInPlace(engine::PendingFile& out, const std::string& path, std::optional<engine::FileStamp>& stamp);
   void Discard();
   zip_t* get() const { return za_; }
   int LastResult() { return za_ ? ResultOfZipError(Zip().zip_get_error(za_)) : 0; }
 
  private:
   zip_t* za_ = nullptr;
-  std::unique_ptr<FileTarget> target_;  // what Create writes through; outlives za_
+  std::unique_ptr<FileTarget> target_;  // what Create and OpenInto write through; outlives za_
+  engine::FileStamp opened_;              // the archive OpenInto read
 };
 
 }  // namespace ziplib

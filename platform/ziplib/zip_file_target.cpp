@@ -1,5 +1,6 @@
 #include "platform/ziplib/zip_file_target.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,20 @@ namespace ziplib {
 
 FileTarget::~FileTarget() {
   if (errorReady_) Zip().zip_error_fini(&error_);
+  if (in_ >= 0) ::close(in_);
+}
+
+zip_int64_t FileTarget::Read(void* data, zip_uint64_t len) {
+  for (;;) {
+    const ssize_t n = ::pread(in_, data, len, static_cast<off_t>(readPos_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Zip().zip_error_set(&error_, ZIP_ER_READ, errno);
+      return -1;
+    }
+    readPos_ += static_cast<uint64_t>(n);
+    return n;
+  }
 }
 
 zip_source_t* FileTarget::Source(zip_error_t* error) {
@@ -46,8 +61,8 @@ zip_int64_t FileTarget::Callback(void* state, void* data, zip_uint64_t len, zip_
           ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
           ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
           ZIP_SOURCE_REMOVE, -1);
-    // Read as an empty file: the archive is always made anew (ZIP_TRUNCATE), so libzip reads
-    // nothing of it.
+    // Without a file to read, read as an empty file: the archive is made anew (ZIP_TRUNCATE),
+    // so libzip reads nothing of it.
     case ZIP_SOURCE_STAT: {
       if (len < sizeof(zip_stat_t)) {
         zip.zip_error_set(&t.error_, ZIP_ER_INVAL, 0);
@@ -57,17 +72,36 @@ zip_int64_t FileTarget::Callback(void* state, void* data, zip_uint64_t len, zip_
       zip.zip_stat_init(st);
       st->valid = ZIP_STAT_SIZE;
       st->size = 0;
+      if (t.in_ >= 0) {
+        struct stat fs;
+        if (::fstat(t.in_, &fs) != 0) {
+          zip.zip_error_set(&t.error_, ZIP_ER_READ, errno);
+          return -1;
+        }
+        t.inSize_ = static_cast<uint64_t>(fs.st_size);
+        st->size = t.inSize_;
+      }
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_OPEN:
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_READ:
-    case ZIP_SOURCE_TELL:
-    case ZIP_SOURCE_FREE:  // the target belongs to its owner
-    case ZIP_SOURCE_REMOVE:  // so does the file
+      t.readPos_ = 0;
       return 0;
-    case ZIP_SOURCE_SEEK:
-      return zip.zip_source_seek_compute_offset(0, 0, data, len, &t.error_) < 0 ? -1 : 0;
+    case ZIP_SOURCE_READ:
+      return t.in_ >= 0 ? t.Read(data, len) : 0;
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(t.readPos_);
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:  // the target belongs to its owner
+      return 0;
+    case ZIP_SOURCE_REMOVE:  // so does the file: the owner removes it
+      t.removed_ = true;
+      return 0;
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t to = zip.zip_source_seek_compute_offset(t.readPos_, t.inSize_, data, len, &t.error_);
+      if (to < 0) return -1;
+      t.readPos_ = static_cast<uint64_t>(to);
+      return 0;
+    }
     case ZIP_SOURCE_BEGIN_WRITE:
     case ZIP_SOURCE_ROLLBACK_WRITE:
       t.pos_ = t.end_ = 0;
@@ -87,6 +121,7 @@ zip_int64_t FileTarget::Callback(void* state, void* data, zip_uint64_t len, zip_
     case ZIP_SOURCE_TELL_WRITE:
       return static_cast<zip_int64_t>(t.pos_);
     case ZIP_SOURCE_COMMIT_WRITE:
+      t.wrote_ = true;
       return 0;
     case ZIP_SOURCE_ERROR:
       return zip.zip_error_to_data(&t.error_, data, len);

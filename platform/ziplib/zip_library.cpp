@@ -140,12 +140,12 @@ int TZipLibrary::Add(int kind) {
   std::string changed;  // a file the checked sources found changed
   ZipHandle zip;
   int result = zrOk;
-  // A new archive is written into a file of ours with no name until it is complete, as the
+  // Every new archive is written into a file of ours with no name until it is complete, as the
   // staged entries of a rewrite are (never named at all): nothing of either outlives the
-  // process, however it ends. An existing archive libzip writes as a whole goes through libzip's
-  // own file, which is named beside the archive while it is written.
-  engine::PendingFile fresh, staged;
-  if (!raw && exists && (result = zip.Open(ZipFileName, ZIP_CREATE)) != zrOk) return result;
+  // process, however it ends. An existing archive libzip writes as a whole goes into such a
+  // file too, never into a temporary file of libzip's own.
+  engine::PendingFile fresh, staged, rewritten;
+  if (!raw && exists && (result = zip.OpenInto(ZipFileName, rewritten)) != zrOk) return result;
 
   std::vector<SourceFile> sources;
   // About one file for each entry, mostly: room made once instead of growing through copies.
@@ -164,7 +164,8 @@ int TZipLibrary::Add(int kind) {
   }
 
   if (!exists) {
-    if (!fresh.CreateIn(engine::FolderOf(ZipFileName), 0666, false)) return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
+    if (!fresh.CreateIn(engine::FolderOf(ZipFileName), NewArchiveMode.value_or(0666), NewArchiveMode.has_value()))
+      return ResultOfZipError(ZIP_ER_TMPOPEN, errno);
     if ((result = zip.Create(fresh.Fd())) != zrOk) return result;
   } else if (raw) {
     if (!staged.CreateIn(TempPath.empty() ? engine::FolderOf(ZipFileName) : TempPath, 0600, true))
@@ -243,8 +244,14 @@ int TZipLibrary::Add(int kind) {
   result = zip.Close();
   if (result == zrOk && raw) result = rewrite.Write(*this, staged.Fd());
   if (result == zrOk && !exists && (engine::CancelRequested() || AbortRequested)) result = zrAborted;
+  if (result == zrOk && !raw && exists) result = zip.PutInPlace(rewritten, ZipFileName, ArchiveStamp);
   if (result == zrOk && !exists) {
-    if (const int err = fresh.Publish(engine::NameOf(ZipFileName))) result = ResultOfZipError(ZIP_ER_RENAME, err);
+    // A new archive takes only a free name: never a file someone put there meanwhile.
+    engine::FileStamp stamp = ArchiveStamp.value_or(engine::FileStamp{});
+    if (const int err = fresh.PublishOver(engine::NameOf(ZipFileName), stamp))
+      result = ResultOfZipError(ZIP_ER_RENAME, err);
+    else if (ArchiveStamp)
+      ArchiveStamp = stamp;
   }
   if (result != zrOk) {
     ChangedFile = ahead.Changed().empty() ? changed : ahead.Changed();
@@ -279,14 +286,17 @@ int TZipLibrary::Delete() {
     }
     if (deleted == 0) return zrNothingToDo;
     if (deleted < entries.size()) return rewrite.Write(*this, -1);
-    // Nothing left: as libzip does, no empty archive stays behind.
-    if (::access(ZipFileName.c_str(), W_OK) != 0 || ::unlink(ZipFileName.c_str()) != 0)
-      return ResultOfZipError(ZIP_ER_REMOVE, errno);
+    // Nothing left: as libzip does, no empty archive stays behind (only the one that was read).
+    if (::access(ZipFileName.c_str(), W_OK) != 0) return ResultOfZipError(ZIP_ER_REMOVE, errno);
+    if (const int err = engine::RemoveIfStamp(ZipFileName, ArchiveStamp.value_or(rewrite.Opened())))
+      return ResultOfZipError(ZIP_ER_REMOVE, err);
+    if (ArchiveStamp) ArchiveStamp = engine::FileStamp{};
     return zrOk;
   }
 
   ZipHandle zip;
-  int result = zip.Open(ZipFileName, 0);
+  engine::PendingFile rewritten;
+  int result = zip.OpenInto(ZipFileName, rewritten);
   if (result != zrOk) return result;
   zip_t* za = zip.get();
   int deleted = 0;
@@ -302,7 +312,8 @@ int TZipLibrary::Delete() {
   }
   if (deleted == 0) return zrNothingToDo;
   WatchClose(*this, za);
-  return zip.Close();
+  result = zip.Close();
+  return result == zrOk ? zip.PutInPlace(rewritten, ZipFileName, ArchiveStamp) : result;
 }
 
 int TZipLibrary::List() {
@@ -344,13 +355,17 @@ int TZipLibrary::SetZipComment(const std::string& text) {
   Run run(*this);
   if (run.Nested() || MultidiskMode || ZipFileName.empty()) return zrParameter;
   ZipHandle zip;
-  int result = zip.Open(ZipFileName, 0);
+  engine::PendingFile rewritten;
+  int result = zip.OpenInto(ZipFileName, rewritten);
   if (result != zrOk) return result;
   std::string cut = CutText(text, kMaxArchiveComment);
   if (Zip().zip_set_archive_comment(zip.get(), cut.empty() ? nullptr : cut.data(),
                               static_cast<zip_uint16_t>(cut.size())) < 0)
     return zip.LastResult();
-  return zip.Close();
+  // The write answers Abort and the stop signals as every other write does.
+  WatchClose(*this, zip.get());
+  result = zip.Close();
+  return result == zrOk ? zip.PutInPlace(rewritten, ZipFileName, ArchiveStamp) : result;
 }
 
 }  // namespace ziplib

@@ -2,8 +2,13 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
+
+#include "engine/core/file_stamp.h"
 
 // The outside zip library as the programs see it: one component that adds, freshens, updates,
 // deletes, extracts and lists ZIP archives and reads and writes their comments, over libzip.
@@ -100,6 +105,13 @@ class TZipLibrary {
   // per processor, at most four; -1: none, libzip deflates each file as it writes it). The
   // archive's bytes are the same either way.
   int DeflateHelpers = 0;
+  // The archive as the job that drives the library read it ("missing" included): a write puts
+  // its result at ZipFileName only while the name still shows that file (a new archive never
+  // replaces anything), and on success this becomes the new archive's stamp. Unset: the archive
+  // as the operation itself opens it.
+  std::optional<engine::FileStamp> ArchiveStamp;
+  // The permission bits of a new archive (unset: 0666 under the umask).
+  std::optional<mode_t> NewArchiveMode;
   // Set by a handler (or from another window's Esc) to stop the running operation; every
   // operation clears it when it starts.
   bool AbortRequested = false;

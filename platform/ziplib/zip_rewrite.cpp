@@ -14,7 +14,6 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/pending_file.h"
-#include "engine/core/replace_guard.h"
 #include "engine/core/stored_name.h"
 #include "engine/formats/zip/zip_records.h"
 #include "platform/ziplib/zip_archive.h"
@@ -86,22 +85,16 @@ class Output {
     return true;
   }
 
-  // Flushes and closes; then the new file takes the archive's name.
-  bool Commit(const std::string& archive) {
+  // Flushes and closes; then the new file takes the archive's name, only while the name shows
+  // `stamp` (a job's archive that someone else replaced since the job read it stays theirs).
+  bool Commit(const std::string& archive, engine::FileStamp& stamp) {
     if (!Flush()) return false;
     if (Cancelled()) return false;
     fd_ = -1;
-    // A job's archive that someone else replaced since the job read it stays theirs.
-    if (!engine::ReplaceAllowed(archive)) {
-      file_.Drop();
-      errno = EBUSY;
-      return Fail(ZIP_ER_RENAME);
-    }
-    if (const int err = file_.Publish(engine::NameOf(archive))) {
+    if (const int err = file_.PublishOver(engine::NameOf(archive), stamp)) {
       errno = err;
       return Fail(ZIP_ER_RENAME);
     }
-    engine::ReplaceDone(archive);
     return true;
   }
 
@@ -173,6 +166,11 @@ bool ZipRewrite::Load(const std::string& path) {
 
 bool ZipRewrite::LoadOpen() { return dir_.Read(in_); }
 
+engine::FileStamp ZipRewrite::Opened() const {
+  struct stat st;
+  return ::fstat(in_.Descriptor(), &st) == 0 ? engine::StampOfStat(st) : engine::FileStamp{};
+}
+
 int ZipRewrite::Find(const std::string& name) const {
   const std::vector<Entry>& entries = dir_.entries;
   if (byName_.empty() && !entries.empty()) {
@@ -232,6 +230,9 @@ int ZipRewrite::Write(TZipLibrary& lib, int staged) {
 
   struct stat st;
   if (::fstat(in_.Descriptor(), &st) != 0) return zrFileIO;
+  engine::FileStamp stamp = lib.ArchiveStamp.value_or(engine::StampOfStat(st));
+  // The file read is not the one the job read: someone else's, left as it is.
+  if (stamp != engine::StampOfStat(st)) return zrFileIO;
   Output out(lib, total);
   if (!out.Create(path_, st.st_mode)) return out.Result();
   const int from = in_.Descriptor();
@@ -305,7 +306,8 @@ int ZipRewrite::Write(TZipLibrary& lib, int staged) {
 
   std::vector<uint8_t> endRecords;
   AppendEndRecords(endRecords, count, directorySize, directoryAt, dir_.endComment);
-  if (!out.Put(endRecords.data(), endRecords.size()) || !out.Commit(path_)) return out.Result();
+  if (!out.Put(endRecords.data(), endRecords.size()) || !out.Commit(path_, stamp)) return out.Result();
+  if (lib.ArchiveStamp) lib.ArchiveStamp = stamp;
   return zrOk;
 }
 

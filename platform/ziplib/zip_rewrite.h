@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/archive_input.h"
+#include "engine/core/file_stamp.h"
 #include "platform/ziplib/zip_rewrite_directory.h"
 
 // An archive rewritten in one pass when only some of its entries change: the entries it keeps
@@ -13,8 +14,9 @@
 // kernel where it can), dropped entries are left out, replaced and new entries come from an
 // archive libzip wrote with only those entries in it, and a new central directory and end
 // record follow (with ZIP64 records where they are needed). The new archive is written under a
-// temporary name beside the old one and renamed over it only when complete, as libzip does:
-// every failure or cancel leaves the old archive as it was.
+// file of ours with no name beside the old one and takes the archive's name only when complete
+// and only while the name shows the archive that was read: every failure or cancel leaves the
+// old archive as it was.
 //
 // Archives this path does not take (split, offsets not counted from the file's start, entries
 // that overlap, a directory with extra records) go through libzip as a whole.
@@ -34,6 +36,8 @@ class ZipRewrite {
   std::vector<Entry>& Entries() { return dir_.entries; }
   // The first entry of that stored name, or -1.
   int Find(const std::string& name) const;
+  // The archive Load read, as it was then.
+  engine::FileStamp Opened() const;
   // The record OnDeleting reports for an entry.
   TZipLibFileStats Stats(int index) const;
 

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/entry_sink.h"
+#include "engine/core/file_stamp.h"
 #include "engine/core/pending_file.h"
 #include "engine/core/pending_stream.h"
 #include "engine/core/safe_path.h"
@@ -272,7 +274,9 @@ TEST_F(PendingFileTest, AWritersStreamHasTheArchivesModeAndNoNameUntilPublished)
         EXPECT_EQ(Names(dir), expected) << k.label;
         EXPECT_TRUE(Names(work).empty()) << k.label;
       }
-      ASSERT_TRUE(out.Publish((dir / "a.LZH").string())) << k.label << (elsewhere ? " elsewhere" : "");
+      FileStamp stamp = StampOf((dir / "a.LZH").string());
+      ASSERT_TRUE(out.Publish((dir / "a.LZH").string(), stamp)) << k.label << (elsewhere ? " elsewhere" : "");
+      EXPECT_EQ(stamp, StampOf((dir / "a.LZH").string())) << k.label << ": the stamp follows the new file";
       EXPECT_EQ(test_support::ReadText(dir / "a.LZH"), data) << k.label;
       ASSERT_EQ(::stat((dir / "a.LZH").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0640u) << k.label;
@@ -288,6 +292,54 @@ TEST_F(PendingFileTest, AWritersStreamHasTheArchivesModeAndNoNameUntilPublished)
     }
   }
   ::umask(saved);
+}
+
+// An archive's result takes the name only against the stamp its job read: a new archive only a
+// free name (never a file that appeared meanwhile), an existing one only while the name shows it
+// (never another program's file put there since); what fails leaves the name as it was and
+// nothing else behind, for every kind of pending file. A named temporary carries its maker.
+TEST_F(PendingFileTest, AnArchivesResultTakesTheNameOnlyWhileItShowsTheStampTheJobRead) {
+  const struct {
+    const char* what;
+    bool before;   // a file at the name when the job read it
+    bool theirs;   // another program's file put at the name since
+    int expected;  // PublishOver's answer
+  } cases[] = {
+      {"new archive, name free", false, false, 0},
+      {"new archive, name taken meanwhile", false, true, EEXIST},
+      {"existing archive, unchanged", true, false, 0},
+      {"existing archive, replaced meanwhile", true, true, EBUSY},
+  };
+  for (const KindCase& k : kKinds) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(k.label) + ": " + c.what);
+      OutputFolder unused;
+      const fs::path dir = Folder(k, unused);
+      const std::string name = (dir / "a.zip").string();
+      if (c.before) test_support::WriteBytes(name, {'o', 'l', 'd'});
+      FileStamp stamp = StampOf(name);
+      PendingFile file;
+      ASSERT_TRUE(file.CreateIn(dir.string(), 0644, true));
+      if (k.kind == PendingFileKind::Named) {
+        const std::vector<std::string> names = Names(dir);
+        const std::string prefix = std::string(kSinkTempPrefix) + std::to_string(::getpid()) + "-";
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const std::string& n) { return n.rfind(prefix, 0) == 0 && n.size() == prefix.size() + 8; }))
+            << "the named temporary carries its maker";
+      }
+      ASSERT_EQ(::write(file.Fd(), "new", 3), 3);
+      if (c.theirs) {
+        test_support::WriteBytes(dir / "theirs", {'t', 'h', 'e', 'i', 'r', 's'});
+        ASSERT_EQ(::rename((dir / "theirs").c_str(), name.c_str()), 0);
+      }
+      const FileStamp read = stamp;
+      EXPECT_EQ(file.PublishOver("a.zip", stamp), c.expected);
+      EXPECT_EQ(test_support::ReadText(name), c.expected == 0 ? "new" : c.theirs ? "theirs" : "old");
+      EXPECT_EQ(Names(dir), std::vector<std::string>{"a.zip"}) << "nothing else is left";
+      if (c.expected == 0) EXPECT_EQ(stamp, StampOf(name));
+      else EXPECT_EQ(stamp, read);
+    }
+  }
 }
 
 }  // namespace

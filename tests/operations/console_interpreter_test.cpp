@@ -3,6 +3,11 @@
 
 #include <QDir>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "dialog_test_env.h"
 #include "operations/core/activity_gate.h"
 #include "operations/core/console_interpreter.h"
@@ -138,6 +143,67 @@ TEST_F(ConsoleInterpreterTest, ZipAndUnzipAreRefusedWhileAnotherActivityRuns)
         console.analyse(c.typed);
         EXPECT_TRUE(std::filesystem::exists(env.Path(c.made)));
         EXPECT_FALSE(operations::ActivityGate::Busy());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The console's ZIP lines write through the archive's one owner, as jobs do: a file another
+// program puts at the archive's name while a line runs stays, and the line fails and says so.
+// A ZIP with bytes after its end record, which libzip writes as a whole, is no exception.
+TEST_F(ConsoleInterpreterTest, AZipLineKeepsAFileAnotherProgramPutsAtTheArchivesName)
+{
+    env.Write("src/a.txt", "alpha\n");
+    env.Write("src/big.bin", std::string(200000, 'b'));
+    console.analyse("CD src");
+    const auto adding = console.Zip.OnAdding;
+    const auto deleting = console.Zip.OnDeleting;
+    for (const bool trailing : {false, true}) {
+        for (const char* typed : {"ZIP -u ../out.zip big.bin", "ZIP -d ../out.zip a.txt"}) {
+            SCOPED_TRACE(std::string(typed) + (trailing ? ", bytes after the end record" : ""));
+            std::filesystem::remove(env.Path("out.zip"));
+            env.ui.AnswerMessage(platform::mrOk);
+            console.analyse("ZIP -a ../out.zip a.txt");
+            ASSERT_TRUE(std::filesystem::exists(env.Path("out.zip")));
+            if (trailing)
+                std::ofstream(env.Path("out.zip"), std::ios::binary | std::ios::app) << std::string(16, 'T');
+            bool replaced = false;
+            auto replace = [&] {
+                if (replaced)
+                    return;
+                replaced = true;
+                env.Write("theirs", "someone else's file");
+                std::filesystem::rename(env.Path("theirs"), env.Path("out.zip"));
+            };
+            console.Zip.OnAdding = [&](const ziplib::TZipLibFileStats& r) {
+                replace();
+                if (adding)
+                    adding(r);
+            };
+            console.Zip.OnDeleting = [&](const ziplib::TZipLibFileStats& r) {
+                replace();
+                if (deleting)
+                    deleting(r);
+            };
+            env.ui.calls.clear();
+            env.ui.AnswerMessage(platform::mrOk);
+            console.analyse(typed);
+            console.Zip.OnAdding = adding;
+            console.Zip.OnDeleting = deleting;
+            EXPECT_TRUE(replaced);
+            std::ifstream in(env.Path("out.zip"), std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "someone else's file");
+            const auto said = env.ui.CallsOf(platform::ScriptedUiService::Kind::Message);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].text,
+                      "../out.zip\rThe archive was changed by another program while the job ran: it is left as it is");
+            for (const auto& e : std::filesystem::directory_iterator(env.Path(""))) {
+                const std::string name = e.path().filename().string();
+                EXPECT_TRUE(name[0] != '.' && name.rfind("out.zip.", 0) != 0) << "a work file is left: " << name;
+            }
+        }
     }
 }
 

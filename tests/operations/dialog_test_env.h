@@ -29,6 +29,7 @@ public:
         Set("HOME", Path("home"));
         Set("XDG_DATA_HOME", Path("home/.local/share"));
         Set("XDG_CONFIG_HOME", Path("home/.config"));
+        Set("XDG_CACHE_HOME", Path("home/.cache"));
         std::filesystem::create_directories(Path("home/windows"));
     }
     ~DialogTestEnv()

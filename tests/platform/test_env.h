@@ -27,6 +27,7 @@ class TempEnv {
     Set("HOME", Path("home"));
     Set("XDG_DATA_HOME", Path("home/.local/share"));
     Set("XDG_CONFIG_HOME", Path("home/.config"));
+    Set("XDG_CACHE_HOME", Path("home/.cache"));
   }
   ~TempEnv() {
     for (const auto& [name, old] : saved_) {

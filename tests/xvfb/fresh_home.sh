@@ -8,6 +8,7 @@ fresh_home() {  # work-folder
   local work=$1
   export HOME=$work/home PARCELON_HOME=$work/home/windows PARCELON_CONFIG=$work/config
   export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+  export XDG_CACHE_HOME=$work/home/.cache
   export XDG_DATA_DIRS=$work/no-theme
   export PARCELON_LISTING_LOG=$work/listed.log TMPDIR=$work/tmp
   unset QT_QPA_PLATFORM

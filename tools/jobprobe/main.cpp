@@ -7,6 +7,9 @@
 //   jobprobe comment ARCHIVE [TEXT]               (prints the comment without TEXT)
 //   jobprobe rebuild DEFINITION [--yes]
 //
+// With JOBPROBE_NAMED_TEMPORARIES=1 in the environment, new files are named temporaries from the
+// start, as on file systems without anonymous files (tests force that path this way).
+//
 // Message boxes are printed to stderr; questions are answered No unless --yes. Named files that
 // are missing, or vanish while the job runs, are named on stderr. The exit status is 0 when the
 // job's result is 0 (a job that takes no file fails), 1 for any other result, 2 for a usage error.
@@ -16,11 +19,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/pending_file.h"
 #include "operations/core/archive_formats.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
@@ -146,6 +151,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // Interrupted, the job is cancelled: its work files go, the old archive stays.
     platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP, SIGPIPE});
+    if (const char* named = std::getenv("JOBPROBE_NAMED_TEMPORARIES"); named && std::strcmp(named, "1") == 0)
+        engine::SetPendingFileKindForTest(engine::PendingFileKind::Named);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2)
         return Usage();

@@ -172,7 +172,8 @@ void TBlakHole::ProcessArchive() {
   EngineRunGuard guard;
   Run run;
   run.archiveExisted = exists;
-  run.archiveMode = exists ? (st.st_mode & 07777) : NewFileMode();
+  run.archiveMode = exists ? (st.st_mode & 07777) : NewArchiveMode ? *NewArchiveMode & 0777 : NewFileMode();
+  run.stamp = ArchiveStamp ? *ArchiveStamp : exists ? StampOfStat(st) : FileStamp{};
   try {
     const std::string folder = ExtractFilePath(ArchiveFile);
     // The new archive has no name until it is complete, and the old one's mode from the start.
@@ -317,7 +318,8 @@ void TBlakHole::Commit(Run& run) {
   try {
     image.Write(trailer, sizeof trailer);
     Input.Close();
-    if (!image.Publish(ArchiveFile)) RaiseArchiveError(ArchiveFile, msg::WriteError);
+    if (!image.Publish(ArchiveFile, run.stamp)) RaiseArchiveError(ArchiveFile, msg::WriteError);
+    if (ArchiveStamp) ArchiveStamp = run.stamp;
   } catch (const EWriteError&) {
     RaiseArchiveError(ArchiveFile, msg::WriteError);
   }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/components.h"
 #include "engine/core/date_time.h"
 #include "engine/core/events.h"
+#include "engine/core/file_stamp.h"
 #include "engine/formats/bh/bh_header.h"
 
 namespace engine {
@@ -43,6 +45,12 @@ class TBlakHole : public TZipCommon {
   void SetDefaultExt(const std::string& Value);
 
   bool DupeFiles = false;
+  // The archive as the job that runs the writer read it ("missing" included): the run's result
+  // takes the archive's name only while the name still shows that file, and on success this
+  // becomes the new archive's stamp. Unset: the file the run finds when it starts.
+  std::optional<FileStamp> ArchiveStamp;
+  // The permission bits of a new archive (unset: 0666 under the umask).
+  std::optional<mode_t> NewArchiveMode;
   // Masks of files never added (a mask with a folder applies to that folder only). Lines may
   // be appended directly; the setter drops empty lines and turns "\" into "/".
   std::vector<std::string> ExcludeSpec;

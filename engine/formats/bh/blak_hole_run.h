@@ -49,6 +49,7 @@ struct TBlakHole::Run {
 
   bool archiveExisted = false;
   mode_t archiveMode = 0644;
+  FileStamp stamp;  // what the new archive may replace (see ArchiveStamp)
   std::unique_ptr<PendingStream> image;         // the new archive, beside the old one
   std::unique_ptr<TTempFileStream> newEntries;  // the entries written in this run
   std::vector<OldEntry> old;

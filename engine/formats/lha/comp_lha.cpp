@@ -85,9 +85,9 @@ bool IsOutput(FileStream& out, const struct stat& st) {
   return ::fstat(out.Descriptor(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino;
 }
 
-// The complete rebuild takes the archive's name.
-void Publish(PendingStream& out, const std::string& archive) {
-  if (!out.Publish(archive)) throw ECompLHACouldNotRenameFile("Could not replace " + archive);
+// The complete rebuild takes the archive's name, only while it shows `stamp`.
+void Publish(PendingStream& out, const std::string& archive, FileStamp& stamp) {
+  if (!out.Publish(archive, stamp)) throw ECompLHACouldNotRenameFile("Could not replace " + archive);
 }
 
 // A rebuild is renamed over the archive, which the folder allows even when the archive's own
@@ -283,9 +283,10 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     if (ec) throw EInOutError("Cannot create folder " + FolderOf(archive));
   }
   // A rebuild keeps the archive's mode; a new archive gets what the umask leaves.
-  const mode_t mode = exists ? (archiveStat.st_mode & 0777) : 0666;
+  const mode_t mode = exists ? (archiveStat.st_mode & 0777) : NewArchiveMode.value_or(0666);
+  FileStamp stamp = ArchiveStamp ? *ArchiveStamp : exists ? StampOfStat(archiveStat) : FileStamp{};
   PendingStream out;
-  if (!out.Create(folder, mode, exists)) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
+  if (!out.Create(folder, mode, exists || NewArchiveMode)) throw ECompLHAInsufficientDiskSpace(lha_text::kDiskFullCompressing);
 
   try {
     if (exists && AllowDuplicates) {
@@ -323,7 +324,8 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     if (IsHeaderError(e)) throw;
     throw ECompLHAInsufficientDiskSpace(rebuild ? lha_text::kDiskFullCopying : lha_text::kDiskFullCompressing);
   }
-  Publish(out, archive);
+  Publish(out, archive, stamp);
+  if (ArchiveStamp) ArchiveStamp = stamp;
 }
 
 void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCompLHAMethod method) {
@@ -501,7 +503,9 @@ void TCompLHA::DeleteFromArchive(const std::string& archive, std::vector<std::st
   WriteEndMark(out);
   out.TruncateHere();
   if (ProcessedFiles.empty()) return;  // nothing deleted: the archive stays as it is
-  Publish(out, archive);
+  FileStamp stamp = ArchiveStamp ? *ArchiveStamp : StampOfStat(st);
+  Publish(out, archive, stamp);
+  if (ArchiveStamp) ArchiveStamp = stamp;
 }
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/entry_io.h"
+#include "engine/core/file_stamp.h"
 #include "engine/core/file_stream.h"
 #include "engine/formats/lha/comp_lha_errors.h"
 #include "engine/formats/lha/lha_header_format.h"
@@ -66,6 +68,12 @@ class TCompLHA {
   bool ForceUpperCase = false;
   bool ExceptionOnFileError = false;
   std::string ArchiveName;
+  // The archive as the job that runs the writer read it ("missing" included): a rebuild or new
+  // archive takes the archive's name only while the name still shows that file, and on success
+  // this becomes the new archive's stamp. Unset: the file the run finds when it starts.
+  std::optional<FileStamp> ArchiveStamp;
+  // The permission bits of a new archive (unset: 0666 under the umask).
+  std::optional<mode_t> NewArchiveMode;
   TCompLHAMethod CompressionMethod = TCompLHAMethod::colh0;
   std::vector<std::string> FilesToProcess;
   std::vector<std::string> ConfirmMessages;

@@ -36,10 +36,12 @@ struct FakeWriter : TJobWriter {
         }
         // A failing writer leaves half a file behind: the controller must not let it count.
         std::ofstream(run.work, std::ios::binary) << (outcome == Outcome::Fails ? "half" : bytes);
+        // As an engine does, the run's stamp follows what it wrote at its work name.
+        run.stamp = engine::StampOf(run.work);
         run.result = outcome == Outcome::Fails ? -1 : 0;
         run.completed = outcome == Outcome::Writes;
     }
-    int Delete(const TJobDescription&, const std::vector<std::string>& names) override
+    int Delete(const TJobDescription&, const std::vector<std::string>& names, engine::FileStamp&) override
     {
         log.deletes.push_back(names);
         return 0;

@@ -77,6 +77,11 @@ TEST(JobWorkFiles, AJobRemovesOnlyItsArchivesWorkFilesWhoseMakerIsGone)
         {".parcelon-job-" + std::to_string(gone) + "-ab!2cd-a.zip", false},
         {"parcelon-job-" + std::to_string(gone) + "-ab12cd-a.zip", false},
         {"a.zip.stage-Ab12Cd", false},      // no marker: never ours to judge
+        // The engine's named temporaries (file systems without anonymous files), by their maker.
+        {".parcelon-tmp-" + std::to_string(gone) + "-Ab12Cd34", true},
+        {".parcelon-tmp-1-Ab12Cd34", false},
+        {".parcelon-tmp-Ab12Cd34", false},  // no maker in the name
+        {".parcelon-tmp-" + std::to_string(gone) + "-Ab12Cd3", false},
     };
     for (const Case& c : cases)
         Touch(t.path + "/" + c.name);
@@ -95,25 +100,35 @@ TEST(JobWorkFiles, AJobRemovesOnlyItsArchivesWorkFilesWhoseMakerIsGone)
     EXPECT_TRUE(fs::exists(archive));
 }
 
-// Killed between sending the old archive to the trash and giving the new one its name: the new
-// archive is complete and the only one left, so the next job puts it in place, not away.
-TEST(JobWorkFiles, AWorkFileWhoseArchiveIsGoneTakesItsName)
+// A leftover never takes the archive's name, whether the archive is there or not: the new archive
+// takes the name before the old one goes, so no leftover is ever the only copy, and a file of that
+// shape from anywhere (a download, another user's planting) never becomes the user's archive.
+TEST(JobWorkFiles, ALeftoverIsRemovedAndNeverTakesTheArchivesName)
 {
     TempFolder t;
     ASSERT_FALSE(t.path.empty());
     const pid_t gone = GonePid();
     ASSERT_NE(gone, 0);
-    const std::string archive = t.path + "/a.zip";
-    const std::string work = t.path + "/.parcelon-job-" + std::to_string(gone) + "-ab12cd-a.zip";
-    const std::string libzipTemp = work + ".Xy12Zq";
-    Touch(work, "the new archive");
-    Touch(libzipTemp, "half");
+    for (const bool archiveThere : {false, true}) {
+        SCOPED_TRACE(archiveThere ? "archive there" : "archive missing");
+        const std::string archive = t.path + "/backup.zip";
+        if (archiveThere)
+            Touch(archive, "the user's archive");
+        const std::string work = t.path + "/.parcelon-job-" + std::to_string(gone) + "-abcdef-backup.zip";
+        const std::string temp = t.path + "/.parcelon-tmp-" + std::to_string(gone) + "-Ab12Cd34";
+        Touch(work, "planted");
+        Touch(temp, "half");
 
-    RemoveStaleWorkFiles(archive);
+        RemoveStaleWorkFiles(archive);
 
-    EXPECT_EQ(test_support::ReadText(archive), "the new archive");
-    EXPECT_FALSE(fs::exists(work));
-    EXPECT_FALSE(fs::exists(libzipTemp)) << "a temporary is never taken for the archive";
+        EXPECT_FALSE(fs::exists(work));
+        EXPECT_FALSE(fs::exists(temp));
+        if (archiveThere)
+            EXPECT_EQ(test_support::ReadText(archive), "the user's archive");
+        else
+            EXPECT_FALSE(fs::exists(archive)) << "a leftover took the archive's name";
+        fs::remove(archive);
+    }
 }
 
 TEST(JobWorkFiles, AWorkNameCarriesTheMakerAndACopyTheArchivesModeFromItsCreation)
@@ -139,18 +154,6 @@ TEST(JobWorkFiles, AWorkNameCarriesTheMakerAndACopyTheArchivesModeFromItsCreatio
     // It never writes over a file already there.
     EXPECT_FALSE(CopyWithMode(archive, work));
     EXPECT_EQ(fs::file_size(work), 100000u);
-
-    // While a work file mask lives, new files get nothing the archive lacks.
-    ASSERT_EQ(::chmod(archive.c_str(), 0600), 0);
-    {
-        WorkFileMask mask(0600);
-        const int fd = ::open((t.path + "/new").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
-    ASSERT_EQ(::stat((t.path + "/new").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(::umask(saved), saved);  // the mask is given back
 }
 
 }  // namespace job_work_files_test

@@ -1,9 +1,13 @@
 #!/bin/bash
 # Jobs killed (SIGKILL) at random moments leave nothing that lasts: for Zip, Lha and Bh, 50 jobs
-# each (add over the archive, update, refresh, delete) are killed after a seeded random delay
-# within a job's length. After each kill the archive is either the old one, byte for byte, or a
-# complete new one its peer tool tests; and once the next job on the archive has run, its folder
-# holds the archive alone and the temporary folder nothing at all.
+# each (add over the archive, update, refresh, delete, and for Zip a comment) are killed after a
+# seeded random delay within a job's length, about half of them with named temporaries forced (as
+# on file systems without anonymous files). After each kill the archive is either the old one,
+# byte for byte, or a complete new one its peer tool tests; and once the next job on the archive
+# has run, its folder holds the archive alone and the temporary folder nothing at all. No
+# leftover ever takes the archive's name: when the user deletes the archive after a kill, the
+# next job leaves the name free; and a planted file of a work file's shape is removed, never
+# made the archive.
 #   jobprobe_killed_jobs.sh JOBPROBE ARCPROBE     (SEED=n repeats a run)
 set -u
 JOBPROBE=$1
@@ -53,16 +57,20 @@ run_format() {  # format seed
     # Newer sources every time, so that update and refresh have work (DOS times keep 2 s).
     stamp=$((stamp + 2))
     touch -d "@$stamp" "$T/src/noise.bin" "$T/src/count.txt" 2>/dev/null
-    case $((RANDOM % 4)) in
+    verbs=4
+    [ "$format" = Zip ] && verbs=5
+    case $((RANDOM % verbs)) in
       0) verb=(add "$A" --format "$format" "$T/src/noise.bin" "$T/src/count.txt") ;;
       1) verb=(update "$A" --format "$format" "$T/src/noise.bin" "$T/src/count.txt") ;;
       2) verb=(refresh "$A" --format "$format" "$T/src/noise.bin" "$T/src/count.txt") ;;
       3) verb=(delete "$A" count.txt) ;;
+      4) verb=(comment "$A" "comment $i") ;;
     esac
+    named=$((RANDOM % 2))
     before=$(sum "$A")
     delay=$((RANDOM * 32768 + RANDOM))
     delay=$((delay % length))
-    "$JOBPROBE" "${verb[@]}" >/dev/null 2>&1 &
+    JOBPROBE_NAMED_TEMPORARIES=$named "$JOBPROBE" "${verb[@]}" >/dev/null 2>&1 &
     pid=$!
     sleep "$((delay / 1000)).$(printf %03d $((delay % 1000)))"
     kill -KILL "$pid" 2>/dev/null
@@ -76,8 +84,29 @@ run_format() {  # format seed
       echo "FAIL: $format job $i (${verb[0]}, killed after ${delay} ms): the archive is neither the old one nor whole"
       failed=1
     fi
+    verb[0]="${verb[0]} (named $named)"
+    # Now and then a file of a work file's shape from elsewhere (its maker is gone), or the user
+    # deleting the archive: neither ever makes a leftover the archive.
+    planted=$dir/.parcelon-job-$pid-plant1-a.$e
+    [ $((RANDOM % 5)) -eq 0 ] && echo planted >"$planted"
+    deleted=0
+    if [ $((RANDOM % 8)) -eq 0 ]; then
+      deleted=1
+      rm -f "$A"
+    fi
     # The next job on the archive (one that finds nothing to delete) clears what the kill left.
     timeout 60 "$JOBPROBE" delete "$A" no-such-entry >/dev/null 2>&1
+    if [ $deleted -eq 1 ]; then
+      if [ -e "$A" ]; then
+        echo "FAIL: $format job $i (${verb[0]}, killed after ${delay} ms): a leftover took the deleted archive's name"
+        failed=1
+        break
+      fi
+      "$JOBPROBE" add "$A" --format "$format" "$T/src/kept.txt" "$T/src/noise.bin" "$T/src/count.txt" >/dev/null 2>&1 ||
+        { echo "FAIL: $format job $i: the add after the user deleted the archive failed"; failed=1; break; }
+    fi
+    [ "$(head -c 7 "$A")" != planted ] ||
+      { echo "FAIL: $format job $i (${verb[0]}): a planted work file became the archive"; failed=1; }
     left=$(cd "$dir" && find . -mindepth 1 ! -name "a.$e" -printf '%P ')
     if [ -n "$left" ]; then
       echo "FAIL: $format job $i (${verb[0]}, killed after ${delay} ms): left beside the archive: $left"
@@ -111,4 +140,4 @@ if [ $failures -ne 0 ]; then
   echo "$failures failure(s) (seed $SEED)"
   exit 1
 fi
-echo "150 killed jobs left the old archive or a whole new one, and nothing once the next job ran"
+echo "150 killed jobs left the old archive or a whole new one, and nothing once the next job ran; no leftover took the archive's name"

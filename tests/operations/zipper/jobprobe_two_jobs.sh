@@ -68,18 +68,16 @@ for format in "${formats[@]}"; do
     [ -f "$T/$format/src/$2" ] || in_listing "$2" || fail "$format $2: lost (neither on disk nor in the archive)"
   done
 done
-[ -z "$(ls -A "$XDG_RUNTIME_DIR/parcelon-jobs")" ] || fail "lock files were left: $(ls -A "$XDG_RUNTIME_DIR/parcelon-jobs")"
+for format in "${formats[@]}"; do
+  lock=$(lock_of "$T/$format/a.$(ext $format)")
+  [ ! -e "$lock" ] || fail "$format: the lock file was left: $lock"
+done
 
 # A lock held elsewhere for longer than a job waits: the job gives up. The lock is named after the
-# archive's folder (device and inode) and a digest of its name, in the runtime folder.
-lock_of() {  # archive
-  local folder name
-  folder=$(dirname "$1")
-  name=$(basename "$1")
-  echo "$XDG_RUNTIME_DIR/parcelon-jobs/$(stat -L -c '%d-%i' "$folder")-$(printf '%s' "$name" | sha256sum | cut -c1-32).lock"
-}
+# real path of the archive's folder and its case-folded name, in the user's lock folder (see
+# lock_of), whatever TMPDIR and XDG_RUNTIME_DIR say.
 # Both cases run side by side, on two archives.
-mkdir -p -m 700 "$XDG_RUNTIME_DIR/parcelon-jobs"
+mkdir -p -m 700 "$(dirname "$(lock_folder)")" && mkdir -p -m 700 "$(lock_folder)"
 held() {  # verb format: the job under a held lock; its status goes to $W/status
   local verb=$1 format=$2 W=$T/$2 A=$T/$2/a.$(ext $2)
   if [ "$verb" = update ]; then
