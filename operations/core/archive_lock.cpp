@@ -64,13 +64,20 @@ std::string ArchiveLock::LockFolder()
     if (::lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
         (st.st_mode & 0777) == 0700 && PrivateFolder(runtime + "/parcelon-jobs"))
         return runtime + "/parcelon-jobs";
+    // $XDG_CACHE_HOME only when it is this user's own: `sudo -E` keeps the other user's.
     std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-        cache = xdg;
-    else if (const std::string home = UserHome(); !home.empty())
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+        std::error_code ec;
+        std::filesystem::create_directories(xdg, ec);
+        if (::lstat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+            cache = xdg;
+    }
+    if (cache.empty()) {
+        const std::string home = UserHome();
+        if (home.empty())
+            return {};
         cache = home + "/.cache";
-    if (cache.empty())
-        return {};
+    }
     std::error_code ec;
     std::filesystem::create_directories(cache, ec);
     ::mkdir((cache + "/parcelon").c_str(), 0700);

@@ -6,8 +6,8 @@
 // The lock is an advisory `flock` held for the whole job on a file in a folder that depends on
 // the user alone, never on the environment a program was started with: the user's runtime folder
 // /run/user/UID/parcelon-jobs when that folder is the user's own with mode 0700, else
-// parcelon/jobs in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache of the user's entry in
-// the password database), which no other user can create. The folder is the user's own, 0700 and
+// parcelon/jobs in the user's cache folder ($XDG_CACHE_HOME when that folder is the user's own,
+// else ~/.cache of the user's entry in the password database), which no other user can create. The folder is the user's own, 0700 and
 // no link, or no lock is taken. The lock's name is a digest of the real path of the archive's
 // folder and of the case-folded file name, so every spelling of one archive (links, "..", case on
 // a case-insensitive volume) meets the same lock and the archive itself may be replaced (a new

@@ -154,14 +154,14 @@ void TZipper::Execute(int kind)
     run.work = ArchiveName;
     run.existed = owner->Stamp().exists;
     run.stamp = owner->Stamp();
+    // A new archive made for an existing one is never wider than it, from its first byte.
+    struct stat st;
+    if (run.existed && ::stat(ArchiveName.c_str(), &st) == 0)
+        run.newMode = st.st_mode & 0777;
     if (kind == 0 && run.existed) {
         run.replacing = true;
         run.work = WorkNameBeside(ArchiveName);
         run.stamp = {};
-        // The new archive is never wider than the one it replaces, from its first byte.
-        struct stat st;
-        if (::stat(ArchiveName.c_str(), &st) == 0)
-            run.newMode = st.st_mode & 0777;
     } else if (writer->WorksOnCopy() && run.existed) {
         run.onCopy = true;
         run.work = WorkNameBeside(ArchiveName);

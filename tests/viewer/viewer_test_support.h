@@ -40,6 +40,7 @@ protected:
         ViewerTestApp();
         qputenv("PARCELON_HOME", QByteArray::fromStdString(home / "windows"));
         qputenv("PARCELON_CONFIG", QByteArray::fromStdString(home / "config"));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home / "cache"));  // the job locks
         window = std::make_unique<Peekwindow::TExplorer2>();
         zipper = std::make_unique<TZipper>(&window->JobHost());
         Zipper = zipper.get();

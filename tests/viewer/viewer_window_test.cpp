@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include <filesystem>
+
 #include "operations/forms/extract_dialog.h"
 #include "operations/forms/new_archive_dialog.h"
 #include "platform/core/folder_watcher.h"
@@ -212,6 +214,37 @@ TEST_F(ViewerTest, DroppedFilesJoinTheOpenArchiveInItsOwnFormat)
     EXPECT_EQ(window->Rows().rowCount(), 3);
     EXPECT_EQ(RunShell("lhasa t '" + (home / "x.lzh") + "' >/dev/null 2>&1"), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home / "x.zip")));
+}
+
+// A drop writes through the archive's one owner, as every job does: a file another program puts
+// at the archive's name while the drop's job runs stays, and the job says so under that name.
+TEST_F(ViewerTest, ADropKeepsAFileAnotherProgramPutsAtTheArchivesName)
+{
+    Make("echo one > one.txt && head -c 200000 /dev/urandom > big.bin && zip -q x.zip one.txt");
+    const std::string archive = home / "x.zip";
+    window->ListArchive(QString::fromStdString(archive));
+    const auto adding = zipper->ZipLibrary1.OnAdding;
+    bool replaced = false;
+    zipper->ZipLibrary1.OnAdding = [&](const ziplib::TZipLibFileStats& r) {
+        if (!replaced) {
+            replaced = true;
+            Make("echo theirs > theirs && mv theirs x.zip");
+        }
+        if (adding)
+            adding(r);
+    };
+    window->LMDForm1FMDragDrop({QString::fromStdString(home / "big.bin")});
+    zipper->ZipLibrary1.OnAdding = adding;
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(ReadText(archive), "theirs\n");
+    EXPECT_NE(zipper->JobResult, 0);
+    bool said = false;
+    for (const auto& m : Messages())
+        said = said || m.text.toStdString() == archive + "\rThe archive was changed by another program while the job "
+                                                         "ran: it is left as it is";
+    EXPECT_TRUE(said);
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a work file is left: " << e.path();
 }
 
 TEST_F(ViewerTest, DropsOnAReadOnlyFormatChangeNothingAndADroppedArchiveIsListed)

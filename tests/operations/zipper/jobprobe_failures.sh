@@ -21,7 +21,14 @@ cp "$JOBPROBE" "$T/jobprobe" && chmod 755 "$T/jobprobe" && JOBPROBE=$T/jobprobe
 jobprobe_home "$T"
 NOBODY=65534
 
-nobody() { setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups "$@"; }
+# nobody's job locks live in a cache folder of nobody's own, as each user's do.
+mkdir -p "$T/nobody-cache"
+nobody() { XDG_CACHE_HOME=$T/nobody-cache setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups "$@"; }
+# Everything of the test's is nobody's but the root jobs' lock folder.
+give_to_nobody() {
+  give_to_nobody
+  chown -R 0:0 "$XDG_CACHE_HOME"
+}
 
 # expect_kept NAME ARCHIVE SUM_BEFORE STATUS LOG: the job failed, said so, and left the archive.
 expect_kept() {
@@ -42,7 +49,7 @@ for format in Zip Lha Bh; do
   python3 -c 'import random, sys; random.seed(5); sys.stdout.buffer.write(random.randbytes(100000))' >"$W/src/big.bin"
   echo small >"$W/src/small.txt"
   "$JOBPROBE" add "$W/out/a.$e" --format $format "$W/src/small.txt" >/dev/null 2>&1 || fail "$format: first add"
-  chown -R $NOBODY:$NOBODY "$T"
+  give_to_nobody
   before=$(sum "$W/out/a.$e")
 
   # An unreadable source.

@@ -13,7 +13,7 @@ jobprobe_home() {  # folder
   export PARCELON_HOME=$t/home/windows PARCELON_CONFIG=$t/config HOME=$t/home
   export XDG_DATA_HOME=$t/home/.local/share XDG_CONFIG_HOME=$t/home/.config XDG_RUNTIME_DIR=$t/run
   export XDG_CACHE_HOME=$t/home/.cache
-  mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  mkdir -p "$PARCELON_HOME" "$PARCELON_CONFIG" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
 }
 # The folder of the job locks, as the jobs find it: the user's runtime folder when it is the

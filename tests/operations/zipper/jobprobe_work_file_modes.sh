@@ -2,7 +2,8 @@
 # No file a job writes for a private (0600) archive is ever readable by others, under a umask
 # that would make new files 0644: jobs of every kind on Zip, Lha and Bh archives are stopped
 # (SIGSTOP) at seeded moments, and every file in the archive's folder and the temporary folder,
-# named or not (the job's open files, seen through /proc), is checked for bits beyond 0600.
+# named or not (the job's open files, seen through /proc), is checked for bits beyond 0600, and
+# the job's umask (/proc/PID/status) is the user's.
 #   jobprobe_work_file_modes.sh JOBPROBE     (SEED=n repeats a run)
 set -u
 JOBPROBE=$1
@@ -67,8 +68,11 @@ for format in Zip Lha Bh; do
     sleep "$((delay / 1000)).$(printf %03d $((delay % 1000)))"
     if kill -STOP "$pid" 2>/dev/null; then
       wide=$(wide_files "$pid" "$dir")
+      # The files get their modes explicitly: the process keeps the user's umask all along.
+      mask=$(sed -n 's/^Umask:[[:space:]]*//p' /proc/"$pid"/status 2>/dev/null)
       kill -CONT "$pid"
       [ -z "$wide" ] || fail "$format ${verb[0]} stopped after ${delay} ms: wider than the archive: $wide"
+      [ -z "$mask" ] || [ "$mask" = 0022 ] || fail "$format ${verb[0]} stopped after ${delay} ms: umask $mask"
     fi
     wait "$pid"
     status=$?
