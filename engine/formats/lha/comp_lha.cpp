@@ -320,6 +320,9 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
     out.Close();
   } catch (const ECompLHAOperationAborted&) {
     throw;
+  } catch (const EInOutError& e) {
+    // The old archive ends early (cut short, perhaps under the run): its fault, not the disk's.
+    throw EInOutError(std::string(e.what()) + ": " + archive);
   } catch (const std::exception& e) {
     if (IsHeaderError(e)) throw;
     throw ECompLHAInsufficientDiskSpace(rebuild ? lha_text::kDiskFullCopying : lha_text::kDiskFullCompressing);

@@ -386,3 +386,54 @@ TEST_F(JobLock, DuringAJobTheProcessUmaskIsTheUsersAndTheArchiveKeepsItsMode)
 }
 
 }  // namespace
+
+namespace {
+
+// An archive cut short is the archive's fault: the job that finds it so names the archive and
+// does not blame the disk, whether it was cut before the job or under it (then someone else
+// changed it, and the job says that).
+TEST_F(JobLock, AnArchiveCutShortIsNamedAndTheDiskIsNotBlamed)
+{
+    for (const bool underTheJob : {false, true}) {
+        SCOPED_TRACE(underTheJob ? "cut under the job" : "cut before the job");
+        fs::remove_all(P("w"));
+        Write("w/src/old.txt", std::string(20000, 'o'));
+        Write("w/src/old2.txt", std::string(20000, 'p'));
+        const std::string archive = P("w/a.LZH");
+        z.SetFormat("Lha");
+        z.ResetJob();
+        z.SetUsePaths(false);
+        z.AddPath(P("w/src/old.txt"));
+        z.AddPath(P("w/src/old2.txt"));
+        z.SetArchive(archive);
+        z.Execute(0);
+        ASSERT_EQ(z.JobResult, 0);
+        auto cut = [&] { fs::resize_file(archive, fs::file_size(archive) - 30); };
+        if (!underTheJob)
+            cut();
+        bool done = false;
+        const auto progress = z.LHA.OnShowProgress;
+        z.LHA.OnShowProgress = [&](int32_t& p) {
+            if (underTheJob && !done) {
+                done = true;
+                cut();
+            }
+            progress(p);
+        };
+        const std::string source = Write("w/src/new.txt", std::string(100000, 'n'));
+        ui.calls.clear();
+        Job("Lha", {source}, archive);
+        z.Execute(2);
+        z.LHA.OnShowProgress = progress;
+        EXPECT_NE(z.JobResult, 0);
+        const std::vector<std::string> said = MessageTexts();
+        ASSERT_FALSE(said.empty());
+        for (const std::string& text : said) {
+            EXPECT_EQ(text.find("Disk"), std::string::npos) << text;
+            EXPECT_EQ(text.find(".parcelon-"), std::string::npos) << text;
+        }
+        EXPECT_NE(said.back().find(archive), std::string::npos) << said.back();
+    }
+}
+
+}  // namespace

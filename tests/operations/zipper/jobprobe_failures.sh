@@ -26,7 +26,7 @@ mkdir -p "$T/nobody-cache"
 nobody() { XDG_CACHE_HOME=$T/nobody-cache setpriv --reuid=$NOBODY --regid=$NOBODY --clear-groups "$@"; }
 # Everything of the test's is nobody's but the root jobs' lock folder.
 give_to_nobody() {
-  give_to_nobody
+  chown -R $NOBODY:$NOBODY "$T"
   chown -R 0:0 "$XDG_CACHE_HOME"
 }
 

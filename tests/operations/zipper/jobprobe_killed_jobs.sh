@@ -102,8 +102,9 @@ run_format() {  # format seed
         failed=1
         break
       fi
-      "$JOBPROBE" add "$A" --format "$format" "$T/src/kept.txt" "$T/src/noise.bin" "$T/src/count.txt" >/dev/null 2>&1 ||
-        { echo "FAIL: $format job $i: the add after the user deleted the archive failed"; failed=1; break; }
+      # (Only the file no format's loop touches: a source changed while it is read fails an add.)
+      "$JOBPROBE" add "$A" --format "$format" "$T/src/kept.txt" >/dev/null 2>"$dir.log" ||
+        { echo "FAIL: $format job $i: the add after the user deleted the archive failed: $(tr '\n' ' ' <"$dir.log")"; failed=1; break; }
     fi
     [ "$(head -c 7 "$A")" != planted ] ||
       { echo "FAIL: $format job $i (${verb[0]}): a planted work file became the archive"; failed=1; }
