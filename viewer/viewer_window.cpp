@@ -86,6 +86,8 @@ public:
             window_.repaint();
     }
     TUnzipper* ListingController() override { return &window_.Unzipper(); }
+    // The window keeps drawing while the job waits for another program's job on its archive.
+    void WaitingForArchive() override { QCoreApplication::processEvents(); }
     bool IsViewer() const override { return true; }
 
 private:

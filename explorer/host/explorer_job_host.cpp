@@ -6,6 +6,7 @@
 #include "operations/core/unzipper.h"
 #include "platform/desktop/mru_file_list.h"
 
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ void TExplorerJobHost::RepaintWindow()
     if (window_.isVisible())
         window_.repaint();
 }
+
+// The window keeps drawing while the job waits for another program's job on its archive.
+void TExplorerJobHost::WaitingForArchive() { QCoreApplication::processEvents(); }
 
 TUnzipper* TExplorerJobHost::ListingController() { return &window_.Unzipper(); }
 

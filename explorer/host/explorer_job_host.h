@@ -24,6 +24,7 @@ public:
     void SetTrayBusy(bool busy, const std::string& hint) override;
     void SetTrayBusy(bool busy) override;
     void RepaintWindow() override;
+    void WaitingForArchive() override;
     TUnzipper* ListingController() override;
     void AddRecentArchive(const std::string& archive) override;
     bool IsViewer() const override { return false; }

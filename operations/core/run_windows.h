@@ -87,6 +87,8 @@ inline constexpr int kPasswordLength = 80;
 // The run's progress window through RunWindows(); each update does nothing when none is open.
 // The entry line before the first entry, in Parcelon (Parcelpeek leaves it empty).
 inline const QString kSearchingText = QStringLiteral("Searching....please wait");
+// What a job's progress window shows while another program's job writes the same archive.
+inline const QString kWaitingText = QStringLiteral("Waiting for another job on this archive to end");
 void OpenStatusform(bool creating, const QString& archive, const QString& firstEntry, bool hidden,
                     std::function<void()> cancel);
 // Hides and frees the run's window.

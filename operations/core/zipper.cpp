@@ -370,6 +370,7 @@ void TZipper::SetComment(const std::string& text)
     // One owner of the archive's write (see archive_job.h): the comment is written into a new
     // archive that takes the name only while it shows the archive that was read.
     ArchiveJob owner(ArchiveName, KeepWaiting());
+    EndWait();
     if (!owner.Held()) {
         owner.SayRefused();
         JobResult = -1;

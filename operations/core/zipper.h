@@ -198,6 +198,7 @@ private:
     bool ArchiveChanged() const;
     // The lock's wait: the host's events go on, Esc gives up.
     ArchiveLock::KeepWaiting KeepWaiting();
+    void EndWait();  // closes the progress window the wait opened
     void UpdateDefinitionAfterJob();
     void UpdateDefinitionAfterDelete(const std::vector<std::string>& deleted);
     void DetectDefinition();
@@ -220,6 +221,8 @@ private:
         engine::FileStamp stamp;
     };
     ArchiveJob* archiveJob_ = nullptr;  // the owner of the running job's archive write
+    int waits_ = 0;                     // the lock's waits so far
+    bool waitWindow_ = false;           // the wait opened the progress window
     std::vector<Taken> taken_;
     bool moveFiles_ = false;
 };

@@ -91,6 +91,7 @@ void TZipper::DeleteEntries()
     }
     // One owner of the archive's write (see archive_job.h).
     ArchiveJob owner(ArchiveName, KeepWaiting());
+    EndWait();
     if (!owner.Held()) {
         owner.SayRefused();
         JobResult = -1;

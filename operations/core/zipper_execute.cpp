@@ -66,13 +66,26 @@ bool TZipper::ArchiveChanged() const { return archiveJob_ && archiveJob_->Change
 ArchiveLock::KeepWaiting TZipper::KeepWaiting()
 {
     // While another program's job holds the archive, the window keeps drawing and answering its
-    // keys; Esc (CancelJob) or a stop signal gives up the wait.
+    // keys, and after a moment the progress window says what the job waits for: its Abort, Esc
+    // (CancelJob) or a stop signal gives up the wait.
     cancelled_ = false;
+    waits_ = 0;
     return [this] {
+        if (++waits_ == 15 && !Quiet && !StatusformOpen()) {
+            waitWindow_ = true;
+            OpenStatusform(true, QString::fromStdString(ArchiveName), kWaitingText, false, [this] { CancelJob(); });
+        }
         if (host_)
             host_->WaitingForArchive();
         return !cancelled_ && !engine::CancelRequested();
     };
+}
+
+void TZipper::EndWait()
+{
+    if (waitWindow_)
+        FreeStatusform();
+    waitWindow_ = false;
 }
 
 namespace {
@@ -123,6 +136,7 @@ void TZipper::Execute(int kind)
     }
     // One job per archive, across programs: a second one waits a moment, then gives up.
     std::optional<ArchiveJob> owner(std::in_place, ArchiveName, KeepWaiting());
+    EndWait();
     if (!owner->Held()) {
         owner->SayRefused();
         JobResult = -1;
