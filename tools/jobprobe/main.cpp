@@ -8,7 +8,9 @@
 //   jobprobe rebuild DEFINITION [--yes]
 //
 // With JOBPROBE_NAMED_TEMPORARIES=1 in the environment, new files are named temporaries from the
-// start, as on file systems without anonymous files (tests force that path this way).
+// start, as on file systems without anonymous files (tests force that path this way). With
+// JOBPROBE_STOP_AT_PROGRESS=1 the process stops itself (SIGSTOP) at the first progress report of
+// its writer, so that a test can act while the job writes, at a known point.
 //
 // Message boxes are printed to stderr; questions are answered No unless --yes. Named files that
 // are missing, or vanish while the job runs, are named on stderr. The exit status is 0 when the
@@ -162,6 +164,30 @@ int main(int argc, char** argv)
     platform::ScopedUiService scoped(ui);
     TUnzipper unzipper;
     TZipper z;
+    if (const char* stop = std::getenv("JOBPROBE_STOP_AT_PROGRESS"); stop && std::strcmp(stop, "1") == 0) {
+        static bool stopped = false;
+        auto once = [] {
+            if (!stopped) {
+                stopped = true;
+                std::raise(SIGSTOP);
+            }
+        };
+        z.ZipLibrary1.OnStatus = [once, next = z.ZipLibrary1.OnStatus](const ziplib::TZipLibFileStats& r) {
+            once();
+            if (next)
+                next(r);
+        };
+        z.LHA.OnShowProgress = [once, next = z.LHA.OnShowProgress](int32_t& p) {
+            once();
+            if (next)
+                next(p);
+        };
+        z.Bh.OnProgress = [once, next = z.Bh.OnProgress](engine::TAwkMain* s, const std::string& fn, uint8_t p) {
+            once();
+            if (next)
+                next(s, fn, p);
+        };
+    }
     const std::string verb = args[0];
     const std::string archive = args[1];
     const std::vector<std::string> rest(args.begin() + 2, args.end());
