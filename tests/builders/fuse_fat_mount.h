@@ -1,13 +1,23 @@
 #pragma once
-// A small FAT file system mounted through FUSE (fusefat, read-write) in a test's own folder: the
-// kind of mount where a file's mode cannot be set (chmod and fchmod answer ENOSYS), no anonymous
-// file can be made (O_TMPFILE answers EOPNOTSUPP), no hard link either, and renameat2's flags are
-// refused, as on a FAT stick mounted by a user's desktop. The image and the mount point lie in the
-// folder given; the mount goes when the object does, a failed ASSERT included.
+// File systems that keep no file modes, mounted through FUSE in a test's own folder, for the
+// writers and extractors that must keep the data where a mode cannot be set. The mount goes when
+// the object does, a failed ASSERT included.
 //
-// Missing tools (fusefat, mkfs.vfat from dosfstools; scripts/setup-deps.sh installs them) or a
-// mount that cannot be made throw: the test fails, it never passes by skipping. So does a mount
-// that keeps modes after all, since a test on it would prove nothing.
+// FuseFatMount: a small FAT image mounted read-write by fusefat, as a FAT stick is: chmod and
+// fchmod answer ENOSYS, no anonymous file can be made (O_TMPFILE answers EOPNOTSUPP), no hard
+// link either, and renameat2's flags are refused. fusefat's writing is experimental, though: a
+// write into a file's last cluster that stops short of its end makes the next write that
+// extends the file fail with EPERM (Info-ZIP's zip fails there for that reason, and so do our
+// ZIP and LHA writers, which patch an entry's header after its data); sequential writers
+// (extraction, copies) and the BH writer work there.
+//
+// ModeRefusingMount: a folder of the test's mounted again by bindfs, with chmod and chown refused
+// (EPERM, as vfat answers) and no anonymous files (FUSE offers none), where every writer's
+// pattern of writes works.
+//
+// Missing tools (fusefat, mkfs.vfat from dosfstools, bindfs; scripts/setup-deps.sh installs
+// them) or a mount that cannot be made throw: the test fails, it never passes by skipping. So
+// does a mount that keeps modes after all, since a test on it would prove nothing.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -25,30 +35,11 @@
 
 namespace test_support {
 
-class FuseFatMount {
+class ModelessMount {
  public:
-  // Makes `folder`/fat.img (`kilobytes` large) and mounts it at `folder`/fat.
-  explicit FuseFatMount(const std::filesystem::path& folder, int kilobytes = 16384)
-      : image_(folder / "fat.img"), mountPoint_(folder / "fat") {
-    const std::string log = (folder / "fusefat.log").string();
-    std::filesystem::create_directories(mountPoint_);
-    if (RunShell("mkfs.vfat -C " + Quote(image_.string()) + " " + std::to_string(kilobytes) + " >" +
-                 Quote(log) + " 2>&1") != 0)
-      throw std::runtime_error("mkfs.vfat (dosfstools) could not make a FAT image: " + Read(log));
-    // The tool's output goes to a file: a pipe would be held open by the daemon it becomes.
-    if (RunShell("fusefat -o rw+ " + Quote(image_.string()) + " " + Quote(mountPoint_.string()) + " >" +
-                 Quote(log) + " 2>&1 </dev/null") != 0)
-      throw std::runtime_error("fusefat could not mount a FAT image read-write: " + Read(log));
-    mounted_ = true;
-    const std::string reason = CheckModesRefused();
-    if (!reason.empty()) {
-      Unmount();
-      throw std::runtime_error(reason);
-    }
-  }
-  ~FuseFatMount() { Unmount(); }
-  FuseFatMount(const FuseFatMount&) = delete;
-  FuseFatMount& operator=(const FuseFatMount&) = delete;
+  ~ModelessMount() { Unmount(); }
+  ModelessMount(const ModelessMount&) = delete;
+  ModelessMount& operator=(const ModelessMount&) = delete;
 
   const std::filesystem::path& path() const { return mountPoint_; }
   std::string operator/(const std::string& name) const { return (mountPoint_ / name).string(); }
@@ -67,33 +58,79 @@ class FuseFatMount {
     }
   }
 
- private:
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+ protected:
+  // The mount point is `folder`/`name`; the tools' messages go to `folder`/`name`.log.
+  ModelessMount(const std::filesystem::path& folder, const std::string& name)
+      : mountPoint_(folder / name), log_((folder / (name + ".log")).string()) {
+    std::filesystem::create_directories(mountPoint_);
   }
 
-  // Empty when a file on the mount refuses a new mode, as the tests need; else why not.
-  std::string CheckModesRefused() const {
+  // Runs a tool that makes or mounts the file system; its output goes to the log file, since a
+  // pipe would be held open by the daemon it becomes.
+  void Run(const std::string& command, const std::string& failure) {
+    if (RunShell(command + " >" + Quote(log_) + " 2>&1 </dev/null") != 0) {
+      std::ifstream in(log_);
+      std::stringstream text;
+      text << in.rdbuf();
+      throw std::runtime_error(failure + ": " + text.str());
+    }
+  }
+
+  // After the mount command: checks that a file on the mount refuses a new mode.
+  void Mounted() {
+    mounted_ = true;
+    const std::string reason = WhyModesAreKept();
+    if (!reason.empty()) {
+      Unmount();
+      throw std::runtime_error(reason);
+    }
+  }
+
+  std::filesystem::path mountPoint_;
+
+ private:
+  std::string WhyModesAreKept() const {
     const std::string probe = (mountPoint_ / "probe").string();
     const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string("the FAT mount takes no new file: ") + std::strerror(errno);
+    if (fd < 0) return std::string("the mount takes no new file: ") + std::strerror(errno);
     struct stat st;
     const bool kept = ::fstat(fd, &st) == 0 && ::fchmod(fd, (st.st_mode & 0777) ^ 0044) == 0;
     const int err = errno;
     ::close(fd);
     ::unlink(probe.c_str());
-    if (kept) return "the FAT mount keeps file modes: the case would prove nothing";
+    if (kept) return "the mount keeps file modes: the case would prove nothing";
     if (err != ENOSYS && err != EPERM && err != EOPNOTSUPP)
-      return std::string("the FAT mount refuses a mode with an unexpected error: ") + std::strerror(err);
+      return std::string("the mount refuses a mode with an unexpected error: ") + std::strerror(err);
     return {};
   }
 
-  std::filesystem::path image_;
-  std::filesystem::path mountPoint_;
+  std::string log_;
   bool mounted_ = false;
+};
+
+class FuseFatMount : public ModelessMount {
+ public:
+  // Makes `folder`/fat.img (`kilobytes` large) and mounts it at `folder`/fat.
+  explicit FuseFatMount(const std::filesystem::path& folder, int kilobytes = 16384) : ModelessMount(folder, "fat") {
+    const std::string image = (folder / "fat.img").string();
+    Run("mkfs.vfat -C " + Quote(image) + " " + std::to_string(kilobytes),
+        "mkfs.vfat (dosfstools) could not make a FAT image");
+    Run("fusefat -o rw+ " + Quote(image) + " " + Quote(mountPoint_.string()),
+        "fusefat could not mount a FAT image read-write");
+    Mounted();
+  }
+};
+
+class ModeRefusingMount : public ModelessMount {
+ public:
+  // Mounts `folder`/base (made here) again at `folder`/modeless.
+  explicit ModeRefusingMount(const std::filesystem::path& folder) : ModelessMount(folder, "modeless") {
+    const std::string base = (folder / "base").string();
+    std::filesystem::create_directories(base);
+    Run("bindfs --chmod-deny --chown-deny --chgrp-deny " + Quote(base) + " " + Quote(mountPoint_.string()),
+        "bindfs could not mount a folder that refuses modes");
+    Mounted();
+  }
 };
 
 }  // namespace test_support
