@@ -1,6 +1,6 @@
-// Jobs where no file's mode can be set (a FAT stick; a FUSE mount that refuses chmod) and no
-// anonymous file can be made: a new archive, an update, an add into the existing archive and a
-// delete work there as on any disk, checked by the format's peers, and the engine extracts what
+// Jobs where no file's mode can be set (a FAT image under fusefat; a FUSE mount that refuses
+// chmod) and no anonymous file can be made: a new archive, an add that replaces it, an update and
+// a delete work there as on any disk, checked by the format's peers, and the engine extracts what
 // the jobs wrote onto the same mount.
 #include <unistd.h>
 
