@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/file_mode.h"
 #include "engine/core/safe_path.h"
 #include "engine/crc.h"
 
@@ -159,7 +160,7 @@ int EntrySink::Commit(std::optional<int64_t> mtime, std::optional<mode_t> mode) 
   const int fd = file_.Fd();
   int err = Flush() ? 0 : writeError_;
   // A stored mode is often just what the file was made with.
-  if (!err && mode && (*mode & 0777) != file_.CreatedMode() && ::fchmod(fd, *mode & 0777) != 0)
+  if (!err && mode && (*mode & 0777) != file_.CreatedMode() && !ApplyModeIfKept(fd, *mode & 0777))
     err = msg::WriteError;
   if (!err && mtime) {
     struct timespec ts[2];

@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/file_mode.h"
 #include "engine/core/replace_file.h"
 #include "engine/core/safe_path.h"
 
@@ -82,7 +83,7 @@ bool PendingFile::CreateIn(const std::string& path, mode_t mode, bool exact) {
   const int dir = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   if (!Create(std::make_shared<FolderHandle>(dir), mode)) return false;
-  if (exact && ::fchmod(fd_, mode & 0777) != 0) {
+  if (exact && !ApplyModeIfKept(fd_, mode & 0777)) {
     const int err = errno;
     Drop();
     errno = err;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string_view>
 
+#include "engine/core/file_mode.h"
 #include "engine/core/pending_file.h"
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_names.h"
@@ -133,7 +134,7 @@ bool CopyWithMode(const std::string& from, const std::string& to)
         return false;
     }
     // The umask may have taken bits the archive has: given back before any byte is in.
-    bool ok = ::fchmod(out, mode) == 0;
+    bool ok = engine::ApplyModeIfKept(out, mode);
     char buf[64 * 1024];
     while (ok) {
         const ssize_t n = ::read(in, buf, sizeof buf);

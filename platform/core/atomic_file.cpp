@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "engine/core/file_mode.h"
 #include "engine/core/replace_file.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned n
   QByteArray tmpl = QFile::encodeName(info.path() + "/." + info.fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
+  bool ok = engine::ApplyModeIfKept(fd, mode);
   for (qsizetype done = 0; ok && done < data.size();) {
     const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
     if (n <= 0) ok = false;

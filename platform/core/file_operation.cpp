@@ -19,6 +19,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/core/file_mode.h"
 #include "engine/core/replace_file.h"
 #include "platform/core/file_scan.h"
 #include "platform/core/raw_path.h"
@@ -86,6 +87,37 @@ class Progress {
   std::unique_ptr<FileOperationProgress> window_;
 };
 
+// The bytes, mode and modification time of the file at `from`, into the new file open as `out`.
+// Where the destination keeps no modes (FAT) the copy keeps the data all the same, which
+// std::filesystem::copy_file refuses to do.
+bool CopyContents(const fs::path& from, int out) {
+  // Not blocking on a pipe: only a plain file is copied.
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[64 * 1024];
+  while (ok) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  ::close(in);
+  if (!ok || !engine::ApplyModeIfKept(out, st.st_mode & 07777)) return false;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(out, times);  // a file system without times still keeps the data
+  return true;
+}
+
 // Copies one file (or link) to dst through a temporary file in the destination folder, so a
 // failed copy never damages a file already there. Keeps permissions and modification time.
 bool CopyFileSafely(const QString& src, const QString& dst) {
@@ -103,15 +135,10 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
   QByteArray tmpl = PathBytes(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  ::close(fd);
   const fs::path tmp(tmpl.toStdString());
-  bool ok = fs::copy_file(s, tmp, fs::copy_options::overwrite_existing, ec);
-  if (ok) {
-    fs::permissions(tmp, fs::status(s, ec).permissions(), ec);
-    const auto when = fs::last_write_time(s, ec);
-    if (!ec) fs::last_write_time(tmp, when, ec);
-    ok = engine::ReplaceByRename(d.string(), tmp.string());
-  }
+  bool ok = CopyContents(s, fd);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = engine::ReplaceByRename(d.string(), tmp.string());
   if (!ok) fs::remove(tmp, ec);
   return ok;
 }
