@@ -23,3 +23,5 @@ echo "== bench_bh_write"
 cmake --build "$build" --target bench_bh_write
 echo "== bench_lha_update"
 cmake --build "$build" --target bench_lha_update
+echo "== bench_bh_jobs"
+cmake --build "$build" --target bench_bh_jobs

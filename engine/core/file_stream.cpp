@@ -1,6 +1,7 @@
 #include "engine/core/file_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,11 @@ bool FileStream::OpenRead(const std::string& path) {
   f_ = std::fopen(path.c_str(), "rb");
   if (f_) std::setvbuf(f_, nullptr, _IOFBF, kBuffer);
   writing_ = false;
+  // A file read whole is taken at the size it had when opened: asking for the size by seeking
+  // to the end and back threw the buffer away at every header.
+  struct stat st;
+  readSize_ = f_ && ::fstat(::fileno(f_), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  readPos_ = 0;
   return f_ != nullptr;
 }
 
@@ -42,12 +48,14 @@ bool FileStream::AdoptDescriptor(int fd) {
   }
   std::setvbuf(f_, nullptr, _IOFBF, kBuffer);
   writing_ = true;
+  readSize_ = -1;
   return true;
 }
 
 size_t FileStream::Read(void* dst, size_t n) {
   size_t got = std::fread(dst, 1, n, f_);
   if (got < n && std::ferror(f_)) throw EInOutError("Read error: " + SystemError());
+  readPos_ += static_cast<int64_t>(got);
   return got;
 }
 
@@ -56,15 +64,29 @@ void FileStream::Write(const void* src, size_t n) {
 }
 
 void FileStream::Seek(uint64_t pos) {
+  // A reader's position is known here: a header read where the last one ended asks the system
+  // nothing (the C library asks for the position at every seek).
+  if (!writing_ && static_cast<int64_t>(pos) == readPos_) return;
+  // A short step forward (past a small entry's data) is read through the buffer.
+  if (!writing_ && static_cast<int64_t>(pos) > readPos_ && static_cast<int64_t>(pos) - readPos_ <= 16 * 1024) {
+    char skipped[16 * 1024];
+    const size_t n = static_cast<size_t>(static_cast<int64_t>(pos) - readPos_);
+    if (Read(skipped, n) == n) return;
+  }
   if (::fseeko(f_, static_cast<off_t>(pos), SEEK_SET) != 0) {
     if (writing_) throw EWriteError("Stream write error: " + SystemError());
     throw EInOutError("Seek error: " + SystemError());
   }
+  readPos_ = static_cast<int64_t>(pos);
 }
 
-uint64_t FileStream::Position() { return static_cast<uint64_t>(::ftello(f_)); }
+uint64_t FileStream::Position() {
+  if (!writing_) return static_cast<uint64_t>(readPos_);
+  return static_cast<uint64_t>(::ftello(f_));
+}
 
 uint64_t FileStream::Size() {
+  if (!writing_ && readSize_ >= 0) return static_cast<uint64_t>(readSize_);
   off_t here = ::ftello(f_);
   ::fseeko(f_, 0, SEEK_END);
   off_t end = ::ftello(f_);

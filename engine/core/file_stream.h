@@ -44,6 +44,8 @@ class FileStream {
  private:
   std::FILE* f_ = nullptr;
   bool writing_ = false;
+  int64_t readSize_ = -1;  // the size of a file opened for reading, when known
+  int64_t readPos_ = 0;    // the position of a file opened for reading
 };
 
 // The stream as the codecs' output (the archive being written).

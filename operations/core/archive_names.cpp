@@ -51,9 +51,7 @@ bool DerivedNameExists(const std::string& path) { return Exists(path); }
 
 std::string FindDerivedName(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_symlink(path, ec))  // a shortcut whose target is gone still exists
-        return path;
+    // A shortcut whose target is gone still exists: the look-up takes the link itself.
     return platform::FindFileNoCase(QString::fromStdString(path)).toStdString();
 }
 
@@ -82,15 +80,14 @@ bool IsDefinitionFile(const std::string& path)
 
 std::string FindDefinitionBeside(const std::string& archive)
 {
-    const std::string found = FindDerivedName(DefinitionFileBeside(archive));
-    if (!found.empty())
-        return found;
+    QStringList names{QString::fromStdString(DefinitionFileBeside(archive))};
     // Definitions from before names were cut at the last dot.
     const auto slash = archive.rfind('/');
     const auto firstDot = archive.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (firstDot == std::string::npos || firstDot == archive.rfind('.'))
-        return {};
-    return FindDerivedName(archive.substr(0, firstDot + 1) + "Qdx");
+    if (firstDot != std::string::npos && firstDot != archive.rfind('.'))
+        names << QString::fromStdString(archive.substr(0, firstDot + 1) + "Qdx");
+    // Both spellings first, then the archive's folder read once for either in another case.
+    return platform::FindFirstFileNoCase(names).toStdString();
 }
 
 bool HasDefinitionFile(const std::string& archive) { return !FindDefinitionBeside(archive).empty(); }

@@ -14,6 +14,7 @@
 #include "engine/core/shared_routines.h"
 #include "engine/lister/arc_lister.h"
 #include "operations/core/archive_names.h"
+#include "operations/core/entry_name_index.h"
 #include "operations/core/job_writer.h"
 #include "operations/core/run_windows.h"
 #include "operations/core/wait_cursor.h"
@@ -251,16 +252,18 @@ void TBhWriter::PrepareRefresh(bool refresh)
         lister.ListArchive();
     } catch (const std::exception&) {
     }
-    // The entry a file was stored as: the same spelling first; one of another letter case only
-    // when the archive holds none of its spelling ("NOTES.TXT" brought up to date from notes.txt),
-    // so that "Notes.txt" and "notes.txt" stay two entries.
-    auto entryOf = [&](const std::string& name) {
-        const auto exact = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
-        if (exact != entries.end())
-            return exact;
-        return std::find_if(entries.begin(), entries.end(),
-                            [&](const Entry& e) { return Upper(e.name) == Upper(name); });
-    };
+    // The entry a file was stored as: the same spelling first (the first of several, as the
+    // writer finds it); one of another letter case only when the archive holds none of its
+    // spelling ("NOTES.TXT" brought up to date from notes.txt), so that "Notes.txt" and
+    // "notes.txt" stay two entries. Indexed once: a search per file made the job entries x files.
+    EntryNameIndex index;
+    {
+        std::vector<std::string> stored;
+        stored.reserve(entries.size());
+        for (const Entry& e : entries)
+            stored.push_back(e.name);
+        index.Build(stored, EntryNameIndex::Repeated::First);
+    }
     BhEntryNames names;
     names.StoreDirs = bh_.StoreDirs;
     std::vector<std::string> keep;
@@ -269,15 +272,15 @@ void TBhWriter::PrepareRefresh(bool refresh)
     for (const std::string& line : bh_.FileSpec) {
         const std::string name = engine::ConvertSlashes(
             names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)));
-        const auto at = entryOf(name);
+        const int at = index.Find(name);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)
             continue;
         const long long seconds = engine::DosDateTimeToUnix(engine::UnixToDosDateTime(st.st_mtime));
-        const bool newer = at != entries.end() && seconds > at->seconds;
+        const bool newer = at >= 0 && seconds > entries[static_cast<size_t>(at)].seconds;
         if (newer)
-            outdated.insert(at->name);
-        if (at == entries.end() ? !refresh : newer)
+            outdated.insert(entries[static_cast<size_t>(at)].name);
+        if (at < 0 ? !refresh : newer)
             keep.push_back(line);
     }
     const bool everyEntry = std::all_of(entries.begin(), entries.end(),

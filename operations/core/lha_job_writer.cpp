@@ -87,7 +87,7 @@ public:
                 throw engine::ECompLHAOperationAborted(engine::lha_text::kCancelled);
             if (run.kind == 1 || run.kind == 2) {
                 lha_.ScanArchive();
-                z_.lhaEntries_.Build(lha_.EntryNames);
+                z_.lhaEntries_.Build(lha_.EntryNames, EntryNameIndex::Repeated::Last);
             }
             lha_.CompressFiles();
             run.result = 0;

@@ -29,7 +29,7 @@
 #include "operations/core/archive_lock.h"
 #include "operations/core/file_operator.h"
 #include "operations/core/job_description.h"
-#include "operations/core/lha_entry_index.h"
+#include "operations/core/entry_name_index.h"
 #include "operations/core/status_pace.h"
 #include "operations/core/word_parser.h"
 #include "operations/core/zipper_host.h"
@@ -214,7 +214,7 @@ private:
     std::vector<std::string> exactNames_;
     int bhFailures_ = 0;               // errors the BH writer reported during the run
     bool bhNothing_ = false;           // the BH writer found nothing to do
-    LhaEntryIndex lhaEntries_;         // the entries of the last ScanArchive, by stored name
+    EntryNameIndex lhaEntries_;        // the entries of the last ScanArchive, by stored name
     // Files a moving Zip job took, removed once the archive holding them is in place.
     struct Taken {
         std::string path;

@@ -1,21 +1,104 @@
 #include "platform/core/name_lookup.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
-QString FindFileNoCase(const QString& path) {
-  const QFileInfo info(path);
-  if (info.exists() || info.isSymLink()) return path;
-  const QString name = info.fileName();
-  if (name.isEmpty()) return QString();
-  const QDir dir = info.dir();
-  const QStringList entries =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return path.contains('/') ? dir.filePath(e) : e;
-  return QString();
+namespace {
+
+bool EntryThere(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool AsciiOnly(std::string_view s)
+{
+    for (const unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] - 'A' + 'a') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString FindFileNoCase(const QString& path) { return FindFirstFileNoCase({path}); }
+
+QString FindFirstFileNoCase(const QStringList& paths)
+{
+    // The spellings given are looked up alone; the folder is listed only when none exists, and
+    // then once for all of them, without a stat per name (folders of 100,000 files).
+    for (const QString& path : paths)
+        if (EntryThere(path))
+            return path;
+    if (paths.isEmpty())
+        return {};
+    const QFileInfo first(paths.front());
+    struct Wanted {
+        QString name;
+        std::string bytes;
+        bool ascii;
+        QString best;  // the first in sorted order of the names that match
+    };
+    std::vector<Wanted> wanted;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const std::string bytes = QFile::encodeName(name).toStdString();
+        wanted.push_back({name, bytes, AsciiOnly(bytes), {}});
+    }
+    if (DIR* dir = ::opendir(QFile::encodeName(first.path()).constData())) {
+        while (const dirent* d = ::readdir(dir)) {
+            const std::string_view entry(d->d_name);
+            if (entry == "." || entry == "..")
+                continue;
+            const bool ascii = AsciiOnly(entry);
+            QString decoded;
+            for (Wanted& w : wanted) {
+                if (w.name.isEmpty())
+                    continue;
+                bool same;
+                if (ascii && w.ascii) {
+                    same = SameAsciiNoCase(entry, w.bytes);
+                } else {
+                    if (decoded.isNull())
+                        decoded = QFile::decodeName(d->d_name);
+                    same = decoded.compare(w.name, Qt::CaseInsensitive) == 0;
+                }
+                if (!same)
+                    continue;
+                const QString found = decoded.isNull() ? QFile::decodeName(d->d_name) : decoded;
+                if (w.best.isNull() || found.compare(w.best) < 0)
+                    w.best = found;
+            }
+        }
+        ::closedir(dir);
+    }
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (!wanted[i].best.isNull())
+            return paths[qsizetype(i)].contains('/') ? QFileInfo(paths[qsizetype(i)]).dir().filePath(wanted[i].best)
+                                                      : wanted[i].best;
+    return {};
 }
 
 bool FileExistsNoCase(const QString& path) { return !FindFileNoCase(path).isEmpty(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -7,7 +8,13 @@ namespace platform {
 // ".A01", definition files, stubs, ".ZIP"). The exact name is tried first, then a name in the
 // same folder that differs only in case (the first in sorted order when several do). Answers
 // the name found, or "" when there is none. Only the file-name part is matched loosely.
+// The exact name is looked up alone; the folder is read only when it is missing.
 QString FindFileNoCase(const QString& path);
+
+// The first of several names of one folder that exists: every exact spelling is tried first,
+// in order; then the first name that a file of the folder matches without regard to case, the
+// folder read once for all of them.
+QString FindFirstFileNoCase(const QStringList& paths);
 
 // FindFileNoCase(path) is not "".
 bool FileExistsNoCase(const QString& path);

@@ -25,18 +25,6 @@ namespace {
 
 enum Column { kName, kSize, kType, kModified };
 
-bool NameMatches(const QStringList& filters, const QString& name, Qt::CaseSensitivity cs)
-{
-    for (const QString& filter : filters) {
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(filter),
-                                    cs == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                              : QRegularExpression::NoPatternOption);
-        if (re.match(name).hasMatch())
-            return true;
-    }
-    return filters.isEmpty();
-}
-
 QString TypeText(bool dir, const QString& shown)
 {
     if (dir)
@@ -59,6 +47,16 @@ RawNameModel::RawNameModel(QObject* parent) : QFileSystemModel(parent)
             Qt::QueuedConnection);
     // Filters and sorting change which of them show.
     connect(this, &QAbstractItemModel::layoutChanged, this, [this] { ShowAll(); }, Qt::QueuedConnection);
+    // A folder list that moves on lets go of the folders it showed before (the folder tree's
+    // root holds all it shows); the new folder is read at once, as Qt may not read it again.
+    connect(this, &QFileSystemModel::rootPathChanged, this, [this](const QString& root) {
+        const QString under = root.endsWith('/') ? root : root + '/';
+        for (const QString& folder : watcher_.directories())
+            if (folder != root && !folder.startsWith(under))
+                watcher_.removePath(folder);
+        if (onDisk_.contains(root))
+            RereadRawNames(root);
+    });
     rereading_.setSingleShot(true);
     rereading_.setInterval(100);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
@@ -118,7 +116,9 @@ void RawNameModel::Read(const QString& folder)
     QList<Entry*> found;
     const QByteArray bytes = PathBytes(folder);
     if (DIR* dir = ::opendir(bytes.constData())) {
-        const QList<Entry*> known = onDisk_.value(folder);
+        QHash<QByteArray, Entry*> known;
+        for (Entry* e : onDisk_.value(folder))
+            known.insert(e->name, e);
         while (const dirent* d = ::readdir(dir)) {
             const std::string_view name(d->d_name);
             if (name == "." || name == ".." || engine::ValidUtf8(name))
@@ -127,12 +127,12 @@ void RawNameModel::Read(const QString& folder)
             if (::fstatat(::dirfd(dir), d->d_name, &st, 0) != 0 && ::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             const QByteArray raw(name.data(), qsizetype(name.size()));
-            auto same = std::find_if(known.begin(), known.end(), [&](const Entry* e) { return e->name == raw; });
-            Entry* entry = same != known.end() ? *same : nullptr;
+            Entry* entry = known.value(raw);
             if (!entry) {
                 entry = &entries_.emplace_back();
                 ours_.insert(entry);
                 entry->name = raw;
+                entry->folder = folder;
                 entry->path = PathFromBytes((bytes.endsWith('/') ? bytes : bytes + '/') + raw);
                 entry->shown = QString::fromStdString(engine::StoredNameText(name, engine::NameCodePage::Latin1));
                 entry->hidden = name.front() == '.';
@@ -168,8 +168,41 @@ bool RawNameModel::Passes(const Entry& entry) const
     } else if (!(f & QDir::Files)) {
         return false;
     }
-    return nameFilterDisables()
-        || NameMatches(nameFilters(), entry.shown, f & QDir::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return nameFilterDisables() || MatchesFilters(entry.shown);
+}
+
+bool RawNameModel::MatchesFilters(const QString& name) const
+{
+    const QStringList filters = nameFilters();
+    if (filters.isEmpty())
+        return true;
+    const bool caseSensitive = filter() & QDir::CaseSensitive;
+    if (filters != compiledFilters_ || caseSensitive != compiledCaseSensitive_ || compiled_.size() != filters.size()) {
+        compiled_.clear();
+        for (const QString& f : filters)
+            compiled_ << QRegularExpression(QRegularExpression::wildcardToRegularExpression(f),
+                                            caseSensitive ? QRegularExpression::NoPatternOption
+                                                          : QRegularExpression::CaseInsensitiveOption);
+        compiledFilters_ = filters;
+        compiledCaseSensitive_ = caseSensitive;
+    }
+    for (const QRegularExpression& re : compiled_)
+        if (re.match(name).hasMatch())
+            return true;
+    return false;
+}
+
+void RawNameModel::SetShown(const QString& folder, const QList<Entry*>& rows)
+{
+    for (Entry* e : shown_.value(folder))
+        e->shownRow = false;
+    if (rows.isEmpty()) {
+        shown_.remove(folder);
+        return;
+    }
+    for (Entry* e : rows)
+        e->shownRow = true;
+    shown_.insert(folder, rows);
 }
 
 void RawNameModel::Show(const QString& folder)
@@ -183,18 +216,18 @@ void RawNameModel::Show(const QString& folder)
         return;
     const QModelIndex parent = QFileSystemModel::index(folder);
     if (!parent.isValid()) {
-        shown_.insert(folder, rows);
+        SetShown(folder, rows);
         return;
     }
     const int base = QFileSystemModel::rowCount(parent);
     if (!old.isEmpty()) {
         beginRemoveRows(parent, base, base + int(old.size()) - 1);
-        shown_.remove(folder);
+        SetShown(folder, {});
         endRemoveRows();
     }
     if (!rows.isEmpty()) {
         beginInsertRows(parent, base, base + int(rows.size()) - 1);
-        shown_.insert(folder, rows);
+        SetShown(folder, rows);
         endInsertRows();
     }
 }
@@ -223,10 +256,7 @@ QModelIndex RawNameModel::parent(const QModelIndex& child) const
     const Entry* entry = EntryOf(child);
     if (!entry)
         return QFileSystemModel::parent(child);
-    for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
-        if (it.value().contains(entry))
-            return QFileSystemModel::index(it.key());
-    return {};
+    return entry->shownRow ? QFileSystemModel::index(entry->folder) : QModelIndex();
 }
 
 int RawNameModel::rowCount(const QModelIndex& parent) const
@@ -277,8 +307,7 @@ Qt::ItemFlags RawNameModel::flags(const QModelIndex& index) const
     if (!entry)
         return QFileSystemModel::flags(index);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
-    const bool matches = !(nameFilterDisables() && !entry->dir)
-        || NameMatches(nameFilters(), entry->shown, filter() & QDir::CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const bool matches = !(nameFilterDisables() && !entry->dir) || MatchesFilters(entry->shown);
     if (matches)
         flags |= Qt::ItemIsEnabled;
     return flags;
@@ -324,6 +353,8 @@ void RawNameModel::sort(int column, Qt::SortOrder order)
     for (auto it = shown_.begin(); it != shown_.end();) {
         const QModelIndex parent = QFileSystemModel::index(it.key());
         const int base = QFileSystemModel::rowCount(parent);
+        for (Entry* e : it.value())
+            e->shownRow = false;
         if (!parent.isValid() || it.value().isEmpty()) {
             it = shown_.erase(it);
             continue;

@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 
@@ -26,6 +27,8 @@ public:
     bool RowIsDir(const QModelIndex& index) const;
     // Reads the names of a folder that is shown again (after a command changed it).
     void RereadRawNames(const QString& folder);
+    // The folders watched for names that come and go.
+    QStringList WatchedFolders() const { return watcher_.directories(); }
 
     using QFileSystemModel::index;
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -49,6 +52,8 @@ private:
         QString shown;
         bool dir = false;
         bool hidden = false;
+        bool shownRow = false;  // one of the rows shown after Qt's in `folder`
+        QString folder;
         qint64 size = 0;
         QDateTime modified;
     };
@@ -57,6 +62,10 @@ private:
     void Show(const QString& folder);
     void ShowAll();
     bool Passes(const Entry& entry) const;
+    // Whether a name passes the name filters (compiled once per change of the filters).
+    bool MatchesFilters(const QString& name) const;
+    // The rows of `folder` that follow Qt's become `rows`.
+    void SetShown(const QString& folder, const QList<Entry*>& rows);
     QString FolderOf(const QModelIndex& parent) const;
 
     std::deque<Entry> entries_;          // never shrinks: indexes point into it
@@ -66,6 +75,9 @@ private:
     QFileSystemWatcher watcher_;
     QSet<QString> changed_;
     QTimer rereading_;
+    mutable QStringList compiledFilters_;
+    mutable bool compiledCaseSensitive_ = false;
+    mutable QList<QRegularExpression> compiled_;
 };
 
 }  // namespace platform

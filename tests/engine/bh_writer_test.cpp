@@ -324,6 +324,44 @@ TEST(BhWriter, SearchRecursionExclusionAndStoredFolders) {
   EXPECT_TRUE(w.TempLeftovers().empty());
 }
 
+// A line naming one existing file is that file, found without listing its folder; other lines
+// are masks over a folder listed once per run. Both keep the order and the choices of a search:
+// names in name order, hidden names never, a file named twice once, masks matching "*" and "?"
+// names, and an exact line looked for again in each sub-folder when recursing.
+TEST(BhWriter, ExactLinesAndMasksTakeTheFilesASearchTakes) {
+  Workspace w;
+  for (const char* n : {"a*b.txt", "a1b.txt", "q?.txt", "qx.txt", ".hidden", "x.txt", "Z.txt", "sub1/x.txt",
+                        "sub1/a1b.txt", "sub2/y.txt", "sub2/x.txt/inner.txt"})
+    WriteFile(w.Src(n), std::string(10, n[0]));
+  const struct {
+    std::vector<std::string> lines;
+    bool recurse;
+    const char* names;
+  } cases[] = {
+      {{"a*b.txt"}, false, "a*b.txt"},                       // the file, not the mask
+      {{"a?b.txt"}, false, "a*b.txt,a1b.txt"},               // no such file: a mask
+      {{"q?.txt", "q*.txt"}, false, "q?.txt,qx.txt"},        // the file, then the mask's others
+      {{".hidden", "x.txt", "x.txt"}, false, "x.txt"},       // hidden never; twice is once
+      // Sorted by bytes; sub1's names are taken already.
+      {{"*.txt", "a*b.txt", "sub1/*.txt"}, false, "Z.txt,a*b.txt,a1b.txt,q?.txt,qx.txt,x.txt"},
+      {{"x.txt"}, true, "x.txt,x.txt"},                      // sub1's too; sub2's is a folder
+      {{"a1b.txt", "y.txt"}, true, "a1b.txt,a1b.txt,y.txt"},  // line by line, each recursing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.front() + (c.recurse ? " recursing" : ""));
+    fs::remove(w.archive);
+    TBlakHole bh;
+    std::vector<std::string> lines = c.lines;
+    for (std::string& line : lines)
+      if (line.find('/') != std::string::npos) line = w.Src(line);
+    w.Setup(bh, lines);
+    bh.RecurseDirs = c.recurse;
+    bh.DupeFiles = c.recurse;  // the same name from two folders
+    EXPECT_EQ(w.Run(bh), std::vector<int>{});
+    EXPECT_EQ(ReadBack(ReadFile(w.archive)).Names(), c.names);
+  }
+}
+
 TEST(BhWriter, RunsNeverMoveTheCurrentFolder) {
   Workspace w;
   WriteFile(w.Src("a.txt"), "aaaa");

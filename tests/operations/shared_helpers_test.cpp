@@ -106,6 +106,16 @@ TEST(ArchiveNames, DefinitionFiles)
     EXPECT_FALSE(HasDefinitionFile(archive));
     tmp.Write("DOCS.QDX");
     EXPECT_TRUE(HasDefinitionFile(archive));
+
+    // Both spellings of a definition are looked up as they are before either in another case.
+    const std::string dotted = tmp.Write("a.b.zip");
+    EXPECT_EQ(FindDefinitionBeside(dotted), "");
+    tmp.Write("A.B.QDX");
+    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "A.B.QDX");
+    tmp.Write("a.Qdx");
+    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "a.Qdx");
+    tmp.Write("a.b.Qdx");
+    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "a.b.Qdx");
 }
 
 TEST(ArchiveNames, ShortcutsAreNumberedFromTwo)

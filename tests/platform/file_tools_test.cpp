@@ -1,5 +1,7 @@
 // The small file services: case-insensitive look-up, shortcuts as links, the folder scanner.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -37,6 +39,43 @@ TEST(NameLookup, ExactNameFirstThenAnyCaseInTheSameFolder) {
   EXPECT_EQ(FindFileNoCase(dir + "/backup.2024.a02"), "");
   EXPECT_EQ(FindFileNoCase(env.Path("V/backup.2024.arj")), "");  // folders are not loosened
   EXPECT_TRUE(FileExistsNoCase(dir + "/BACKUP.2024.ARJ"));
+}
+
+// Several spellings of one folder (a definition's name cut at the last dot, and the older one
+// cut at the first): each exact spelling before any case variant, then the variants in the
+// order of the spellings; letters beyond ASCII compare without regard to case too, and a link
+// whose target is gone is found by its own name.
+TEST(NameLookup, ExactSpellingsFirstThenTheFolderReadOnce) {
+  TempEnv env;
+  const QString dir = env.Path("w");
+  QDir().mkpath(dir);
+  WriteTestFile(dir + "/A.B.QDX");
+  WriteTestFile(dir + "/a.Qdx");
+  WriteTestFile(dir + "/c.QDX");
+  WriteTestFile(dir + "/\xc3\x89T\xc3\x89.qdx");  // ÉTÉ.qdx
+  // Not UTF-8: never equal to a name given in UTF-8.
+  const int raw = ::open((QFile::encodeName(dir) + "/\xe9t\xe9.Qdx").constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(raw, 0);
+  ::close(raw);
+  ASSERT_EQ(::symlink("/nowhere/gone", QFile::encodeName(dir + "/link.Qdx").constData()), 0);
+  const struct {
+    QStringList names;
+    QString found;
+  } cases[] = {
+      {{"a.b.Qdx", "a.Qdx"}, "a.Qdx"},         // the second's exact spelling beats the first's variant
+      {{"a.b.Qdx", "c.Qdx"}, "A.B.QDX"},       // variants in the order of the spellings
+      {{"x.Qdx", "c.Qdx"}, "c.QDX"},
+      {{QString::fromUtf8("été.Qdx")}, QString::fromUtf8("ÉTÉ.qdx")},
+      {{"LINK.qdx"}, "link.Qdx"},
+      {{"link.Qdx"}, "link.Qdx"},
+      {{"x.Qdx", "y.Qdx"}, ""},
+  };
+  for (const auto& c : cases) {
+    QStringList paths;
+    for (const QString& n : c.names) paths << dir + "/" + n;
+    EXPECT_EQ(FindFirstFileNoCase(paths), c.found.isEmpty() ? QString() : dir + "/" + c.found) << c.names.join(' ').toStdString();
+  }
+  EXPECT_EQ(FindFileNoCase(dir + "/A.qdx"), dir + "/a.Qdx");
 }
 
 TEST(ShellLink, IsASymbolicLinkWithTheSystemsName) {

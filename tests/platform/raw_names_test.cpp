@@ -13,6 +13,7 @@
 
 #include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
+#include "platform/desktop/raw_name_model.h"
 #include "test_env.h"
 
 using namespace platform;
@@ -143,6 +144,36 @@ TEST(RawNameModel, FollowsTheFolderAndSurvivesASort) {
   ASSERT_EQ(::unlink(bytes + "caf\xe9.txt"), 0);
   (void)QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) == 1; }, 20000);
   EXPECT_EQ(model->rowCount(model->index(folder)), 1);
+}
+
+// A folder list that moves to another folder stops watching the one it left and follows the new
+// one; coming back follows the first again. The folder tree keeps what it shows below its root.
+TEST(RawNameModel, WatchesOnlyTheFoldersItShows) {
+  TempEnv env;
+  const QString a = env.Path("wa"), b = env.Path("wb");
+  QDir().mkpath(a + "/sub");
+  QDir().mkpath(b);
+  MakeFile(QFile::encodeName(a) + "/caf\xe9.txt");
+  MakeFile(QFile::encodeName(b) + "/na\xefve.txt");
+  QObject owner;
+  auto* model = static_cast<RawNameModel*>(NewFileSystemModel(&owner));
+  model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+  model->setRootPath(a);
+  ASSERT_EQ(ShownRows(*model, a, 2).size(), 2u);
+  EXPECT_TRUE(model->WatchedFolders().contains(a));
+  model->setRootPath(b);
+  ASSERT_EQ(ShownRows(*model, b, 1).size(), 1u);
+  EXPECT_EQ(model->WatchedFolders(), QStringList{b});
+  // Back in the first folder, a name that comes shows.
+  model->setRootPath(a);
+  EXPECT_TRUE(model->WatchedFolders().contains(a));
+  EXPECT_FALSE(model->WatchedFolders().contains(b));
+  MakeFile(QFile::encodeName(a) + "/na\xefve.txt");
+  EXPECT_EQ(ShownRows(*model, a, 3).size(), 3u);
+  // A row of ours has its folder as parent.
+  const QModelIndex parent = model->index(a);
+  for (int row = 0; row < model->rowCount(parent); ++row)
+    EXPECT_EQ(model->parent(model->index(row, 0, parent)), parent);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <new>
+#include <unordered_set>
 
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
@@ -277,7 +278,21 @@ void TBlakHole::ScanOldArchive(Run& run) {
 }
 
 void TBlakHole::CopyEntry(Run& run, const OldEntry& e) {
-  run.CopyFromOld(Input, e.pos, e.header.NextOffset(), *run.image);
+  // Entries that lie one behind the other are copied as one run of bytes.
+  const uint64_t n = e.header.NextOffset();
+  if (run.pendingCopy > 0 && run.pendingFrom + static_cast<int64_t>(run.pendingCopy) == e.pos) {
+    run.pendingCopy += n;
+    return;
+  }
+  FlushCopy(run);
+  run.pendingFrom = e.pos;
+  run.pendingCopy = n;
+}
+
+void TBlakHole::FlushCopy(Run& run) {
+  if (run.pendingCopy == 0) return;
+  run.CopyFromOld(Input, run.pendingFrom, run.pendingCopy, *run.image);
+  run.pendingCopy = 0;
 }
 
 void TBlakHole::CopyOldEntries(Run& run) {
@@ -288,16 +303,21 @@ void TBlakHole::CopyOldEntries(Run& run) {
       if (run.written[i].dosDateTime == e.header.dosDateTime) replaced = true;
     if (!replaced) CopyEntry(run, e);
   }
+  FlushCopy(run);
 }
 
 void TBlakHole::DeleteMatching(Run& run) {
+  // Stored names are looked up, masks matched one by one.
+  std::unordered_set<std::string> names;
+  std::vector<std::string> masks;
+  for (const std::string& line : FileSpec) {
+    if (ExactNames) names.insert(ConvertSlashes(line));
+    else if (!Trim(line).empty()) masks.push_back(Trim(line));
+  }
   for (const OldEntry& e : run.old) {
-    bool drop = false;
-    for (const std::string& mask : FileSpec) {
-      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask)
-                     : !Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask)))
-        drop = true;
-    }
+    bool drop = ExactNames && names.count(ConvertSlashes(e.header.name)) != 0;
+    for (const std::string& mask : masks)
+      if (!drop && MatchFileSpec(e.header.name, mask)) drop = true;
     for (const std::string& mask : ExcludeSpec)
       if (drop && MatchFileSpec(e.header.name, mask)) drop = false;
     if (drop) {
@@ -307,6 +327,7 @@ void TBlakHole::DeleteMatching(Run& run) {
     CopyEntry(run, e);
     ++EntryCount;
   }
+  FlushCopy(run);
 }
 
 void TBlakHole::Commit(Run& run) {

@@ -135,7 +135,9 @@ class TBlakHole : public TZipCommon {
   void StoreData(Run& run, int fd, uint64_t size, uint32_t& crc);
   void CopyOldEntries(Run& run);
   void DeleteMatching(Run& run);
+  // Queues an old entry for the image; FlushCopy writes what is queued.
   void CopyEntry(Run& run, const OldEntry& e);
+  void FlushCopy(Run& run);
   void Commit(Run& run);
   void DoProgress(uint8_t percent);
   // Where a FileSpec line's folder part (or DefaultDir) lies; empty when it is no folder.

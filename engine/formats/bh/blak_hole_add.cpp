@@ -103,6 +103,13 @@ const std::vector<size_t>& TBlakHole::Run::Named(const std::unordered_map<std::s
   return it == index.end() ? none : it->second;
 }
 
+const std::vector<std::string>& TBlakHole::Run::Listing(const std::string& folder, bool subFolders) {
+  auto& cache = subFolders ? folders : files;
+  const auto it = cache.find(folder);
+  if (it != cache.end()) return it->second;
+  return cache.emplace(folder, FolderEntries(folder, subFolders)).first->second;
+}
+
 void TBlakHole::Run::NoteOwnFiles(const std::string& archive) {
   struct stat st;
   if (::stat(archive.c_str(), &st) == 0) ownFiles.emplace_back(st.st_dev, st.st_ino);
@@ -197,9 +204,15 @@ bool TBlakHole::FindNew(const Run& run, const std::string& name, uint32_t size, 
 void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std::string& spec, bool recurse,
                                  bool exact) {
   searchFolder_ = folder;
-  for (const std::string& name : FolderEntries(folder, false)) {
+  // A line naming one file is that file alone: no listing of its folder (a hidden name is never
+  // found, as no listing shows it).
+  std::vector<std::string> named;
+  struct stat file;
+  if (exact && spec[0] != '.' && ::stat((folder + spec).c_str(), &file) == 0 && S_ISREG(file.st_mode))
+    named.push_back(spec);
+  for (const std::string& name : exact ? named : run.Listing(folder, false)) {
     if (Cancel) break;
-    if (exact ? name != spec : !MatchFileSpec(name, spec)) continue;
+    if (!exact && !MatchFileSpec(name, spec)) continue;
     FileName = SetEntryName(folder, name);
     if (Excluded(FileName)) continue;
     const std::string path = folder + name;
@@ -231,7 +244,7 @@ void TBlakHole::AddMatchingFiles(Run& run, const std::string& folder, const std:
     run.moved.push_back({path, st.st_dev, st.st_ino, st.st_size, st.st_mtim});
   }
   if (!recurse || Cancel) return;
-  for (const std::string& sub : FolderEntries(folder, true)) {
+  for (const std::string& sub : run.Listing(folder, true)) {
     if (Cancel) break;
     const std::string subFolder = folder + sub + "/";
     if (OnRecurseDir) OnRecurseDir(this, folder + sub);

@@ -58,7 +58,12 @@ struct TBlakHole::Run {
   // look-up visits only the entries of its name, so a run stays linear in the number of files.
   std::unordered_map<std::string, std::vector<size_t>> oldByName, writtenByName;
   std::vector<Written> moved;  // the sources a move deletes once the archive is in place
+  // Each folder's plain files and sub-folders, listed once per run however many lines name it.
+  std::unordered_map<std::string, std::vector<std::string>> files, folders;
   int dropped = 0;             // entries a delete left out
+  // Old entries queued for the image: the bytes from pendingFrom on (CopyEntry, FlushCopy).
+  int64_t pendingFrom = 0;
+  uint64_t pendingCopy = 0;
   // The archive and the run's own files are never added to it.
   std::vector<std::pair<dev_t, ino_t>> ownFiles;
 
@@ -74,6 +79,8 @@ struct TBlakHole::Run {
   static void CopyFromOld(ArchiveInput& in, int64_t pos, uint64_t n, FileStream& out);
   // Copies n bytes from the stream's position; a short read raises EInOutError.
   static void CopyStream(FileStream& in, uint64_t n, FileStream& out);
+  // The plain files (or sub-folders) of a folder, hidden names left out, in name order.
+  const std::vector<std::string>& Listing(const std::string& folder, bool subFolders);
   // Deletes each file written in this run that is still the file that was read (same file,
   // size and modification time); a file that cannot be deleted is reported (25128).
   void DeleteMovedFiles(TBlakHole& owner) const;

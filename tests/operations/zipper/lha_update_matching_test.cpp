@@ -6,7 +6,7 @@
 
 #include "engine/core/shared_routines.h"
 #include "engine/formats/lha/comp_lha.h"
-#include "operations/core/lha_entry_index.h"
+#include "operations/core/entry_name_index.h"
 #include "operations/core/xb_string.h"
 #include "zipper_fixture.h"
 
@@ -14,13 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The rule written as a scan over every entry.
-int ScanFor(const std::vector<std::string>& names, const std::string& path)
+// The rule written as a scan over every entry; `first`: the first of one spelling (BH jobs),
+// else the last (LHA jobs).
+int ScanFor(const std::vector<std::string>& names, const std::string& path, bool first = false)
 {
     const std::string exact = engine::ConvertSlashes(path);
     int found = -1;
     for (size_t i = 0; i < names.size(); ++i)
-        if (engine::ConvertSlashes(names[i]) == exact)
+        if (engine::ConvertSlashes(names[i]) == exact && !(first && found >= 0))
             found = static_cast<int>(i);
     for (size_t i = 0; found < 0 && i < names.size(); ++i)
         if (Upper(engine::ConvertSlashes(names[i])) == Upper(exact))
@@ -42,13 +43,16 @@ TEST(LhaEntryIndex, FindsTheEntryTheScanFinds)
     const std::vector<std::string> asked = {"a.txt", "A.TXT", "a.TxT", "notes.txt", "Notes.txt", "NOTES.TXT",
                                             "nOtEs.TxT", "dir\\a.txt", "dir/a.txt", "DIR/A.TXT", "dir\\A.txt",
                                             "x", "X", "x.", "x.Y", "b.txt", ""};
-    for (const auto& names : archives) {
-        LhaEntryIndex index;
-        index.Build(names);
-        for (const std::string& name : asked)
-            EXPECT_EQ(index.Find(name), ScanFor(names, name)) << name << " in an archive of " << names.size();
-        index.Clear();
-        EXPECT_EQ(index.Find(names.empty() ? "a.txt" : names[0]), -1);
+    for (const bool first : {false, true}) {
+        for (const auto& names : archives) {
+            EntryNameIndex index;
+            index.Build(names, first ? EntryNameIndex::Repeated::First : EntryNameIndex::Repeated::Last);
+            for (const std::string& name : asked)
+                EXPECT_EQ(index.Find(name), ScanFor(names, name, first))
+                    << name << " in an archive of " << names.size() << (first ? ", the first" : ", the last");
+            index.Clear();
+            EXPECT_EQ(index.Find(names.empty() ? "a.txt" : names[0]), -1);
+        }
     }
 }
 

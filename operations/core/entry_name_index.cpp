@@ -1,9 +1,9 @@
-#include "operations/core/lha_entry_index.h"
+#include "operations/core/entry_name_index.h"
 
 #include "engine/core/shared_routines.h"
 #include "operations/core/xb_string.h"
 
-void LhaEntryIndex::Build(const std::vector<std::string>& storedNames)
+void EntryNameIndex::Build(const std::vector<std::string>& storedNames, Repeated repeated)
 {
     Clear();
     exact_.reserve(storedNames.size());
@@ -11,18 +11,21 @@ void LhaEntryIndex::Build(const std::vector<std::string>& storedNames)
     for (size_t i = 0; i < storedNames.size(); ++i) {
         const std::string name = engine::ConvertSlashes(storedNames[i]);
         const int at = static_cast<int>(i);
-        exact_[name] = at;                  // a later entry of the same spelling wins
+        if (repeated == Repeated::Last)
+            exact_[name] = at;
+        else
+            exact_.emplace(name, at);
         anyCase_.emplace(Upper(name), at);  // the first of any case stays
     }
 }
 
-void LhaEntryIndex::Clear()
+void EntryNameIndex::Clear()
 {
     exact_.clear();
     anyCase_.clear();
 }
 
-int LhaEntryIndex::Find(const std::string& storedName) const
+int EntryNameIndex::Find(const std::string& storedName) const
 {
     const std::string name = engine::ConvertSlashes(storedName);
     if (const auto it = exact_.find(name); it != exact_.end())
