@@ -11,6 +11,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/bh/blak_hole_run.h"
 
 namespace engine {
@@ -292,9 +293,12 @@ void TBlakHole::CopyOldEntries(Run& run) {
 void TBlakHole::DeleteMatching(Run& run) {
   for (const OldEntry& e : run.old) {
     bool drop = false;
+    // An entry is named by its stored bytes or by the name it is listed and extracted under.
+    const std::string shown = StoredNameOutput(e.header.name, NameCodePage::Cp437);
     for (const std::string& mask : FileSpec) {
-      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask)
-                     : !Trim(mask).empty() && MatchFileSpec(e.header.name, Trim(mask)))
+      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask) || ConvertSlashes(shown) == ConvertSlashes(mask)
+                     : !Trim(mask).empty() &&
+                           (MatchFileSpec(e.header.name, Trim(mask)) || MatchFileSpec(shown, Trim(mask))))
         drop = true;
     }
     for (const std::string& mask : ExcludeSpec)
