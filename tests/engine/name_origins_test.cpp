@@ -11,6 +11,7 @@
 #include "engine/crc.h"
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/formats/lha/comp_lha.h"
+#include "tests/builders/lha_builder.h"
 #include "tests/engine/bh_write_support.h"
 #include "tests/engine/lister_support.h"
 #include "tests/engine/lzh_test_support.h"
@@ -237,6 +238,39 @@ TEST(NameOrigins, DosMadeNamesKeepTheirCodePage) {
     const fs::path out = dir.path() / "ours";
     ASSERT_TRUE(ArcprobeExtract(archive, out));
     EXPECT_EQ(Tree(out), cp437);
+  }
+}
+
+// Entries the LHA writer copies into the archive it rewrites keep the system that made them, and
+// so the reading of their names: a DOS-made 'M' entry stays code page 437, jlha's entry (id 0)
+// stays Latin-1.
+TEST(NameOrigins, RewrittenLhaEntriesKeepTheirSystem) {
+  TempDir dir;
+  const fs::path src = dir.path() / "src";
+  WriteSources(src, {kUtf8});
+  ASSERT_TRUE(Sh(src, "jlha a1q ../jlha.lzh " + kUtf8)) << "jlha";
+  const std::vector<uint8_t> jlha = ReadBytes(dir.path() / "jlha.lzh");
+  ASSERT_NE(std::string(jlha.begin(), jlha.end()).find(kLatin1), std::string::npos) << "jlha no longer stores Latin-1 names";
+  testbuild::LhaEntry dos;
+  dos.name = "CAF\x90.TXT";
+  dos.data = "d";
+  dos.crc = lzh_test::Crc16({dos.data.begin(), dos.data.end()});
+  const std::string built = testbuild::BuildLha({dos});
+  WriteBytes(dir.path() / "dos.lzh", {built.begin(), built.end()});
+  WriteSources(dir.path() / "more", {"added.txt"});
+  const struct {
+    const char* archive;
+    std::string listed;
+  } cases[] = {{"jlha.lzh", kUtf8}, {"dos.lzh", "CAF\xC3\x89.TXT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ASSERT_EQ(ListedNames(dir / c.archive), std::vector<std::string>{c.listed});
+    TCompLHA writer;
+    writer.ArchiveName = dir / c.archive;
+    writer.ArchiveType = TCompLHAArchiveType::caLHA;
+    writer.FilesToProcess = {dir / "more/added.txt"};
+    writer.CompressFiles();
+    EXPECT_EQ(ListedNames(dir / c.archive), Sorted({c.listed, "added.txt"}));
   }
 }
 
