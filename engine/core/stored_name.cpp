@@ -1,6 +1,8 @@
 #include "engine/core/stored_name.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 
 namespace engine {
@@ -94,6 +96,62 @@ std::string StoredNameText(std::string_view bytes, NameCodePage page) {
   std::string out;
   StoredNameTextInto(out, bytes, page);
   return out;
+}
+
+void StoredNameOutputInto(std::string& out, std::string_view bytes, NameCodePage page) {
+  if (page == NameCodePage::Latin1)
+    out.assign(bytes);
+  else
+    StoredNameTextInto(out, bytes, page);
+}
+
+std::string StoredNameOutput(std::string_view bytes, NameCodePage page) {
+  std::string out;
+  StoredNameOutputInto(out, bytes, page);
+  return out;
+}
+
+std::string Cp437StoredName(std::string_view bytes) {
+  if (ValidUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c < 0x80) {
+      out += ch;
+      continue;
+    }
+    const uint16_t* at = std::find(std::begin(kCp437High), std::end(kCp437High), uint16_t{c});
+    if (at == std::end(kCp437High)) return StoredNameText(bytes, NameCodePage::Latin1);
+    out += static_cast<char>(0x80 + (at - std::begin(kCp437High)));
+  }
+  return out;
+}
+
+NameCodePage ZipNamePage(uint16_t versionMadeBy, uint16_t flags) {
+  constexpr uint16_t kUtf8Flag = 1 << 11;
+  if (flags & kUtf8Flag) return NameCodePage::Latin1;
+  switch (versionMadeBy >> 8) {
+    case 0:   // MS-DOS (FAT)
+    case 6:   // OS/2 (HPFS)
+    case 11:  // Windows (NTFS)
+    case 14:  // Windows (VFAT)
+      return NameCodePage::Cp437;
+    default:
+      return NameCodePage::Latin1;
+  }
+}
+
+NameCodePage ArjNamePage(uint8_t hostOs) {
+  switch (hostOs) {
+    case 0:   // MS-DOS
+    case 5:   // OS/2
+    case 10:  // Windows 95
+    case 11:  // Windows (32-bit)
+      return NameCodePage::Cp437;
+    default:
+      return NameCodePage::Latin1;
+  }
 }
 
 }  // namespace engine

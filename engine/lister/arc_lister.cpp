@@ -97,6 +97,7 @@ void TArcLister::ReadFirstHeader() {
   InternalAttr = 0;
   ExternalAttr = 0;
   FileName.clear();
+  OutputName.clear();
   MethodName.clear();
   FileComment.reset();
   ended_ = false;
@@ -153,8 +154,15 @@ void TArcLister::ReadExactAt(int64_t pos, void* dst, size_t n) {
 void TArcLister::Fail(int ECode, const std::string& VolumeID) { RaiseArchiveError(walkedFile_, ECode, VolumeID); }
 
 void TArcLister::SetEntryName(const std::string& name, NameCodePage page) {
-  FileName = StoredNameText(name, page);
+  StoredNameTextInto(FileName, name, page);
   std::replace(FileName.begin(), FileName.end(), '/', '\\');
+  // Only a Unix-made name that is not UTF-8 is written other than it is shown.
+  if (page == NameCodePage::Latin1 && !ValidUtf8(name)) {
+    OutputName.assign(name);
+    std::replace(OutputName.begin(), OutputName.end(), '/', '\\');
+  } else {
+    OutputName = FileName;
+  }
 }
 
 std::string TArcLister::ReadName(int64_t n) {

@@ -39,7 +39,10 @@ class TArcLister : public TZipCommon {
   std::optional<std::string> ArchiveComment;
   uint32_t CRC = 0;  // CRC-16 formats in the low half; 0 where a format keeps none
   uint8_t Ratio = 0;
-  std::string FileName;  // stored name with its folder, every "/" turned into "\"
+  std::string FileName;  // stored name with its folder, every "/" turned into "\", as shown (UTF-8)
+  // The same name as extraction writes it (StoredNameOutput): the bytes of a Unix-made name
+  // that is not UTF-8, else FileName. What finds the entry again, and its file on disk.
+  std::string OutputName;
   std::string MethodName;
   uint16_t MethodCode = 0;
   TDateTime FileDate = 0;
@@ -64,8 +67,8 @@ class TArcLister : public TZipCommon {
 
   // Resets entry fields and totals, then lets the walker find its first header.
   void ReadFirstHeader();
-  // FileName := name with "/" turned into "\" (names are taken as UTF-8 when valid, else as
-  // code page 437).
+  // FileName := name with "/" turned into "\" (names are taken as UTF-8 when valid, else in
+  // the code page of the system that made them), and OutputName the same as extraction writes it.
   void SetEntryName(const std::string& name, NameCodePage page = NameCodePage::Cp437);
   // Reads n bytes at HeaderPos (256 when n <= 0), up to the first zero byte; HeaderPos advances
   // by the text's length, plus one for the terminator when n <= 0.

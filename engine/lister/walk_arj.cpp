@@ -47,7 +47,7 @@ class ArjWalker : public FormatWalker {
       unpacked += b.h.unpackedSize;
     }
     const ArjHeader& h = b.h;
-    L.SetEntryName(h.name);
+    L.SetEntryName(h.name, ArjNamePage(h.hostOs));
     // Folder entries (arj -a1) are no rows.
     if (h.fileType != kArjTypeFolder && L.NameMatches()) {
       L.FileComment = h.comment;

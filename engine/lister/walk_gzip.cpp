@@ -33,7 +33,7 @@ class GzipWalker : public FormatWalker {
       L.UnpackedSize = Get32(trailer + 4);
       L.PackedSize = L.ArchiveSize - kGzipTrailerSize;
       L.MethodCode = h.method == 0 || h.method == 8 ? h.method : 10;
-      if (h.flags & kGzipFlagName) L.SetEntryName(h.name);
+      if (h.flags & kGzipFlagName) L.SetEntryName(h.name, NameCodePage::Latin1);
       const int64_t data = L.ArchiveEnd - kGzipTrailerSize - h.dataPos;
       if (h.method == 8 && !PlausibleDeflatedSize(data, Get32(trailer + 4))) L.Fail(msg::ReadError);
     } else if (h.IsOtherFamily()) {
@@ -48,10 +48,11 @@ class GzipWalker : public FormatWalker {
     L.MethodName = L.GetMethodName(L.MethodCode);
     L.ExternalAttr = haveStat && !(st.st_mode & S_IWUSR) ? 33 : 32;  // archive, and read-only
     if (L.FileName.empty()) {
-      // The archive's own name without its extensions: the folder part is never cut.
+      // The archive's own name without its extensions: the folder part is never cut. A name
+      // from disk keeps its bytes, as does the name gzip stores (a Unix tool's).
       const std::string& fn = L.GetArchiveFile();
       std::string folder = ExtractFilePath(fn), name = ExtractFileName(fn);
-      L.SetEntryName(folder + name.substr(0, name.rfind('.')));
+      L.SetEntryName(folder + name.substr(0, name.rfind('.')), NameCodePage::Latin1);
     }
     const int64_t packed = L.PackedSize, unpacked = L.UnpackedSize;
     L.AddTotals(packed, unpacked);

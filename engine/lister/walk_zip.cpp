@@ -44,7 +44,7 @@ class ZipWalker : public FormatWalker {
     if (extraPos + h.extraLength + h.commentLength > L.ArchiveEnd) L.Fail(msg::ReadError);
     ++walked_;
     L.HeaderPos = start + static_cast<int64_t>(kZipCentralHeaderSize);
-    L.SetEntryName(h.nameLength > 0 ? L.ReadName(h.nameLength) : std::string());
+    L.SetEntryName(h.nameLength > 0 ? L.ReadName(h.nameLength) : std::string(), ZipNamePage(h.versionMadeBy, h.flags));
     if (L.NameMatches()) {
       if (h.flags > 1) L.DeflateOption = (h.flags & 6) == 6 ? 6 : (h.flags & 4) ? 4 : (h.flags & 2) ? 2 : 0;
       if (h.commentLength != 0) {

@@ -238,14 +238,14 @@ void TBhWriter::ListOwnEntries(const std::string& archive)
 void TBhWriter::PrepareRefresh(bool refresh)
 {
     struct Entry {
-        std::string name;  // as stored, "/" separated
+        std::string name;  // as listed (the name it is extracted under), "/" separated
         long long seconds;
     };
     std::vector<Entry> entries;
     engine::TArcLister lister;
     lister.FileSpec = "*.*";
     lister.OnRead = [&](engine::TAwkMain*, int) {
-        entries.push_back({engine::ConvertSlashes(lister.FileName), engine::DateTimeToUnixLocal(lister.FileDate)});
+        entries.push_back({engine::ConvertSlashes(lister.OutputName), engine::DateTimeToUnixLocal(lister.FileDate)});
     };
     try {
         lister.SetArchiveFile(bh_.GetArchiveFile());
@@ -270,8 +270,9 @@ void TBhWriter::PrepareRefresh(bool refresh)
     // The stored names of the entries that give way, each once however many lines reach it.
     std::set<std::string> outdated;
     for (const std::string& line : bh_.FileSpec) {
-        const std::string name = engine::ConvertSlashes(
-            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)));
+        // Compared as listed: the writer's stored bytes read as the archive is read.
+        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(
+            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)), engine::NameCodePage::Cp437));
         const int at = index.Find(name);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)

@@ -12,6 +12,7 @@
 #include "operations/core/archive_contents_model.h"
 #include "operations/core/executable_guard.h"
 #include "operations/core/unzipper.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/work_folders.h"
 
 namespace {
@@ -40,7 +41,8 @@ QString NewFolderIn(const QString& parent)
 QString CopyNameOf(const std::string& stored)
 {
     const std::string name = engine::StoredNamePart(RelativeStoredPath(stored));
-    return name.empty() || name == "." || name == ".." ? QString() : QString::fromStdString(name);
+    // A stored name keeps the bytes it is written under (a Unix-made name need not be UTF-8).
+    return name.empty() || name == "." || name == ".." ? QString() : platform::PathFromBytes(name);
 }
 
 }  // namespace
@@ -66,9 +68,10 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
             return result;
         }
         expected = QDir(folder).filePath(name);
-        const QFileInfo old(expected);
-        if (old.isSymLink() || old.isFile())
-            QFile::remove(expected);
+        const QByteArray old = platform::PathBytes(expected);
+        struct stat st;
+        if (::lstat(old.constData(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)))
+            ::unlink(old.constData());
     }
     TExtractRequest extract;
     extract.Selection = u.SelectionOf(one ? 3 : 1, request.Entry);
@@ -80,10 +83,10 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
 
     // The one entry's copy is the file at its name, or the file the run wrote directly in the
     // folder when the reader named it otherwise (an entry without a stored name).
-    const bool atItsName = one && result.Outcome.Wrote(expected.toStdString());
+    const bool atItsName = one && result.Outcome.Wrote(platform::PathStdString(expected));
     const QString inFolder = QFileInfo(folder).absoluteFilePath();
     for (const std::string& written : result.Outcome.Written) {
-        const QString file = QString::fromStdString(written);
+        const QString file = platform::PathFromBytes(written);
         const bool theCopy = one && (atItsName ? file == expected : QFileInfo(file).absolutePath() == inFolder);
         // Whether it is a program is noted before its exec bits go.
         const bool executable = theCopy && guard::IsExecutableFile(file);

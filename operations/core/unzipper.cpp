@@ -273,12 +273,14 @@ void TUnzipper::ArcLister1Read()
     row.Packed = l.PackedSize;
     row.Path = engine::ConvertSlashes(ShownPath(folder));
     row.Comment = l.FileComment.value_or("");
-    row.StoredName = engine::ConvertSlashes(l.FileName);
+    // The shown columns read the name; the stored name is what extraction writes (the bytes of a
+    // Unix-made name that is not UTF-8), which finds the entry and its file again.
+    row.StoredName = engine::ConvertSlashes(l.OutputName);
     if (InstallerName(row.Name))
         Installable = true;
     TotalSize += l.UnpackedSize;
     ++EntryCount;
-    EntryNames.push_back(Upper(engine::ConvertSlashes(l.FileName)));
+    EntryNames.push_back(Upper(row.StoredName));
     EntryStamps.push_back(l.FileDate);
     pending_.push_back(std::move(row));
     if (pending_.size() >= kRowBatch)

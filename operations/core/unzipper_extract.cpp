@@ -15,6 +15,7 @@
 #include "engine/core/safe_path.h"
 #include "engine/messages.h"
 #include "operations/core/archive_formats.h"
+#include "operations/core/private_copy.h"
 #include "operations/core/run_windows.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/shown_name.h"
@@ -75,9 +76,11 @@ TExtractSelection TUnzipper::SelectionOf(int mode, const std::string& specs)
         QModelIndexList rows = selection->selectedRows();
         std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         for (const QModelIndex& index : rows) {
-            const TArchiveRow& row = Model()->Row(index.row());
-            chosen.Specs.push_back(row.Path + row.Name);
-            choose(row.Path + row.Name);
+            // The row's stored name, not its shown one: a Unix-made name that is not UTF-8 is
+            // written, and matched, under its own bytes.
+            const std::string stored = EntrySpecOf(Model()->Row(index.row()));
+            chosen.Specs.push_back(stored);
+            choose(stored);
         }
         chosen.RowSpecs = chosen.Specs.size();
     }

@@ -1,5 +1,6 @@
 // Names that are not UTF-8 are read in the character set of the system that made them: code
-// page 437 for DOS-made entries, Latin-1 for TAR and for LHA entries made on Unix-like systems.
+// page 437 for DOS-made entries; TAR and LHA entries made on Unix-like systems are shown as
+// Latin-1 and written under their own bytes.
 // Damaged LZH data is reported as the CRC failure it amounts to, and leaves no file.
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ TEST(StoredNamePages, BytesReadInTheGivenCodePage) {
 }
 
 // jlha stores names in Latin-1 under the system id 0 (levels 1 and 2); our writer stores UTF-8;
-// a DOS-made entry ('M') is code page 437. The lister shows, and the extractor writes, the
-// names the user gave.
+// a DOS-made entry ('M') is code page 437. The lister shows the names the user gave; the
+// extractor writes jlha's under the bytes it stored, as lhasa does.
 TEST(StoredNamePages, LhaNamesFollowTheSystemInTheHeader) {
   TempDir dir;
   fs::create_directories(dir.path() / "src");
@@ -78,8 +79,11 @@ TEST(StoredNamePages, LhaNamesFollowTheSystemInTheHeader) {
   Recorder rec;
   RunExtractor(x, rec, dir / "both.lzh", dir / "out");
   EXPECT_TRUE(rec.codes.empty());
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / kShownName));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / kLatin1Name));
   EXPECT_TRUE(fs::exists(dir.path() / "out/日本語.txt"));
+  fs::create_directories(dir.path() / "peer");
+  ASSERT_TRUE(Sh(dir.path() / "peer", "lhasa xq ../both.lzh")) << "lhasa";
+  EXPECT_EQ(Tree(dir.path() / "out"), Tree(dir.path() / "peer"));
 
   testbuild::LhaEntry dos;
   dos.name = "CAF\x90.TXT";
@@ -100,7 +104,7 @@ TEST(StoredNamePages, TarNamesAreLatin1) {
   Recorder rec;
   RunExtractor(x, rec, dir / "names.tar", dir / "out");
   EXPECT_TRUE(rec.codes.empty());
-  EXPECT_TRUE(fs::exists(dir.path() / "out" / kShownName));
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / kLatin1Name)) << "written under its own bytes, as tar gives it back";
 }
 
 // A -lh5- entry whose code table is damaged, and one whose data is cut short, each end with the

@@ -5,6 +5,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/arc/arc_methods.h"
 
 namespace engine {
@@ -55,7 +56,7 @@ void TUnARC::SkipEntry() { ReportArchiveWarning(OutputPath, "0", msg::SkippedFil
 void TUnARC::ExtractEntry(const ArcHeader& h, int64_t dataPos) {
   // ARC keeps base names only; "." and ".." name no file.
   const std::string name = ExtractFileName(ConvertSlashes(h.name));
-  if (name.empty() || name == "." || name == ".." || !BuildOutputName(name)) {
+  if (name.empty() || name == "." || name == ".." || !BuildOutputName(StoredNameOutput(name, NameCodePage::Cp437))) {
     ReportArchiveWarning(h.name, "0", msg::InvalidFileName);
     return;
   }

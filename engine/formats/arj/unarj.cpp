@@ -4,6 +4,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/crc.h"
 #include "engine/formats/arj/arj_methods.h"
 
@@ -137,7 +138,7 @@ void TUnARJ::SkipParts(Walk& w, ArjHeader h, int64_t dataPos) {
 }
 
 bool TUnARJ::ExtractEntry(Walk& w, ArjHeader h, int64_t dataPos) {
-  if (!BuildOutputName(h.name)) {
+  if (!BuildOutputName(StoredNameOutput(h.name, ArjNamePage(h.hostOs)))) {
     Warn(w, h.name, msg::InvalidFileName);
     SkipParts(w, h, dataPos);
     return false;

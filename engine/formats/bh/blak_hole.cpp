@@ -12,6 +12,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/bh/blak_hole_run.h"
 
 namespace engine {
@@ -315,9 +316,11 @@ void TBlakHole::DeleteMatching(Run& run) {
     else if (!Trim(line).empty()) masks.push_back(Trim(line));
   }
   for (const OldEntry& e : run.old) {
-    bool drop = ExactNames && names.count(ConvertSlashes(e.header.name)) != 0;
+    // An entry is named by its stored bytes or by the name it is listed and extracted under.
+    const std::string shown = StoredNameOutput(e.header.name, NameCodePage::Cp437);
+    bool drop = ExactNames && (names.count(ConvertSlashes(e.header.name)) != 0 || names.count(ConvertSlashes(shown)) != 0);
     for (const std::string& mask : masks)
-      if (!drop && MatchFileSpec(e.header.name, mask)) drop = true;
+      if (!drop && (MatchFileSpec(e.header.name, mask) || MatchFileSpec(shown, mask))) drop = true;
     for (const std::string& mask : ExcludeSpec)
       if (drop && MatchFileSpec(e.header.name, mask)) drop = false;
     if (drop) {

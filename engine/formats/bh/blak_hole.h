@@ -114,7 +114,9 @@ class TBlakHole : public TZipCommon {
  protected:
   ComponentClass AdmissionClass() const override { return ComponentClass::UnBH; }
   // The entry name of a file found in `folder`: with StoreDirs the folder as the system spells
-  // it ("C:\dir\sub\"), then the name; else the name alone.
+  // it ("C:\dir\sub\"), then the name; else the name alone. BH names no system and is read as
+  // code page 437: a name that is not UTF-8 is stored in that code page (Cp437StoredName), so
+  // it comes back under the name the folder list shows.
   std::string SetEntryName(const std::string& folder, const std::string& name) const;
   std::string searchFolder_;
 

@@ -14,6 +14,7 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_errors.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/crc.h"
 #include "engine/formats/bh/blak_hole_run.h"
 #include "engine/formats/bh/fuse_compress.h"
@@ -158,13 +159,13 @@ void TBlakHole::Run::DeleteMovedFiles(TBlakHole& owner) const {
 // ---- searching ----
 
 std::string TBlakHole::SetEntryName(const std::string& folder, const std::string& name) const {
-  if (!StoreDirs) return name;
+  if (!StoreDirs) return Cp437StoredName(name);
   // The folder as the system spells it: the root file system is drive C:, "\" separates.
   std::string stored = "C:" + folder;
   for (char& c : stored)
     if (c == '/') c = '\\';
   if (stored.back() != '\\') stored += '\\';
-  return stored + name;
+  return Cp437StoredName(stored + name);
 }
 
 bool TBlakHole::Excluded(const std::string& entryName) const {

@@ -60,7 +60,7 @@ void TUnBH::Walk(RunState& run) {
 
 bool TUnBH::ExtractEntry(RunState& run, const BhHeader& h, int64_t dataPos) {
   const std::string stored = h.name.substr(0, h.name.find('\0'));
-  if (!BuildOutputName(StoredNameText(stored))) {
+  if (!BuildOutputName(StoredNameOutput(stored, NameCodePage::Cp437))) {
     ReportArchiveWarning(stored, "0", msg::InvalidFileName);
     return true;
   }

@@ -47,7 +47,8 @@ void TUnGZIP::ExtractEntries() {
     if (!ReadGzipMemberHeader(Input, 0, h)) RaiseArchiveError(ArchiveFile, msg::HeaderIdError);
     run.Activate();
     if (Cancel || Input.Size() <= kGzipHeaderSize) RaiseArchiveError(ArchiveFile, msg::NothingToDo);
-    // The stored name's file part, else the archive's own name less its last extension.
+    // The stored name's file part, else the archive's own name less its last extension; both
+    // keep their bytes (gzip stores the name a Unix file had).
     std::string name = h.IsGzip() && (h.flags & kGzipFlagName) ? StoredNamePart(h.name) : std::string();
     const bool named = !name.empty();
     if (!named) {
@@ -55,10 +56,10 @@ void TUnGZIP::ExtractEntries() {
       const size_t dot = name.rfind('.');
       if (dot != std::string::npos && dot > 0) name.resize(dot);
     }
-    if (!BuildOutputName(StoredNameText(name))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
+    if (!BuildOutputName(StoredNameOutput(name, NameCodePage::Latin1))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
     // Without a stored name the lister names the entry by the archive's own path: the owner
     // asks about that entry, though the output takes the name alone.
-    if (!named) ConfineStoredNameInto(StoredPath, StoredNameText(ExtractFilePath(ArchiveFile) + name));
+    if (!named) ConfineStoredNameInto(StoredPath, ExtractFilePath(ArchiveFile) + name);
     ExtractedCount = 1;
     if (!AskOwner(true, 1)) return;
     // Everything that cannot be decoded is refused before an output exists.

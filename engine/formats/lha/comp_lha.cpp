@@ -12,6 +12,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/file_identity.h"
+#include "engine/core/stored_name.h"
 #include "engine/core/path_parts.h"
 #include "engine/core/pending_stream.h"
 #include "engine/core/shared_routines.h"
@@ -383,7 +384,10 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     // Fields that cannot hold the value are refused before the entry is written.
     if (static_cast<uint64_t>(st.st_size) >= kFourGiB)
       throw ECompLHAInvalidHeader("File too large for an LHA archive (4 GiB or more): " + source);
-    if (!LhaNameFits(stored, level)) throw ECompLHAInvalidHeader("Name too long for an LHA header: " + stored);
+    // A level-0 header names no system, and its name is read as code page 437: a name that is
+    // not UTF-8 gets a level-1 header, whose Unix id has it read back under its own bytes.
+    const unsigned entryLevel = level == 0 && !ValidUtf8(stored) ? 1 : level;
+    if (!LhaNameFits(stored, entryLevel)) throw ECompLHAInvalidHeader("Name too long for an LHA header: " + stored);
 
     FileStream src;
     if (!src.OpenRead(source)) {
@@ -396,7 +400,7 @@ void TCompLHA::CompressList(FileStream& out, std::vector<std::string>& list, TCo
     header.time = static_cast<uint16_t>(dateTime);
     header.date = static_cast<uint16_t>(static_cast<uint32_t>(dateTime) >> 16);
     header.attribute = static_cast<uint8_t>((0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01)) & 0x7F);
-    header.level = static_cast<uint8_t>(level);
+    header.level = static_cast<uint8_t>(entryLevel);
     CompressEntry(out, src, static_cast<uint64_t>(st.st_size), method, header, stored);
     ProcessedFiles.push_back(stored);
     if (OnAfterProcessed) OnAfterProcessed(source, stored, dateTime, TCompLHAProcessMode::pmCompress);

@@ -11,7 +11,9 @@
 #include "engine/core/entry_sink.h"
 #include "engine/core/events.h"
 #include "engine/core/safe_path.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/lha/comp_lha.h"
+#include "engine/formats/lha/lha_header.h"
 #include "engine/core/replace_file.h"
 
 namespace engine {
@@ -92,8 +94,10 @@ void TCompLHA::ExpandEntries(FileStream& archive, std::vector<std::string>* list
         archive.Seek(next);
         continue;
       }
-      // The output stays under the target folder whatever the stored name says.
-      const std::string relative = ConfineStoredName(name);
+      // The output stays under the target folder whatever the stored name says, and is named
+      // as every extractor names it.
+      const std::string relative =
+          ConfineStoredName(StoredNameOutput(name, LhaNamePage(static_cast<int>(h.Level()), h.osId.value_or(0))));
       if (relative.empty() || relative.back() == '/') {
         archive.Seek(next);
         continue;

@@ -68,7 +68,9 @@ char LhaHeader::MethodDigit() const {
   return method[3];
 }
 
-NameCodePage LhaHeader::NamePage() const {
+NameCodePage LhaHeader::NamePage() const { return LhaNamePage(level, osId); }
+
+NameCodePage LhaNamePage(int level, uint8_t osId) {
   // Level 0 names no system: the DOS archivers wrote it. jlha writes the id 0.
   if (level == 0) return NameCodePage::Cp437;
   switch (osId) {

@@ -47,6 +47,9 @@ struct LhaHeader {
   NameCodePage NamePage() const;
 };
 
+// The same rule from a header's level and OS id (the writer's records keep both).
+NameCodePage LhaNamePage(int level, uint8_t osId);
+
 enum class LhaRead {
   Ok,
   End,          // the end byte 0, or the end of the file: the archive ends here

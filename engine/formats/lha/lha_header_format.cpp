@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/byte_source.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/lha/comp_lha_errors.h"
 #include "engine/formats/lha/lha_header.h"
 
@@ -71,7 +72,7 @@ std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc
   Append16(h, crc);
   size_t headerSize = 22 + field.size();
   if (level1) {
-    h.push_back('M');
+    h.push_back(record.osId.value_or(ValidUtf8(name) ? 'M' : 'U'));
     headerSize += 3;
     // First extended-header size, then each header: type, data, size of the next.
     size_t firstSizeAt = h.size();
@@ -152,6 +153,7 @@ bool ReadLhaHeader(FileStream& in, LhaHeaderRecord& r, uint16_t& crc, std::strin
   r.date = static_cast<uint16_t>(h.dosDateTime >> 16);
   r.attribute = h.extendedAttribute.value_or(h.attribute);
   r.level = static_cast<uint8_t>(h.level | (h.scrambled ? 0x80 : 0));
+  if (h.level == 1) r.osId = h.osId;
   crc = h.crc;
   name = h.name;
   in.Seek(static_cast<uint64_t>(h.dataPos));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct LhaHeaderRecord {
   uint16_t time = 0, date = 0;   // DOS time and date
   uint8_t attribute = 0;
   uint8_t level = 0;             // 0 or 1; bit 7: the data is scrambled with the password key
+  // Level 1: the system that made the entry, kept when the entry is copied; a new entry has
+  // none and gets 'M', or 'U' for a name that is not UTF-8 (read back under its own bytes).
+  std::optional<uint8_t> osId;
 
   uint32_t DateTime() const { return uint32_t{date} << 16 | time; }
   unsigned Level() const { return level & 0x7F; }
@@ -32,7 +36,7 @@ constexpr unsigned kLhaMaxLevel1Name = 255 - 25;
 bool LhaNameFits(const std::string& name, unsigned level);
 
 // The complete header bytes for an entry (level 0 or 1 from record.level): fixed part, name
-// field, CRC, and at level 1 the OS id 'M' and the attribute and folder extended headers. The
+// field, CRC, and at level 1 the OS id and the attribute and folder extended headers. The
 // header sum is computed; the packed size field includes the extended headers at level 1.
 std::vector<uint8_t> EncodeLhaHeader(const LhaHeaderRecord& record, uint16_t crc, const std::string& name);
 

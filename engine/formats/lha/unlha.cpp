@@ -36,7 +36,7 @@ void TUnLHA::ExtractEntries() {
       ReportArchiveWarning(ArchiveFile, "0", msg::BadFileHeader);
       continue;
     }
-    if (!BuildOutputName(StoredNameText(h.name, h.NamePage()))) {
+    if (!BuildOutputName(StoredNameOutput(h.name, h.NamePage()))) {
       ReportArchiveWarning(h.name, "0", msg::InvalidFileName);
       continue;
     }

@@ -98,7 +98,7 @@ void TUnTAR::ExtractEntry(const TarEntry& e, int64_t dataPos) {
     ReportArchiveWarning(ArchiveFile, "0", msg::InvalidFileName);
     return;
   }
-  const std::string stored = StoredNameText(e.name, NameCodePage::Latin1);
+  const std::string stored = StoredNameOutput(e.name, NameCodePage::Latin1);
   if (!BuildOutputName(stored)) {
     // Nothing of the name is left below the target ("./", "../"): a folder names the target
     // itself, a file cannot be written.

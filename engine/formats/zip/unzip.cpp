@@ -33,7 +33,7 @@ struct TUnZIP::RunState {
   std::vector<int64_t> localOffsets;
   std::optional<int64_t> following;  // in order: the local header of the record after the current one
   std::string localName;             // the local header's name of the current entry
-  std::string nameText;              // the current entry's name as text
+  std::string nameText;              // the current entry's name as it is written
   DecoderCache decoders;
   ~RunState() { WipeSecret(password); }
 
@@ -108,7 +108,7 @@ void TUnZIP::Walk(RunState& run, Run& active) {
     more = reader.Next(next);
     run.following = more ? std::optional(run.LocalOffset(next)) : std::nullopt;
     HeaderPos = e.position;
-    StoredNameTextInto(run.nameText, e.name);
+    StoredNameOutputInto(run.nameText, e.name, ZipNamePage(e.header.versionMadeBy, e.header.flags));
     if (!BuildOutputName(run.nameText)) {
       ReportArchiveWarning(e.name, "0", msg::InvalidFileName);
       continue;

@@ -37,9 +37,9 @@ void TUnZOO::ExtractEntries() {
     // The name alone, whatever separators it holds: nothing lands outside ExtractDir.
     UseStoredDirs = false;
     // ZOO entries are extracted without folders.
-    const bool named = BuildOutputName(StoredNameText(StoredNamePart(e.Name())));
+    const bool named = BuildOutputName(StoredNameOutput(StoredNamePart(e.Name()), NameCodePage::Cp437));
     UseStoredDirs = storedDirs;
-    if (named) StoredPath = ConfineStoredName(StoredNameText(e.Name()));
+    if (named) StoredPath = ConfineStoredName(StoredNameOutput(e.Name(), NameCodePage::Cp437));
     if (!named) {
       ReportArchiveWarning(e.Name(), "0", msg::InvalidFileName);
       continue;
