@@ -100,8 +100,10 @@ struct ByteCommand {
   QByteArray dir;
 };
 
-// In a forked child: into the folder, then the program; on failure the child ends with 127.
+// In a forked child: a session of its own (a Ctrl+C meant for this program never reaches it),
+// into the folder, then the program; on failure the child ends with 127.
 [[noreturn]] void ExecOrEnd(const ByteCommand& c) {
+  ::setsid();
   if (c.dir.isEmpty() || ::chdir(c.dir.constData()) == 0) ::execv(c.argv[0], c.argv.data());
   ::_exit(127);
 }
@@ -313,7 +315,7 @@ void ShowTextViewer(const QString& path) {
   text->setReadOnly(true);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // By the name's bytes: a name that is not UTF-8 is read too.
-  std::ifstream f(PathBytes(path).toStdString(), std::ios::binary | std::ios::ate);
+  std::ifstream f(PathStdString(path), std::ios::binary | std::ios::ate);
   std::string bytes(size_t(std::clamp<std::streamoff>(f ? std::streamoff(f.tellg()) : 0, 0, 16 * 1024 * 1024)), '\0');
   f.seekg(0);
   f.read(bytes.data(), std::streamsize(bytes.size()));
