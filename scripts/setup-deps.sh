@@ -7,7 +7,7 @@ packages=(
   libgtest-dev qt6-base-dev libxcb1-dev libzip-dev zlib1g-dev libdeflate-dev
   zip unzip arj arc nomarch lhasa jlha-utils unar 7zip gcab cabextract libdeflate-tools
   ncompress sharutils python3 jq time valgrind xvfb xauth xdotool desktop-file-utils fonts-dejavu-core
-  xdg-utils openbox x11-utils trayer fusefat dosfstools bindfs
+  xdg-utils openbox x11-utils trayer shared-mime-info fusefat dosfstools bindfs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -210,9 +210,16 @@ int RunParcelpeek(int argc, char** argv, bool runLoop)
     }
     PeekApplication app(argc, argv);
     QApplication::setApplicationName("Parcelpeek");
-    // Asked to stop, a running job is cancelled (its work files go) and the program ends.
+    // Asked to stop, a running job is cancelled (its work files go) and the program ends. A stop
+    // that comes while the start-up shows a question or a box only ends that box's loop: the
+    // request is kept, so that the window never opens after it.
+    static bool stopAsked = false;
+    stopAsked = false;
     if (runLoop)
-        platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] { QCoreApplication::exit(0); });
+        platform::CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, [] {
+            stopAsked = true;
+            QCoreApplication::exit(0);
+        });
     QStringList words = QApplication::arguments();
     words.removeFirst();
     auto cannot = [] {
@@ -227,10 +234,14 @@ int RunParcelpeek(int argc, char** argv, bool runLoop)
         Zipper = zipper.get();
         Unzipper = &window->Unzipper();
         FollowInScriptLog(*window);
-        if (!HandleViewerCommandLine(*window, words))
-            return cannot();
-        window->show();
-        const int status = runLoop ? app.exec() : 0;
+        const bool handled = HandleViewerCommandLine(*window, words);
+        int status = 0;
+        if (!stopAsked && !handled) {
+            status = cannot();
+        } else if (!stopAsked) {
+            window->show();
+            status = runLoop ? app.exec() : 0;
+        }
         Zipper = nullptr;
         Unzipper = nullptr;
         return status;

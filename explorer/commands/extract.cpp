@@ -28,6 +28,7 @@
 #include "operations/core/unzipper.h"
 #include "operations/core/xb_string.h"
 #include "platform/desktop/launcher.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/ui_service.h"
 #include "platform/desktop/file_system_model.h"
 
@@ -229,7 +230,9 @@ void TExplorer2::ViewitClick()
     const QModelIndexList selected = PTShellList1_->selectionModel()->selectedRows();
     const QString file = selected.isEmpty() ? QString() : platform::RowPath(selected.first());
     const QFileInfo info(file);
-    if (file.isEmpty() || unzipper_->IsArchive() || info.isDir() || info.suffix().compare("lnk", Qt::CaseInsensitive) == 0) {
+    // The clicked file itself is tested: the archive open in the window may be another one.
+    if (file.isEmpty() || platform::PathIsFolder(file) || info.suffix().compare("lnk", Qt::CaseInsensitive) == 0 ||
+        unzipper_->TakeCandidate(platform::PathStdString(file))) {
         platform::Ui().Beep();
         return;
     }

@@ -12,11 +12,13 @@
 #include <QTime>
 #include <stdexcept>
 
+#include "engine/core/entry_sink.h"
 #include "explorer/forms/association_form.h"
 #include "explorer/host/favorites_scheduler.h"
 #include "platform/core/settings_key.h"
 #include "explorer/host/shell_integration.h"
 #include "explorer/host/shell_registration.h"
+#include "operations/core/activity_gate.h"
 #include "platform/core/file_scan.h"
 #include "platform/desktop/help_file.h"
 #include "platform/desktop/launcher.h"
@@ -127,11 +129,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   relayingClose_ = true;
   QCoreApplication::sendEvent(watched, event);
   relayingClose_ = false;
-  if (event->isAccepted())
-    QTimer::singleShot(0, this, [this] {
-      if (OnTerminate) OnTerminate();
-    });
+  if (event->isAccepted()) QTimer::singleShot(0, this, [this] { EndOnceIdle(); });
   return true;
+}
+
+void TForm1::EndOnceIdle() {
+  // A run under way is asked to stop, as a stop signal asks (its archive stays as it was), and
+  // the program ends once it has: ended meanwhile, the run's progress window would refuse to
+  // close and keep the program running unseen.
+  if (operations::ActivityGate::Busy()) {
+    engine::RequestCancel();
+    QTimer::singleShot(50, this, [this] { EndOnceIdle(); });
+    return;
+  }
+  if (OnTerminate) OnTerminate();
 }
 
 void TForm1::StartIt() {

@@ -111,6 +111,8 @@ class TForm1 : public QWidget {
   // Closing the explorer window (its close button, File > Exit) ends the program, tray or not;
   // hiding it (the tray, the put-away hot key) does not.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Ends the program once no archive run is under way, asking a running one to stop.
+  void EndOnceIdle();
 
  private:
   bool AssociationPrompt();

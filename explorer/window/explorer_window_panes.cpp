@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -50,6 +51,10 @@ void TExplorer2::BuildPanes()
     PTShellCombo1_ = new QComboBox(panel1);
     PTShellCombo1_->setObjectName("PTShellCombo1");
     PTShellCombo1_->setEditable(true);
+    // The typed folders are offered as a list under the box; a completion written into the box
+    // would make Enter go to a folder the user never typed. Folder names differ by case.
+    PTShellCombo1_->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    PTShellCombo1_->completer()->setCaseSensitivity(Qt::CaseSensitive);
     PTShellCombo1_->setMinimumWidth(185);
     PTShellCombo1_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* up = new QToolButton(panel1);

@@ -9,8 +9,8 @@ namespace {
 // Columns: type, family, inside a program, job format, writable, self-extracting, archive in
 // Parcelon / in Parcelpeek, extracts in Parcelon / in Parcelpeek, self-extractor stub, and where
 // the reader is driven otherwise, its progress, the bar per mask and the progress window.
-// Parcelpeek neither lists nor extracts a BH program, a gzip file or an LHA program; Parcelon
-// takes LHA programs since Make Self Exe writes them.
+// Parcelpeek neither lists nor extracts a BH program or a gzip file. Neither program takes an
+// LHA program: the one Make Self Exe writes extracts by itself, and nothing converts it back.
 constexpr std::array<ArchiveFormatRow, 26> kRows = {{
     {TArcType::NA, "", false, JobFormat::None, false, false, false, false, false, false, ""},
     {TArcType::Unsupported, "", false, JobFormat::None, false, false, false, false, false, false, ""},

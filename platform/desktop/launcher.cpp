@@ -1,5 +1,14 @@
 #include "platform/desktop/launcher.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <set>
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -12,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/core/raw_path.h"
 #include "platform/core/ui_service.h"
 
 namespace platform {
@@ -75,16 +85,115 @@ QString FindDesktopFile(const QString& id) {
 // Absolute, so a name that starts with "-" is never taken for an option.
 QString Absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+// A command as the system takes it: each argument and the folder as the bytes of the paths they
+// hold, so that a name that is not UTF-8 reaches the program as it is on disk (QProcess would
+// write each such byte as "?"). Made before the fork: the child only reads it.
+struct ByteCommand {
+  ByteCommand(const QString& program, const QStringList& args, const QString& folder) : dir(PathBytes(folder)) {
+    words.push_back(PathBytes(program));
+    for (const QString& a : args) words.push_back(PathBytes(a));
+    for (QByteArray& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+  }
+  std::vector<QByteArray> words;
+  std::vector<char*> argv;
+  QByteArray dir;
+};
+
+// In a forked child: a session of its own (a Ctrl+C meant for this program never reaches it),
+// into the folder, then the program; on failure the child ends with 127.
+[[noreturn]] void ExecOrEnd(const ByteCommand& c) {
+  ::setsid();
+  if (c.dir.isEmpty() || ::chdir(c.dir.constData()) == 0) ::execv(c.argv[0], c.argv.data());
+  ::_exit(127);
+}
+
+// A program by its name on PATH, or its path.
+QString ProgramPath(const QString& program) {
+  return program.contains('/') ? program : QStandardPaths::findExecutable(program);
+}
+
+void SayNotStarted(const QString& program) {
+  Ui().MessageBox(nullptr, "Parcelon", "The program \"" + program + "\" could not be started.", MsgIcon::Error, mbOK);
+}
+
+// Starts a program of its own session that outlives this one. The child Qt makes only forks the
+// program's own process and reports whether it started, so Qt never runs an argument list of its
+// own; the program is never waited for.
+bool SpawnDetached(const QString& path, const QStringList& args, const QString& dir) {
+  const ByteCommand command(path, args, dir);
+  QProcess starter;
+  starter.setProgram(path);
+  starter.setProcessChannelMode(QProcess::ForwardedChannels);
+  starter.setInputChannelMode(QProcess::ForwardedInputChannel);
+  starter.setChildProcessModifier([&command] {
+    ::setsid();
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) ::_exit(127);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(report[0]);
+      if (command.dir.isEmpty() || ::chdir(command.dir.constData()) == 0) ::execv(command.argv[0], command.argv.data());
+      const int error = errno;
+      [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::close(report[1]);
+    // The report pipe closes unread when the program has started.
+    int error = 0;
+    ssize_t n;
+    do n = ::read(report[0], &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    ::_exit(pid < 0 || n > 0 ? 127 : 0);
+  });
+  starter.start();
+  return starter.waitForFinished(-1) && starter.exitStatus() == QProcess::NormalExit && starter.exitCode() == 0;
+}
+
 // A program that cannot be started is said, never passed over in silence.
 bool StartDetached(const QString& program, const QStringList& args, const QString& dir = QString()) {
-  if (QProcess::startDetached(program, args, dir)) return true;
-  Ui().MessageBox(nullptr, "Parcelon", "The program \"" + program + "\" could not be started.", MsgIcon::Error, mbOK);
+  const QString path = ProgramPath(program);
+  if (!path.isEmpty() && SpawnDetached(path, args, dir)) return true;
+  SayNotStarted(program);
   return false;
 }
 
-// The desktop entry of the default application for a MIME type (from mimeapps.list, else the
-// first application that says it handles the type); "" when there is none.
-QString DefaultApplicationFile(const QString& mimeType) {
+// xdg-open runs while it looks for a program and, on some desktops, while the program it found
+// runs. It is watched, not waited for: when it ends having found nothing (a status other than
+// 0), the user is told that the file could not be opened. Running ones are kept here for as long
+// as they run, never ended with this program.
+std::set<QProcess*>& WatchedOpens() {
+  static std::set<QProcess*> running;
+  return running;
+}
+
+bool OpenWatched(const QString& file, const QString& dir) {
+  const QString path = ProgramPath("xdg-open");
+  if (path.isEmpty()) {
+    SayNotStarted("xdg-open");
+    return false;
+  }
+  auto command = std::make_shared<ByteCommand>(path, QStringList{file}, dir);
+  auto* open = new QProcess;
+  open->setProgram(path);
+  open->setProcessChannelMode(QProcess::ForwardedChannels);
+  open->setInputChannelMode(QProcess::ForwardedInputChannel);
+  open->setChildProcessModifier([command] { ExecOrEnd(*command); });
+  QObject::connect(open, &QProcess::finished, open, [open, command, file](int status, QProcess::ExitStatus how) {
+    WatchedOpens().erase(open);
+    open->deleteLater();
+    if (how == QProcess::NormalExit && status != 0)
+      Ui().MessageBox(nullptr, "Parcelon", "\"" + ShownPathText(QFileInfo(file).fileName()) + "\" could not be opened.",
+                      MsgIcon::Error, mbOK);
+  });
+  WatchedOpens().insert(open);
+  open->start();
+  return true;
+}
+
+// The desktop entry of the default application for exactly this MIME type (from mimeapps.list,
+// else the first application that says it handles the type); "" when there is none.
+QString ExactApplicationFile(const QString& mimeType) {
   QStringList lists;
   for (const QString& d : ConfigDirs()) lists << d + "/mimeapps.list";
   for (const QString& d : DataDirs()) lists << d + "/applications/mimeapps.list";
@@ -100,6 +209,24 @@ QString DefaultApplicationFile(const QString& mimeType) {
       const QString desktop = FindDesktopFile(id);
       if (!desktop.isEmpty()) return desktop;
     }
+  }
+  return QString();
+}
+
+// The application for a file's type: the type's own, else that of its nearest parent type
+// (README is text/x-readme, a child of text/plain). Every file is application/octet-stream at
+// the last: that catch-all is not asked.
+QString DefaultApplicationFile(const QString& mimeType) {
+  QStringList types{mimeType};
+  const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+  if (type.isValid()) {
+    types << type.name() << type.allAncestors();
+    types.removeAll("application/octet-stream");
+    types.removeDuplicates();
+  }
+  for (const QString& t : types) {
+    const QString desktop = ExactApplicationFile(t);
+    if (!desktop.isEmpty()) return desktop;
   }
   return QString();
 }
@@ -168,7 +295,7 @@ QStringList DesktopExecArguments(const QString& exec, const QString& file) {
 }
 
 QString DefaultApplicationExec(const QString& mimeType) {
-  const QString desktop = DefaultApplicationFile(mimeType);
+  const QString desktop = ExactApplicationFile(mimeType);
   return desktop.isEmpty() ? QString() : ReadEntry(desktop, "Desktop Entry", "Exec");
 }
 
@@ -182,13 +309,18 @@ void ShowTextViewer(const QString& path) {
   auto* dlg = new QDialog;
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   dlg->setObjectName("TextViewer");
-  dlg->setWindowTitle(QFileInfo(path).fileName());
+  dlg->setWindowTitle(ShownPathText(QFileInfo(path).fileName()));
   auto* layout = new QVBoxLayout(dlg);
   auto* text = new QPlainTextEdit(dlg);
   text->setReadOnly(true);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(f.read(16 * 1024 * 1024)));
+  // By the name's bytes: a name that is not UTF-8 is read too.
+  std::ifstream f(PathStdString(path), std::ios::binary | std::ios::ate);
+  std::string bytes(size_t(std::clamp<std::streamoff>(f ? std::streamoff(f.tellg()) : 0, 0, 16 * 1024 * 1024)), '\0');
+  f.seekg(0);
+  f.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(std::max<std::streamsize>(f.gcount(), 0)));
+  text->setPlainText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
   layout->addWidget(text);
   dlg->resize(700, 500);
   dlg->show();
@@ -215,12 +347,12 @@ DefaultCommand DefaultApplicationCommand(const QString& mimeType, const QString&
   return command;
 }
 
-// xdg-open, unless the file's application runs in a terminal and there is none: then a text file
-// shows in the built-in viewer, and anything else is said.
+// xdg-open (said when it finds nothing), unless the file's application runs in a terminal and
+// there is none: then a text file shows in the built-in viewer, and anything else is said.
 bool OpenWithDefault(const QString& path, const QString& dir) {
   const QString file = Absolute(path);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-  if (!DefaultApplicationCommand(type.name(), file).terminalMissing) return StartDetached("xdg-open", {file}, dir);
+  if (!DefaultApplicationCommand(type.name(), file).terminalMissing) return OpenWatched(file, dir);
   if (type.inherits("text/plain")) {
     ShowTextViewer(file);
     return true;

@@ -45,10 +45,14 @@ class ScopedLauncher {
   Launcher* previous_;
 };
 
-// Starts real processes (detached). A program that cannot be started (xdg-open, lp or an
-// editor missing) is reported in a message box and the call answers false. A file whose default
-// application runs in a terminal, when the desktop has none, shows in the built-in viewer when
-// it is text (as OpenAsText does) and is otherwise reported; it is never started unseen.
+// Starts real processes (detached), each argument and the working folder by the bytes of the
+// paths they hold (platform/core/raw_path), so names that are not UTF-8 reach the program. A
+// program that cannot be started (xdg-open, lp or an editor missing) is reported in a message box
+// and the call answers false. A file's application is that of its MIME type or, failing that, of
+// the nearest parent type (README is text/x-readme, a text/plain). A file whose application runs
+// in a terminal, when the desktop has none, shows in the built-in viewer when it is text (as
+// OpenAsText does) and is otherwise reported; it is never started unseen. When xdg-open ends
+// without having opened the file, "\"NAME\" could not be opened." is said.
 class ProcessLauncher : public Launcher {
  public:
   bool Open(const QString& path) override;
@@ -95,15 +99,16 @@ class RecordingLauncher : public Launcher {
 // A line without a file code gets the file appended.
 QStringList DesktopExecArguments(const QString& exec, const QString& file);
 
-// The Exec line of the default application for a MIME type (from mimeapps.list and the
-// desktop files in the XDG data folders); "" when none is set.
+// The Exec line of the default application for exactly this MIME type (from mimeapps.list and
+// the desktop files in the XDG data folders); "" when none is set.
 QString DefaultApplicationExec(const QString& mimeType);
 
 // A program of a desktop entry with Terminal=true, run in the desktop's terminal emulator
 // (x-terminal-emulator -e ...); empty when there is none.
 QStringList TerminalCommand(const QStringList& argv);
 
-// Shows a text file read-only in a window of our own (used when no text application exists).
+// Shows a text file read-only in a window of our own (used when no text application exists);
+// the file is read by its name's bytes.
 void ShowTextViewer(const QString& path);
 
 }  // namespace platform

@@ -10,9 +10,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QMainWindow>
+#include <memory>
 #include <optional>
 
+#include "engine/core/entry_sink.h"
 #include "explorer/host/program_body.h"
+#include "operations/core/activity_gate.h"
 #include "explorer/host/system_hot_keys.h"
 #include "platform/core/settings_key.h"
 #include "explorer/host/shell_integration.h"
@@ -299,6 +304,34 @@ TEST(HostForm, ClosingTheExplorerWindowEndsTheProgramEvenWithATray) {
   window->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(ends, 1);
+}
+
+// Closed while an archive run is under way, the window asks the run to stop and the program ends
+// once it has: ended at once, the run's progress window would refuse to close and the program
+// would stay, unseen, with the archive open.
+TEST(HostForm, ClosingTheWindowDuringARunEndsTheProgramOnceTheRunHasStopped) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  RecordingExplorer explorer;
+  TForm1 host(&explorer);
+  host.FormCreate();
+  int ends = 0;
+  host.OnTerminate = [&] { ++ends; };
+  QMainWindow* window = explorer.Window();
+  window->show();
+  engine::ClearCancelRequest();
+  auto run = std::make_unique<operations::ActivityGate::Token>(operations::TActivity::Job);
+  ASSERT_TRUE(run->Entered());
+  window->close();
+  EXPECT_TRUE(QTest::qWaitFor([] { return engine::CancelRequested(); }, 5000)) << "the run was not asked to stop";
+  QTest::qWait(200);
+  EXPECT_EQ(ends, 0) << "ended while the run was under way";
+  run.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 5000));
+  QTest::qWait(200);
+  EXPECT_EQ(ends, 1);
+  engine::ClearCancelRequest();
 }
 
 // The association question is asked with the start-up splash out of the way.

@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QWidget>
 
+#include <fstream>
+
+#include "platform/core/raw_path.h"
 #include "platform/desktop/scripted_ui_service.h"
 #include "test_env.h"
 
@@ -17,6 +22,13 @@ using namespace platform;
 
 namespace {
 
+
+// A file whose name is these bytes (not UTF-8: Qt's own file names cannot make it).
+void WriteRawNamedFile(const QByteArray& name, const QByteArray& data) {
+  std::ofstream out(name.toStdString(), std::ios::binary);
+  out << data.toStdString();
+  ASSERT_TRUE(out.good()) << name.toStdString();
+}
 
 // Waits (bounded) for a file that a started program makes.
 bool AppearsWithin(const QString& path, int ms) {
@@ -199,6 +211,117 @@ TEST(ProcessLauncher, OpeningAFileForATerminalProgramWithoutATerminalIsNeverSile
   EXPECT_EQ(said().size(), 1);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "TextViewer") w->close();
+}
+
+// A file's application is that of its type, else of the nearest parent type: README
+// (text/x-readme), a log and a Markdown file are text/plain to a desktop that names an editor for
+// text/plain only. When xdg-open finds nothing for a file (a web page with no browser, the help
+// file at F1), the user is told once it gives up. Names that are not UTF-8 reach the programs,
+// and the built-in viewer, by their bytes.
+TEST(ProcessLauncher, TypesOpenThroughTheirParentsAndWhatNothingOpensIsSaid) {
+  TempEnv env;
+  ScriptedUiService ui;
+  ScopedUiService use(ui);
+  // The MIME types come from the system's database, and the applications only from the test's
+  // folders (the system's own may name an editor for text/plain).
+  QDir().mkpath(env.Path("sys"));
+  ASSERT_TRUE(QFile::link("/usr/share/mime", env.Path("sys/mime")));
+  env.Set("XDG_DATA_DIRS", env.Path("sys"));
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  env.Set("PATH", env.Path("bin"));
+  const QString opened = env.Path("xdg-open-args");
+  auto xdgOpen = [&](const QByteArray& status) {
+    WriteTestFile(env.Path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\nexit " + status + "\n");
+    QFile::setPermissions(env.Path("bin/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  };
+  WriteTestFile(env.Path("home/.local/share/applications/tvi.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=tvi %F\nTerminal=true\n");
+  WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=tvi.desktop\n");
+  auto viewers = [] {
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TextViewer" && w->isVisible()) texts << w->findChild<QPlainTextEdit*>()->toPlainText();
+    texts.sort();
+    return texts;
+  };
+  auto said = [&] {
+    QStringList texts;
+    for (const auto& m : ui.CallsOf(ScriptedUiService::Kind::Message)) texts << m.text;
+    return texts;
+  };
+  xdgOpen("0");
+
+  // The editor of text/plain runs in a terminal and there is none: each shows in the viewer.
+  const char* texts[] = {"README", "server.log", "notes.md", "plain.txt"};
+  for (const char* name : texts) WriteTestFile(env.Path(name), QByteArray("text of ") + name);
+  for (const char* name : texts) EXPECT_TRUE(ProcessLauncher().Open(env.Path(name))) << name;
+  QStringList expected;
+  for (const char* name : texts) expected << QString("text of ") + name;
+  expected.sort();
+  EXPECT_EQ(viewers(), expected);
+  EXPECT_EQ(said(), QStringList{});
+  EXPECT_FALSE(QFileInfo::exists(opened));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TextViewer") w->close();
+
+  // So also a name that is not UTF-8, read by its bytes.
+  const QByteArray rawText = QFile::encodeName(env.Path("caf")) + "\xE9.txt";
+  WriteRawNamedFile(rawText, "caf\xC3\xA9 au lait");
+  EXPECT_TRUE(ProcessLauncher().OpenAsText(PathFromBytes(rawText)));
+  EXPECT_EQ(viewers(), QStringList{QString::fromUtf8("caf\xC3\xA9 au lait")});
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TextViewer") w->close();
+
+  // With no application for a web page nor for its parent text/plain, xdg-open gives up on it,
+  // and on the help file: said once it ends.
+  WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\n");
+  const QByteArray rawPage = QFile::encodeName(env.Path("p")) + "\xE2ge.html";
+  WriteTestFile(env.Path("page.html"), "<html></html>");
+  WriteRawNamedFile(rawPage, "<html></html>");
+  WriteTestFile(env.Path("Parcelonhelp.html"), "<html></html>");
+  xdgOpen("3");
+  EXPECT_TRUE(ProcessLauncher().Open(env.Path("page.html")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() == 1; }, 10000));
+  EXPECT_TRUE(ProcessLauncher().Open(PathFromBytes(rawPage)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() == 2; }, 10000));
+  EXPECT_TRUE(ProcessLauncher().OpenAt(env.Path("Parcelonhelp.html"), "context-7"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() == 3; }, 10000));
+  EXPECT_EQ(said(), (QStringList{"\"page.html\" could not be opened.",
+                                 QString::fromUtf8("\"p\xC3\xA2ge.html\" could not be opened."),
+                                 "\"Parcelonhelp.html\" could not be opened."}));
+  for (const auto& m : ui.CallsOf(ScriptedUiService::Kind::Message)) {
+    EXPECT_EQ(m.caption, "Parcelon");
+    EXPECT_EQ(m.icon, MsgIcon::Error);
+  }
+  // xdg-open had each file by its bytes.
+  const QByteArray three = QFile::encodeName(env.Path("page.html")) + "\n" + rawPage + "\n" +
+                           QFile::encodeName(env.Path("Parcelonhelp.html")) + "\n";
+  EXPECT_EQ(ReadTestFile(opened), three);
+
+  // A file xdg-open opens is not said: only the next one it gives up on.
+  xdgOpen("0");
+  EXPECT_TRUE(ProcessLauncher().Open(env.Path("page.html")));
+  const QByteArray four = three + QFile::encodeName(env.Path("page.html")) + "\n";
+  EXPECT_EQ(ReadTestFileWhen(opened, four), four);
+  xdgOpen("3");
+  EXPECT_TRUE(ProcessLauncher().Open(env.Path("plain.txt")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() == 4; }, 10000));
+  EXPECT_EQ(said().value(3), "\"plain.txt\" could not be opened.");
+}
+
+// The default editor gets a name that is not UTF-8 by its bytes.
+TEST(ProcessLauncher, TheEditorGetsANameThatIsNotUtf8ByItsBytes) {
+  TempEnv env;
+  env.Set("XDG_DATA_DIRS", env.Path("sys"));
+  env.Set("XDG_CONFIG_DIRS", env.Path("etc"));
+  const QString copy = env.Path("seen.txt");
+  WriteTestFile(env.Path("home/.local/share/applications/copier.desktop"),
+                "[Desktop Entry]\nType=Application\nExec=cp %f " + copy.toUtf8() + "\n");
+  WriteTestFile(env.Path("home/.config/mimeapps.list"), "[Default Applications]\ntext/plain=copier.desktop\n");
+  const QString raw = PathFromBytes(QFile::encodeName(env.Path("na")) + "\xEFve.txt");
+  WriteRawNamedFile(PathBytes(raw), "naive");
+  ASSERT_TRUE(ProcessLauncher().OpenAsText(raw));
+  EXPECT_EQ(ReadTestFileWhen(copy, "naive"), "naive");
 }
 
 TEST(RecordingLauncher, RecordsInsteadOfStarting) {

@@ -31,6 +31,7 @@
 #include "operations/forms/radio_group.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/xb_string.h"
+#include "platform/core/raw_path.h"
 #include "platform/desktop/launcher.h"
 #include "platform/desktop/scripted_ui_service.h"
 #include "platform/core/work_folders.h"
@@ -580,6 +581,57 @@ TEST_F(ExtractCommandsTest, ViewitOpensOnlyAPlainFileOfTheFolderList)
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
     EXPECT_EQ(launcher.calls[0].target, QString::fromStdString(W("list/notes.txt")));
     EXPECT_EQ(refreshes.posted, 1);
+}
+
+// The file clicked in the folder list is what View with Notepad tests, whatever archive the
+// window has open: a plain file beside an open archive opens, an archive does not; a file whose
+// name is not UTF-8 goes to the editor under its bytes.
+TEST_F(ExtractCommandsTest, ViewitTestsTheClickedFileNotTheOpenArchive)
+{
+    fs::create_directories(W("list"));
+    std::ofstream(W("list/notes.txt")) << "notes";
+    std::ofstream(W("list/caf\xe9.txt")) << "caf\xe9\n";
+    Make("cd list && zip -q a.zip notes.txt");
+    Open("list/a.zip");
+    window->SetTreeFolder(QString::fromStdString(W("list")));
+    auto* list = window->findChild<QTreeView*>("PTShellList1");
+    const QString cafe = QString::fromUtf8("caf\u00e9.txt");
+    auto shownRows = [&] { return list->model()->rowCount(list->rootIndex()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownRows() == 3; }, 20000));
+    auto select = [&](const QString& name) {
+        list->selectionModel()->clearSelection();
+        for (int row = 0; row < shownRows(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            if (index.data().toString() == name)
+                list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1) << name.toStdString();
+    };
+    const struct {
+        QString name;
+        std::string opened;  // "" for a beep
+    } cases[] = {
+        {"notes.txt", W("list/notes.txt")},
+        {"a.zip", ""},
+        {cafe, W("list/caf\xe9.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ui.calls.clear();
+        launcher.calls.clear();
+        select(c.name);
+        Trigger("Viewit");
+        ASSERT_EQ(window->Unzipper().ArchiveName, W("list/a.zip"));
+        if (c.opened.empty()) {
+            EXPECT_EQ(ui.CallsOf(ScriptedUiService::Kind::Beep).size(), 1u);
+            EXPECT_TRUE(launcher.calls.empty());
+            continue;
+        }
+        EXPECT_TRUE(ui.CallsOf(ScriptedUiService::Kind::Beep).empty());
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::OpenAsText);
+        EXPECT_EQ(platform::PathStdString(launcher.calls[0].target), c.opened);
+    }
 }
 
 }  // namespace

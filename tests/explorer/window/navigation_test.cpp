@@ -5,6 +5,9 @@
 #include "platform/core/settings_store.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -89,6 +92,47 @@ TEST_F(NavigationTest, HistoryRecordsChangesAndMovesAsTheirRulesSay)
     EXPECT_EQ(Shown(), "/");
     window->findChild<QToolButton*>("UpOneLevelBtn")->click();
     EXPECT_EQ(Shown(), "/");
+}
+
+// The folder box offers the folders typed into it as a list under the box; what the user types
+// stays as typed, so Enter goes to the folder typed, never to a longer one from the list.
+TEST_F(NavigationTest, TheFolderBoxOffersItsFoldersAsAListAndKeepsWhatIsTyped)
+{
+    Open();
+    const QString data = Dir("data"), deeper = Q(root / "tree" / "data" / "vs");
+    fs::create_directories(root / "tree" / "data" / "vs");
+    auto* box = window->findChild<QComboBox*>("PTShellCombo1");
+    QLineEdit* edit = box->lineEdit();
+    auto typeAndEnter = [&](const QString& text) {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        const QString typed = edit->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+        return typed;
+    };
+    EXPECT_EQ(typeAndEnter(deeper), deeper);
+    EXPECT_EQ(Shown(), deeper);
+
+    // A prefix of a typed folder: the box keeps the prefix and lists the longer folder.
+    edit->clear();
+    QTest::keyClicks(edit, data);
+    EXPECT_EQ(edit->text(), data);
+    EXPECT_EQ(box->completer()->completionMode(), QCompleter::PopupCompletion);
+    EXPECT_EQ(box->completer()->currentCompletion(), deeper);
+    QAbstractItemView* list = box->completer()->popup();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), deeper);
+    list->hide();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Shown(), data);
+
+    // Folder names differ by case: another spelling is offered nothing.
+    edit->clear();
+    QTest::keyClicks(edit, data.toUpper());
+    EXPECT_EQ(edit->text(), data.toUpper());
+    EXPECT_EQ(box->completer()->completionCount(), 0);
 }
 
 TEST_F(NavigationTest, AnEmptyHistoryMovesNowhereAndTheHistoryIsKept)
