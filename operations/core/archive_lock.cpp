@@ -1,4 +1,5 @@
 #include "operations/core/archive_lock.h"
+#include "platform/core/raw_path.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,7 +41,7 @@ std::string LockFolder()
             PrivateFolder(std::string(runtime) + "/parcelon-jobs"))
             return std::string(runtime) + "/parcelon-jobs";
     }
-    const std::string temp = QDir::tempPath().toStdString() + "/parcelon-jobs-" + std::to_string(::geteuid());
+    const std::string temp = platform::PathStdString(QDir::tempPath()) + "/parcelon-jobs-" + std::to_string(::geteuid());
     return PrivateFolder(temp) ? temp : std::string();
 }
 
@@ -65,7 +66,7 @@ std::string ArchiveLock::LockPathOf(const std::string& archive)
     }
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(named), QCryptographicHash::Sha256).toHex().left(32);
-    return folder + "/" + key + digest.toStdString() + ".lock";
+    return folder + "/" + key + digest.toStdString() + ".lock";  // not a path
 }
 
 ArchiveLock::ArchiveLock(const std::string& archive, int waitMs) : archive_(archive), path_(LockPathOf(archive))

@@ -1,4 +1,5 @@
 #include "operations/core/archive_names.h"
+#include "platform/core/raw_path.h"
 
 #include "engine/core/path_parts.h"
 #include "operations/core/xb_compat.h"
@@ -54,7 +55,7 @@ std::string FindDerivedName(const std::string& path)
     std::error_code ec;
     if (fs::is_symlink(path, ec))  // a shortcut whose target is gone still exists
         return path;
-    return platform::FindFileNoCase(QString::fromStdString(path)).toStdString();
+    return platform::PathStdString(platform::FindFileNoCase(platform::PathFromStdString(path)));
 }
 
 std::string BaseNameWithDot(const std::string& path) { return engine::WithoutExtension(path) + "."; }
@@ -124,7 +125,7 @@ bool ShortcutPointsTo(const std::string& target, std::string& loaded, const std:
             return false;
         platform::TPBShellLink link;
         link.FileName = QString::fromStdString(found);
-        if (link.Load() && Upper(link.Target.toStdString()) == Upper(target)) {
+        if (link.Load() && Upper(platform::PathStdString(link.Target)) == Upper(target)) {
             loaded = found;
             return true;
         }

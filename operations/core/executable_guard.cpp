@@ -1,4 +1,5 @@
 #include "operations/core/executable_guard.h"
+#include "platform/core/raw_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ const QSet<QString>& ExecutableExtensions()
 QByteArray Head(const QString& path)
 {
     QByteArray bytes(64, '\0');
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(platform::PathBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
     const ssize_t got = ::read(fd, bytes.data(), static_cast<size_t>(bytes.size()));
@@ -71,7 +72,7 @@ bool ExecutableMime(const QMimeType& type)
 bool IsExecutableFile(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(platform::PathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
         return true;
@@ -102,7 +103,7 @@ bool AskToOpenExecutable(QWidget* owner, const QString& path)
 
 bool MakePrivateCopy(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(platform::PathBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

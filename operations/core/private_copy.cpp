@@ -1,4 +1,5 @@
 #include "operations/core/private_copy.h"
+#include "platform/core/raw_path.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ bool MakeFolderPrivate(const QString& folder)
 {
     if (folder.isEmpty() || !platform::MakePrivateFolder(folder))
         return false;
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::PathBytes(folder);
     struct stat st;
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
@@ -32,7 +33,7 @@ bool MakeFolderPrivate(const QString& folder)
 // A new folder inside `parent` for this run alone (0700), or none.
 QString NewFolderIn(const QString& parent)
 {
-    QByteArray made = QFile::encodeName(QDir(parent).filePath("Copies-XXXXXX"));
+    QByteArray made = platform::PathBytes(QDir(parent).filePath("Copies-XXXXXX"));
     return ::mkdtemp(made.data()) ? QFile::decodeName(made) : QString();
 }
 
@@ -72,7 +73,7 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
     }
     TExtractRequest extract;
     extract.Selection = u.SelectionOf(one ? 3 : 1, request.Entry);
-    extract.Target = folder.toStdString();
+    extract.Target = platform::PathStdString(folder);
     extract.OverwriteMode = 0;
     extract.UseStoredFolders = false;
     extract.Silent = !request.ShowProgress;
@@ -80,7 +81,7 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
 
     // The one entry's copy is the file at its name, or the file the run wrote directly in the
     // folder when the reader named it otherwise (an entry without a stored name).
-    const bool atItsName = one && result.Outcome.Wrote(expected.toStdString());
+    const bool atItsName = one && result.Outcome.Wrote(platform::PathStdString(expected));
     const QString inFolder = QFileInfo(folder).absoluteFilePath();
     for (const std::string& written : result.Outcome.Written) {
         const QString file = QString::fromStdString(written);

@@ -104,7 +104,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
   ::close(fd);
-  const fs::path tmp(tmpl.toStdString());
+  const fs::path tmp(tmpl.constData());
   bool ok = fs::copy_file(s, tmp, fs::copy_options::overwrite_existing, ec);
   if (ok) {
     fs::permissions(tmp, fs::status(s, ec).permissions(), ec);
@@ -148,7 +148,7 @@ template <class Put>
 bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put) {
   const QString name = QFileInfo(PathFromBytes(source)).fileName();
   const QByteArray info = "[Trash Info]\nPath=" + source.toPercentEncoding("/") +
-                          "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
+                          "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";  // not a path
   for (int n = 0; n < 100000; ++n) {
     const QString taken = n == 0 ? name : name + QString("-%1").arg(n, 4, 10, QChar('0'));
     const QByteArray infoPath = PathBytes(trash + "/info/" + taken + ".trashinfo");
@@ -279,7 +279,7 @@ class Runner {
       if (trash) {
         if (trashFolder.isEmpty()) {
           trashFolder = HomeTrash();
-          if (::stat(QFile::encodeName(trashFolder).constData(), &trashStat) != 0) trashStat.st_dev = dev_t(-1);
+          if (::stat(platform::PathBytes(trashFolder).constData(), &trashStat) != 0) trashStat.st_dev = dev_t(-1);
         }
         const std::optional<bool> direct = MoveFileToHomeTrash(src, trashFolder, trashStat.st_dev);
         ok = direct ? *direct : QFile::moveToTrash(src);
