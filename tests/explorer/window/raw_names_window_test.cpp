@@ -108,9 +108,9 @@ protected:
     QString FilesPanel() const { return window->findChild<QLabel*>("files")->text(); }
     QTreeView* View(const char* name) const { return window->findChild<QTreeView*>(name); }
     // The row of a folder view's model under `parent` whose path is `path`, once the model shows it.
-    QModelIndex RowOf(QAbstractItemModel* model, const QModelIndex& parent, const QString& path) const
+    QModelIndex RowOf(QAbstractItemModel* model, const QPersistentModelIndex& parent, const QString& path) const
     {
-        QModelIndex found;
+        QPersistentModelIndex found;
         QTest::qWaitFor(
             [&] {
                 for (int r = 0; r < model->rowCount(parent); ++r)
@@ -246,7 +246,7 @@ TEST_F(RawNamesWindow, DropsOnAFolderAndOfAnArchiveNamedByBytes)
 
     auto* tree = View("PTShellTree1");
     auto* model = tree->model();
-    const QModelIndex parent = qobject_cast<QFileSystemModel*>(model)->index(Q("t"));
+    const QPersistentModelIndex parent = qobject_cast<QFileSystemModel*>(model)->index(Q("t"));
     tree->expand(parent);
     const QModelIndex node = RowOf(model, parent, Q("t/dossier-\xe9t\xe9"));
     ASSERT_TRUE(node.isValid());
