@@ -1,5 +1,6 @@
 // Parcelpeek's program body and its command line.
 #include "viewer/program_body.h"
+#include "platform/core/raw_path.h"
 
 #include <csignal>
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ enum class Kind { Missing, Folder, File, Other };
 Kind KindOf(const QString& path, qint64* size = nullptr)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(platform::PathBytes(path).constData(), &st) != 0)
         return Kind::Missing;
     if (S_ISDIR(st.st_mode))
         return Kind::Folder;
@@ -90,9 +91,9 @@ bool PackFolder(TExplorer2& window, const QString& folder)
     const bool mountRoot = QStorageInfo(folder).rootPath() == QFileInfo(folder).canonicalFilePath();
     TZipper& zipper = *Zipper;
     PrepareJob(zipper);
-    const std::string place = mountRoot ? platform::HomeFolder().toStdString() : folder.toStdString();
-    zipper.SetArchive(FolderArchiveName(place, QFileInfo(folder).fileName().toStdString(), zipper.FormatName()));
-    zipper.AddPath(folder.toStdString());
+    const std::string place = mountRoot ? platform::PathStdString(platform::HomeFolder()) : platform::PathStdString(folder);
+    zipper.SetArchive(FolderArchiveName(place, platform::PathStdString(QFileInfo(folder).fileName()), zipper.FormatName()));
+    zipper.AddPath(platform::PathStdString(folder));
     zipper.Execute(0);
     ListResult(window, zipper.ArchiveName);
     return true;
@@ -102,16 +103,16 @@ void PackFiles(TExplorer2& window, const QString& name, const QStringList& words
 {
     TZipper& zipper = *Zipper;
     PrepareJob(zipper);
-    const std::string folder = QFileInfo(name).absolutePath().toStdString();
+    const std::string folder = platform::PathStdString(QFileInfo(name).absolutePath());
     zipper.SetArchive(ViewerTemporaryName(folder, zipper.FormatName()));
     if (oneName) {
-        zipper.AddPath(name.toStdString());
+        zipper.AddPath(platform::PathStdString(name));
     } else {
         // Words that name nothing are passed over rather than added as empty names.
         for (const QString& word : words) {
             const QString path = LongPath(word);
             if (!path.isEmpty())
-                zipper.AddPath(path.toStdString());
+                zipper.AddPath(platform::PathStdString(path));
         }
     }
     zipper.Execute(0);
@@ -165,7 +166,7 @@ bool HandleViewerCommandLine(TExplorer2& window, const QStringList& words)
     bool joined = false;
     if (name.isEmpty()) {
         // A path the desktop split at its blanks, put together again.
-        name = QString::fromStdString(AllTrim(words.join(' ').toStdString()));
+        name = platform::PathFromStdString(AllTrim(platform::PathStdString(words.join(' '))));
         joined = true;
         if (!name.isEmpty())
             name = QFileInfo(name).absoluteFilePath();
@@ -189,12 +190,12 @@ bool HandleViewerCommandLine(TExplorer2& window, const QStringList& words)
         return true;
     }
     try {
-        window.Unzipper().control.SetArchiveFile(name.toStdString());
+        window.Unzipper().control.SetArchiveFile(platform::PathStdString(name));
     } catch (const std::exception&) {
         return false;
     }
     if (size > 0 && window.Unzipper().CandidateIsArchive()) {
-        ListResult(window, name.toStdString());
+        ListResult(window, platform::PathStdString(name));
         return true;
     }
     PackFiles(window, name, words, words.size() == 1 || joined);

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "operations/core/archive_contents_model.h"
+#include "platform/core/raw_path.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/executable_guard.h"
 #include "operations/forms/extract_dialog.h"
@@ -87,7 +88,7 @@ void TExplorer2::ExtListView1DblClick()
     const QString& copy = taken.Copy;
     if (copy.isEmpty())
         return;
-    if (unzipper_->TakeCandidate(copy.toStdString())) {
+    if (unzipper_->TakeCandidate(platform::PathStdString(copy))) {
         // The nested archive replaces the open one; the recent list leads back.
         ListArchive(copy);
         return;

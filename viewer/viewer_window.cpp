@@ -2,6 +2,7 @@
 // download watcher and what is dropped on it. The commands on entries and the writing commands
 // have files of their own.
 #include "viewer/viewer_window.h"
+#include "platform/core/raw_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,8 +79,8 @@ bool BoolSetting(const QString& group, const QString& name)
 class ViewerJobHost : public IZipperHost {
 public:
     explicit ViewerJobHost(TExplorer2& window) : window_(window) {}
-    std::string TempFolder() const override { return window_.TempFolder.toStdString(); }
-    std::string FavoritesFolder() const override { return window_.FavoritesFolder.toStdString(); }
+    std::string TempFolder() const override { return platform::PathStdString(window_.TempFolder); }
+    std::string FavoritesFolder() const override { return platform::PathStdString(window_.FavoritesFolder); }
     void RepaintWindow() override
     {
         if (window_.isVisible())
@@ -304,7 +305,7 @@ void TExplorer2::ListArchive(const QString& name)
 {
     Clearstatus();
     unzipper_->ResetListing();
-    unzipper_->ListArchive(name.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(name), ExtListView1_);
     SetStatus();
 }
 
@@ -354,7 +355,7 @@ void TExplorer2::OpenClick()
     options.defaultExt = "Zip";
     options.mustExist = true;
     const QString name = platform::Ui().OpenFile(this, options);
-    if (name.isEmpty() || name.toStdString() == unzipper_->ArchiveName)
+    if (name.isEmpty() || platform::PathStdString(name) == unzipper_->ArchiveName)
         return;
     BusyCursor busy;
     const bool zipMode = unzipper_->ZipEngineMode;
@@ -362,7 +363,7 @@ void TExplorer2::OpenClick()
     unzipper_->ResetListing();
     unzipper_->ZipEngineMode = zipMode;
     unzipper_->ClearFilter();
-    unzipper_->ListArchive(name.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(name), ExtListView1_);
     SetStatus();
 }
 
@@ -373,12 +374,12 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles)
     if (newFiles.isEmpty())
         return;
     const QString last = QDir(DownloadFolder).filePath(newFiles.last());
-    if (!unzipper_->TakeCandidate(last.toStdString()))
+    if (!unzipper_->TakeCandidate(platform::PathStdString(last)))
         return;
     Clearstatus();
     unzipper_->ResetListing();
     unzipper_->ClearFilter();
-    unzipper_->ListArchive(last.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(last), ExtListView1_);
     SetStatus();
     if (isMinimized()) {
         // Shown at a size a new download reads well at when the window is restored.

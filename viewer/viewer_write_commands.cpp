@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "operations/forms/archive_comment.h"
+#include "platform/core/raw_path.h"
 #include "operations/core/archive_formats.h"
 #include "operations/forms/comment_dialog.h"
 #include "operations/forms/new_archive_dialog.h"
@@ -35,10 +36,10 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
     TUnzipper& u = *unzipper_;
     const bool folder = names.size() == 1 && QFileInfo(names.first()).isDir();
     if (names.size() == 1 && !folder) {
-        if (u.TakeCandidate(names.first().toStdString())) {
+        if (u.TakeCandidate(platform::PathStdString(names.first()))) {
             u.ResetListing();
             Clearstatus();
-            u.ListArchive(names.first().toStdString(), ExtListView1_);
+            u.ListArchive(platform::PathStdString(names.first()), ExtListView1_);
             SetStatus();
             return;
         }
@@ -54,7 +55,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
     if (several)
         zipper.SetRecurse(true);
     for (const QString& name : names)
-        zipper.AddPath(name.toStdString());
+        zipper.AddPath(platform::PathStdString(name));
     if (several)
         zipper.LoadDefaultExclude();
     {

@@ -23,13 +23,13 @@
 
 void TExplorer2::Add1Click()
 {
-    const QString archive = QString::fromStdString(unzipper_->ArchiveName);
+    const QString archive = platform::PathFromStdString(unzipper_->ArchiveName);
     if (Filename_->GetCaption().isEmpty() || archive.isEmpty() || operations::ActivityGate::RefuseCommand())
         return;
     // Only archives of a kind the jobs write; the command is off for the others.
     if (unzipper_->ArchiveJobFormat() == JobFormat::None)
         return;
-    if (!CheckArchiveWritable(this, archive.toStdString()))
+    if (!CheckArchiveWritable(this, platform::PathStdString(archive)))
         return;
     TNewForm NewForm(this);
     NewForm.Lister = unzipper_;
@@ -56,7 +56,7 @@ void TExplorer2::NewClick()
     QString created;
     NewForm.OnArchiveCreated = [this, &created](const QString& archive) {
         created = archive;
-        jobHost_->AddRecentArchive(archive.toStdString());
+        jobHost_->AddRecentArchive(platform::PathStdString(archive));
     };
     if (platform::Ui().ExecDialog(NewForm) != platform::mrOk || created.isEmpty() || !QFileInfo(created).isFile())
         return;
@@ -86,7 +86,7 @@ void TExplorer2::AddtoZipClick()
     }
     const bool intoOpenArchive = rows_->rowCount() > 0 || !Filename_->GetCaption().isEmpty();
     if (intoOpenArchive && unzipper_->ArchiveName.empty())
-        unzipper_->ArchiveName = Filename_->GetCaption().toStdString();
+        unzipper_->ArchiveName = platform::PathStdString(Filename_->GetCaption());
     int kind = 0;
     std::string archive;
     if (intoOpenArchive) {
@@ -102,7 +102,7 @@ void TExplorer2::AddtoZipClick()
         // A temporary archive never goes into a drive root: the home folder stands for it.
         const QString folder =
             IsDriveRootFolder(treeFolder, jobHost_->MountTable) ? platform::WorkingFolderForDriveRoot() : treeFolder;
-        const std::string dir = folder.toStdString();
+        const std::string dir = platform::PathStdString(folder);
         archive = TemporaryArchiveName(Zipper->Format(), dir);
     }
     if (!CheckArchiveWritable(this, archive))
@@ -130,7 +130,7 @@ void TExplorer2::AddtoZipClick()
     }
     // The job's archive is listed whatever the job's result (a new one only when it was made;
     // the job has said why it was not).
-    const QString written = QString::fromStdString(Zipper->ArchiveName.empty() ? archive : Zipper->ArchiveName);
+    const QString written = platform::PathFromStdString(Zipper->ArchiveName.empty() ? archive : Zipper->ArchiveName);
     if (!QFileInfo(written).isFile())
         return;
     ListAfterWrite(written, false);

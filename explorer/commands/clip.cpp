@@ -2,6 +2,7 @@
 // folder of the Temp folder of its own (so a View or a later cut of the same name never
 // overwrites them) until a paste adds them to the open archive through the job controller.
 #include "explorer/window/explorer_window.h"
+#include "platform/core/raw_path.h"
 
 #include "engine/core/shared_routines.h"
 #include "operations/core/archive_contents_model.h"
@@ -74,14 +75,14 @@ QSet<QString> HeldWithTheirBytes(TUnzipper& u, const QString& clipFolder, const 
                                  const QString& temp)
 {
     QSet<QString> held;
-    QByteArray pattern = QFile::encodeName(QDir(temp).filePath(".paste-XXXXXX"));
+    QByteArray pattern = platform::PathBytes(QDir(temp).filePath(".paste-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         return held;
     const QDir check(QFile::decodeName(pattern));
     std::vector<std::string> names;
     for (const QString& file : files)
-        names.push_back(file.toStdString());
-    u.ExtractStoredNames(names, check.path().toStdString());
+        names.push_back(platform::PathStdString(file));
+    u.ExtractStoredNames(names, platform::PathStdString(check.path()));
     for (const QString& file : files) {
         if (SameBytes(check.filePath(file), QDir(clipFolder).filePath(file)))
             held.insert(file);
@@ -118,7 +119,7 @@ std::vector<TExplorer2::ClipEntry> TExplorer2::SelectedEntries() const
     for (const QModelIndex& index : rows) {
         const TArchiveRow& row = rows_->Row(index.row());
         const std::string stored = row.StoredName.empty() ? row.Path + row.Name : row.StoredName;
-        entries.push_back({QString::fromStdString(row.Path + row.Name), QString::fromStdString(stored)});
+        entries.push_back({platform::PathFromStdString(row.Path + row.Name), platform::PathFromStdString(stored)});
     }
     return entries;
 }
@@ -129,7 +130,7 @@ QString TExplorer2::ClipFolderPath()
     TClipFolder& clip = commandStates_.Of<TClipFolder>();
     if (!clip.folder.isEmpty() && QFileInfo(clip.folder).isDir())
         return clip.folder;
-    QByteArray pattern = QFile::encodeName(QDir(TempFolder).filePath(QString(platform::kClipFolderPrefix) + "XXXXXX"));
+    QByteArray pattern = platform::PathBytes(QDir(TempFolder).filePath(QString(platform::kClipFolderPrefix) + "XXXXXX"));
     clip.folder = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
     return clip.folder;
 }
@@ -162,7 +163,7 @@ std::vector<TExplorer2::ClipEntry> TExplorer2::CopySelectedToClip(const std::vec
 {
     TClipFolder& clip = commandStates_.Of<TClipFolder>();
     TUnzipper& u = *unzipper_;
-    TExtractRequest request = u.RequestFor(false, clip.folder.toStdString());
+    TExtractRequest request = u.RequestFor(false, platform::PathStdString(clip.folder));
     request.Selection = u.SelectionOf(0, "");
     request.Silent = true;
     u.ExtractTo(request);
@@ -204,7 +205,7 @@ void TExplorer2::Cut1Click()
         z.SetArchive(archive);
         std::vector<std::string> names;
         for (const ClipEntry& entry : copied)
-            names.push_back(entry.stored.toStdString());
+            names.push_back(platform::PathStdString(entry.stored));
         z.AddDeleteNames(names);
         z.SkipRecycleCopies = true;
         z.DeleteEntries();
@@ -220,7 +221,7 @@ void TExplorer2::Cut1Click()
     // What is still listed was not cut: its copy stays in the clip as a copy.
     QSet<QString> left;
     for (const TArchiveRow& row : rows_->Rows())
-        left.insert(QString::fromStdString(row.StoredName));
+        left.insert(platform::PathFromStdString(row.StoredName));
     for (const ClipEntry& entry : copied)
         AddToClip(entry, !left.contains(entry.stored));
     ClipChanged();
@@ -261,7 +262,7 @@ void TExplorer2::Paste1Click()
     z.SetArchive(archive);
     z.SetUsePaths(false);
     for (const QString& file : clip.files)
-        z.AddPath(QDir(clip.folder).filePath(file).toStdString());
+        z.AddPath(platform::PathStdString(QDir(clip.folder).filePath(file)));
     z.Execute(2);
     const bool pasted = z.JobResult == 0;
     u.ResetListing();

@@ -7,6 +7,7 @@
 #include "engine/core/file_stream.h"
 #include "engine/core/replace_file.h"
 #include "operations/core/unzipper.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/settings_store.h"
 #include "platform/core/ui_service.h"
 #include "platform/desktop/file_system_model.h"
@@ -153,8 +154,8 @@ void TExplorer2::EncodeClick()
     QString base = info.fileName();
     if (const int dot = base.lastIndexOf('.'); dot >= 0)
         base.truncate(dot);
-    net.EncodedData = {(info.absolutePath() + "/" + base + "?" + suffix).toStdString()};
-    net.SetDecodedData(item.toStdString());
+    net.EncodedData = {platform::PathStdString(info.absolutePath() + "/" + base + "?" + suffix)};
+    net.SetDecodedData(platform::PathStdString(item));
     net.FileName.clear();  // the "begin" line names the file encoded, not an earlier one
     net.Overwrite = true;
     try {
@@ -171,19 +172,19 @@ void TExplorer2::DecodeClick()
         return;
     BusyCursor busy;
     encoder::TNetCode& net = NetCode1();
-    const std::string folder = QFileInfo(item).absolutePath().toStdString() + "/";
+    const std::string folder = platform::PathStdString(QFileInfo(item).absolutePath()) + "/";
     // Base64 and quoted-printable carry no name: the encoded file's name without its last
     // extension, in the folder shown. A name with none left decodes only as UUencode.
-    const std::string plainName = PlainNameOf(item.toStdString());
+    const std::string plainName = PlainNameOf(platform::PathStdString(item));
     std::string output;
     for (const encoder::TFmt format : {encoder::fmtUUE, encoder::fmtBASE64, encoder::fmtQP}) {
         if (format != encoder::fmtUUE && plainName.empty())
             break;
         // The Base64 decoder passes over what is not in its alphabet, so any text would do:
         // only a file of Base64 text is taken for one.
-        if (format == encoder::fmtBASE64 && !IsBase64Text(item.toStdString()))
+        if (format == encoder::fmtBASE64 && !IsBase64Text(platform::PathStdString(item)))
             continue;
-        net.EncodedData = {item.toStdString()};
+        net.EncodedData = {platform::PathStdString(item)};
         net.SetDecodedData("");
         // A UUencoded file is written under its "begin" name, always in the folder shown; no
         // decode is ever written over a file that is there without a question.
@@ -197,7 +198,7 @@ void TExplorer2::DecodeClick()
         } catch (const encoder::ENetCode& e) {
             if (e.Code() == encoder::ncFileExists) {
                 const std::string existing = format == encoder::fmtUUE ? net.FileName : plainName;
-                output = DecodeOverExisting(item.toStdString(), existing, format);
+                output = DecodeOverExisting(platform::PathStdString(item), existing, format);
                 if (output.empty())
                     return;  // refused or declined: the existing file stays
                 break;
@@ -220,7 +221,7 @@ void TExplorer2::DecodeClick()
     WMRefreshFiles();
     TUnzipper& u = *unzipper_;
     if (u.TakeCandidate(output))
-        ListCore(QString::fromStdString(output), false, false);
+        ListCore(platform::PathFromStdString(output), false, false);
 }
 
 // The "begin" line names a file that exists. Names that stand for a folder are refused; any
@@ -228,7 +229,7 @@ void TExplorer2::DecodeClick()
 std::string TExplorer2::DecodeOverExisting(const std::string& encoded, std::string existing, encoder::TFmt format)
 {
     const std::string name = NamePart(existing);
-    if (name.empty() || name == "." || name == ".." || QFileInfo(QString::fromStdString(existing)).isDir()) {
+    if (name.empty() || name == "." || name == ".." || platform::PathIsFolder(platform::PathFromStdString(existing))) {
         OperationFailed();
         return {};
     }

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "engine/core/safe_path.h"
+#include "platform/core/raw_path.h"
 #include "explorer/window/explorer_window.h"
 #include "explorer/host/host_form.h"
 #include "operations/core/activity_gate.h"
@@ -116,8 +117,8 @@ void TExplorer2::ExtractClick()
     dialog.SetFilesIndex(1);
     dialog.SetTarget(TreeFolder());
     const QString archive = Filename_->GetCaption();
-    dialog.setWindowTitle(dialog.windowTitle() + " " + archive);
-    if (HasDefinitionFile(archive.toStdString()) || !(unzipper_->IsZip() || unzipper_->IsLha()))
+    dialog.setWindowTitle(dialog.windowTitle() + " " + platform::ShownPathText(archive));
+    if (HasDefinitionFile(platform::PathStdString(archive)) || !(unzipper_->IsZip() || unzipper_->IsLha()))
         dialog.Keep->setEnabled(false);
     platform::Ui().ExecDialog(dialog);
 }
@@ -170,17 +171,17 @@ void TExplorer2::ExtListView1DblClick()
     if (row < 0 || !unzipper_->CanExtract())
         return;
     RunningScope running;
-    MasterArchive = QString::fromStdString(unzipper_->ArchiveName);
+    MasterArchive = platform::PathFromStdString(unzipper_->ArchiveName);
     const TPrivateCopies taken = ExtractRowToTemp(row);
     const QString& copy = taken.Copy;
     if (copy.isEmpty())
         return;
-    if (unzipper_->TakeCandidate(copy.toStdString())) {
+    if (unzipper_->TakeCandidate(platform::PathStdString(copy))) {
         // Listed in place of the open archive; "Return to Master file" lists the outer one again.
         ClearStatus();
         rows_->Clear();
         unzipper_->ResetListing();
-        unzipper_->ListArchive(copy.toStdString(), ExtListView1_);
+        unzipper_->ListArchive(platform::PathStdString(copy), ExtListView1_);
         SetStatus();
         return;
     }
@@ -215,7 +216,7 @@ void TExplorer2::Install1Click()
         return;
     const TArchiveRow& r = rows_->Row(installer);
     const QString program = QDir(copies.Folder).filePath(RowFileName(r));
-    if (!copies.Outcome.Wrote(program.toStdString())) {
+    if (!copies.Outcome.Wrote(platform::PathStdString(program))) {
         platform::Ui().MessageBox(this, "Parcelon", QString::fromStdString(r.Name) + " not found",
                                   platform::MsgIcon::Error, platform::mbOK);
         return;

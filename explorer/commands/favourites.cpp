@@ -2,6 +2,7 @@
 // favourites, bringing them up to date, its definition's properties, and Save as, which keeps
 // the definition, the favourite and the recent lists in step with the new name.
 #include "engine/core/replace_file.h"
+#include "platform/core/raw_path.h"
 #include "engine/messages.h"
 #include "explorer/window/explorer_window.h"
 #include "operations/core/activity_gate.h"
@@ -29,20 +30,20 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) { return platform::PathFromStdString(s); }
+std::string S(const QString& s) { return platform::PathStdString(s); }
 
 // The name itself, not what a link at it points to.
 bool Lexists(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(platform::PathBytes(path).constData(), &st) == 0;
 }
 
 bool IsRegularFile(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(platform::PathBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A path shown without its extension: cut before the last "." of its file-name part.

@@ -2,6 +2,7 @@
 // per archive, its path in the second column) are listed in turn through the archive filter
 // until one holds files that fit; Continue goes on from there.
 #include "explorer/window/explorer_window.h"
+#include "platform/core/raw_path.h"
 
 #include "explorer/commands/find_state.h"
 #include "explorer/window/busy_cursor.h"
@@ -48,17 +49,17 @@ bool TExplorer2::FindInFoundArchive(int row)
     ClearStatus();
     u.ResetListing();
     u.ClearFilter();
-    u.SetFilter(FindFileDialog().filetofind->text().toStdString());
+    u.SetFilter(FindFileDialog().filetofind->text().toStdString());  // not a path
     // An archive deleted since the last archives dialog found it holds nothing.
     if (!archive.isEmpty() && QFileInfo::exists(archive))
-        u.ListArchive(archive.toStdString(), ExtListView1_);
+        u.ListArchive(platform::PathStdString(archive), ExtListView1_);
     if (u.EntryCount <= 0)
         return false;
     const QModelIndex index = found->index(row, 0);
     ExtListView2_->setCurrentIndex(index);
     ExtListView2_->scrollTo(index);
     // The panels are set directly: the archive commands are not enabled while finding.
-    Filename_->SetCaption(QString::fromStdString(u.ArchiveName));
+    Filename_->SetCaption(platform::PathFromStdString(u.ArchiveName));
     files_->setText(QString::number(u.EntryCount));
     u.TotalSize = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(u.TotalSize) / 1024.0 + 1.0));
     kb_->setText(QString::number(u.TotalSize) + " kb");

@@ -2,6 +2,7 @@
 // holds) and Update (newer and new files). An archive with a definition beside it is rebuilt
 // from that; otherwise its sources are looked for where its entries say they came from.
 #include "explorer/window/busy_cursor.h"
+#include "platform/core/raw_path.h"
 #include "explorer/commands/job_format.h"
 #include "explorer/host/explorer_job_host.h"
 #include "explorer/window/explorer_window.h"
@@ -42,7 +43,7 @@ StoredParts SplitConfined(const std::string& stored)
 
 std::string Joined(const QString& root, const std::string& relative)
 {
-    std::string base = QDir::cleanPath(root).toStdString();
+    std::string base = platform::PathStdString(QDir::cleanPath(root));
     if (base.empty() || base.back() != '/')
         base += '/';
     return base + relative;
@@ -53,13 +54,13 @@ std::string Joined(const QString& root, const std::string& relative)
 std::string FindBelow(const QString& root, const std::string& relative)
 {
     QString at = QDir::cleanPath(root);
-    for (const QString& part : QString::fromStdString(relative).split('/', Qt::SkipEmptyParts)) {
+    for (const QString& part : platform::PathFromStdString(relative).split('/', Qt::SkipEmptyParts)) {
         const QString found = platform::FindFileNoCase(at.endsWith('/') ? at + part : at + '/' + part);
         if (found.isEmpty())
             return {};
         at = found;
     }
-    return at.toStdString();
+    return platform::PathStdString(at);
 }
 
 // The source of a stored name below root: the file found, else the name as stored.
@@ -108,7 +109,7 @@ std::optional<Sources> FindSources(const std::vector<TArchiveRow>& rows, const s
         found.usePaths = true;
         return found;
     }
-    const QString base = QString::fromStdString(engine::ExtractFilePath(archive));
+    const QString base = platform::PathFromStdString(engine::ExtractFilePath(archive));
     if (FindBelow(base, first.file).empty())
         return std::nullopt;
     for (const TArchiveRow& row : rows) {
@@ -155,7 +156,7 @@ void TExplorer2::RewriteOpenArchive(int mode, const std::function<bool(const std
             CannotProcess(this);
         }
     }
-    ListAfterWrite(QString::fromStdString(archive), false);
+    ListAfterWrite(platform::PathFromStdString(archive), false);
 }
 
 void TExplorer2::RefreshzfClick()

@@ -1,6 +1,7 @@
 // Self-extracting archives: Make Self Exe joins the stub program of the archive's kind with the
 // archive; back to native format turns a self-extracting archive into a plain one.
 #include "explorer/window/explorer_window.h"
+#include "platform/core/raw_path.h"
 
 #include "operations/core/archive_names.h"
 #include "operations/core/join_files.h"
@@ -41,7 +42,7 @@ void TExplorer2::MakesfxClick()
     // The archive's folder and base name (cut at its last dot) followed by "exe".
     const std::string output = BaseNameWithDot(u.ArchiveName) + "exe";
     const QString stubFolder = commandStates_.Of<TSfxStubs>().folder;
-    const std::string folder = stubFolder.isEmpty() ? ProgramFolder() : stubFolder.toStdString() + "/";
+    const std::string folder = stubFolder.isEmpty() ? ProgramFolder() : platform::PathStdString(stubFolder) + "/";
     std::string stub = FindDerivedName(folder + stubName);
     if (stub.empty())
         stub = folder + stubName;  // reported as missing by the join
@@ -58,7 +59,7 @@ void TExplorer2::MakesfxClick()
         return;
     }
     WMRefreshFiles();
-    platform::Ui().MessageBox(nullptr, "Parcelon", "File " + QString::fromStdString(output) + " has been created",
+    platform::Ui().MessageBox(nullptr, "Parcelon", "File " + platform::PathFromStdString(output) + " has been created",
                               platform::MsgIcon::Information, platform::mbOK);
 }
 

@@ -1,4 +1,5 @@
 #include "explorer/forms/console_form.h"
+#include "platform/core/raw_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,7 +157,7 @@ Tcommand::Tcommand(QWidget* parent) : QWidget(parent)
 
     platform::WorkFolders folders;
     platform::EnsureWorkFolders(&folders);
-    interpreter_.Zip.TempPath = folders.temp.toStdString();
+    interpreter_.Zip.TempPath = platform::PathStdString(folders.temp);
     FavoritesFolder = folders.favorites;
 }
 

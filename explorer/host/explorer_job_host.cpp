@@ -1,4 +1,5 @@
 #include "explorer/host/explorer_job_host.h"
+#include "platform/core/raw_path.h"
 
 #include "explorer/window/explorer_window.h"
 #include "operations/forms/fallback_icons.h"
@@ -24,9 +25,9 @@ TExplorerJobHost::TExplorerJobHost(TExplorer2& window) : window_(window)
 
 TExplorerJobHost::~TExplorerJobHost() = default;
 
-std::string TExplorerJobHost::TempFolder() const { return window_.TempFolder.toStdString(); }
+std::string TExplorerJobHost::TempFolder() const { return platform::PathStdString(window_.TempFolder); }
 
-std::string TExplorerJobHost::FavoritesFolder() const { return window_.FavoritesFolder.toStdString(); }
+std::string TExplorerJobHost::FavoritesFolder() const { return platform::PathStdString(window_.FavoritesFolder); }
 
 QSystemTrayIcon* TExplorerJobHost::TrayIcon() const
 {

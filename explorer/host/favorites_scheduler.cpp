@@ -1,4 +1,5 @@
 #include "explorer/host/favorites_scheduler.h"
+#include "platform/core/raw_path.h"
 
 #include <sys/stat.h>
 
@@ -33,7 +34,7 @@ enum Frequency { kNone = 0, kTwiceADay = 1, kEveryDay = 2, kEveryWeek = 3 };
 
 bool Exists(const QString& path) {
   struct stat st;
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+  return ::lstat(platform::PathBytes(path).constData(), &st) == 0;
 }
 
 // A source given as a mask ("/data/*.txt") exists when its folder does.
@@ -44,7 +45,7 @@ bool SourceExists(const QString& path) {
 }
 
 QDate DateOr(const QString& text, const QDate& fallback) {
-  const auto d = StrToDate(text.toStdString());
+  const auto d = StrToDate(text.toStdString());  // not a path
   return d ? *d : fallback;
 }
 
@@ -101,7 +102,7 @@ TFavoritesScheduler::TFavoritesScheduler(TForm1& host) : QObject(&host), host_(h
 void TFavoritesScheduler::ScriptLog(const QString& line) const {
   if (scriptLog_.isEmpty()) return;
   QFile file(scriptLog_);
-  if (file.open(QIODevice::Append | QIODevice::Text)) file.write((line + "\n").toUtf8());
+  if (file.open(QIODevice::Append | QIODevice::Text)) file.write((line + "\n").toUtf8());  // not a path
 }
 
 void TFavoritesScheduler::FollowExplorerWindow(QWidget* window) {
@@ -228,8 +229,8 @@ void TFavoritesScheduler::Examine(const QString& definition) {
   const QString next = QString::fromStdString(ReadDefinitionDates(ini).NextUpdate);
   const QString archive = QString::fromStdString(ReadDefinition(ini).Archive);
   const QDate today = Clock().date();
-  if (!next.isEmpty() && next.toStdString() != DateToStr(today)) {
-    const auto nextDate = StrToDate(next.toStdString());
+  if (!next.isEmpty() && next.toStdString() != DateToStr(today)) {  // not a path
+    const auto nextDate = StrToDate(next.toStdString());  // not a path
     if (nextDate && today <= *nextDate) return;  // its next update lies ahead
   }
   // An empty, relative or network path names no drive: reported like a missing one.
@@ -269,8 +270,8 @@ void TFavoritesScheduler::ZipItOn(int kind) {
     const QDate today = Clock().date();
     for (const QString& entry : due) {
       if (cancelled_) break;
-      const QString name = QString::fromStdString(
-          FindDerivedName(BaseNameWithDot((PnqFolder() + "/" + QFileInfo(entry).fileName()).toStdString()) + "Pnq"));
+      const QString name = platform::PathFromStdString(
+          FindDerivedName(BaseNameWithDot(platform::PathStdString(PnqFolder() + "/" + QFileInfo(entry).fileName())) + "Pnq"));
       if (name.isEmpty()) continue;  // deleted since the scan: nothing to rebuild
       const TIniFile ini(name);
       const int frequency = ReadDefinition(ini).UpdateFrequency;
@@ -306,7 +307,7 @@ void TFavoritesScheduler::ZipItTo(const QString& definition, int kind) {
   TUnzipper& lister = UnzipperInUse();
   lister.control.ArcType = engine::TArcType::NA;
   try {
-    lister.control.SetArchiveFile(archive.toStdString());
+    lister.control.SetArchiveFile(platform::PathStdString(archive));
   } catch (const std::exception&) {
   }
   const JobFormat format = lister.CandidateJobFormat();

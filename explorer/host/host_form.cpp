@@ -249,7 +249,7 @@ void TForm1::ReadSettings() {
   }
 
   platform::WorkFolders f;
-  if (!platform::EnsureWorkFolders(&f)) throw std::runtime_error("Unable to create the work folder " + f.work.toStdString());
+  if (!platform::EnsureWorkFolders(&f)) throw std::runtime_error("Unable to create the work folder " + f.work.toStdString());  // not a path
   TempFolder = f.temp;
   FavoritesFolder = f.favorites;
 

@@ -20,6 +20,7 @@
 #include "explorer/forms/settings_sheet.h"
 #include "explorer/forms/splash_window.h"
 #include "engine/core/entry_sink.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/stop_signals.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/core/ui_service.h"
@@ -35,7 +36,7 @@ void HandleCommandLine(TForm1& host, const QStringList& params) {
   QStringList full;
   for (const QString& p : params) full << (p.isEmpty() ? QString() : QFileInfo(p).absoluteFilePath());
   const QString& first = full.first();
-  const bool listed = !first.isEmpty() && !QFileInfo(first).isDir() && explorer->OpenArchive(first);
+  const bool listed = !first.isEmpty() && !platform::PathIsFolder(first) && explorer->OpenArchive(first);
   if (!listed) explorer->PackFiles(full);
   explorer->Restore();
 }
@@ -112,7 +113,9 @@ int RunParcelon(int argc, char** argv, ExplorerLink* (*makeExplorer)()) {
                               platform::mbOK);
     return 1;
   }
-  const QStringList args = QApplication::arguments().mid(1);
+  // The words as bytes: Qt's own list reads a name that is not UTF-8 as another name.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << platform::PathFromBytes(argv[i]);
   HandleCommandLine(*host, args);
   splash.reset();
   QApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "explorer/host/shell_integration.h"
+#include "platform/core/raw_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ bool Write(const QString& path, const QByteArray& text) {
 }
 
 QByteArray Exec(const QString& program, const QString& fieldCode) {
-  return (QuoteExecArgument(QDir(ProgramFolder()).filePath(program)) + " " + fieldCode).toUtf8();
+  return platform::PathBytes(QuoteExecArgument(QDir(ProgramFolder()).filePath(program)) + " " + fieldCode);
 }
 
 QStringList ArchiveMimeTypes() {
@@ -95,16 +96,16 @@ bool EditMimeapps(const QStringList& types, const QString& desktop, bool set) {
     // Ours goes first when setting and out when clearing; the others stay behind it, so
     // undoing gives the former default back.
     QList<QByteArray> apps = l.mid(eq + 1).split(';');
-    apps.removeAll(desktop.toUtf8());
+    apps.removeAll(desktop.toUtf8());  // not a path
     apps.removeAll(QByteArray());
-    if (set) apps.prepend(desktop.toUtf8());
-    if (!apps.isEmpty()) section << type.toUtf8() + "=" + apps.join(';') + ";";
+    if (set) apps.prepend(desktop.toUtf8());  // not a path
+    if (!apps.isEmpty()) section << type.toUtf8() + "=" + apps.join(';') + ";";  // not a path
     seen << type;
   }
   while (!section.isEmpty() && section.last().trimmed().isEmpty()) section.removeLast();
   if (set)
     for (const QString& t : types)
-      if (!seen.contains(t)) section << t.toUtf8() + "=" + desktop.toUtf8() + ";";
+      if (!seen.contains(t)) section << t.toUtf8() + "=" + desktop.toUtf8() + ";";  // not a path
   QList<QByteArray> out = lines.mid(0, start + 1);
   out += section;
   if (end < lines.size()) {
@@ -212,7 +213,7 @@ bool WriteStartMenuEntry() {
                "Icon=parcelon\n"
                "Terminal=false\n"
                "Categories=Utility;Archiving;Compression;\n"
-               "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");
+               "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");  // not a path
 }
 
 bool RegisterFileTypes() {
@@ -230,7 +231,7 @@ bool RegisterFileTypes() {
                   "Icon=parcelon\n"
                   "Terminal=false\n"
                   "Categories=Utility;Archiving;Compression;\n"
-                  "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");
+                  "MimeType=" + ArchiveMimeTypes().join(';').toUtf8() + ";\n");  // not a path
   QByteArray xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
@@ -287,7 +288,7 @@ bool RegisterVerbs() {
   QFile::remove(OldServiceMenuFile());
   return WriteVerb(files[0], "inode/directory;", "Compress", "Compress with Parcelon", handler) &&
          WriteVerb(files[1], "all/allfiles;", "Archive", "Add to archive file", handler) &&
-         WriteVerb(files[2], ArchiveMimeTypes().join(';').toUtf8() + ";", "Extract", "Extract with Parcelon", handler);
+         WriteVerb(files[2], ArchiveMimeTypes().join(';').toUtf8() + ";", "Extract", "Extract with Parcelon", handler);  // not a path
 }
 
 bool UnregisterVerbs() {

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "explorer/forms/assign_drive_form.h"
+#include "platform/core/raw_path.h"
 #include "explorer/window/explorer_window.h"
 #include "explorer/commands/find_state.h"
 #include "explorer/window/folder_combo.h"
@@ -77,7 +78,7 @@ void TExplorer2::ShowFoundArchives(const QStringList& files)
     QFileIconProvider icons;
     for (const QString& file : files) {
         const QFileInfo info(file);
-        auto* name = new QStandardItem(icons.icon(info), QString::fromStdString(ProperIfCapitals(info.fileName().toStdString())));
+        auto* name = new QStandardItem(icons.icon(info), platform::PathFromStdString(ProperIfCapitals(platform::PathStdString(info.fileName()))));
         model->appendRow({name, new QStandardItem(file)});
     }
     SetDisplay();
@@ -122,7 +123,7 @@ void TExplorer2::OpenFoundArchive(int row)
     ClearStatus();
     rows_->Clear();
     unzipper_->ResetListing();
-    unzipper_->ListArchive(path.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(path), ExtListView1_);
     SetStatus();
     if (unzipper_->EntryCount > 0) {
         popupAutoPopup_ = true;

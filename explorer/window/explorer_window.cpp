@@ -1,4 +1,6 @@
 #include "explorer/window/explorer_window.h"
+#include "platform/core/folder_alias.h"
+#include "platform/core/raw_path.h"
 
 #include "explorer/window/busy_cursor.h"
 #include "explorer/window/explorer_key.h"
@@ -335,7 +337,7 @@ void TExplorer2::SetTreeFolder(const QString& wanted)
         HistoryMove = false;
 }
 
-QString TExplorer2::TreeFolder() const { return listModel_->rootPath(); }
+QString TExplorer2::TreeFolder() const { return platform::RealPathOf(listModel_->rootPath()); }
 
 void TExplorer2::Enable(std::initializer_list<const char*> names, bool on)
 {
@@ -360,10 +362,10 @@ void TExplorer2::ApplyFilter(const QString& spec, bool permanent)
     ClearStatus();
     SetVisibleByName("Filter", false);
     SetVisibleByName("Unfilter2", true);
-    unzipper_->SetFilter(spec.toStdString());
+    unzipper_->SetFilter(spec.toStdString());  // not a path
     rows_->Clear();
-    const QString archive = QString::fromStdString(unzipper_->ArchiveName);
-    unzipper_->ListArchive(archive.toStdString(), ExtListView1_);
+    const QString archive = platform::PathFromStdString(unzipper_->ArchiveName);
+    unzipper_->ListArchive(platform::PathStdString(archive), ExtListView1_);
     filteron2_->setText(spec);
     SetStatus();
     ArchiveFilterKept = permanent;

@@ -4,6 +4,7 @@
 #include "explorer/host/host_form.h"
 #include "operations/forms/script_log.h"
 #include "operations/core/unzipper.h"
+#include "platform/core/folder_alias.h"
 #include "platform/core/work_folders.h"
 #include "platform/desktop/file_system_model.h"
 
@@ -109,7 +110,7 @@ public:
         auto* model = qobject_cast<QFileSystemModel*>(list->model());
         QObject::connect(model, &QFileSystemModel::directoryLoaded, &window_, [list, model](const QString& path) {
             if (path == model->rootPath())
-                script_log::Line("folder " + path + '\t' + QString::number(model->rowCount(list->rootIndex())));
+                script_log::Line("folder " + platform::RealPathOf(path) + '\t' + QString::number(model->rowCount(list->rootIndex())));
         });
     }
     QMainWindow* Window() override { return &window_; }

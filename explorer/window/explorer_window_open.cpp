@@ -70,7 +70,7 @@ void TExplorer2::ListCore(const QString& name, bool keepMode, bool clearFilter)
 
 void TExplorer2::OpenFolderListItem(const QString& path)
 {
-    if (!ClicksEnabled || path.isEmpty() || QFileInfo(path).isDir())
+    if (!ClicksEnabled || path.isEmpty() || platform::PathIsFolder(path))
         return;
     popupAutoPopup_ = false;
     BusyCursor busy;
@@ -80,32 +80,32 @@ void TExplorer2::OpenFolderListItem(const QString& path)
         const QString target = QFileInfo(name).symLinkTarget();
         if (!target.isEmpty())
             name = target;
-        if (!QFileInfo::exists(name) && !FavoritesFolder.isEmpty() && TreeFolder() == FavoritesFolder) {
+        if (!platform::PathExists(name) && !FavoritesFolder.isEmpty() && TreeFolder() == FavoritesFolder) {
             // A favourite's definition is named after its shortcut ("Docs(2).LNK": "Docs(2).Pnq").
-            name = QString::fromStdString(FavoriteDefinitionName(FavoritesFolder.toStdString(), path.toStdString()));
+            name = platform::PathFromStdString(FavoriteDefinitionName(platform::PathStdString(FavoritesFolder), platform::PathStdString(path)));
             favourite = true;
         }
     }
-    if (IsDefinitionFile(name.toStdString())) {
-        const std::string base = BaseNameWithDot(name.toStdString());
+    if (IsDefinitionFile(platform::PathStdString(name))) {
+        const std::string base = BaseNameWithDot(platform::PathStdString(name));
         QString found;
         for (const char* ext : {"ZIP", "LZH", "BH"}) {
             const std::string candidate = FindDerivedName(base + ext);
             if (!candidate.empty()) {
-                found = QString::fromStdString(candidate);
+                found = platform::PathFromStdString(candidate);
                 break;
             }
         }
         if (found.isEmpty()) {
             const int answer = platform::Ui().MessageBox(this, "Parcelon", "File not found\rdo you want to rebuild it ?",
                                                          platform::MsgIcon::Error, platform::mbYesNo);
-            const std::string definition = favourite ? name.toStdString() : base + "BH";
+            const std::string definition = favourite ? platform::PathStdString(name) : base + "BH";
             name.clear();
             // The job controller finds the definition from either name and rebuilds its archive.
             if (answer == platform::mrYes && Zipper) {
                 Zipper->Rebuild(definition, 0);
-                if (Zipper->JobResult == 0 && QFileInfo::exists(QString::fromStdString(Zipper->ArchiveName))) {
-                    name = QString::fromStdString(Zipper->ArchiveName);
+                if (Zipper->JobResult == 0 && platform::PathExists(platform::PathFromStdString(Zipper->ArchiveName))) {
+                    name = platform::PathFromStdString(Zipper->ArchiveName);
                     unzipper_->ArchiveName.clear();  // listed again below
                 }
             }
@@ -146,9 +146,9 @@ void TExplorer2::Open1Click()
     const QString name = platform::Ui().OpenFile(this, options);
     if (name.isEmpty())
         return;
-    if (name.toStdString() != unzipper_->ArchiveName) {
+    if (platform::PathStdString(name) != unzipper_->ArchiveName) {
         BusyCursor busy;
-        unzipper_->SetArchive(name.toStdString());
+        unzipper_->SetArchive(platform::PathStdString(name));
         ListCore(name, true, !ArchiveFilterKept);
     }
     popupAutoPopup_ = true;
@@ -157,13 +157,13 @@ void TExplorer2::Open1Click()
 
 void TExplorer2::MRUFileList1MRUItemClick(const QString& fileName)
 {
-    if (!QFileInfo::exists(fileName)) {
-        platform::Ui().MessageBox(this, "Parcelon", "File " + fileName + " not found", platform::MsgIcon::Error,
+    if (!platform::PathExists(fileName)) {
+        platform::Ui().MessageBox(this, "Parcelon", "File " + platform::ShownPathText(fileName) + " not found", platform::MsgIcon::Error,
                                   platform::mbOK);
         return;
     }
     BusyCursor busy;
-    unzipper_->SetArchive(fileName.toStdString());
+    unzipper_->SetArchive(platform::PathStdString(fileName));
     ListCore(fileName, false, false);
     SetTreeFolder(QFileInfo(fileName).absolutePath());
     RestoreSplit();
@@ -174,16 +174,16 @@ void TExplorer2::PickitClick()
     const QStringList items = MRUFileList1_->Items();
     if (items.isEmpty())
         return;
-    if (std::none_of(items.begin(), items.end(), [](const QString& f) { return QFileInfo::exists(f); })) {
+    if (std::none_of(items.begin(), items.end(), [](const QString& f) { return platform::PathExists(f); })) {
         platform::Ui().Beep();
         return;
     }
-    const int at = items.indexOf(QString::fromStdString(unzipper_->ArchiveName));
+    const int at = items.indexOf(platform::PathFromStdString(unzipper_->ArchiveName));
     QString candidate = items.value(at < 0 || at + 1 >= items.size() ? 0 : at + 1);
-    if (!QFileInfo::exists(candidate))
-        candidate = *std::find_if(items.begin(), items.end(), [](const QString& f) { return QFileInfo::exists(f); });
+    if (!platform::PathExists(candidate))
+        candidate = *std::find_if(items.begin(), items.end(), [](const QString& f) { return platform::PathExists(f); });
     BusyCursor busy;
-    unzipper_->SetArchive(candidate.toStdString());
+    unzipper_->SetArchive(platform::PathStdString(candidate));
     ExtListView1_->setUpdatesEnabled(false);
     ListCore(candidate, false, false);
     ExtListView1_->setUpdatesEnabled(true);
@@ -193,16 +193,16 @@ void TExplorer2::PickitClick()
 
 bool TExplorer2::ListCommandLineArchive(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty() || platform::PathIsFolder(path))
         return false;
-    if (!unzipper_->TakeCandidate(path.toStdString()))
+    if (!unzipper_->TakeCandidate(platform::PathStdString(path)))
         return false;
     BusyCursor busy;
     SetTreeFolder(QFileInfo(path).absolutePath());
     unzipper_->ResetListing();
     ClearStatus();
     rows_->Clear();
-    unzipper_->ListArchive(path.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(path), ExtListView1_);
     SetStatus();
     return true;
 }
@@ -212,7 +212,7 @@ void TExplorer2::DragParam(const QStringList& paths)
     unzipper_->ResetListing();
     // A temporary archive never goes into a drive root: the home folder stands for it.
     const QString archive = PackIntoTemporaryArchive(paths, QDir::homePath());
-    if (archive.isEmpty() || !QFileInfo::exists(archive))
+    if (archive.isEmpty() || !platform::PathExists(archive))
         return;
     BusyCursor busy;
     SetTreeFolder(QFileInfo(archive).absolutePath());
@@ -221,7 +221,7 @@ void TExplorer2::DragParam(const QStringList& paths)
         PTShellList1_->setCurrentIndex(item);
     ClearStatus();
     rows_->Clear();
-    unzipper_->ListArchive(archive.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(archive), ExtListView1_);
     if (rows_->rowCount() > 0)
         RestoreSplit();
     SetStatus();
@@ -230,7 +230,7 @@ void TExplorer2::DragParam(const QStringList& paths)
 void TExplorer2::ParentClick()
 {
     ClearStatus();
-    unzipper_->ListArchive(MasterArchive.toStdString(), ExtListView1_);
+    unzipper_->ListArchive(platform::PathStdString(MasterArchive), ExtListView1_);
     SetStatus();
     SetVisibleByName("Parent", false);
     MasterArchive.clear();

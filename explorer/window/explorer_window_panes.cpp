@@ -12,6 +12,7 @@
 #include "operations/forms/ellipsis_panel.h"
 #include "platform/desktop/file_system_model.h"
 #include "platform/desktop/mru_file_list.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/ui_service.h"
 
 #include <QStatusBar>
@@ -168,8 +169,8 @@ void TExplorer2::BuildPanes()
     });
     connect(up, &QToolButton::clicked, this, [this] { GOupClick(); });
     connect(PTShellCombo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString folder = PTShellCombo1_->currentText();
-        if (QFileInfo(folder).isDir())
+        const QString folder = platform::PathFromShownText(PTShellCombo1_->currentText());
+        if (platform::PathIsFolder(folder))
             SetTreeFolder(folder);
     });
     connect(ExtListView1_, &QWidget::customContextMenuRequested, this, &TExplorer2::ShowContentsPopup);

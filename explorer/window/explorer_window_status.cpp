@@ -1,5 +1,6 @@
 // The status line and the enabled state of the commands, which follow the listed archive.
 #include "explorer/window/explorer_window.h"
+#include "platform/core/raw_path.h"
 
 #include "explorer/window/column_fit.h"
 #include "explorer/host/explorer_job_host.h"
@@ -11,6 +12,8 @@
 #include "operations/core/zipper.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/ui_service.h"
+
+#include <unistd.h>
 
 #include <QAction>
 #include <QLabel>
@@ -26,7 +29,7 @@ bool IsFavorite(const QString& favorites, const std::string& archive)
 {
     if (favorites.isEmpty() || archive.empty())
         return false;
-    const QString wanted = QString::fromStdString(archive).toUpper();
+    const QString wanted = platform::PathFromStdString(archive).toUpper();
     QDirIterator it(favorites, {"*.lnk"}, QDir::Files | QDir::System | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -52,7 +55,7 @@ void TExplorer2::SetStatus()
 {
     TUnzipper& u = *unzipper_;
     Enable({"Saveas1", "Close1"}, false);
-    Filename_->SetCaption(QString::fromStdString(u.ArchiveName));
+    Filename_->SetCaption(platform::PathFromStdString(u.ArchiveName));
     if (u.EntryCount > 0) {
         files_->setText(QString::number(u.EntryCount));
         // Whole kilobytes plus one, halves to even.
@@ -78,7 +81,7 @@ void TExplorer2::SetStatus()
     // A listing that ended in an error has said so: the file is damaged, not empty, and its
     // definition stays.
     if (!u.ListingClean) {
-        const QString damaged = QString::fromStdString(u.ArchiveName);
+        const QString damaged = platform::PathFromStdString(u.ArchiveName);
         ClearStatus();
         Close1Click();
         emit Listed(damaged, 0);
@@ -92,7 +95,7 @@ void TExplorer2::SetStatus()
     if (!filtered && u.ListedEmptyArchive() && !u.ArchiveName.empty() && HasDefinitionFile(u.ArchiveName)) {
         const std::string definition = FindDerivedName(DefinitionFileBeside(u.ArchiveName));
         if (!definition.empty())
-            QFile::remove(QString::fromStdString(definition));
+            ::unlink(definition.c_str());
     }
     ClearStatus();
     if (!u.ArchiveName.empty())
@@ -105,7 +108,7 @@ void TExplorer2::SetAction()
     TUnzipper& u = *unzipper_;
     // W: a job writes the archive's kind (ZIP, LHA or BH); Make Self Exe has a stub for it.
     const bool Z = u.IsZip(), W = u.ArchiveJobFormat() != JobFormat::None, E = u.ZipEngineMode;
-    const bool D = HasDefinitionFile(Filename_->GetCaption().toStdString());
+    const bool D = HasDefinitionFile(platform::PathStdString(Filename_->GetCaption()));
     const bool F = IsFavorite(FavoritesFolder, u.ArchiveName), X = u.CanExtract(), S = u.IsSelfExtracting(), I = u.Installable;
     const bool P = ClipEntriesExist && !ClipEntries.isEmpty();
     const bool R = rows_->rowCount() > 0;

@@ -4,8 +4,11 @@
 #include "explorer/window/name_edit_delegate.h"
 #include "operations/forms/ellipsis_panel.h"
 #include "platform/core/file_operation.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/ui_service.h"
 #include "platform/desktop/file_system_model.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,8 +79,10 @@ void TExplorer2::WireNameEditing()
 bool TExplorer2::RenameItem(const QString& path, const QString& newName)
 {
     const QFileInfo item(path);
-    // An empty name, or the name as it was, changes nothing.
-    if (path.isEmpty() || newName.trimmed().isEmpty() || newName == item.fileName())
+    // An empty name, or the name as it was (a name that is not UTF-8 is edited as it is shown),
+    // changes nothing.
+    if (path.isEmpty() || newName.trimmed().isEmpty() || newName == item.fileName()
+        || newName == platform::ShownPathText(item.fileName()))
         return false;
     auto refuse = [this](const QString& message) {
         platform::Ui().MessageBox(this, "Parcelon", message, platform::MsgIcon::Error, platform::mbOK);
@@ -86,8 +91,9 @@ bool TExplorer2::RenameItem(const QString& path, const QString& newName)
     if (!IsPlainName(newName))
         return refuse("\"" + newName + "\" is not a valid file name");
     const QString target = item.dir().filePath(newName);
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        return refuse("File " + target + " already exists");
+    struct stat st {};
+    if (::lstat(platform::PathBytes(target).constData(), &st) == 0)
+        return refuse("File " + platform::ShownPathText(target) + " already exists");
     platform::FileOperation rename;
     rename.op = platform::FileOpCode::Rename;
     rename.from = {path};
@@ -96,7 +102,7 @@ bool TExplorer2::RenameItem(const QString& path, const QString& newName)
     rename.progressTitle = "Parcelon";
     rename.owner = this;
     if (!platform::RunFileOperation(rename).ok)
-        return refuse("File " + path + " can not be renamed");
+        return refuse("File " + platform::ShownPathText(path) + " can not be renamed");
     PTShellList1Edited(path, target);
     return true;
 }

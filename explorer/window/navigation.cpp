@@ -4,6 +4,7 @@
 #include "explorer/forms/filter_dialog.h"
 #include "platform/desktop/mru_file_list.h"
 #include "platform/core/ui_service.h"
+#include "platform/core/folder_alias.h"
 #include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 
@@ -117,18 +118,13 @@ void TExplorer2::WireNavigation()
 void TExplorer2::ShowTreeFolderInList(const QString& folder)
 {
     treeFolder_ = folder;
-    PTShellList1_->setRootIndex(listModel_->setRootPath(folder));
-    PTShellCombo1_->setEditText(folder);
+    // Qt's model reads a folder whose name is not UTF-8 under an alias that leads to it.
+    PTShellList1_->setRootIndex(listModel_->setRootPath(platform::FolderAlias(folder)));
+    PTShellCombo1_->setEditText(platform::ShownPathText(folder));
 }
 
 void TExplorer2::PTShellTree1Change(const QString& folder)
 {
-    // Qt's folder model cannot read into a folder whose name is not UTF-8: the list would show
-    // another folder's files.
-    if (platform::HoldsRawBytes(folder)) {
-        platform::Ui().Beep();
-        return;
-    }
     ShowTreeFolderInList(folder);
     // The first change after start and after a Previous or Next move is not recorded; every
     // other change records its new folder.
@@ -180,9 +176,11 @@ void TExplorer2::MRUFileList4MRUItemClick(const QString& folder)
 
 void TExplorer2::GOupClick()
 {
-    QDir folder(treeFolder_);
-    if (!treeFolder_.isEmpty() && folder.cdUp())
-        SetTreeFolder(folder.absolutePath());
+    // The parent by the path's text: a folder whose name is not UTF-8 is unknown to QDir.
+    const QString folder = QDir::cleanPath(treeFolder_);
+    const QString up = QFileInfo(folder).path();
+    if (!treeFolder_.isEmpty() && up != folder && platform::PathIsFolder(up))
+        SetTreeFolder(up);
 }
 
 // ---- what the folder list shows ----

@@ -28,10 +28,10 @@ QString PackIntoTemporaryArchive(const QStringList& paths, const QString& folder
     job.Recurse = true;
     for (const QString& s : sources)
         job.Paths.push_back(platform::PathStdString(s));
-    job.Archive = TemporaryArchiveName(job.Format, folder.toStdString());
+    job.Archive = TemporaryArchiveName(job.Format, platform::PathStdString(folder));
     z->SetUpJob(job);
     z->Execute(0);  // a run like any other: the progress window and the closing message
-    if (z->JobResult != 0 || !QFileInfo::exists(QString::fromStdString(z->ArchiveName)))
+    if (z->JobResult != 0 || !platform::PathExists(platform::PathFromStdString(z->ArchiveName)))
         return {};
-    return QString::fromStdString(z->ArchiveName);
+    return platform::PathFromStdString(z->ArchiveName);
 }

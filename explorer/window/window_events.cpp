@@ -320,7 +320,7 @@ void TExplorer2::PTShellList1DeleteItem()
 void TExplorer2::WMArchiveGone()
 {
     const QString shown = Filename_->GetCaption();
-    if (!shown.isEmpty() && !QFileInfo::exists(shown))
+    if (!shown.isEmpty() && !platform::PathExists(shown))
         Close1Click();
     ArchiveGonePending = false;
 }
@@ -328,19 +328,19 @@ void TExplorer2::WMArchiveGone()
 void TExplorer2::WMRefreshFiles()
 {
     // The model watches its folder, but a watch can miss a change: the folder is read again.
-    RereadFolderModel(*listModel_, TreeFolder());
+    RereadFolderModel(*listModel_, listModel_->rootPath());
 }
 
 void TExplorer2::WMRefreshTree()
 {
     const QString folder = LastTreeFolder.isEmpty() ? TreeFolder() : LastTreeFolder;
-    if (folder.isEmpty() || QFileInfo(folder).isDir())
+    if (folder.isEmpty() || platform::PathIsFolder(folder))
         return;
     // The folder went: the tree shows the nearest folder that is still there.
-    QDir up(folder);
-    while (!up.exists() && up.cdUp()) {
-    }
-    SetTreeFolder(up.absolutePath());
+    QString up = QDir::cleanPath(folder);
+    while (!platform::PathIsFolder(up) && up != "/")
+        up = QFileInfo(up).path();
+    SetTreeFolder(up);
 }
 
 bool TExplorer2::DragAccepted(const QString& source, const QString& target) const
@@ -369,17 +369,18 @@ void TExplorer2::PTShellTree1DragDrop(const QString& source, const QPoint& at)
             target = TreeFolder();
         script_log::Line("drop PTShellTree1 " + target);
         const platform::DriveMap drives;
-        const bool enterable = QFileInfo(target).isDir() && QFileInfo(target).isExecutable();
+        const bool enterable = platform::PathIsEnterableFolder(target);
         if (enterable && !drives.IsOptical(drives.LetterOf(target))) {
             SetTreeFolder(target);
             const int answer = platform::Ui().MessageBox(
                 this, "Parcelon",
-                "Do you want to extract selected files from " + Filename_->GetCaption() + " into " + target + "\r" +
+                "Do you want to extract selected files from " + platform::ShownPathText(Filename_->GetCaption()) + " into " +
+                    platform::ShownPathText(target) + "\r" +
                     "(Path folder will be used)",
                 platform::MsgIcon::Question, platform::mbYesNo);
             if (answer == platform::mrYes) {
                 unzipper_->SelectEntries(0, "");
-                unzipper_->ExtractTo(true, target.toStdString());
+                unzipper_->ExtractTo(true, platform::PathStdString(target));
             }
         } else {
             platform::Ui().MessageBox(nullptr, "Parcelon", "File can not be extracted on the specified path",
@@ -397,7 +398,7 @@ void TExplorer2::PTShellList1DragDrop(const QString& source)
         return;
     try {
         unzipper_->SelectEntries(0, "");
-        unzipper_->ExtractTo(false, TreeFolder().toStdString());
+        unzipper_->ExtractTo(false, platform::PathStdString(TreeFolder()));
     } catch (const std::exception&) {
         platform::Ui().Beep();
     }
@@ -407,7 +408,7 @@ bool TExplorer2::AddToOpenArchive(const QStringList& paths, bool recurse)
 {
     TUnzipper& u = *unzipper_;
     if (u.ArchiveName.empty())
-        u.ArchiveName = Filename_->GetCaption().toStdString();
+        u.ArchiveName = platform::PathStdString(Filename_->GetCaption());
     // The job writes the archive in its own format; an archive that no job writes (ARJ, TAR,
     // a self-extracting program ...) is left alone.
     const std::string format = JobFormatOf(u);
@@ -443,7 +444,7 @@ void TExplorer2::ExtListView1DragDrop(const QString& source)
                 paths << platform::RowPath(i);
         if (!AddToOpenArchive(paths, true))
             return;
-        ListCore(QString::fromStdString(Zipper->ArchiveName), false, false);
+        ListCore(platform::PathFromStdString(Zipper->ArchiveName), false, false);
         if (rows_->rowCount() > 0)
             RestoreSplit();
     } catch (const std::exception&) {
@@ -463,8 +464,8 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
 {
     try {
         TUnzipper& u = *unzipper_;
-        if (names.size() == 1 && QFileInfo(names.first()).isFile()) {
-            if (u.TakeCandidate(names.first().toStdString())) {
+        if (names.size() == 1 && platform::PathIsFile(names.first())) {
+            if (u.TakeCandidate(platform::PathStdString(names.first()))) {
                 BusyCursor busy;
                 ListCore(names.first(), false, false);
                 SetTreeFolder(QFileInfo(names.first()).absolutePath());
@@ -478,7 +479,7 @@ void TExplorer2::LMDForm1FMDragDrop(const QStringList& names)
         if (!Filename_->GetCaption().isEmpty()) {
             if (!AddToOpenArchive(names, false))
                 return;
-            archive = QString::fromStdString(Zipper->ArchiveName);
+            archive = platform::PathFromStdString(Zipper->ArchiveName);
         } else {
             // A new temporary archive in the tree's folder (the home folder for a drive root).
             QString folder = TreeFolder();
@@ -529,7 +530,7 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles, const QStringList&
     }
     // The newest download is shown when it is an archive; nothing is opened otherwise.
     const QString last = QDir(folder).filePath(newFiles.last());
-    if (!unzipper_->TakeCandidate(last.toStdString()))
+    if (!unzipper_->TakeCandidate(platform::PathStdString(last)))
         return;
     {
         BusyCursor busy;
@@ -550,12 +551,12 @@ void TExplorer2::SpyFilesChanged(const QStringList& newFiles, const QStringList&
 void TExplorer2::MRUFileList3MRUItemClick(const QString& fileName)
 {
     const QString path = QDir(DownloadFolder).filePath(fileName);
-    if (!QFileInfo::exists(path)) {
-        platform::Ui().MessageBox(this, "Parcelon", "File " + path + " not found", platform::MsgIcon::Error,
+    if (!platform::PathExists(path)) {
+        platform::Ui().MessageBox(this, "Parcelon", "File " + platform::ShownPathText(path) + " not found", platform::MsgIcon::Error,
                                   platform::mbOK);
         return;
     }
-    const bool archive = unzipper_->TakeCandidate(path.toStdString());
+    const bool archive = unzipper_->TakeCandidate(platform::PathStdString(path));
     if (!archive) {
         // A downloaded program is run only when the user says so.
         if (guard::IsExecutableFile(path) && !guard::AskToOpenExecutable(this, path))

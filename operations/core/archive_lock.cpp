@@ -1,4 +1,5 @@
 #include "operations/core/archive_lock.h"
+#include "platform/core/raw_path.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -95,10 +96,10 @@ std::string ArchiveLock::LockPathOf(const std::string& archive)
     const std::string parent = full.parent_path().string();
     // The folder by its real path, the name case-folded: "A.ZIP" on a FAT stick is "a.zip".
     const std::string key = RealFolder(parent.empty() ? "/" : parent) + "/" +
-                            QString::fromStdString(full.filename().string()).toCaseFolded().toStdString();
+                            platform::PathStdString(platform::PathFromStdString(full.filename().string()).toCaseFolded());
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256).toHex().left(32);
-    return folder + "/" + digest.toStdString() + ".lock";
+    return folder + "/" + digest.toStdString() + ".lock";  // not a path
 }
 
 ArchiveLock::ArchiveLock(const std::string& archive, int waitMs, const KeepWaiting& keepWaiting)

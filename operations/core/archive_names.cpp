@@ -1,4 +1,5 @@
 #include "operations/core/archive_names.h"
+#include "platform/core/raw_path.h"
 
 #include "engine/core/path_parts.h"
 #include "operations/core/xb_compat.h"
@@ -52,7 +53,7 @@ bool DerivedNameExists(const std::string& path) { return Exists(path); }
 std::string FindDerivedName(const std::string& path)
 {
     // A shortcut whose target is gone still exists: the look-up takes the link itself.
-    return platform::FindFileNoCase(QString::fromStdString(path)).toStdString();
+    return platform::PathStdString(platform::FindFileNoCase(platform::PathFromStdString(path)));
 }
 
 std::string BaseNameWithDot(const std::string& path) { return engine::WithoutExtension(path) + "."; }
@@ -80,14 +81,14 @@ bool IsDefinitionFile(const std::string& path)
 
 std::string FindDefinitionBeside(const std::string& archive)
 {
-    QStringList names{QString::fromStdString(DefinitionFileBeside(archive))};
+    QStringList names{platform::PathFromStdString(DefinitionFileBeside(archive))};
     // Definitions from before names were cut at the last dot.
     const auto slash = archive.rfind('/');
     const auto firstDot = archive.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (firstDot != std::string::npos && firstDot != archive.rfind('.'))
-        names << QString::fromStdString(archive.substr(0, firstDot + 1) + "Qdx");
+        names << platform::PathFromStdString(archive.substr(0, firstDot + 1) + "Qdx");
     // Both spellings first, then the archive's folder read once for either in another case.
-    return platform::FindFirstFileNoCase(names).toStdString();
+    return platform::PathStdString(platform::FindFirstFileNoCase(names));
 }
 
 bool HasDefinitionFile(const std::string& archive) { return !FindDefinitionBeside(archive).empty(); }
@@ -120,8 +121,8 @@ bool ShortcutPointsTo(const std::string& target, std::string& loaded, const std:
         if (found.empty())
             return false;
         platform::TPBShellLink link;
-        link.FileName = QString::fromStdString(found);
-        if (link.Load() && Upper(link.Target.toStdString()) == Upper(target)) {
+        link.FileName = platform::PathFromStdString(found);
+        if (link.Load() && Upper(platform::PathStdString(link.Target)) == Upper(target)) {
             loaded = found;
             return true;
         }

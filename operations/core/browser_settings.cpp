@@ -1,4 +1,5 @@
 #include "operations/core/browser_settings.h"
+#include "platform/core/raw_path.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -9,7 +10,7 @@ std::string DesktopDownloadFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (folder.isEmpty() || !QDir(folder).exists() || QDir(folder) == QDir::home())
         return {};
-    return folder.toStdString();
+    return platform::PathStdString(folder);
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "operations/core/console_interpreter.h"
+#include "platform/core/raw_path.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,7 +130,7 @@ QStringList TConsoleInterpreter::Words(const QString& line)
 {
     QStringList words;
     auto parse = [&](const QString& part) {
-        FParse1.SetText(part.toStdString());
+        FParse1.SetText(part.toStdString());  // not a path
         for (std::string w = FParse1.GetNextWord(); !w.empty(); w = FParse1.GetNextWord())
             words << QString::fromStdString(w);
     };
@@ -305,7 +306,7 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
         } else if (archive.isEmpty()) {
             archive = w;
         } else {
-            Zip.FilesToProcess.push_back(Native(w).toStdString());
+            Zip.FilesToProcess.push_back(platform::PathStdString(Native(w)));
         }
     }
     if (!valid || archive.isEmpty()) {
@@ -330,7 +331,7 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
     } else {
         path = Native(archive);
     }
-    Zip.ZipFileName = path.toStdString();
+    Zip.ZipFileName = platform::PathStdString(path);
 
     int result = 0;
     run_.emplace(operations::TActivity::Console);
@@ -399,7 +400,7 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
                                   platform::MsgIcon::Error, platform::mbOK);
         screen_.ShowLine(typed);
     } else if (result != 0) {
-        ShowZipResult(result, archive.toStdString());
+        ShowZipResult(result, platform::PathStdString(archive));
         screen_.ShowLine(typed);
     } else {
         screen_.ShowLine({});

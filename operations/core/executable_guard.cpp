@@ -1,4 +1,5 @@
 #include "operations/core/executable_guard.h"
+#include "platform/core/raw_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

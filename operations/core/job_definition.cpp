@@ -1,4 +1,5 @@
 #include "operations/core/job_definition.h"
+#include "platform/core/raw_path.h"
 
 #include <QFile>
 
@@ -27,7 +28,7 @@ std::vector<std::string> DefinitionFiles(const TIniFile& ini)
     std::vector<std::string> files;
     const int count = DefinitionFileCount(ini);
     for (int i = 0; i < count; ++i) {
-        std::string path = ini.ReadString("Contents", "File" + QString::number(i), "").toStdString();
+        std::string path = platform::PathStdString(ini.ReadString("Contents", "File" + QString::number(i), ""));
         if (!path.empty())
             files.push_back(std::move(path));
     }
@@ -39,7 +40,7 @@ std::vector<std::string> DefinitionFiles(const TIniFile& ini)
 TJobDescription ReadDefinition(const TIniFile& ini)
 {
     auto text = [&](const char* section, const char* key, const char* def) {
-        return ini.ReadString(section, key, def).toStdString();
+        return platform::PathStdString(ini.ReadString(section, key, def));
     };
     TJobDescription job;
     job.Archive = text("Location", "File", "");
@@ -65,8 +66,8 @@ TJobDescription ReadDefinition(const TIniFile& ini)
 
 TDefinitionDates ReadDefinitionDates(const TIniFile& ini)
 {
-    return {ini.ReadString("Update", "LastUpdate", "01/01/80").toStdString(),
-            ini.ReadString("Update", "NextUpdate", "").toStdString()};
+    return {ini.ReadString("Update", "LastUpdate", "01/01/80").toStdString(),  // not a path
+            ini.ReadString("Update", "NextUpdate", "").toStdString()};  // not a path
 }
 
 DefinitionRead ReadDefinition(const std::string& file, TJobDescription& job)

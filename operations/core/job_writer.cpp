@@ -1,4 +1,5 @@
 #include "operations/core/job_writer.h"
+#include "platform/core/raw_path.h"
 
 #include <QDate>
 
@@ -67,8 +68,8 @@ std::vector<std::string> ScanForJob(platform::TFileScan& scan, const std::string
         scan.FileSpecs = QString::fromStdString(mask);
         scan.Execute();
         for (const QString& f : scan.Files())
-            if (!ContainsText(lowerExclude, LowerExtension(f.toStdString())))
-                found.push_back(f.toStdString());
+            if (!ContainsText(lowerExclude, LowerExtension(platform::PathStdString(f))))
+                found.push_back(platform::PathStdString(f));
         scan.Clear();
     }
     return found;

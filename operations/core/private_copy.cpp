@@ -1,4 +1,5 @@
 #include "operations/core/private_copy.h"
+#include "platform/core/raw_path.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ bool MakeFolderPrivate(const QString& folder)
 {
     if (folder.isEmpty() || !platform::MakePrivateFolder(folder))
         return false;
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = platform::PathBytes(folder);
     struct stat st;
     if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         return false;
@@ -33,7 +34,7 @@ bool MakeFolderPrivate(const QString& folder)
 // A new folder inside `parent` for this run alone (0700), or none.
 QString NewFolderIn(const QString& parent)
 {
-    QByteArray made = QFile::encodeName(QDir(parent).filePath("Copies-XXXXXX"));
+    QByteArray made = platform::PathBytes(QDir(parent).filePath("Copies-XXXXXX"));
     return ::mkdtemp(made.data()) ? QFile::decodeName(made) : QString();
 }
 
@@ -75,7 +76,7 @@ TPrivateCopies TakePrivateCopies(TUnzipper& u, const TPrivateCopyRequest& reques
     }
     TExtractRequest extract;
     extract.Selection = u.SelectionOf(one ? 3 : 1, request.Entry);
-    extract.Target = folder.toStdString();
+    extract.Target = platform::PathStdString(folder);
     extract.OverwriteMode = 0;
     extract.UseStoredFolders = false;
     extract.Silent = !request.ShowProgress;

@@ -1,4 +1,5 @@
 #include "operations/core/retro_definition.h"
+#include "platform/core/raw_path.h"
 
 #include "operations/core/archive_names.h"
 #include "platform/core/ini_file.h"
@@ -10,9 +11,9 @@ std::string WriteRetroDefinition(const RetroDefinition& d)
     std::string path = FindDerivedName(DefinitionFileBeside(d.Archive));
     if (path.empty())
         path = DefinitionFileBeside(d.Archive);
-    platform::TIniFile ini(QString::fromStdString(path));
+    platform::TIniFile ini(platform::PathFromStdString(path));
     ini.BeginUpdate();
-    const QString archive = QString::fromStdString(d.Archive);
+    const QString archive = platform::PathFromStdString(d.Archive);
     ini.WriteString("Location", "File", archive);
     if (d.Writable && !d.Type.empty()) {
         ini.WriteString("Location", "Type", QString::fromStdString(d.Type));
@@ -20,7 +21,7 @@ std::string WriteRetroDefinition(const RetroDefinition& d)
         // What a rebuild makes in the default format, beside the archive read here.
         const std::string type = d.DefaultFormat.empty() ? std::string("Zip") : d.DefaultFormat;
         ini.WriteString("Location", "Type", QString::fromStdString(type));
-        ini.WriteString("Location", "File", QString::fromStdString(BaseNameWithDot(d.Archive) + type));
+        ini.WriteString("Location", "File", platform::PathFromStdString(BaseNameWithDot(d.Archive) + type));
     }
     std::vector<const std::string*> files;
     for (const std::string& file : d.Files)
@@ -28,7 +29,7 @@ std::string WriteRetroDefinition(const RetroDefinition& d)
             files.push_back(&file);
     ini.WriteInteger("Contents", "Count", static_cast<int>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i)
-        ini.WriteString("Contents", "File" + QString::number(i), QString::fromStdString(*files[i]));
+        ini.WriteString("Contents", "File" + QString::number(i), platform::PathFromStdString(*files[i]));
     ini.WriteString("Contents", "Include", "*.*");
     ini.WriteString("Contents", "Exclude", "");
     ini.WriteString("Contents", "Modified", "01/01/80");

@@ -44,10 +44,10 @@ std::string ShownFileName(std::string_view name)
         part = std::max(part, shown.lastIndexOf(separator));
     if (dot > part + 1)
         shown = shown.left(dot + 1) + shown.mid(dot + 1).toLower();
-    return shown.toStdString();
+    return shown.toStdString();  // not a path
 }
 
 std::string ShownPath(std::string_view path)
 {
-    return WhollyCapitals(path) ? ProperText(FromUtf8(path)).toStdString() : std::string(path);
+    return WhollyCapitals(path) ? ProperText(FromUtf8(path)).toStdString() : std::string(path);  // not a path
 }

@@ -423,7 +423,7 @@ void TUnzipper::UnZIP1GetPassword(const std::string&, std::string& Password, boo
     const std::optional<QString> typed = AskRunPassword(true);
     TryAgain = typed.has_value();
     if (typed)
-        Password = typed->toStdString();
+        Password = typed->toStdString();  // not a path
     if (run_ && !run_->Silent)
         ShowStatusform();
 }
@@ -443,7 +443,7 @@ void TUnzipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
     HideStatusform();
     const std::optional<QString> typed = AskRunPassword(true);
     if (typed) {
-        record.Password = typed->left(kPasswordLength).toStdString();
+        record.Password = typed->left(kPasswordLength).toStdString();  // not a path
         record.Reply = 2;
     } else {
         record.Reply = 1;

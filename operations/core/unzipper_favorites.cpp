@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/shared_routines.h"
+#include "platform/core/raw_path.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/unzipper.h"
 #include "operations/core/xb_string.h"
@@ -23,7 +24,7 @@ bool TUnzipper::IsFavorite()
     while (it.hasNext()) {
         platform::TPBShellLink link;
         link.FileName = it.next();
-        if (link.Load() && Upper(link.Target.toStdString()) == target)
+        if (link.Load() && Upper(platform::PathStdString(link.Target)) == target)
             last = link.FileName;
     }
     if (last.isEmpty())
@@ -43,7 +44,7 @@ void TUnzipper::MakeFavoriteLink()
     platform::MakePrivateFolder(folder);
     PBShellLink1.Clear();
     PBShellLink1.FileName =
-        QString::fromStdString(UniqueShortcutName(FavoriteShortcutName(folder.toStdString(), archive)));
+        platform::PathFromStdString(UniqueShortcutName(FavoriteShortcutName(platform::PathStdString(folder), archive)));
     PBShellLink1.Target = QString::fromStdString(archive);
     PBShellLink1.WorkingDir = QString::fromStdString(engine::ExtractFilePath(archive));
     PBShellLink1.Save();

@@ -3,6 +3,7 @@
 // zipper_delete.cpp (the formats' writers in *_job_writer.cpp), definition files and favourites
 // in zipper_definition.cpp.
 #include "operations/core/zipper.h"
+#include "platform/core/raw_path.h"
 
 #include <sys/stat.h>
 
@@ -134,13 +135,13 @@ void TZipper::BindComponents()
 std::string TZipper::TempFolder() const
 {
     const std::string own = host_ ? host_->TempFolder() : std::string();
-    return own.empty() ? platform::WorkFolderPaths().temp.toStdString() : own;
+    return own.empty() ? platform::PathStdString(platform::WorkFolderPaths().temp) : own;
 }
 
 std::string TZipper::FavoritesFolder() const
 {
     const std::string own = host_ ? host_->FavoritesFolder() : std::string();
-    return own.empty() ? platform::WorkFolderPaths().favorites.toStdString() : own;
+    return own.empty() ? platform::PathStdString(platform::WorkFolderPaths().favorites) : own;
 }
 
 // ---- format and reset ----
@@ -179,7 +180,7 @@ JobFormat TZipper::DefaultFormat()
             name = reg.ReadString("Default");
     } catch (const platform::ERegistryException&) {
     }
-    return JobFormatNamed(name.toStdString());
+    return JobFormatNamed(name.toStdString());  // not a path
 }
 
 void TZipper::LoadDefaultFormat() { job_.Format = DefaultFormat(); }
@@ -273,7 +274,7 @@ std::string TZipper::GetDefaultExclude() const
     TRegistry reg(platform::HKEY_USERS);
     try {
         if (reg.OpenKey(SettingsSubkey("Standard"), true) && reg.ValueExists("Exclude"))
-            return reg.ReadString("Exclude").toStdString();
+            return reg.ReadString("Exclude").toStdString();  // not a path
     } catch (const platform::ERegistryException&) {
     }
     return {};
@@ -423,7 +424,7 @@ void TZipper::ZipLibrary1PwdQuery(ziplib::TZipLibPwdQuery& record)
 {
     // The text typed last time is offered again; the progress window stays.
     if (const auto typed = AskRunPassword(false)) {
-        record.Password = typed->left(kPasswordLength).toStdString();
+        record.Password = typed->left(kPasswordLength).toStdString();  // not a path
         record.Reply = 2;
     } else {
         record.Reply = 1;

@@ -281,7 +281,7 @@ void TZipper::UpdateDefinitionAfterDelete(const std::vector<std::string>& delete
     const std::string& modified = recorded.ModifiedSince;
     std::vector<std::string> includeWords;
     for (const QString& w : QString::fromStdString(recorded.IncludeText).split(' ', Qt::SkipEmptyParts))
-        includeWords.push_back(w.toStdString());
+        includeWords.push_back(w.toStdString());  // not a path
     for (const std::string& name : deleted) {
         const std::string d = Key(name);
         // The stored path that the entry came from: the path without its leading separator.

@@ -92,7 +92,7 @@ bool EditArchiveComment(TForm4& form, const std::string& archive)
         return false;
     std::vector<std::string> lines;
     for (const QString& line : form.Lines())
-        lines.push_back(line.toStdString());
-    Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines, lineBreak));
+        lines.push_back(line.toStdString());  // not a path
+    Zipper->SetComment(ComposeArchiveComment(form.Url->text().toStdString(), lines, lineBreak));  // not a path
     return Zipper->JobResult == 0;
 }

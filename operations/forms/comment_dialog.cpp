@@ -189,7 +189,7 @@ void TForm4::LoadURL1Click()
 {
     // The first word that is a web address: words that merely contain "http" or "ftp" (a local
     // file named so, another scheme) are passed over, so nothing but a web page is ever opened.
-    FParse1.SetText(Url->text().toStdString());
+    FParse1.SetText(Url->text().toStdString());  // not a path
     for (std::string word = FParse1.GetNextWord(); !word.empty(); word = FParse1.GetNextWord()) {
         const QString candidate = QString::fromStdString(word);
         if (NamesAnAddress(candidate) && platform::IsWebAddress(candidate)) {

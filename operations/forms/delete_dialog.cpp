@@ -124,7 +124,7 @@ void TDeleteform::DeleteClick()
             queued = true;
         }
     } else {
-        const std::string masks = DeleteMasks(sklt->text().toStdString());
+        const std::string masks = DeleteMasks(sklt->text().toStdString());  // not a path
         if (!masks.empty()) {
             Zipper->AddDeleteSpecs(masks);
             queued = true;

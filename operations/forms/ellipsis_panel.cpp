@@ -1,5 +1,7 @@
 #include "operations/forms/ellipsis_panel.h"
 
+#include "platform/core/raw_path.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -88,7 +90,7 @@ void TEllipsisPanel::SetCaption(const QString& text)
         return;
     caption_ = text;
     if (autoHint_)
-        SetHint(text);
+        SetHint(isPath_ ? platform::ShownPathText(text) : text);
     UpdateCaption();
 }
 
@@ -99,7 +101,7 @@ void TEllipsisPanel::SetAutoHint(bool on)
     autoHint_ = on;
     if (on) {
         SetShowHint(true);
-        SetHint(caption_);
+        SetHint(isPath_ ? platform::ShownPathText(caption_) : caption_);
     }
 }
 
@@ -131,7 +133,7 @@ void TEllipsisPanel::UpdateCaption()
     const int margins = 2 * frameWidth() + 6;
     label_->setFont(font());
     label_->setText(ShortenText(
-        isPath_, caption_, width() - margins, [&](const QString& s) { return metrics.horizontalAdvance(s); },
+        isPath_, isPath_ ? platform::ShownPathText(caption_) : caption_, width() - margins, [&](const QString& s) { return metrics.horizontalAdvance(s); },
         metrics.averageCharWidth()));
 }
 

@@ -1,4 +1,5 @@
 #include "operations/forms/extract_dialog.h"
+#include "platform/core/raw_path.h"
 #include "operations/forms/keep_folder_in_view.h"
 
 #include <QCheckBox>
@@ -398,7 +399,7 @@ bool TForm6::TargetUsable(const QString& target)
     // Parcelpeek hands any target to the controller, whose own checks apply.
     if (Viewer())
         return true;
-    if (FolderExists(target.toStdString()))
+    if (FolderExists(platform::PathStdString(target)))
         return true;
     platform::Ui().MessageBox(this, "Parcelon", kNotHere, platform::MsgIcon::Error, platform::mbOK);
     QCoreApplication::processEvents();
@@ -410,7 +411,7 @@ bool TForm6::ClearFolder(const QString& folder)
     // Its contents go to the trash; the folder itself stays, with its mode, and a link at its
     // name stays a link. Never when the open archive, a work folder or the home folder would go.
     const platform::WorkFolders work = platform::WorkFolderPaths();
-    for (const QString& kept : {QString::fromStdString(unzipper_.ArchiveName), work.work, platform::HomeFolder(),
+    for (const QString& kept : {platform::PathFromStdString(unzipper_.ArchiveName), work.work, platform::HomeFolder(),
                                 QDir::homePath()}) {
         if (Inside(kept, folder)) {
             platform::Ui().MessageBox(this, "Parcelon", kNotHere, platform::MsgIcon::Error, platform::mbOK);
@@ -445,13 +446,13 @@ void TForm6::ExtractClick()
     if (!TargetUsable(target))
         return;
     unzipper_.SetOverwriteMode(Mode->ItemIndex());
-    unzipper_.SelectEntries(Files->ItemIndex(), sklt->text().toStdString());
+    unzipper_.SelectEntries(Files->ItemIndex(), sklt->text().toStdString());  // not a path
     if (host_ && host_->ClearExtractFolder() && SameFolder(target, host_->ExtractFolder()) && !ClearFolder(target))
         return;
     RememberedTarget = target;
     if (!TargetUsable(target))
         return;
-    const TExtractOutcome outcome = unzipper_.ExtractTo(foldername->isChecked(), target.toStdString());
+    const TExtractOutcome outcome = unzipper_.ExtractTo(foldername->isChecked(), platform::PathStdString(target));
     if (outcome.TargetRefused)
         return;  // the controller said why; another choice may be made
     hide();
@@ -463,11 +464,11 @@ void TForm6::ExtractClick()
     if (Delete->isChecked() && outcome.Clean() && !outcome.Written.empty()) {
         platform::FileOperation op;
         op.op = platform::FileOpCode::Delete;
-        op.from = QStringList{QString::fromStdString(unzipper_.ArchiveName)};
+        op.from = QStringList{platform::PathFromStdString(unzipper_.ArchiveName)};
         op.flags = FileOperator1.FlagWord();
         op.progressTitle = FileOperator1.ProgressTitle;
         op.owner = this;
-        const bool gone = platform::RunFileOperation(op).ok && !QFileInfo::exists(op.from.first());
+        const bool gone = platform::RunFileOperation(op).ok && !platform::PathExists(op.from.first());
         if (gone && host_)
             host_->CloseArchive();
     }
@@ -488,7 +489,7 @@ void TForm6::MakeRetroQdx()
     d.Lha = unzipper_.IsLha();
     // Every row of the contents list, also those this run kept or was not asked to write: a
     // later rebuild takes the archive's whole contents from where they went.
-    const std::string target = QDir(RememberedTarget).absolutePath().toStdString();
+    const std::string target = platform::PathStdString(QDir(RememberedTarget).absolutePath());
     if (const TArchiveContentsModel* rows = unzipper_.Model()) {
         for (const TArchiveRow& row : rows->Rows()) {
             const std::string below = engine::ConfineStoredName(row.StoredName);

@@ -1,6 +1,8 @@
 // The new-archive dialog: creation, showing, the tree and the list, closing and drag and drop.
 // Its widgets are built in new_archive_layout.cpp, the selection and the job in new_archive_job.cpp.
 #include "operations/forms/new_archive_dialog.h"
+#include "platform/core/folder_alias.h"
+#include "platform/core/raw_path.h"
 #include "operations/forms/new_archive_paths.h"
 
 #include "operations/core/dropped_files.h"
@@ -84,7 +86,7 @@ void TNewForm::FormCreate()
         Path->addItem(documents);
     Path->addItems(ReadTargetHistory());
     PageControl1->setCurrentWidget(What);
-    Path->setEditText(TreeFolder());
+    Path->setEditText(platform::ShownPathText(TreeFolder()));
     ZipType->setCurrentIndex(0);
 }
 
@@ -125,9 +127,9 @@ void TNewForm::FormShow()
 
     if (Mode == 1) {
         Edit1->setText(ProposedName.isEmpty()
-                           ? QString::fromStdString(UniqueArchiveBaseName(TreeFolder().toStdString(), kProposedName))
+                           ? platform::PathFromStdString(UniqueArchiveBaseName(platform::PathStdString(TreeFolder()), kProposedName))
                            : ProposedName);
-        const QString folder = TreeFolder();
+        const QString folder = platform::ShownPathText(TreeFolder());
         if (Path->findText(folder) < 0)
             Path->insertItem(0, folder);
         Path->setEditText(folder);
@@ -165,7 +167,7 @@ void TNewForm::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    PutTargetFirst(FolderOf(Edit1->text()));
+    PutTargetFirst(FolderOf(platform::PathFromShownText(Edit1->text())));
     if (Zipper && !operations::ActivityGate::Busy())
         Zipper->ResetJob();
 }
@@ -207,16 +209,16 @@ void TNewForm::SetTreeFolder(const QString& folder)
     PTShellTree1->setCurrentIndex(index);
     PTShellTree1->scrollTo(index);
     // Set again even when the tree was already there: the list follows a link made meanwhile.
-    PTShellCombo1->setEditText(folder);
+    PTShellCombo1->setEditText(platform::ShownPathText(folder));
     if (linked_)
-        PTShellList1->setRootIndex(listModel_->setRootPath(platform::RowPath(index)));
+        PTShellList1->setRootIndex(listModel_->setRootPath(platform::FolderAlias(platform::RowPath(index))));
 }
 
 void TNewForm::LinkTreeToList(bool on)
 {
     linked_ = on;
     if (on && PTShellTree1->currentIndex().isValid())
-        PTShellList1->setRootIndex(listModel_->setRootPath(TreeFolder()));
+        PTShellList1->setRootIndex(listModel_->setRootPath(platform::FolderAlias(TreeFolder())));
 }
 
 void TNewForm::PageControl1Change()
@@ -250,21 +252,22 @@ void TNewForm::PTShellTree1Change()
     if (OnOpticalDrive(folder))
         platform::Ui().MessageBox(this, "Parcelon", "You can't create a Zip file on a CDROM", platform::MsgIcon::Error,
                                   platform::mbOK);
-    if (Path->findText(folder) < 0) {
-        Path->insertItem(0, folder);
+    const QString shown = platform::ShownPathText(folder);
+    if (Path->findText(shown) < 0) {
+        Path->insertItem(0, shown);
         while (Path->count() > kTargetHistorySize)
             Path->removeItem(kTargetHistorySize);
     }
-    Path->setEditText(folder);
+    Path->setEditText(shown);
     PathChange();
 }
 
 void TNewForm::PathChange()
 {
-    const QString folder = Path->currentText();
+    const QString folder = platform::PathFromShownText(Path->currentText());
     if (folder.isEmpty())
         return;
-    Edit1->setText(folder + (folder.endsWith('/') ? "" : "/") + FileNameOf(Edit1->text()));
+    Edit1->setText(platform::ShownPathText(folder + (folder.endsWith('/') ? "" : "/")) + FileNameOf(Edit1->text()));
     if (TreeFolder() != QDir::cleanPath(folder)) {
         const QSignalBlocker quiet(PTShellTree1->selectionModel());
         SetTreeFolder(folder);

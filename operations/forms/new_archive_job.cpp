@@ -302,18 +302,19 @@ void TNewForm::ZipTypeChange()
     Zipper->SetFormat(kNames[type]);
     if (type == 2)
         ModeGroup->setEnabled(false);
-    const QString name = Edit1->text();
+    const QString name = platform::PathFromShownText(Edit1->text());
     const bool hasDot = FileNameOf(name).contains('.');
     if (hasDot)
-        Edit1->setText(QString::fromStdString(BaseNameWithDot(name.toStdString())) + kExtensions[type]);
-    const QString candidate = hasDot ? Edit1->text() : Edit1->text() + "." + kExtensions[type];
+        Edit1->setText(platform::ShownPathText(platform::PathFromStdString(BaseNameWithDot(platform::PathStdString(name))) + kExtensions[type]));
+    const QString typed = platform::PathFromShownText(Edit1->text());
+    const QString candidate = hasDot ? typed : typed + "." + kExtensions[type];
     if (Exists(candidate))
-        Edit1->setText(QString::fromStdString(UniqueArchiveBaseName(TreeFolder().toStdString(), kProposedName)));
+        Edit1->setText(platform::ShownPathText(platform::PathFromStdString(UniqueArchiveBaseName(platform::PathStdString(TreeFolder()), kProposedName))));
 }
 
 bool TNewForm::Takecare(const QString& name) const
 {
-    const std::string base = BaseNameWithDot(name.toStdString());
+    const std::string base = BaseNameWithDot(platform::PathStdString(name));
     for (const char* ext : {"ZIP", "LZH", "BH"})
         if (!FindDerivedName(base + ext).empty())
             return true;
@@ -331,18 +332,18 @@ TJobDescription TNewForm::DescribeJob(JobFormat format, const std::string& archi
     job.MoveFiles = move->isChecked();
     job.IncludeHidden = Hidden->isChecked();
     job.DateFilterOn = true;
-    job.ModifiedSince = DateText(Modified).toStdString();
+    job.ModifiedSince = DateText(Modified).toStdString();  // not a path
     job.IncludeFolders = Ifldr->isChecked();
-    job.IncludeText = Include->text().toStdString();
-    job.ExcludeText = Exclude->text().toStdString();
+    job.IncludeText = Include->text().toStdString();  // not a path
+    job.ExcludeText = Exclude->text().toStdString();  // not a path
     for (int i = 0; i < Selection->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = Selection->topLevelItem(i);
         if (row->text(0).isEmpty())
             continue;
         job.Paths.push_back(platform::PathStdString(row->text(0)));
-        job.Comments.push_back(row->text(1).toStdString());
+        job.Comments.push_back(row->text(1).toStdString());  // not a path
     }
-    job.Password = pwd->text().toStdString();
+    job.Password = pwd->text().toStdString();  // not a path
     job.Archive = archive;
     return job;
 }
@@ -382,7 +383,7 @@ void TNewForm::RefuseName(const QString& message)
 
 void TNewForm::RunCreate()
 {
-    QString name = Edit1->text();
+    QString name = platform::PathFromShownText(Edit1->text());
     if (FileNameOf(name).isEmpty()) {
         platform::Ui().Beep();
         Edit1->setFocus();
@@ -402,13 +403,13 @@ void TNewForm::RunCreate()
     const QString folder = FolderOf(name);
     if (OnOpticalDrive(folder.isEmpty() ? name : folder))
         return RefuseName("You can't create a Zip file on a CDROM");
-    if (folder.isEmpty() || !IsDirectory(folder.toStdString()))
+    if (folder.isEmpty() || !IsDirectory(platform::PathStdString(folder)))
         return RefuseName("Folder does not exist");
 
     running_ = true;
     Createit->setEnabled(false);
     Cancel->setEnabled(false);
-    TJobDescription job = DescribeJob(format, name.toStdString());
+    TJobDescription job = DescribeJob(format, platform::PathStdString(name));
     job.UpdateMode = std::max(0, ModeItems->checkedId());
     job.UpdateFrequency = std::max(0, Update1Items->checkedId());
     Zipper->SetUpJob(job);

@@ -12,6 +12,7 @@
 #include "operations/core/unzipper.h"
 #include "operations/core/zipper.h"
 #include "platform/core/drive_map.h"
+#include "platform/core/folder_alias.h"
 #include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 #include "platform/desktop/launcher.h"
@@ -197,14 +198,15 @@ void TNewForm::BuildLeft()
                 if (!index.isValid())
                     return;
                 const QString folder = platform::RowPath(index);
-                PTShellCombo1->setEditText(folder);
+                PTShellCombo1->setEditText(platform::ShownPathText(folder));
                 if (linked_)
-                    PTShellList1->setRootIndex(listModel_->setRootPath(folder));
+                    PTShellList1->setRootIndex(listModel_->setRootPath(platform::FolderAlias(folder)));
                 PTShellTree1Change();
             });
     connect(PTShellCombo1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (QFileInfo(PTShellCombo1->currentText()).isDir())
-            SetTreeFolder(PTShellCombo1->currentText());
+        const QString folder = platform::PathFromShownText(PTShellCombo1->currentText());
+        if (platform::PathIsFolder(folder))
+            SetTreeFolder(folder);
     });
 }
 

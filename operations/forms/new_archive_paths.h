@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "operations/core/archive_names.h"
+#include "platform/core/raw_path.h"
 #include "platform/core/drive_map.h"
 
 namespace newform {
@@ -30,7 +31,7 @@ inline QString ExtensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-inline bool Exists(const QString& path) { return !FindDerivedName(path.toStdString()).empty(); }
+inline bool Exists(const QString& path) { return !FindDerivedName(platform::PathStdString(path)).empty(); }
 
 // A masked date edit's text; one left blank means no date filter.
 inline QString DateText(const QLineEdit* edit)

@@ -1,4 +1,5 @@
 #include "operations/forms/property_sheet.h"
+#include "platform/core/raw_path.h"
 
 #include "engine/core/replace_file.h"
 #include "operations/forms/form_widgets.h"
@@ -168,7 +169,7 @@ void TPropertySheet::FormShow()
     loaded_ = false;
     hadType_ = false;
     favoriteLink_.clear();
-    const std::string archive = ArchiveName.toStdString();
+    const std::string archive = platform::PathStdString(ArchiveName);
     if (HasDefinitionFile(archive)) {
         definitionPath_ = QString::fromStdString(FindDerivedName(DefinitionFileBeside(archive)));
         Update->setEnabled(false);
@@ -211,7 +212,7 @@ void TPropertySheet::FormShow()
     Hidden->setChecked(ini.ReadBool("HowTo", "Hidden", false));
     move->setChecked(ini.ReadBool("HowTo", "Move", false));
     pwd->setText(ini.ValueExists("HowTo", "Pwd")
-                     ? QString::fromStdString(UnscramblePassword(ini.ReadString("HowTo", "Pwd", "").toStdString()))
+                     ? QString::fromStdString(UnscramblePassword(ini.ReadString("HowTo", "Pwd", "").toStdString()))  // not a path
                      : QString());
     hadType_ = ini.ValueExists("Location", "Type");
     loadedType_ = ini.ReadString("Location", "Type", "");
@@ -237,11 +238,11 @@ void TPropertySheet::OkClick()
         if (platform::Ui().MessageBox(this, "Parcelon", "Do you want to discard this file from Favorits",
                                       platform::MsgIcon::Information, platform::mbYesNo) == platform::mrYes) {
             std::error_code ec;
-            std::filesystem::remove(definitionPath_.toStdString(), ec);
+            std::filesystem::remove(platform::PathStdString(definitionPath_), ec);
             // Only the link that points at this archive goes; a link is removed as a link, never
             // its target.
-            if (!favoriteLink_.isEmpty() && std::filesystem::is_symlink(favoriteLink_.toStdString(), ec))
-                std::filesystem::remove(favoriteLink_.toStdString(), ec);
+            if (!favoriteLink_.isEmpty() && std::filesystem::is_symlink(platform::PathStdString(favoriteLink_), ec))
+                std::filesystem::remove(platform::PathStdString(favoriteLink_), ec);
         }
         done(platform::mrOk);
         return;
@@ -257,7 +258,7 @@ bool TPropertySheet::Save()
     // before and after, and a new file is private (it may hold the scrambled password).
     const QString temporary = definitionPath_ + ".parcelon-tmp";
     std::error_code ec;
-    std::filesystem::remove(temporary.toStdString(), ec);
+    std::filesystem::remove(platform::PathStdString(temporary), ec);
     {
         platform::TIniFile ini(temporary);
         ini.WriteString("Location", "File", Edit1->text());
@@ -270,7 +271,7 @@ bool TPropertySheet::Save()
         ini.WriteString("Contents", "Exclude", Exclude->text());
         ini.WriteString("Contents", "Modified", DateTextOrDefault(Modified));
         if (!pwd->text().isEmpty())
-            ini.WriteString("HowTo", "Pwd", QString::fromStdString(ScramblePassword(pwd->text().toStdString())));
+            ini.WriteString("HowTo", "Pwd", QString::fromStdString(ScramblePassword(pwd->text().toStdString())));  // not a path
         ini.WriteString("HowTo", "Rate", QString::number(Compression->value()));
         ini.WriteBool("HowTo", "FullName", IFld->isChecked());
         ini.WriteBool("HowTo", "Folder", Ifldr->isChecked());
@@ -289,14 +290,14 @@ bool TPropertySheet::Save()
                 ini.WriteString("Update", "LastUpdate", keptLastUpdate_);
         }
         if (!ini.LastWriteOk()) {
-            std::filesystem::remove(temporary.toStdString(), ec);
+            std::filesystem::remove(platform::PathStdString(temporary), ec);
             return false;
         }
     }
-    if (!engine::ReplaceByRename(definitionPath_.toStdString(), temporary.toStdString())) {
-        std::filesystem::remove(temporary.toStdString(), ec);
+    if (!engine::ReplaceByRename(platform::PathStdString(definitionPath_), platform::PathStdString(temporary))) {
+        std::filesystem::remove(platform::PathStdString(temporary), ec);
         return false;
     }
-    MakeFilePrivate(definitionPath_.toStdString());
+    MakeFilePrivate(platform::PathStdString(definitionPath_));
     return true;
 }

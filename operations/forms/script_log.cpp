@@ -1,5 +1,7 @@
 #include "operations/forms/script_log.h"
 
+#include "platform/core/raw_path.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -20,9 +22,10 @@ void Line(const QString& line)
 {
     if (!Enabled())
         return;
+    // Paths in the lines keep their bytes, so scripts find a name that is not UTF-8 as it is on disk.
     QFile file(qEnvironmentVariable("PARCELON_LISTING_LOG"));
-    if (file.open(QIODevice::Append | QIODevice::Text))
-        QTextStream(&file) << line << '\n';
+    if (file.open(QIODevice::Append))
+        file.write(platform::PathBytes(line) + '\n');
 }
 
 int RowsInView(QAbstractItemView* view, int rows)

@@ -9,15 +9,16 @@
 
 #include "engine/core/file_mode.h"
 #include "engine/core/replace_file.h"
+#include "platform/core/raw_path.h"
 
 namespace platform {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned newMode) {
-  const QByteArray target = QFile::encodeName(path);
+  const QByteArray target = PathBytes(path);
   struct stat st{};
   const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : newMode;
   const QFileInfo info(path);
-  QByteArray tmpl = QFile::encodeName(info.path() + "/." + info.fileName() + ".XXXXXX");
+  QByteArray tmpl = PathBytes(info.path() + "/." + info.fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
   bool ok = engine::ApplyModeIfKept(fd, mode);
@@ -27,7 +28,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, unsigned n
     else done += n;
   }
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = engine::ReplaceByRename(target.toStdString(), tmpl.toStdString());
+  if (ok) ok = engine::ReplaceByRename(target.constData(), tmpl.constData());
   if (!ok) ::unlink(tmpl.constData());
   return ok;
 }

@@ -135,7 +135,7 @@ bool CopyFileSafely(const QString& src, const QString& dst) {
   QByteArray tmpl = PathBytes(QFileInfo(dst).path() + "/." + QFileInfo(dst).fileName() + ".XXXXXX");
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  const fs::path tmp(tmpl.toStdString());
+  const fs::path tmp(tmpl.constData());
   bool ok = CopyContents(s, fd);
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = engine::ReplaceByRename(d.string(), tmp.string());
@@ -176,7 +176,7 @@ bool PutIntoHomeTrash(const QByteArray& source, const QString& trash, Put put, c
   const QByteArray original = shownAs.isEmpty() ? source : shownAs;
   const QString name = QFileInfo(PathFromBytes(original)).fileName();
   const QByteArray info = "[Trash Info]\nPath=" + original.toPercentEncoding("/") +
-                          "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
+                          "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";  // not a path
   for (int n = 0; n < 100000; ++n) {
     const QString taken = n == 0 ? name : name + QString("-%1").arg(n, 4, 10, QChar('0'));
     const QByteArray infoPath = PathBytes(trash + "/info/" + taken + ".trashinfo");
@@ -261,7 +261,7 @@ bool CopyFileToHomeTrash(const QString& path, const QString& trash, const QByteA
 bool MoveToTrashAs(const QString& path, const QString& shownAs) {
   const QString trash = HomeTrash();
   struct stat st;
-  const dev_t device = ::stat(QFile::encodeName(trash).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+  const dev_t device = ::stat(PathBytes(trash).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
   const QByteArray original = PathBytes(QFileInfo(shownAs).absoluteFilePath());
   if (const std::optional<bool> direct = MoveFileToHomeTrash(path, trash, device, original)) return *direct;
   return CopyFileToHomeTrash(path, trash, original);
@@ -324,7 +324,7 @@ class Runner {
       if (trash) {
         if (trashFolder.isEmpty()) {
           trashFolder = HomeTrash();
-          if (::stat(QFile::encodeName(trashFolder).constData(), &trashStat) != 0) trashStat.st_dev = dev_t(-1);
+          if (::stat(platform::PathBytes(trashFolder).constData(), &trashStat) != 0) trashStat.st_dev = dev_t(-1);
         }
         const std::optional<bool> direct = MoveFileToHomeTrash(src, trashFolder, trashStat.st_dev);
         ok = direct ? *direct : QFile::moveToTrash(src);

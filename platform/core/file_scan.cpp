@@ -1,4 +1,5 @@
 #include "platform/core/file_scan.h"
+#include "platform/core/raw_path.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +16,7 @@ bool TFileScan::Matches(const QString& spec, const QString& name) {
   const QString p = spec.trimmed().toCaseFolded();
   if (p == "*.*" || p == "*") return true;
   // Case is folded here, for every script; the matcher then compares exactly.
-  return engine::WildcardMatch(name.toCaseFolded().toStdString(), p.toStdString(), true);
+  return engine::WildcardMatch(platform::PathStdString(name.toCaseFolded()), platform::PathStdString(p), true);
 }
 
 int TFileScan::AgeInDays(const QDateTime& fileTime, const QDateTime& now) {

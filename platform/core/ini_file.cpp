@@ -1,5 +1,7 @@
 #include "platform/core/ini_file.h"
 
+#include "platform/core/raw_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,7 @@ QString HeaderName(const QByteArray& line) {
   if (!t.startsWith('[')) return QString();
   const qsizetype close = t.indexOf(']');
   if (close < 0) return QString();
-  return QString::fromUtf8(t.mid(1, close - 1).trimmed());
+  return PathFromBytes(t.mid(1, close - 1).trimmed());
 }
 
 bool IsComment(const QByteArray& line) {
@@ -33,7 +35,7 @@ QString KeyOf(const QByteArray& line) {
   if (IsComment(line)) return QString();
   const qsizetype eq = line.indexOf('=');
   if (eq < 0) return QString();
-  return QString::fromUtf8(line.left(eq).trimmed());
+  return PathFromBytes(line.left(eq).trimmed());
 }
 
 QByteArray ValueOf(const QByteArray& line) { return line.mid(line.indexOf('=') + 1); }
@@ -47,7 +49,7 @@ enum class Read { Missing, Ok, Refused };
 // The file's bytes, from a regular file of a bounded size only, never waiting: a definition
 // beside an archive may be a pipe, a link to a device or a file of any size.
 Read ReadIniBytes(const QString& path, QByteArray& bytes) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(PathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Read::Missing : Read::Refused;
   struct stat st{};
   Read result = Read::Refused;
@@ -117,7 +119,7 @@ const QByteArray* TIniFile::KeyLine(const Section& s, const QString& ident) {
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
   if (const Section* s = Find(section))
-    if (const QByteArray* line = KeyLine(*s, ident)) return QString::fromUtf8(ValueOf(*line).trimmed());
+    if (const QByteArray* line = KeyLine(*s, ident)) return PathFromBytes(ValueOf(*line).trimmed());
   return def;
 }
 
@@ -146,13 +148,13 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     Section& last = sections_.back();
     if (!last.lines.empty() ? !last.lines.back().trimmed().isEmpty() : !last.header.isEmpty())
       last.lines.push_back(QByteArray());
-    sections_.push_back({"[" + section.toUtf8() + "]", {}, {}});
+    sections_.push_back({"[" + PathBytes(section) + "]", {}, {}});
     s = &sections_.back();
   }
-  const QByteArray line = ident.toUtf8() + "=" + value.toUtf8();
+  const QByteArray line = PathBytes(ident) + "=" + PathBytes(value);
   if (const qsizetype at = KeyIndex(*s, ident); at >= 0) {
     QByteArray& l = s->lines[size_t(at)];
-    l = l.left(l.indexOf('=')) + "=" + value.toUtf8();  // keeps the key's spelling
+    l = l.left(l.indexOf('=')) + "=" + PathBytes(value);  // keeps the key's spelling
   } else {
     // After the section's last key, before blank lines that separate it from the next one
     // (only blank lines follow, so no indexed key moves).
@@ -200,7 +202,7 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const {
   QStringList out;
   if (const Section* s = Find(section))
     for (const QByteArray& line : s->lines)
-      if (!KeyOf(line).isNull()) out << KeyOf(line) + "=" + QString::fromUtf8(ValueOf(line));
+      if (!KeyOf(line).isNull()) out << KeyOf(line) + "=" + PathFromBytes(ValueOf(line));
   return out;
 }
 

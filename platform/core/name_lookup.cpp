@@ -1,4 +1,5 @@
 #include "platform/core/name_lookup.h"
+#include "platform/core/raw_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@ namespace {
 bool EntryThere(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(PathBytes(path).constData(), &st) == 0;
 }
 
 bool AsciiOnly(std::string_view s)
@@ -64,10 +65,10 @@ QString FindFirstFileNoCase(const QStringList& paths)
     std::vector<Wanted> wanted;
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
-        const std::string bytes = QFile::encodeName(name).toStdString();
+        const std::string bytes = PathStdString(name);
         wanted.push_back({name, bytes, AsciiOnly(bytes), {}});
     }
-    if (DIR* dir = ::opendir(QFile::encodeName(first.path()).constData())) {
+    if (DIR* dir = ::opendir(PathBytes(first.path()).constData())) {
         while (const dirent* d = ::readdir(dir)) {
             const std::string_view entry(d->d_name);
             if (entry == "." || entry == "..")
@@ -82,12 +83,12 @@ QString FindFirstFileNoCase(const QStringList& paths)
                     same = SameAsciiNoCase(entry, w.bytes);
                 } else {
                     if (decoded.isNull())
-                        decoded = QFile::decodeName(d->d_name);
+                        decoded = PathFromBytes(d->d_name);
                     same = decoded.compare(w.name, Qt::CaseInsensitive) == 0;
                 }
                 if (!same)
                     continue;
-                const QString found = decoded.isNull() ? QFile::decodeName(d->d_name) : decoded;
+                const QString found = decoded.isNull() ? PathFromBytes(d->d_name) : decoded;
                 if (w.best.isNull() || found.compare(w.best) < 0)
                     w.best = found;
             }

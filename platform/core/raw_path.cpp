@@ -1,9 +1,13 @@
 #include "platform/core/raw_path.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "engine/core/stored_name.h"
 
@@ -78,10 +82,29 @@ QByteArray PathBytes(QStringView path)
 
 std::string PathStdString(QStringView path) { return PathBytes(path).toStdString(); }
 
+QString PathFromStdString(std::string_view bytes) { return PathFromBytes(QByteArrayView(bytes.data(), qsizetype(bytes.size()))); }
+
 bool PathIsFolder(QStringView path)
 {
     struct stat st {};
     return !path.isEmpty() && ::stat(PathBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathIsFile(QStringView path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(QStringView path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathBytes(path).constData(), &st) == 0;
+}
+
+bool PathIsEnterableFolder(QStringView path)
+{
+    return PathIsFolder(path) && ::access(PathBytes(path).constData(), X_OK) == 0;
 }
 
 QString ShownPathText(const QString& path)
@@ -92,6 +115,35 @@ QString ShownPathText(const QString& path)
     for (const QByteArray& name : PathBytes(path).split('/'))
         names << QString::fromStdString(engine::StoredNameText(name.toStdString(), engine::NameCodePage::Latin1));
     return names.join('/');
+}
+
+QString PathFromShownText(const QString& text)
+{
+    // Only Latin-1 letters can stand for held bytes.
+    if (!text.startsWith('/') || std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0xFF; }))
+        return text;
+    QString path;
+    const QStringList names = text.split('/');
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QString typed = path + '/' + name;
+        QString found;
+        if (!name.isEmpty() && !PathExists(typed) && PathIsFolder(path.isEmpty() ? QStringLiteral("/") : path)) {
+            if (DIR* dir = ::opendir(PathBytes(path.isEmpty() ? QStringLiteral("/") : path).constData())) {
+                while (const dirent* d = ::readdir(dir)) {
+                    const std::string_view raw(d->d_name);
+                    if (!engine::ValidUtf8(raw)
+                        && QString::fromStdString(engine::StoredNameText(std::string(raw), engine::NameCodePage::Latin1)) == name) {
+                        found = path + '/' + PathFromBytes(QByteArrayView(raw.data(), qsizetype(raw.size())));
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            }
+        }
+        path = found.isEmpty() ? typed : found;
+    }
+    return path;
 }
 
 QUrl UrlOfPath(const QString& path)

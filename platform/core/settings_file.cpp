@@ -1,4 +1,5 @@
 #include "platform/core/settings_file.h"
+#include "platform/core/raw_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,7 +147,7 @@ struct Stamp {
 Stamp StampOf(const QString& path) {
   Stamp s;
   struct stat st{};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+  if (::stat(platform::PathBytes(path).constData(), &st) == 0) {
     s.exists = true;
     s.inode = st.st_ino;
     s.size = st.st_size;
@@ -160,7 +161,7 @@ enum class Read { Missing, Ok, Refused };
 // The file's bytes, read only from a regular file of a sane size and without ever waiting: a
 // settings path that names a device, a pipe or a huge file must not stall the start.
 Read ReadSettingsBytes(const QString& path, QByteArray& bytes) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(platform::PathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? Read::Missing : Read::Refused;
   struct stat st{};
   Read result = Read::Refused;
@@ -266,7 +267,7 @@ std::unique_ptr<QLockFile> LockAndLoad(Cache& c) {
   // is moved (a link stays a link), so nothing behind it is read again or written through.
   if (damaged) {
     QFile::remove(path + ".damaged");
-    ::rename(QFile::encodeName(path).constData(), QFile::encodeName(path + ".damaged").constData());
+    ::rename(platform::PathBytes(path).constData(), platform::PathBytes(path + ".damaged").constData());
   }
   c.path = path;
   c.stamp = StampOf(path);

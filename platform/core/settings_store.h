@@ -23,7 +23,7 @@ enum class TRegDataType { rdUnknown, rdString, rdInteger, rdBinary };
 // registry object does.
 class ERegistryException : public std::runtime_error {
  public:
-  explicit ERegistryException(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit ERegistryException(const QString& message) : std::runtime_error(message.toStdString()) {}  // not a path
 };
 
 // Where the settings file lives: $PARCELON_CONFIG, else $XDG_CONFIG_HOME/Parcelon, else

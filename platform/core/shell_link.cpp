@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/core/replace_file.h"
+#include "platform/core/raw_path.h"
 
 namespace platform {
 
@@ -21,11 +22,11 @@ bool TPBShellLink::Save() {
   if (FileName.isEmpty() || Target.isEmpty()) return false;
   const QFileInfo info(FileName);
   if (info.exists() && !info.isSymLink()) return false;
-  const QByteArray link = QFile::encodeName(FileName);
-  const QByteArray tmp = QFile::encodeName(info.path() + "/." + info.fileName() + ".new-link");
+  const QByteArray link = PathBytes(FileName);
+  const QByteArray tmp = PathBytes(info.path() + "/." + info.fileName() + ".new-link");
   ::unlink(tmp.constData());
-  if (::symlink(QFile::encodeName(Target).constData(), tmp.constData()) != 0) return false;
-  if (!engine::ReplaceByRename(link.toStdString(), tmp.toStdString())) {
+  if (::symlink(PathBytes(Target).constData(), tmp.constData()) != 0) return false;
+  if (!engine::ReplaceByRename(link.constData(), tmp.constData())) {
     ::unlink(tmp.constData());
     return false;
   }

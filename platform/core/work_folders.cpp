@@ -1,4 +1,5 @@
 #include "platform/core/work_folders.h"
+#include "platform/core/raw_path.h"
 
 #include "platform/core/file_operation.h"
 
@@ -36,7 +37,7 @@ bool MakePrivateFolder(const QString& path, bool* created) {
   if (QFileInfo(path).isDir()) return true;
   const QString parent = QFileInfo(path).path();
   if (parent != path && !QFileInfo(parent).isDir() && !MakePrivateFolder(parent)) return false;
-  if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) return QFileInfo(path).isDir();
+  if (::mkdir(platform::PathBytes(path).constData(), 0700) != 0) return QFileInfo(path).isDir();
   if (created) *created = true;
   return true;
 }
@@ -46,7 +47,7 @@ bool HideInFolder(const QString& folder, const QString& name) {
   if (f.open(QIODevice::ReadOnly)) {
     const QList<QByteArray> lines = f.readAll().split('\n');
     f.close();
-    if (lines.contains(QFile::encodeName(name))) return true;
+    if (lines.contains(platform::PathBytes(name))) return true;
   }
   if (!f.open(QIODevice::Append)) return false;
   if (f.size() > 0) {
@@ -54,7 +55,7 @@ bool HideInFolder(const QString& folder, const QString& name) {
     QFile r(f.fileName());
     if (r.open(QIODevice::ReadOnly) && r.seek(r.size() - 1) && r.read(1) != "\n") f.write("\n");
   }
-  f.write(QFile::encodeName(name) + "\n");
+  f.write(platform::PathBytes(name) + "\n");
   return f.error() == QFile::NoError;
 }
 
@@ -100,7 +101,7 @@ int EmptyTempFolderTree(const QString& temp) {
   if (temp.isEmpty() || QDir::cleanPath(temp) != own || info.isSymLink() || !info.isDir()) return 0;
   int removed = 0;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(own.toStdString(), ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(platform::PathStdString(own), ec)) {
     std::error_code gone;
     // Entries cut and never pasted exist nowhere else: they are never simply deleted.
     if (IsClipFolder(entry) && !TrashClipFolder(entry.path())) continue;

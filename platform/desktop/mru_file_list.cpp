@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QUrl>
 #include <QWidget>
 
+#include "platform/core/raw_path.h"
 #include "platform/core/reg_ini_file.h"
 #include "platform/core/settings_file.h"
 
@@ -11,6 +13,18 @@ namespace platform {
 
 namespace {
 const QString kSection = "MRU Items";
+
+// The settings file holds text: a path whose bytes are not UTF-8 is kept as a file address,
+// which holds its bytes percent-encoded; other paths as they are.
+QString StoredItem(const QString& path) {
+  return HoldsRawBytes(path) ? QString::fromLatin1(UrlOfPath(path).toEncoded()) : path;
+}
+
+QString ItemOf(const QString& stored) {
+  if (!stored.startsWith("file://")) return stored;
+  const QString path = PathOfUrl(QUrl::fromEncoded(stored.toLatin1()));  // not a path
+  return path.isEmpty() ? stored : path;
+}
 }
 
 TMRUFileList::TMRUFileList(QObject* parent) : QObject(parent) {}
@@ -64,7 +78,7 @@ void TMRUFileList::Load() {
   if (!key_.isEmpty()) {
     TRegIniFile ini(key_);
     for (int i = 0; i < maxItems_; ++i) {
-      const QString v = ini.ReadString(kSection, "F" + QString::number(i), QString());
+      const QString v = ItemOf(ini.ReadString(kSection, "F" + QString::number(i), QString()));
       if (v.isEmpty()) break;
       if (!items_.contains(v)) items_ << v;
     }
@@ -77,7 +91,7 @@ void TMRUFileList::Save() {
   settings::Batch batch;  // the section is replaced in one save
   TRegIniFile ini(key_);
   ini.EraseSection(kSection);
-  for (int i = 0; i < items_.size(); ++i) ini.WriteString(kSection, "F" + QString::number(i), items_[i]);
+  for (int i = 0; i < items_.size(); ++i) ini.WriteString(kSection, "F" + QString::number(i), StoredItem(items_[i]));
 }
 
 void TMRUFileList::AttachToMenu(QMenu* menu, QAction* anchor, const QString& submenuCaption) {
@@ -117,7 +131,7 @@ void TMRUFileList::Rebuild() {
       before = i >= 0 && i + 1 < list.size() ? list[i + 1] : nullptr;
     }
     for (const QString& name : items_) {
-      auto* a = new QAction(name, target);
+      auto* a = new QAction(ShownPathText(name), target);
       a->setData(name);
       connect(a, &QAction::triggered, this, [this, name] { Clicked(name); });
       target->insertAction(before, a);

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "engine/core/stored_name.h"
+#include "platform/core/folder_alias.h"
 #include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 
@@ -310,6 +311,9 @@ Qt::ItemFlags RawNameModel::flags(const QModelIndex& index) const
     const bool matches = !(nameFilterDisables() && !entry->dir) || MatchesFilters(entry->shown);
     if (matches)
         flags |= Qt::ItemIsEnabled;
+    // Renamed in place as any name (the window renames by the row's path).
+    if (!isReadOnly() && index.column() == kName)
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 
@@ -369,11 +373,12 @@ void RawNameModel::sort(int column, Qt::SortOrder order)
 
 QString RowPath(const QModelIndex& index)
 {
+    // A folder read under its alias (platform/core/folder_alias.h) gives its rows' real paths.
     if (const auto* raw = qobject_cast<const RawNameModel*>(index.model()))
-        return raw->RowPath(index);
+        return RealPathOf(raw->RowPath(index));
     if (const auto* model = qobject_cast<const QFileSystemModel*>(index.model()))
-        return model->filePath(index);
-    return index.data(QFileSystemModel::FilePathRole).toString();
+        return RealPathOf(model->filePath(index));
+    return RealPathOf(index.data(QFileSystemModel::FilePathRole).toString());
 }
 
 bool RowIsDir(const QModelIndex& index)

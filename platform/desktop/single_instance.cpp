@@ -1,4 +1,5 @@
 #include "platform/desktop/single_instance.h"
+#include "platform/core/raw_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ QString SingleInstance::LockFilePath() const { return SettingsFolder() + "/" + n
 QString SingleInstance::ServerName() const {
   // Socket paths are short; the settings folder goes in as a digest.
   const QByteArray digest =
-      QCryptographicHash::hash(SettingsFolder().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+      QCryptographicHash::hash(platform::PathBytes(SettingsFolder()), QCryptographicHash::Sha256).toHex().left(16);
   return QString("%1-%2-%3").arg(name_).arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
@@ -59,7 +60,7 @@ void SingleInstance::RemoveStaleSockets() const {
   for (const QString& entry : temp.entryList({prefix + "*"}, QDir::System | QDir::Files | QDir::Hidden)) {
     const QString path = temp.filePath(entry);
     struct stat st{};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+    if (::lstat(platform::PathBytes(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
       continue;
     QLocalSocket probe;
     probe.connectToServer(path);

@@ -5,6 +5,7 @@
 
 #include "job_test_support.h"
 #include "operations/core/dropped_files.h"
+#include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 
 #include <QAction>
@@ -419,6 +420,51 @@ TEST(NewArchiveDialog, NamesThatAreNotUtf8AreListedAndStoredByTheirBytes)
     const std::string names = ZipNames(archive);
     EXPECT_NE(names.find("caf\xe9.txt\n"), std::string::npos) << names;
     EXPECT_NE(names.find("na\xefve.txt\n"), std::string::npos) << names;
+    EXPECT_EQ(ZipTest(archive), 0);
+}
+
+// A folder whose name is not UTF-8 is picked in the tree as any folder: the folder boxes show it
+// as the tree does, the list shows its files, and the archive is made in it by its bytes.
+TEST(NewArchiveDialog, AFolderNamedByBytesIsShownListedAndTakesTheArchive)
+{
+    CreateSetup s;
+    TNewForm& f = s.form;
+    s.env.Write("raw/dossier-\xe9t\xe9/in.txt", "in\n");
+    const QString folder = platform::PathFromBytes(QByteArray::fromStdString(s.env.Path("raw/dossier-\xe9t\xe9")));
+    const QString shown = s.env.QPath("raw/") + QString::fromUtf8("dossier-été");
+    auto* tree = f.PTShellTree1;
+    auto* model = tree->model();
+    f.SetTreeFolder(s.env.QPath("raw"));
+    // Kept across the model's reading (a plain index may point at a node it moved).
+    const QPersistentModelIndex parent = qobject_cast<QFileSystemModel*>(model)->index(s.env.QPath("raw"));
+    tree->expand(parent);
+    model->fetchMore(parent);
+    QPersistentModelIndex row;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 0; r < model->rowCount(parent); ++r)
+                if (platform::RowPath(model->index(r, 0, parent)) == folder)
+                    row = model->index(r, 0, parent);
+            return row.isValid();
+        },
+        20000));
+    tree->setCurrentIndex(row);
+    EXPECT_EQ(f.TreeFolder(), folder);
+    EXPECT_EQ(f.PTShellCombo1->currentText(), shown);
+    auto* list = f.PTShellList1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 1; }, 20000));
+    EXPECT_EQ(list->model()->index(0, 0, list->rootIndex()).data().toString(), "in.txt");
+    EXPECT_EQ(platform::RowPath(list->model()->index(0, 0, list->rootIndex())), folder + "/in.txt");
+
+    s.AddSources();
+    f.PageControl1->setCurrentWidget(f.Where);
+    tree->setCurrentIndex(parent);
+    tree->setCurrentIndex(row);
+    EXPECT_EQ(f.Path->currentText(), shown);
+    EXPECT_EQ(f.Edit1->text(), shown + "/Newone");
+    f.Createit->click();
+    const std::string archive = s.env.Path("raw/dossier-\xe9t\xe9/Newone.ZIP");
+    ASSERT_TRUE(fs::exists(archive)) << "nothing written";
     EXPECT_EQ(ZipTest(archive), 0);
 }
 

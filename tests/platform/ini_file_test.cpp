@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "platform/core/raw_path.h"
 #include "test_env.h"
 
 using namespace platform;
@@ -50,6 +51,29 @@ TEST(IniFile, WritesInOrderAndKeepsValuesByteForByte) {
   EXPECT_FALSE(ini.ReadBool("HowTo", "Move", true));
   EXPECT_EQ(ini.ReadSections(), (QStringList{"Location", "Contents", "HowTo"}));
   EXPECT_EQ(ini.ReadSection("contents"), (QStringList{"Count", "File0"}));
+}
+
+// A definition beside a file whose name is not UTF-8 names it, and the files it lists, by their
+// bytes; and a definition file named so is read and written.
+TEST(IniFile, PathsWhoseNamesAreNotUtf8KeepTheirBytes) {
+  TempEnv env;
+  const QByteArray folder = QFile::encodeName(env.Root());
+  const QString name = PathFromBytes(folder + "/arch\xe9.Qdx");
+  const QString archive = PathFromBytes(folder + "/arch\xe9.zip");
+  {
+    TIniFile ini(name);
+    ini.WriteString("Location", "File", archive);
+    ini.WriteString("Contents", "File0", QString::fromUtf8("/tmp/café.txt"));
+  }
+  const int fd = ::open(folder + "/arch\xe9.Qdx", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char bytes[256] = {};
+  const ssize_t n = ::read(fd, bytes, sizeof bytes);
+  ::close(fd);
+  EXPECT_EQ(QByteArray(bytes, int(n)), "[Location]\nFile=" + folder + "/arch\xe9.zip\n\n[Contents]\nFile0=/tmp/caf\xc3\xa9.txt\n");
+  const TIniFile again(name);
+  EXPECT_EQ(again.ReadString("Location", "File", ""), archive);
+  EXPECT_EQ(again.ReadString("Contents", "File0", ""), QString::fromUtf8("/tmp/café.txt"));
 }
 
 TEST(IniFile, MissingOrUnreadableValuesGiveTheDefault) {

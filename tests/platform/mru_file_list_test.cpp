@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "platform/core/raw_path.h"
 #include "platform/core/reg_ini_file.h"
 #include "test_env.h"
 
@@ -26,6 +27,29 @@ TEST(MRUFileList, NewestFirstWithinTheLimit) {
   EXPECT_EQ(list.Items(), (QStringList{"/A.zip", "/d.zip", "/a.zip"}));
   list.SetMaxItems(1);
   EXPECT_EQ(list.Items(), QStringList{"/A.zip"});
+}
+
+// A recent archive whose name is not UTF-8 comes back from the settings under its bytes, and its
+// menu item shows it as the folder list does.
+TEST(MRUFileList, APathWhoseNameIsNotUtf8ComesBackByItsBytes) {
+  TempEnv env;
+  const QString raw = PathFromBytes("/tmp/dossier-\xe9t\xe9/arch\xe9.zip");
+  {
+    TMRUFileList list;
+    list.SetMaxItems(4);
+    list.SetRegistryKey(kMruKey);
+    list.AddItem("/tmp/plain.zip");
+    list.AddItem(raw);
+    QMenu menu;
+    list.AttachToMenu(&menu, nullptr, {});
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QString::fromUtf8("/tmp/dossier-été/arch\xc3\xa9.zip"));
+    list.Save();
+  }
+  TMRUFileList again;
+  again.SetMaxItems(4);
+  again.SetRegistryKey(kMruKey);
+  EXPECT_EQ(again.Items(), (QStringList{raw, "/tmp/plain.zip"}));
 }
 
 TEST(MRUFileList, SavesItsSectionWhenDestroyedAndTheLastSavedWins) {

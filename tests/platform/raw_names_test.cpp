@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/folder_alias.h"
 #include "platform/core/raw_path.h"
 #include "platform/desktop/file_system_model.h"
 #include "platform/desktop/raw_name_model.h"
@@ -55,6 +56,68 @@ void MakeFile(const QByteArray& path) {
   ASSERT_GE(fd, 0) << path.toStdString();
   ASSERT_EQ(::write(fd, "abc", 3), 3);
   ::close(fd);
+}
+
+std::map<QString, QByteArray> ShownRows(QFileSystemModel& model, const QString& folder, size_t expected);
+
+// A path shown in a text box (names that are not UTF-8 read as Latin-1) leads back to the files
+// it shows: a name on disk as typed wins, a name on disk in no form stays as typed.
+TEST(RawPath, ShownTextLeadsBackToThePath) {
+  TempEnv env;
+  const QByteArray root = QFile::encodeName(env.Root());
+  ASSERT_EQ(::mkdir(root + "/dossier-\xe9t\xe9", 0755), 0);
+  ASSERT_EQ(::mkdir(root + "/dossier-\xe9t\xe9/caf\xe9", 0755), 0);
+  ASSERT_EQ(::mkdir(root + "/both-\xe9", 0755), 0);
+  ASSERT_EQ(::mkdir(root + "/both-\xc3\xa9", 0755), 0);
+  const struct {
+    const char* shown;
+    QByteArray path;
+  } cases[] = {
+      {"/dossier-été", root + "/dossier-\xe9t\xe9"},
+      {"/dossier-été/café/New.zip", root + "/dossier-\xe9t\xe9/caf\xe9/New.zip"},
+      {"/dossier-été/new-é", root + "/dossier-\xe9t\xe9/new-\xc3\xa9"},  // not there: as typed
+      {"/both-é", root + "/both-\xc3\xa9"},                                  // there as typed
+      {"/plain", root + "/plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const QString shown = env.Root() + QString::fromUtf8(c.shown);
+    EXPECT_EQ(PathBytes(PathFromShownText(shown)), c.path);
+    EXPECT_EQ(PathFromShownText(ShownPathText(PathFromBytes(c.path))), PathFromBytes(c.path));
+  }
+  EXPECT_EQ(PathFromShownText("relative/é"), "relative/é");
+}
+
+// Qt's folder model lists a folder named by bytes under its alias, and the rows' paths come back
+// real; the alias follows the folder's name, not an old handle.
+TEST(RawPath, AFolderNamedByBytesIsListedUnderItsAlias) {
+  TempEnv env;
+  const QByteArray folder = QFile::encodeName(env.Root()) + "/dossier-\xe9t\xe9";
+  ASSERT_EQ(::mkdir(folder, 0755), 0);
+  MakeFile(folder + "/in.txt");
+  MakeFile(folder + "/r\xe9sum\xe9.txt");
+  const QString real = PathFromBytes(folder);
+  EXPECT_EQ(FolderAlias(env.Root()), env.Root());
+  const QString alias = FolderAlias(real);
+  ASSERT_TRUE(alias.startsWith("/proc/self/fd/")) << alias.toStdString();
+  EXPECT_EQ(FolderAlias(real), alias);
+  EXPECT_EQ(RealPathOf(alias), real);
+  EXPECT_EQ(RealPathOf(alias + "/in.txt"), real + "/in.txt");
+  EXPECT_EQ(RealPathOf("/tmp/x"), "/tmp/x");
+  QObject owner;
+  QFileSystemModel* model = NewFileSystemModel(&owner);
+  model->setRootPath(alias);
+  const std::map<QString, QByteArray> expected = {{"in.txt", folder + "/in.txt"},
+                                                  {QString::fromUtf8("résumé.txt"), folder + "/r\xe9sum\xe9.txt"}};
+  EXPECT_EQ(ShownRows(*model, alias, 2), expected);
+  // Renamed and made again: the alias leads to the new folder.
+  ASSERT_EQ(::rename(folder, folder + "-old"), 0);
+  ASSERT_EQ(::mkdir(folder, 0755), 0);
+  const QString again = FolderAlias(real);
+  struct stat viaAlias {}, made {};
+  ASSERT_EQ(::stat(QFile::encodeName(again), &viaAlias), 0);
+  ASSERT_EQ(::stat(folder, &made), 0);
+  EXPECT_EQ(viaAlias.st_ino, made.st_ino);
 }
 
 // The names a model shows in a folder once it has read it, with each row's path.
