@@ -435,13 +435,15 @@ TEST(NewArchiveDialog, AFolderNamedByBytesIsShownListedAndTakesTheArchive)
     auto* tree = f.PTShellTree1;
     auto* model = tree->model();
     f.SetTreeFolder(s.env.QPath("raw"));
-    // Kept across the model's reading (a plain index may point at a node it moved).
-    const QPersistentModelIndex parent = qobject_cast<QFileSystemModel*>(model)->index(s.env.QPath("raw"));
-    tree->expand(parent);
-    model->fetchMore(parent);
-    QPersistentModelIndex row;
+    // The folder's row shows once the tree has read the folders above it and the folder itself.
+    QPersistentModelIndex parent, row;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            parent = qobject_cast<QFileSystemModel*>(model)->index(s.env.QPath("raw"));
+            if (!parent.isValid())
+                return false;
+            if (model->canFetchMore(parent))
+                model->fetchMore(parent);
             for (int r = 0; r < model->rowCount(parent); ++r)
                 if (platform::RowPath(model->index(r, 0, parent)) == folder)
                     row = model->index(r, 0, parent);

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,12 +108,16 @@ protected:
     QString Shown() const { return window->findChild<TEllipsisPanel*>("Filename")->GetCaption(); }
     QString FilesPanel() const { return window->findChild<QLabel*>("files")->text(); }
     QTreeView* View(const char* name) const { return window->findChild<QTreeView*>(name); }
-    // The row of a folder view's model under `parent` whose path is `path`, once the model shows it.
-    QModelIndex RowOf(QAbstractItemModel* model, const QPersistentModelIndex& parent, const QString& path) const
+    // The row of a folder view's model whose path is `path`, once the model shows it under the
+    // parent it gives (looked up afresh: the model may move its rows while it reads).
+    QModelIndex RowOf(QAbstractItemModel* model, const std::function<QModelIndex()>& parentNow, const QString& path) const
     {
         QPersistentModelIndex found;
         QTest::qWaitFor(
             [&] {
+                const QModelIndex parent = parentNow();
+                if (model->canFetchMore(parent))
+                    model->fetchMore(parent);
                 for (int r = 0; r < model->rowCount(parent); ++r)
                     if (platform::RowPath(model->index(r, 0, parent)) == path)
                         found = model->index(r, 0, parent);
@@ -209,7 +214,7 @@ TEST_F(RawNamesWindow, EncodeAndDecodeActOnTheRowsOwnFile)
     Write("enc/caf?.txt", "other\n");
     window->SetTreeFolder(Q("enc"));
     auto* list = View("PTShellList1");
-    const QModelIndex row = RowOf(list->model(), list->rootIndex(), Q("enc/caf\xe9.txt"));
+    const QModelIndex row = RowOf(list->model(), [&] { return list->rootIndex(); }, Q("enc/caf\xe9.txt"));
     ASSERT_TRUE(row.isValid());
     list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     window->EncodeClick();
@@ -222,7 +227,7 @@ TEST_F(RawNamesWindow, EncodeAndDecodeActOnTheRowsOwnFile)
     // Decode writes the file under the name the "begin" line gives, by its bytes.
     fs::remove(W("enc/caf\xe9.txt"));
     window->WMRefreshFiles();
-    const QModelIndex encoded = RowOf(list->model(), list->rootIndex(), Q("enc/caf\xe9" "0.UUE"));
+    const QModelIndex encoded = RowOf(list->model(), [&] { return list->rootIndex(); }, Q("enc/caf\xe9" "0.UUE"));
     ASSERT_TRUE(encoded.isValid());
     list->selectionModel()->setCurrentIndex(encoded, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     window->DecodeClick();
@@ -246,8 +251,7 @@ TEST_F(RawNamesWindow, DropsOnAFolderAndOfAnArchiveNamedByBytes)
 
     auto* tree = View("PTShellTree1");
     auto* model = tree->model();
-    const QPersistentModelIndex parent = qobject_cast<QFileSystemModel*>(model)->index(Q("t"));
-    tree->expand(parent);
+    auto parent = [&] { return qobject_cast<QFileSystemModel*>(model)->index(Q("t")); };
     const QModelIndex node = RowOf(model, parent, Q("t/dossier-\xe9t\xe9"));
     ASSERT_TRUE(node.isValid());
     tree->scrollTo(node);
@@ -272,7 +276,7 @@ TEST_F(RawNamesWindow, AFolderNamedByBytesOpensAndIsRenamedInPlace)
     ASSERT_EQ(Sh("cd \"l/dossier-$(printf '\\351t\\351')\" && rm inner.zip && zip -q inner.zip in.txt"), 0);
     window->SetTreeFolder(Q("l"));
     auto* list = View("PTShellList1");
-    const QModelIndex folderRow = RowOf(list->model(), list->rootIndex(), Q(dossier));
+    const QModelIndex folderRow = RowOf(list->model(), [&] { return list->rootIndex(); }, Q(dossier));
     ASSERT_TRUE(folderRow.isValid());
     EXPECT_EQ(folderRow.data().toString(), QString::fromUtf8("dossier-été"));
 
@@ -313,7 +317,7 @@ TEST_F(RawNamesWindow, AFolderNamedByBytesOpensAndIsRenamedInPlace)
     window->GOupClick();
 
     // Renamed in place: F2 opens its name for editing; the name as shown changes nothing.
-    const QModelIndex again = RowOf(list->model(), list->rootIndex(), Q(dossier));
+    const QModelIndex again = RowOf(list->model(), [&] { return list->rootIndex(); }, Q(dossier));
     ASSERT_TRUE(again.isValid());
     EXPECT_TRUE(list->model()->flags(again) & Qt::ItemIsEditable);
     EXPECT_FALSE(window->RenameItem(Q(dossier), QString::fromUtf8("dossier-été")));
