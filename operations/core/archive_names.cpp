@@ -87,7 +87,7 @@ std::string FindDefinitionBeside(const std::string& archive)
     const auto firstDot = archive.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (firstDot != std::string::npos && firstDot != archive.rfind('.'))
         names << platform::PathFromStdString(archive.substr(0, firstDot + 1) + "Qdx");
-    // Both spellings first, then the archive's folder read once for either in another case.
+    // The archive's folder is read at most once for both, in any letter case.
     return platform::PathStdString(platform::FindFirstFileNoCase(names));
 }
 

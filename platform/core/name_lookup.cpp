@@ -48,19 +48,19 @@ QString FindFileNoCase(const QString& path) { return FindFirstFileNoCase({path})
 
 QString FindFirstFileNoCase(const QStringList& paths)
 {
-    // The spellings given are looked up alone; the folder is listed only when none exists, and
+    // The first spelling is looked up alone; the folder is listed only when it is missing, and
     // then once for all of them, without a stat per name (folders of 100,000 files).
-    for (const QString& path : paths)
-        if (EntryThere(path))
-            return path;
     if (paths.isEmpty())
         return {};
+    if (EntryThere(paths.front()))
+        return paths.front();
     const QFileInfo first(paths.front());
     struct Wanted {
         QString name;
         std::string bytes;
         bool ascii;
-        QString best;  // the first in sorted order of the names that match
+        bool exact = false;  // the folder holds this very spelling
+        QString best;        // the first in sorted order of the names that match
     };
     std::vector<Wanted> wanted;
     for (const QString& path : paths) {
@@ -88,6 +88,8 @@ QString FindFirstFileNoCase(const QStringList& paths)
                 }
                 if (!same)
                     continue;
+                if (entry == w.bytes)
+                    w.exact = true;
                 const QString found = decoded.isNull() ? PathFromBytes(d->d_name) : decoded;
                 if (w.best.isNull() || found.compare(w.best) < 0)
                     w.best = found;
@@ -95,10 +97,13 @@ QString FindFirstFileNoCase(const QStringList& paths)
         }
         ::closedir(dir);
     }
-    for (size_t i = 0; i < wanted.size(); ++i)
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const QString& path = paths[qsizetype(i)];
+        if (wanted[i].exact)
+            return path;
         if (!wanted[i].best.isNull())
-            return paths[qsizetype(i)].contains('/') ? QFileInfo(paths[qsizetype(i)]).dir().filePath(wanted[i].best)
-                                                      : wanted[i].best;
+            return path.contains('/') ? QFileInfo(path).dir().filePath(wanted[i].best) : wanted[i].best;
+    }
     return {};
 }
 

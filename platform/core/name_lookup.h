@@ -11,9 +11,8 @@ namespace platform {
 // The exact name is looked up alone; the folder is read only when it is missing.
 QString FindFileNoCase(const QString& path);
 
-// The first of several names of one folder that exists: every exact spelling is tried first,
-// in order; then the first name that a file of the folder matches without regard to case, the
-// folder read once for all of them.
+// FindFileNoCase over several names of one folder, in order (the first name found, in its own
+// spelling or in another case, wins), the folder read at most once for all of them.
 QString FindFirstFileNoCase(const QStringList& paths);
 
 // FindFileNoCase(path) is not "".

@@ -107,13 +107,15 @@ TEST(ArchiveNames, DefinitionFiles)
     tmp.Write("DOCS.QDX");
     EXPECT_TRUE(HasDefinitionFile(archive));
 
-    // Both spellings of a definition are looked up as they are before either in another case.
+    // The name cut at the last dot, in any case, before the older one cut at the first.
     const std::string dotted = tmp.Write("a.b.zip");
     EXPECT_EQ(FindDefinitionBeside(dotted), "");
-    tmp.Write("A.B.QDX");
-    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "A.B.QDX");
+    tmp.Write("A.QDX");
+    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "A.QDX");
     tmp.Write("a.Qdx");
     EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "a.Qdx");
+    tmp.Write("A.B.QDX");
+    EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "A.B.QDX");
     tmp.Write("a.b.Qdx");
     EXPECT_EQ(FindDefinitionBeside(dotted), tmp / "a.b.Qdx");
 }

@@ -41,11 +41,11 @@ TEST(NameLookup, ExactNameFirstThenAnyCaseInTheSameFolder) {
   EXPECT_TRUE(FileExistsNoCase(dir + "/BACKUP.2024.ARJ"));
 }
 
-// Several spellings of one folder (a definition's name cut at the last dot, and the older one
-// cut at the first): each exact spelling before any case variant, then the variants in the
-// order of the spellings; letters beyond ASCII compare without regard to case too, and a link
-// whose target is gone is found by its own name.
-TEST(NameLookup, ExactSpellingsFirstThenTheFolderReadOnce) {
+// Several names of one folder (a definition's name cut at the last dot, and the older one cut
+// at the first): the first name found in any letter case wins, its own spelling before the
+// others; letters beyond ASCII compare without regard to case too, and a link whose target is
+// gone is found by its own name.
+TEST(NameLookup, SeveralNamesInOrderTheFolderReadOnce) {
   TempEnv env;
   const QString dir = env.Path("w");
   QDir().mkpath(dir);
@@ -62,8 +62,9 @@ TEST(NameLookup, ExactSpellingsFirstThenTheFolderReadOnce) {
     QStringList names;
     QString found;
   } cases[] = {
-      {{"a.b.Qdx", "a.Qdx"}, "a.Qdx"},         // the second's exact spelling beats the first's variant
-      {{"a.b.Qdx", "c.Qdx"}, "A.B.QDX"},       // variants in the order of the spellings
+      {{"a.b.Qdx", "a.Qdx"}, "A.B.QDX"},       // the first name, in another case, before the second
+      {{"x.Qdx", "a.Qdx"}, "a.Qdx"},           // the second, in its own spelling
+      {{"x.Qdx", "A.qdx"}, "a.Qdx"},
       {{"x.Qdx", "c.Qdx"}, "c.QDX"},
       {{QString::fromUtf8("été.Qdx")}, QString::fromUtf8("ÉTÉ.qdx")},
       {{"LINK.qdx"}, "link.Qdx"},
