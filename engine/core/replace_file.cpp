@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -65,9 +66,22 @@ bool ReplaceByRename(const std::string& target, const std::string& source) {
 
 namespace {
 
+std::atomic<bool> g_flagsRefused{false};
+
 bool Refused(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
 
+// renameat2 with flags, or EINVAL as a file system without them answers.
+int Rename2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  if (g_flagsRefused) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::renameat2(fromDir, from, toDir, to, flags);
+}
+
 }  // namespace
+
+void SetRenameFlagsRefusedForTest(bool refused) { g_flagsRefused = refused; }
 
 std::string MakerTaggedName(std::string_view prefix) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -83,7 +97,7 @@ int PublishNamed(int fromDir, const std::string& from, int toDir, const std::str
                  bool* oldAtFrom, bool keepOld) {
   *oldAtFrom = false;
   if (!expected.exists) {
-    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (Rename2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     const int err = errno;
     if (!Refused(err)) return err;
     // No such rename on this file system: the name must be free right before the rename.
@@ -93,11 +107,11 @@ int PublishNamed(int fromDir, const std::string& from, int toDir, const std::str
     return ::renameat(fromDir, from.c_str(), toDir, to.c_str()) == 0 ? 0 : errno;
   }
   if (StampAt(toDir, to) != expected) return EBUSY;
-  if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) {
+  if (Rename2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) {
     *oldAtFrom = true;
     if (StampAt(fromDir, from) == expected) return 0;
     // Someone put a file at the name between the look and the exchange: it gets its name back.
-    if (::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) *oldAtFrom = false;
+    if (Rename2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_EXCHANGE) == 0) *oldAtFrom = false;
     return EBUSY;
   }
   const int err = errno;
@@ -112,7 +126,7 @@ int RemoveIfStamp(const std::string& path, const FileStamp& expected) {
   if (!expected.exists || StampOf(path) != expected) return EBUSY;
   const std::string folder = FolderOf(path);
   const std::string aside = folder + MakerTaggedName(".parcelon-tmp-");
-  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+  if (Rename2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
     const int err = errno;
     if (!Refused(err)) return err;
     // No such rename here: the look right before the removal has to do.
@@ -120,7 +134,7 @@ int RemoveIfStamp(const std::string& path, const FileStamp& expected) {
   }
   if (StampOf(aside) == expected) return ::unlink(aside.c_str()) == 0 ? 0 : errno;
   // Another file: it goes back to its name.
-  ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  Rename2(AT_FDCWD, aside.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   return EBUSY;
 }
 

@@ -57,6 +57,10 @@ int PublishNamed(int fromDir, const std::string& from, int toDir, const std::str
 // file someone put at the name meanwhile stays). 0, EBUSY when it was another file, or the errno.
 int RemoveIfStamp(const std::string& path, const FileStamp& expected);
 
+// Tests take the path of file systems that refuse renameat2's flags (FAT, some FUSE and network
+// mounts): the look right before a plain rename.
+void SetRenameFlagsRefusedForTest(bool refused);
+
 // A free temporary name in a folder, "PREFIX" + this process's id + "-" + eight random
 // characters: a later job can tell one whose maker died from one in use.
 std::string MakerTaggedName(std::string_view prefix);

@@ -353,7 +353,12 @@ void TConsoleInterpreter::ZipIt(const QStringList& words)
         // and a result that takes the name only while it shows the archive that was read.
         std::optional<ArchiveJob> owner;
         if (writes) {
-            owner.emplace(Zip.ZipFileName);
+            // While another job holds the archive the screen goes on, and Esc gives the wait up.
+            Zip.AbortRequested = false;
+            owner.emplace(Zip.ZipFileName, [this] {
+                screen_.Breathe();
+                return !Zip.AbortRequested;
+            });
             if (!owner->Held()) {
                 run_.reset();
                 screen_.SetWaiting(false);

@@ -24,6 +24,7 @@
 #include "engine/core/file_stamp.h"
 #include "engine/core/pending_file.h"
 #include "engine/core/pending_stream.h"
+#include "engine/core/replace_file.h"
 #include "engine/core/safe_path.h"
 #include "tests/builders/file_bytes.h"
 #include "tests/builders/temp_folder.h"
@@ -297,7 +298,8 @@ TEST_F(PendingFileTest, AWritersStreamHasTheArchivesModeAndNoNameUntilPublished)
 // An archive's result takes the name only against the stamp its job read: a new archive only a
 // free name (never a file that appeared meanwhile), an existing one only while the name shows it
 // (never another program's file put there since); what fails leaves the name as it was and
-// nothing else behind, for every kind of pending file. A named temporary carries its maker.
+// nothing else behind, for every kind of pending file, also where the file system has no
+// renameat2 flags. A named temporary carries its maker.
 TEST_F(PendingFileTest, AnArchivesResultTakesTheNameOnlyWhileItShowsTheStampTheJobRead) {
   const struct {
     const char* what;
@@ -310,9 +312,11 @@ TEST_F(PendingFileTest, AnArchivesResultTakesTheNameOnlyWhileItShowsTheStampTheJ
       {"existing archive, unchanged", true, false, 0},
       {"existing archive, replaced meanwhile", true, true, EBUSY},
   };
-  for (const KindCase& k : kKinds) {
+  for (const bool flagsRefused : {false, true}) {
+   SetRenameFlagsRefusedForTest(flagsRefused);
+   for (const KindCase& k : kKinds) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(k.label) + ": " + c.what);
+      SCOPED_TRACE(std::string(k.label) + ": " + c.what + (flagsRefused ? ", no renameat2 flags" : ""));
       OutputFolder unused;
       const fs::path dir = Folder(k, unused);
       const std::string name = (dir / "a.zip").string();
@@ -339,7 +343,9 @@ TEST_F(PendingFileTest, AnArchivesResultTakesTheNameOnlyWhileItShowsTheStampTheJ
       if (c.expected == 0) EXPECT_EQ(stamp, StampOf(name));
       else EXPECT_EQ(stamp, read);
     }
+   }
   }
+  SetRenameFlagsRefusedForTest(false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/replace_file.h"
 #include "operations/core/archive_lock.h"
 #include "tests/builders/scoped_env.h"
 #include "zipper_fixture.h"
@@ -433,6 +434,46 @@ TEST_F(JobLock, AnArchiveCutShortIsNamedAndTheDiskIsNotBlamed)
             EXPECT_EQ(text.find(".parcelon-"), std::string::npos) << text;
         }
         EXPECT_NE(said.back().find(archive), std::string::npos) << said.back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the file system cannot exchange two names (FAT, some FUSE and network mounts), an add over
+// an existing archive sends the old one to the trash first and then gives the new one the free
+// name; an archive someone else replaced meanwhile still stays.
+TEST_F(JobLock, WhereNamesCannotBeExchangedTheOldArchiveGoesToTheTrashFirst)
+{
+    struct Restore {
+        ~Restore() { engine::SetRenameFlagsRefusedForTest(false); }
+    } restore;
+    engine::SetRenameFlagsRefusedForTest(true);
+    const struct {
+        const char* format;
+        const char* ext;
+    } cases[] = {{"Zip", "zip"}, {"Lha", "LZH"}, {"Bh", "BH"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        fs::remove_all(P("w"));
+        fs::remove_all(Trash());
+        Write("w/src/old.txt", "old");
+        const std::string archive = P(std::string("w/a.") + c.ext);
+        Job(c.format, {P("w/src/old.txt")}, archive);
+        z.Execute(0);
+        ASSERT_EQ(z.JobResult, 0);
+        const std::string before = Read(archive);
+        Job(c.format, {Write("w/src/new.txt", "new")}, archive);
+        z.Execute(0);
+        EXPECT_EQ(z.JobResult, 0);
+        EXPECT_NE(Read(archive), before);
+        EXPECT_EQ(Read(Trash() + "/a." + c.ext), before) << "the old archive is in the trash";
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(P("w")))
+            left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{std::string("a.") + c.ext, "src"}));
     }
 }
 
