@@ -12,6 +12,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/lister/arc_lister.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/job_writer.h"
@@ -42,7 +43,9 @@ bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
         if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return false;
         const auto file = std::make_pair(st.st_dev, st.st_ino);
-        const auto [at, added] = taken.emplace(names.SetEntryName(folder, name), file);
+        // As the entries come back: a Latin-1 name and the UTF-8 of its reading are one.
+        const auto [at, added] = taken.emplace(
+            engine::StoredNameOutput(names.SetEntryName(folder, name), engine::NameCodePage::Cp437), file);
         return !added && at->second != file;
     };
     for (const std::string& line : lines) {
