@@ -1,9 +1,11 @@
-// Bh names no system and is read as code page 437: a job stores a Latin-1 name in that code page,
-// so it comes back under its reading in UTF-8. The file extraction gave back is that entry's file
-// for an update, and two files that would come back under one name are refused.
+// Names that are not UTF-8 in jobs. Bh names no system and is read as code page 437: a job stores
+// a Latin-1 name in that code page, so it comes back under its reading in UTF-8; the file
+// extraction gave back is that entry's file for an update, and two files that would come back
+// under one name are refused. In every format a row's stored name deletes its entry.
 #include <filesystem>
 #include <fstream>
 
+#include "engine/lister/arc_lister.h"
 #include "zipper_fixture.h"
 
 namespace {
@@ -23,10 +25,10 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    // A Bh job of `kind` (0 add, 2 update) on files stored without their folders.
-    void Run(int kind, const std::vector<std::string>& files, const std::string& archive)
+    // A job of `kind` (0 add, 2 update) on files stored without their folders.
+    void Run(int kind, const std::vector<std::string>& files, const std::string& archive, const std::string& format = "Bh")
     {
-        z.SetFormat("Bh");
+        z.SetFormat(format);
         z.ResetJob();
         z.SetUsePaths(false);
         for (const std::string& f : files)
@@ -68,6 +70,35 @@ TEST_F(BhNameJobs, TwoFilesThatWouldComeBackUnderOneNameAreRefused)
     EXPECT_NE(z.JobResult, 0);
     EXPECT_TRUE(SawMessage("Two or more files have the same filename"));
     EXPECT_FALSE(fs::exists(P("b.bh")));
+}
+
+// The window deletes the chosen rows by their stored names, which are the names the entries are
+// extracted under (the bytes of a Unix-made name).
+TEST_F(BhNameJobs, ARowsStoredNameDeletesItsEntryInEveryFormat)
+{
+    for (const auto& [format, name] : {std::pair{"Zip", "d.zip"}, {"Lha", "d.lzh"}, {"Bh", "d.bh"}}) {
+        SCOPED_TRACE(format);
+        const std::string archive = P(name);
+        Run(0, {WriteRaw("del", kLatin1, "gone\n"), WriteRaw("del", "keep.txt", "kept\n")}, archive, format);
+        ASSERT_EQ(z.JobResult, 0);
+        std::vector<std::string> stored;
+        engine::TArcLister lister;
+        lister.OnRead = [&](engine::TAwkMain*, int) { stored.push_back(lister.OutputName); };
+        lister.FileSpec = "*.*";
+        lister.SetArchiveFile(archive);
+        lister.ListArchive();
+        ASSERT_EQ(stored.size(), 2u);
+        const std::string row = stored[0] == "keep.txt" ? stored[1] : stored[0];
+        z.SetFormat(format);
+        z.ResetJob();
+        z.SetArchive(archive);
+        z.AddDeleteNames({row});
+        z.DeleteEntries();
+        EXPECT_EQ(z.JobResult, 0);
+        const std::string listed = Probe("list '" + archive + "'");
+        EXPECT_EQ(listed.substr(0, listed.find('\t')), "keep.txt");
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+    }
 }
 
 }  // namespace
