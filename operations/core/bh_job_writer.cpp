@@ -264,8 +264,8 @@ void TBhWriter::PrepareRefresh(bool refresh)
     std::set<std::string> outdated;
     for (const std::string& line : bh_.FileSpec) {
         // Compared as listed: the writer's stored bytes read as the archive is read.
-        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(
-            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)), engine::NameCodePage::Cp437));
+        const std::string stored = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
+        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(stored, engine::NameCodePage::Cp437));
         const auto at = entryOf(name);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)

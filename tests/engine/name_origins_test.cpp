@@ -265,7 +265,8 @@ TEST(NameOrigins, RewrittenLhaEntriesKeepTheirSystem) {
   WriteSources(src, {kUtf8});
   ASSERT_TRUE(Sh(src, "jlha a1q ../jlha.lzh " + kUtf8)) << "jlha";
   const std::vector<uint8_t> jlha = ReadBytes(dir.path() / "jlha.lzh");
-  ASSERT_NE(std::string(jlha.begin(), jlha.end()).find(kLatin1), std::string::npos) << "jlha no longer stores Latin-1 names";
+  ASSERT_NE(std::string(jlha.begin(), jlha.end()).find(kLatin1), std::string::npos)
+      << "jlha no longer stores Latin-1 names";
   testbuild::LhaEntry dos;
   dos.name = "CAF\x90.TXT";
   dos.data = "d";

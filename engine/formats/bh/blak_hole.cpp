@@ -296,7 +296,8 @@ void TBlakHole::DeleteMatching(Run& run) {
     // An entry is named by its stored bytes or by the name it is listed and extracted under.
     const std::string shown = StoredNameOutput(e.header.name, NameCodePage::Cp437);
     for (const std::string& mask : FileSpec) {
-      if (ExactNames ? ConvertSlashes(e.header.name) == ConvertSlashes(mask) || ConvertSlashes(shown) == ConvertSlashes(mask)
+      const std::string exact = ConvertSlashes(mask);
+      if (ExactNames ? ConvertSlashes(e.header.name) == exact || ConvertSlashes(shown) == exact
                      : !Trim(mask).empty() &&
                            (MatchFileSpec(e.header.name, Trim(mask)) || MatchFileSpec(shown, Trim(mask))))
         drop = true;

@@ -26,7 +26,8 @@ protected:
         return path;
     }
     // A job of `kind` (0 add, 2 update) on files stored without their folders.
-    void Run(int kind, const std::vector<std::string>& files, const std::string& archive, const std::string& format = "Bh")
+    void Run(int kind, const std::vector<std::string>& files, const std::string& archive,
+             const std::string& format = "Bh")
     {
         z.SetFormat(format);
         z.ResetJob();
