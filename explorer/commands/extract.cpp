@@ -46,7 +46,7 @@ QString RowFileName(const TArchiveRow& row)
 {
     const std::string confined = engine::ConfineStoredName(EntrySpecOf(row));
     const std::size_t slash = confined.rfind('/');
-    return QString::fromStdString(slash == std::string::npos ? confined : confined.substr(slash + 1));
+    return platform::PathFromStdString(slash == std::string::npos ? confined : confined.substr(slash + 1));
 }
 
 bool IsInstaller(const QString& caption)

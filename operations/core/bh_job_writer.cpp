@@ -12,6 +12,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/file_identity.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/lister/arc_lister.h"
 #include "operations/core/archive_names.h"
 #include "operations/core/entry_name_index.h"
@@ -43,7 +44,9 @@ bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
         if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return false;
         const auto file = std::make_pair(st.st_dev, st.st_ino);
-        const auto [at, added] = taken.emplace(names.SetEntryName(folder, name), file);
+        // As the entries come back: a Latin-1 name and the UTF-8 of its reading are one.
+        const auto [at, added] = taken.emplace(
+            engine::StoredNameOutput(names.SetEntryName(folder, name), engine::NameCodePage::Cp437), file);
         return !added && at->second != file;
     };
     for (const std::string& line : lines) {
@@ -271,8 +274,8 @@ void TBhWriter::PrepareRefresh(bool refresh)
     std::set<std::string> outdated;
     for (const std::string& line : bh_.FileSpec) {
         // Compared as listed: the writer's stored bytes read as the archive is read.
-        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(
-            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)), engine::NameCodePage::Cp437));
+        const std::string stored = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
+        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(stored, engine::NameCodePage::Cp437));
         const int at = index.Find(name);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)

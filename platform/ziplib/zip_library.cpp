@@ -11,6 +11,7 @@
 #include "engine/core/dos_time.h"
 #include "engine/core/entry_sink.h"
 #include "engine/core/path_parts.h"
+#include "engine/core/stored_name.h"
 #include "engine/core/pending_file.h"
 #include "engine/core/safe_path.h"
 #include "platform/ziplib/zip_archive.h"
@@ -25,8 +26,14 @@ namespace ziplib {
 namespace fs = std::filesystem;
 
 std::string EntryName(zip_t* za, zip_uint64_t index) {
-  const char* name = Zip().zip_get_name(za, index, ZIP_FL_ENC_GUESS);
-  return name ? name : "";
+  // Named as the engine lists and extracts the entry: the system that made it says how a name
+  // that is not UTF-8 is read (libzip's guess reads every such name as code page 437).
+  const char* name = Zip().zip_get_name(za, index, ZIP_FL_ENC_RAW);
+  if (!name) return "";
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (Zip().zip_file_get_external_attributes(za, index, 0, &system, &attributes) != 0) system = 0;
+  return engine::StoredNameOutput(name, engine::ZipNamePage(static_cast<uint16_t>(system << 8), 0));
 }
 
 std::string CutText(const std::string& text, size_t limit) {

@@ -94,9 +94,11 @@ bool RewriteDirectory::Read(engine::ArchiveInput& in) {
     e.dosDateTime = c.header.DosDateTime();
     const char* stored = reinterpret_cast<const char*>(records.data()) + at + engine::kZipCentralHeaderSize;
     e.name = std::string_view(stored, c.name.size());
-    // Names as libzip gives them: UTF-8 as it is, anything else read as code page 437.
+    // Names as the engine extracts them (and EntryName gives them): UTF-8 and Unix-made names
+    // as they are, DOS-made ones read as code page 437.
     if (!std::all_of(e.name.begin(), e.name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-      e.name = convertedNames.emplace_back(engine::StoredNameText(e.name));
+      e.name = convertedNames.emplace_back(
+          engine::StoredNameOutput(e.name, engine::ZipNamePage(c.header.versionMadeBy, c.header.flags)));
     recordsEnd = c.position + static_cast<int64_t>(c.header.RecordLength());
   }
   // Every record read, and nothing else in the directory (no signature record, say).

@@ -198,6 +198,21 @@ TEST(NameOrigins, OurBhComesBackUnderTheShownName) {
   const fs::path out = w.dir.path() / "ours";
   ASSERT_TRUE(ArcprobeExtract(w.archive, out));
   EXPECT_EQ(Tree(out), shown);
+
+  // The extracted files are those entries' files: added again they are no new entries, and the
+  // writer's own listing names them by the files extraction wrote.
+  TBlakHole again;
+  w.Setup(again, {"*.*"});
+  again.SetDefaultDir(out.string());
+  EXPECT_EQ(w.Run(again), std::vector<int>{});
+  EXPECT_EQ(bh_test::ReadBack(bh_test::ReadFile(w.archive)).entries.size(), 4u)
+      << bh_test::ReadBack(bh_test::ReadFile(w.archive)).Names();
+  std::vector<std::string> own;
+  TBlakHole lister;
+  lister.SetArchiveFile(w.archive);
+  lister.OnRead = [&](TAwkMain*, int) { own.push_back(lister.FileName); };
+  lister.ListArchive();
+  EXPECT_EQ(Sorted(own), shown);
 }
 
 // DOS-made entries keep code page 437 however their bytes read: the listing and the file written
@@ -250,7 +265,8 @@ TEST(NameOrigins, RewrittenLhaEntriesKeepTheirSystem) {
   WriteSources(src, {kUtf8});
   ASSERT_TRUE(Sh(src, "jlha a1q ../jlha.lzh " + kUtf8)) << "jlha";
   const std::vector<uint8_t> jlha = ReadBytes(dir.path() / "jlha.lzh");
-  ASSERT_NE(std::string(jlha.begin(), jlha.end()).find(kLatin1), std::string::npos) << "jlha no longer stores Latin-1 names";
+  ASSERT_NE(std::string(jlha.begin(), jlha.end()).find(kLatin1), std::string::npos)
+      << "jlha no longer stores Latin-1 names";
   testbuild::LhaEntry dos;
   dos.name = "CAF\x90.TXT";
   dos.data = "d";

@@ -139,7 +139,8 @@ TEST_F(UnzipperTest, EachRawNamedRowExtractsItsOwnEntryUnderTheNameGivenBack)
             u.SelectEntries(0, "");
             u.SetOverwriteMode(0);
             u.ExtractTo(false, out.string());
-            const std::map<std::string, std::string> got = fs::exists(out) ? FilesIn(out) : std::map<std::string, std::string>{};
+            const std::map<std::string, std::string> got =
+                fs::exists(out) ? FilesIn(out) : std::map<std::string, std::string>{};
             EXPECT_EQ(got.size(), 1u) << "row " << Text(r, TArchiveContentsModel::colName);
             byRows.insert(got.begin(), got.end());
         }

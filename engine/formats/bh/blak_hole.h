@@ -85,8 +85,9 @@ class TBlakHole : public TZipCommon {
 
   // Walks the entries of ArchiveFile from its archive start and fires OnRead(Self, n) for each,
   // n counting from 1, with the entry fields set (Parcelpeek re-reads an archive's own entries
-  // this way to compress them again). FileName is the stored name confined to a relative path
-  // (drive, leading separators, "." and ".." removed), with StoreDirs below SearchFolder. An
+  // this way to compress them again). FileName is the stored name as extraction writes it,
+  // confined to a relative path (drive, leading separators, "." and ".." removed), with
+  // StoreDirs below SearchFolder. An
   // entry without a date leaves FileDate at 0. Stream errors end the walk with the warning
   // 25135; a name cut short raises 25135 (after OnError). Without an OnRead handler the first
   // entry gives the warning 25170 and nothing is listed.

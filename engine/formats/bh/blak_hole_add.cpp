@@ -75,7 +75,7 @@ struct SourceFile {
 
 namespace bh_writer {
 std::string EntryNameKey(const std::string& name) {
-  std::string key(name);
+  std::string key = StoredNameOutput(name, NameCodePage::Cp437);
   for (char& c : key) c = Lower(c);
   return key;
 }
@@ -190,12 +190,13 @@ bool TBlakHole::FindOld(const Run& run, const std::string& name, uint32_t size, 
 
 // Unlike the old archive, the method is not compared here: an entry of this run that Fuse could
 // not shrink is stored, and the same file found again (by a second line or mask) must not come
-// in a second time. That is the same name exactly: names that differ only in case are two files
-// here, and both go in.
+// in a second time. That is the same name exactly, as read back: names that differ only in case
+// are two files here, and both go in.
 bool TBlakHole::FindNew(const Run& run, const std::string& name, uint32_t size, uint32_t dosDateTime) const {
   for (size_t i : Run::Named(run.writtenByName, name)) {
     const NewEntry& e = run.written[i];
-    if (e.name != name) continue;
+    if (e.name != name && StoredNameOutput(e.name, NameCodePage::Cp437) != StoredNameOutput(name, NameCodePage::Cp437))
+      continue;
     if (e.dosDateTime == dosDateTime && e.size == size) return true;
     if (!DupeFiles) return true;
   }

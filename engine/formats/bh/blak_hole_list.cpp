@@ -4,6 +4,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/safe_path.h"
 #include "engine/core/shared_routines.h"
+#include "engine/core/stored_name.h"
 #include "engine/formats/bh/blak_hole.h"
 #include "engine/messages.h"
 
@@ -41,9 +42,9 @@ void TBlakHole::ListArchive() {
     // Valid or not, a header is followed by its packed data (an invalid one's name is not read).
     pos += static_cast<int64_t>(r == BhRead::Ok ? h.NextOffset() : kBhHeaderSize + uint64_t{h.packedSize});
     if (r != BhRead::Ok) continue;
-    // The name becomes a file mask of the next run: it may not reach outside the
-    // folder it is searched in.
-    const std::string confined = ConfineStoredName(h.name);
+    // The name becomes a file mask of the next run: the file extraction wrote (the name read
+    // in code page 437), and it may not reach outside the folder it is searched in.
+    const std::string confined = ConfineStoredName(StoredNameOutput(h.name, NameCodePage::Cp437));
     if (confined.empty()) continue;
     FileName = StoreDirs ? AddBackslash(SearchFolder()) + confined : confined;
     if (!OnRead) {

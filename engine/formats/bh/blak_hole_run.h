@@ -16,8 +16,9 @@
 namespace engine {
 
 namespace bh_writer {
-// Entry names compare without regard to ASCII case, as the format's writers always did: two
-// names are the same entry's when their keys (ASCII lower case) are equal.
+// Entry names compare without regard to ASCII case, as the format's writers always did, and as
+// they are read (code page 437 as UTF-8): two names are the same entry's when their keys (that
+// reading in ASCII lower case) are equal, so a file extracted from an entry replaces it.
 std::string EntryNameKey(const std::string& name);
 // The process's current folder (read, never changed), ending in "/".
 std::string CurrentFolder();

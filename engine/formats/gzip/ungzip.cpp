@@ -56,7 +56,8 @@ void TUnGZIP::ExtractEntries() {
       const size_t dot = name.rfind('.');
       if (dot != std::string::npos && dot > 0) name.resize(dot);
     }
-    if (!BuildOutputName(StoredNameOutput(name, NameCodePage::Latin1))) RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
+    if (!BuildOutputName(StoredNameOutput(name, NameCodePage::Latin1)))
+      RaiseArchiveError(ArchiveFile, msg::InvalidFileName);
     // Without a stored name the lister names the entry by the archive's own path: the owner
     // asks about that entry, though the output takes the name alone.
     if (!named) ConfineStoredNameInto(StoredPath, ExtractFilePath(ArchiveFile) + name);
