@@ -113,7 +113,8 @@ protected:
     QModelIndex RowOf(QAbstractItemModel* model, const std::function<QModelIndex()>& parentNow, const QString& path) const
     {
         QPersistentModelIndex found;
-        QTest::qWaitFor(
+        // A row that never shows is the caller's failure: it checks the index it gets.
+        (void)QTest::qWaitFor(
             [&] {
                 const QModelIndex parent = parentNow();
                 if (model->canFetchMore(parent))
