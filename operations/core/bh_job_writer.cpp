@@ -30,38 +30,51 @@ struct BhEntryNames : engine::TBlakHole {
     using TBlakHole::SetEntryName;
 };
 
-// Whether two different files that the lines name (a line naming no file is a mask of its
-// folder, as the writer takes it) would be stored under one name. The writer would keep the
-// first and pass over the other without a word.
-bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
+// The files the lines name, as the writer finds them: a line naming a file (or holding no "*" or
+// "?") is that file; any other line is a mask of the plain files of its folder, hidden names left
+// out, in name order.
+std::vector<std::string> FilesOfLines(const std::vector<std::string>& lines)
 {
-    BhEntryNames names;
-    names.StoreDirs = storeDirs;
-    std::map<std::string, std::pair<dev_t, ino_t>> taken;
-    auto clash = [&](const std::string& folder, const std::string& name) {
-        struct stat st;
-        if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        const auto file = std::make_pair(st.st_dev, st.st_ino);
-        const auto [at, added] = taken.emplace(names.SetEntryName(folder, name), file);
-        return !added && at->second != file;
-    };
+    std::vector<std::string> files;
     for (const std::string& line : lines) {
         const std::string folder = engine::ExtractFilePath(line);
         const std::string spec = engine::ExtractFileName(line);
         struct stat st;
         if (::stat(line.c_str(), &st) == 0 || spec.find_first_of("*?") == std::string::npos) {
-            if (clash(folder, spec))
-                return true;
+            files.push_back(line);
             continue;
         }
+        std::vector<std::string> found;
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
              it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            if (name[0] != '.' && engine::MatchFileSpec(name, spec) && clash(folder, name))
-                return true;
+            if (name[0] != '.' && engine::MatchFileSpec(name, spec) && it->is_regular_file(ec))
+                found.push_back(name);
         }
+        std::sort(found.begin(), found.end());
+        for (const std::string& name : found)
+            files.push_back(folder + name);
+    }
+    return files;
+}
+
+// Whether two different files that the lines name would be stored under one name. The writer
+// would keep the first and pass over the other without a word.
+bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
+{
+    BhEntryNames names;
+    names.StoreDirs = storeDirs;
+    std::map<std::string, std::pair<dev_t, ino_t>> taken;
+    for (const std::string& path : FilesOfLines(lines)) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const auto file = std::make_pair(st.st_dev, st.st_ino);
+        const auto [at, added] =
+            taken.emplace(names.SetEntryName(engine::ExtractFilePath(path), engine::ExtractFileName(path)), file);
+        if (!added && at->second != file)
+            return true;
     }
     return false;
 }
@@ -152,8 +165,11 @@ public:
         if (!bh_.GetArchiveFile().empty() && !bh_.FileSpec.empty() && z_.bhFailures_ == 0) {
             // Every line is a file the folder scans found, so the writer searches no sub-folders.
             bh_.RecurseDirs = false;
+            // The entries that give way are gone already: a file meets only its own spelling.
+            bh_.ExactNames = true;
             z_.bhNothing_ = false;
             bh_.ProcessArchive();
+            bh_.ExactNames = false;
             tookNothing = z_.bhNothing_;
         }
         try {
@@ -247,8 +263,8 @@ void TBhWriter::PrepareRefresh(bool refresh)
     }
     // The entry a file was stored as: the same spelling first (the first of several, as the
     // writer finds it); one of another letter case only when the archive holds none of its
-    // spelling ("NOTES.TXT" brought up to date from notes.txt), so that "Notes.txt" and
-    // "notes.txt" stay two entries. Indexed once: a search per file made the job entries x files.
+    // spelling and no file of the job is spelt as that entry ("NOTES.TXT" brought up to date
+    // from notes.txt), so that "Notes.txt" and "notes.txt" stay two entries. Indexed once: a search per file made the job entries x files.
     EntryNameIndex index;
     {
         std::vector<std::string> stored;
@@ -259,13 +275,20 @@ void TBhWriter::PrepareRefresh(bool refresh)
     }
     BhEntryNames names;
     names.StoreDirs = bh_.StoreDirs;
+    // Masks are opened here: a refresh or update looks at each file a mask reaches.
+    const std::vector<std::string> files = FilesOfLines(bh_.FileSpec);
+    std::vector<std::string> stored;
+    stored.reserve(files.size());
+    for (const std::string& file : files)
+        stored.push_back(engine::ConvertSlashes(
+            names.SetEntryName(engine::ExtractFilePath(file), engine::ExtractFileName(file))));
+    index.SetSources(stored);
     std::vector<std::string> keep;
     // The stored names of the entries that give way, each once however many lines reach it.
     std::set<std::string> outdated;
-    for (const std::string& line : bh_.FileSpec) {
-        const std::string name = engine::ConvertSlashes(
-            names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line)));
-        const int at = index.Find(name);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& line = files[i];
+        const int at = index.Find(stored[i]);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)
             continue;

@@ -67,7 +67,9 @@ static std::string LooseKey(std::string name) {
   return name;
 }
 
-LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames) {
+LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames,
+                                   const std::set<std::string>* sources)
+    : sources_(sources) {
   exact_.reserve(added.size());
   for (const std::string& name : added) {
     exact_.insert(name);
@@ -76,7 +78,8 @@ LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const 
 }
 
 bool LhaReplacedNames::Replaces(const std::string& old) const {
-  return exact_.count(old) != 0 || (!loose_.empty() && loose_.count(LooseKey(old)) != 0);
+  if (exact_.count(old) != 0) return true;
+  return !loose_.empty() && loose_.count(LooseKey(old)) != 0 && (!sources_ || sources_->count(old) == 0);
 }
 
 bool TCompLHA::TakeRecurseSwitch(std::string& mask) {
