@@ -24,8 +24,13 @@ void EntryNameIndex::Build(const std::vector<std::string>& storedNames, Repeated
 void EntryNameIndex::SetSources(const std::vector<std::string>& storedNames)
 {
     sources_.clear();
-    for (const std::string& name : storedNames)
-        sources_.insert(engine::ConvertSlashes(name));
+    strays_.clear();
+    for (const std::string& stored : storedNames) {
+        const std::string name = engine::ConvertSlashes(stored);
+        sources_.insert(name);
+        if (exact_.count(name) == 0)
+            strays_[Upper(name)].insert(name);
+    }
 }
 
 void EntryNameIndex::Clear()
@@ -34,6 +39,7 @@ void EntryNameIndex::Clear()
     exact_.clear();
     anyCase_.clear();
     sources_.clear();
+    strays_.clear();
 }
 
 int EntryNameIndex::Find(const std::string& storedName) const
@@ -41,8 +47,12 @@ int EntryNameIndex::Find(const std::string& storedName) const
     const std::string name = engine::ConvertSlashes(storedName);
     if (const auto it = exact_.find(name); it != exact_.end())
         return it->second;
-    const auto it = anyCase_.find(Upper(name));
+    const std::string key = Upper(name);
+    const auto it = anyCase_.find(key);
     if (it == anyCase_.end())
+        return -1;
+    // readme.txt and Readme.txt would both take README.TXT: neither does.
+    if (const auto s = strays_.find(key); s != strays_.end() && (s->second.size() > 1 || !s->second.count(name)))
         return -1;
     // "Notes.txt" updated by NOTES.TXT would drop the file Notes.txt from the archive.
     for (const int at : it->second)

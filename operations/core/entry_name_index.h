@@ -15,8 +15,9 @@ public:
 
     // The stored names, in archive order ("\" or "/" between folders).
     void Build(const std::vector<std::string>& storedNames, Repeated repeated);
-    // The stored names of every file of the job: an entry spelt as one of them belongs to that
-    // file and is never reached from a file of another case.
+    // The stored names of every file of the job (after Build): an entry spelt as one of them
+    // belongs to that file and is never reached from a file of another case, nor is an entry that
+    // two files of other spellings would both reach.
     void SetSources(const std::vector<std::string>& storedNames);
     void Clear();
     // The entry of that name: the same spelling first ("Notes.txt" and "notes.txt" are two
@@ -29,4 +30,6 @@ private:
     std::unordered_map<std::string, int> exact_;
     std::unordered_map<std::string, std::vector<int>> anyCase_;  // each case variant, in archive order
     std::unordered_set<std::string> sources_;
+    // Upper-cased: the files of the job without an entry of their own spelling.
+    std::unordered_map<std::string, std::unordered_set<std::string>> strays_;
 };
