@@ -40,7 +40,7 @@ std::vector<std::string> FilesOfLines(const std::vector<std::string>& lines)
         const std::string folder = engine::ExtractFilePath(line);
         const std::string spec = engine::ExtractFileName(line);
         struct stat st;
-        if (::stat(line.c_str(), &st) == 0 || spec.find_first_of("*?") == std::string::npos) {
+        if (spec.find_first_of("*?") == std::string::npos || ::stat(line.c_str(), &st) == 0) {
             files.push_back(line);
             continue;
         }
