@@ -31,40 +31,54 @@ struct BhEntryNames : engine::TBlakHole {
     using TBlakHole::SetEntryName;
 };
 
-// Whether two different files that the lines name (a line naming no file is a mask of its
-// folder, as the writer takes it) would be stored under one name. The writer would keep the
-// first and pass over the other without a word.
+// The files the lines name, as the writer finds them: a line naming a file (or holding no "*" or
+// "?") is that file; any other line is a mask of the plain files of its folder, hidden names left
+// out, in name order.
+std::vector<std::string> FilesOfLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> files;
+    for (const std::string& line : lines) {
+        const std::string folder = engine::ExtractFilePath(line);
+        const std::string spec = engine::ExtractFileName(line);
+        struct stat st;
+        if (spec.find_first_of("*?") == std::string::npos || ::stat(line.c_str(), &st) == 0) {
+            files.push_back(line);
+            continue;
+        }
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name[0] != '.' && engine::MatchFileSpec(name, spec) && it->is_regular_file(ec))
+                found.push_back(name);
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& name : found)
+            files.push_back(folder + name);
+    }
+    return files;
+}
+
+// Whether two different files that the lines name would be stored under one name. The writer
+// would keep the first and pass over the other without a word.
 bool TwoFilesOfOneName(const std::vector<std::string>& lines, bool storeDirs)
 {
     BhEntryNames names;
     names.StoreDirs = storeDirs;
     std::map<std::string, std::pair<dev_t, ino_t>> taken;
-    auto clash = [&](const std::string& folder, const std::string& name) {
+    for (const std::string& path : FilesOfLines(lines)) {
         struct stat st;
-        if (::stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
         const auto file = std::make_pair(st.st_dev, st.st_ino);
         // As the entries come back: a Latin-1 name and the UTF-8 of its reading are one.
         const auto [at, added] = taken.emplace(
-            engine::StoredNameOutput(names.SetEntryName(folder, name), engine::NameCodePage::Cp437), file);
-        return !added && at->second != file;
-    };
-    for (const std::string& line : lines) {
-        const std::string folder = engine::ExtractFilePath(line);
-        const std::string spec = engine::ExtractFileName(line);
-        struct stat st;
-        if (::stat(line.c_str(), &st) == 0 || spec.find_first_of("*?") == std::string::npos) {
-            if (clash(folder, spec))
-                return true;
-            continue;
-        }
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name[0] != '.' && engine::MatchFileSpec(name, spec) && clash(folder, name))
-                return true;
-        }
+            engine::StoredNameOutput(names.SetEntryName(engine::ExtractFilePath(path), engine::ExtractFileName(path)),
+                                     engine::NameCodePage::Cp437),
+            file);
+        if (!added && at->second != file)
+            return true;
     }
     return false;
 }
@@ -157,8 +171,11 @@ public:
         if (!bh_.GetArchiveFile().empty() && !bh_.FileSpec.empty() && z_.bhFailures_ == 0) {
             // Every line is a file the folder scans found, so the writer searches no sub-folders.
             bh_.RecurseDirs = false;
+            // The entries that give way are gone already: a file meets only its own spelling.
+            bh_.ExactNames = true;
             z_.bhNothing_ = false;
             bh_.ProcessArchive();
+            bh_.ExactNames = false;
             tookNothing = z_.bhNothing_;
         }
         run.stamp = *bh_.ArchiveStamp;
@@ -257,8 +274,8 @@ void TBhWriter::PrepareRefresh(bool refresh)
     }
     // The entry a file was stored as: the same spelling first (the first of several, as the
     // writer finds it); one of another letter case only when the archive holds none of its
-    // spelling ("NOTES.TXT" brought up to date from notes.txt), so that "Notes.txt" and
-    // "notes.txt" stay two entries. Indexed once: a search per file made the job entries x files.
+    // spelling and no file of the job is spelt as that entry ("NOTES.TXT" brought up to date
+    // from notes.txt), so that "Notes.txt" and "notes.txt" stay two entries. Indexed once: a search per file made the job entries x files.
     EntryNameIndex index;
     {
         std::vector<std::string> stored;
@@ -269,14 +286,21 @@ void TBhWriter::PrepareRefresh(bool refresh)
     }
     BhEntryNames names;
     names.StoreDirs = bh_.StoreDirs;
+    // Masks are opened here: a refresh or update looks at each file a mask reaches.
+    const std::vector<std::string> files = FilesOfLines(bh_.FileSpec);
+    std::vector<std::string> stored;
+    stored.reserve(files.size());
+    // Compared as listed: the writer's stored bytes read as the archive is read.
+    for (const std::string& file : files)
+        stored.push_back(engine::ConvertSlashes(engine::StoredNameOutput(
+            names.SetEntryName(engine::ExtractFilePath(file), engine::ExtractFileName(file)), engine::NameCodePage::Cp437)));
+    index.SetSources(stored);
     std::vector<std::string> keep;
     // The stored names of the entries that give way, each once however many lines reach it.
     std::set<std::string> outdated;
-    for (const std::string& line : bh_.FileSpec) {
-        // Compared as listed: the writer's stored bytes read as the archive is read.
-        const std::string stored = names.SetEntryName(engine::ExtractFilePath(line), engine::ExtractFileName(line));
-        const std::string name = engine::ConvertSlashes(engine::StoredNameOutput(stored, engine::NameCodePage::Cp437));
-        const int at = index.Find(name);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& line = files[i];
+        const int at = index.Find(stored[i]);
         struct stat st;
         if (::stat(line.c_str(), &st) != 0)
             continue;

@@ -4,6 +4,7 @@
 // jobs grow with the square of the archive.
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class EntryNameIndex {
@@ -14,13 +15,21 @@ public:
 
     // The stored names, in archive order ("\" or "/" between folders).
     void Build(const std::vector<std::string>& storedNames, Repeated repeated);
+    // The stored names of every file of the job (after Build): an entry spelt as one of them
+    // belongs to that file and is never reached from a file of another case, nor is an entry that
+    // two files of other spellings would both reach.
+    void SetSources(const std::vector<std::string>& storedNames);
     void Clear();
     // The entry of that name: the same spelling first ("Notes.txt" and "notes.txt" are two
     // entries); otherwise the first whose name differs in letter case only (archives whose
-    // names were upper-cased). -1 when there is none.
+    // names were upper-cased) and is no file's own name. -1 when there is none.
     int Find(const std::string& storedName) const;
 
 private:
+    std::vector<std::string> names_;
     std::unordered_map<std::string, int> exact_;
-    std::unordered_map<std::string, int> anyCase_;
+    std::unordered_map<std::string, std::vector<int>> anyCase_;  // each case variant, in archive order
+    std::unordered_set<std::string> sources_;
+    // Upper-cased: the files of the job without an entry of their own spelling.
+    std::unordered_map<std::string, std::unordered_set<std::string>> strays_;
 };

@@ -88,6 +88,11 @@ public:
             if (run.kind == 1 || run.kind == 2) {
                 lha_.ScanArchive();
                 z_.lhaEntries_.Build(lha_.EntryNames, EntryNameIndex::Repeated::Last);
+                // A file's own entry is never another file's by case.
+                std::vector<std::string> sources;
+                for (const std::string& source : lha_.ExpandMasks(lha_.FilesToProcess))
+                    sources.push_back(lha_.StoredNameOf(source));
+                z_.lhaEntries_.SetSources(sources);
             }
             lha_.CompressFiles();
             run.result = 0;

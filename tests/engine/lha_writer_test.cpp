@@ -598,17 +598,28 @@ TEST(LhaWriter, TheEntriesAnUpdateReplacesAreTheNamesItAdded) {
       some = {"a.txt", "README", "dir\\a.txt", "x.y.z", ".profile"};
   std::vector<std::vector<std::string>> lists = {added};
   for (const std::string& a : added) lists.push_back({a});
-  for (const std::set<std::string>* held : {&none, &all, &some})
-    for (const std::vector<std::string>& list : lists) {
-      const engine::LhaReplacedNames replaced(list, *held);
-      for (const std::string& o : old) {
-        bool expected = false;
-        for (const std::string& a : list)
-          expected = expected || a == o || (held->count(a) == 0 && AlikeButForCase(a, o));
-        EXPECT_EQ(replaced.Replaces(o), expected)
-            << o << " against " << (list.size() == 1 ? list[0] : "all") << ", " << held->size() << " held";
+  // Files of the run spelt as old entries: those entries are theirs, never another case's; nor
+  // does an entry go that two files of the run of other spellings would both reach.
+  const std::set<std::string> sources = {"A.TXT", "readme.txt", "Dir\\A.txt", "a.txt.bak", "readme", "Readme"};
+  auto shared = [&](const std::set<std::string>& held, const std::string& o) {
+    int n = 0;
+    for (const std::string& s : sources) n += held.count(s) == 0 && AlikeButForCase(s, o);
+    return n > 1;
+  };
+  for (const std::set<std::string>* given : {static_cast<const std::set<std::string>*>(nullptr), &sources})
+    for (const std::set<std::string>* held : {&none, &all, &some})
+      for (const std::vector<std::string>& list : lists) {
+        const engine::LhaReplacedNames replaced(list, *held, given);
+        for (const std::string& o : old) {
+          bool expected = false;
+          for (const std::string& a : list)
+            expected = expected || a == o ||
+                       (held->count(a) == 0 && AlikeButForCase(a, o) &&
+                        (!given || (given->count(o) == 0 && !shared(*held, o))));
+          EXPECT_EQ(replaced.Replaces(o), expected) << o << " against " << (list.size() == 1 ? list[0] : "all")
+                                                    << ", " << held->size() << " held" << (given ? ", given" : "");
+        }
       }
-    }
 }
 
 }  // namespace

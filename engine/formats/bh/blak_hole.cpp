@@ -301,7 +301,8 @@ void TBlakHole::CopyOldEntries(Run& run) {
   for (const OldEntry& e : run.old) {
     bool replaced = false;
     for (size_t i : Run::Named(run.writtenByName, e.header.name))
-      if (run.written[i].dosDateTime == e.header.dosDateTime) replaced = true;
+      if (run.written[i].dosDateTime == e.header.dosDateTime && (!ExactNames || run.written[i].name == e.header.name))
+        replaced = true;
     if (!replaced) CopyEntry(run, e);
   }
   FlushCopy(run);

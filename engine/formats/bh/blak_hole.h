@@ -61,7 +61,8 @@ class TBlakHole : public TZipCommon {
   std::vector<std::string> FileSpec;
   void SetFileSpec(const std::vector<std::string>& Value);
   // swDelete: the FileSpec lines are stored names, each deleting the entry of exactly that name
-  // ("\" and "/" alike), never taken as masks.
+  // ("\" and "/" alike), never taken as masks. swAdd and swMove: a file meets only the entry of
+  // its own spelling, so "notes.txt" is not taken for the entry "Notes.txt" (names differ by case).
   bool ExactNames = false;
   TMethod Method = TMethod::mtFuse;
   // When set, new entries are encrypted. Their data is always a Fuse stream then, since the

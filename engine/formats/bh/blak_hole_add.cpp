@@ -181,6 +181,7 @@ bool TBlakHole::FindOld(const Run& run, const std::string& name, uint32_t size, 
   const uint8_t method = Method == TMethod::mtFuse || !Password.empty() ? kBhMethodFuse : kBhMethodStored;
   for (size_t i : Run::Named(run.oldByName, name)) {
     const OldEntry& e = run.old[i];
+    if (ExactNames && e.header.name != name) continue;
     if (e.header.method != method) return false;
     if (e.header.dosDateTime == dosDateTime && e.header.originalSize == size) return true;
     if (!DupeFiles) return true;

@@ -274,6 +274,10 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
   std::copy_if(list.begin(), list.end(), std::back_inserter(masks), [](const std::string& e) { return IsMask(e); });
   if (InFileList(masks, named)) throw EWriteError(selfAdd);
   list = ExpandMasks(list);
+  // Every file of the run keeps the entry of its own spelling, whether it is taken or not.
+  std::set<std::string> sources;
+  if (rebuild)
+    for (const std::string& source : list) sources.insert(StoredNameOf(source));
   if (exists)
     for (const std::string& source : list)
       if (SameFile(source, archive)) throw EWriteError(selfAdd);
@@ -314,7 +318,7 @@ void TCompLHA::AddToArchive(const std::string& archive, std::vector<std::string>
   if (exists && ProcessedFiles.empty()) return;
   try {
     if (rebuild) {
-      CopyEntries(out, archive, false, list);
+      CopyEntries(out, archive, false, list, sources);
       WriteEndMark(out);
     }
     out.TruncateHere();
@@ -455,7 +459,7 @@ void TCompLHA::CompressEntry(FileStream& archive, FileStream& source, uint64_t s
 }
 
 void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool deleteMode,
-                           const std::vector<std::string>& list) {
+                           const std::vector<std::string>& list, const std::set<std::string>& sources) {
   FileStream in;
   if (!in.OpenRead(oldArchive)) throw EInOutError("Cannot open file " + oldArchive);
   if (IsTCompressArchive(in)) throw ECompLHAInvalidHeader(lha_text::kCannotAlterTCompress);
@@ -464,7 +468,7 @@ void TCompLHA::CopyEntries(FileStream& out, const std::string& oldArchive, bool 
   fileInformationIndex_ = -1;
   bool keepRest = false;
   const LhaReplacedNames replaced(deleteMode ? std::vector<std::string>() : list,
-                                  deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive));
+                                  deleteMode ? std::set<std::string>() : StoredNamesOf(oldArchive), &sources);
   LhaHeaderRecord h;
   uint16_t crc;
   std::string name;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,9 @@ class TCompLHA {
                     TCompLHAMethod method);
   void CompressEntry(FileStream& archive, FileStream& source, uint64_t size, TCompLHAMethod method,
                      LhaHeaderRecord header, const std::string& name);
+  // `sources`: the stored names of every file the run was given, taken or not.
   void CopyEntries(FileStream& out, const std::string& oldArchive, bool deleteMode,
-                   const std::vector<std::string>& list);
+                   const std::vector<std::string>& list, const std::set<std::string>& sources = {});
   void DeleteFromArchive(const std::string& archive, std::vector<std::string>& list);
   LzhCodecRun CodecRun() const;
 

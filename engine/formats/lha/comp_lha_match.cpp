@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/shared_routines.h"
 #include "engine/formats/lha/comp_lha.h"
@@ -67,16 +68,28 @@ static std::string LooseKey(std::string name) {
   return name;
 }
 
-LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames) {
+LhaReplacedNames::LhaReplacedNames(const std::vector<std::string>& added, const std::set<std::string>& oldNames,
+                                   const std::set<std::string>* sources)
+    : sources_(sources) {
   exact_.reserve(added.size());
   for (const std::string& name : added) {
     exact_.insert(name);
     if (oldNames.count(name) == 0) loose_.insert(LooseKey(name));
   }
+  if (!sources_ || loose_.empty()) return;
+  std::unordered_map<std::string, std::string> first;
+  for (const std::string& name : *sources_) {
+    if (oldNames.count(name) != 0) continue;
+    const auto [at, added] = first.emplace(LooseKey(name), name);
+    if (!added && at->second != name) shared_.insert(at->first);
+  }
 }
 
 bool LhaReplacedNames::Replaces(const std::string& old) const {
-  return exact_.count(old) != 0 || (!loose_.empty() && loose_.count(LooseKey(old)) != 0);
+  if (exact_.count(old) != 0) return true;
+  if (loose_.empty()) return false;
+  const std::string key = LooseKey(old);
+  return loose_.count(key) != 0 && (!sources_ || (sources_->count(old) == 0 && shared_.count(key) == 0));
 }
 
 bool TCompLHA::TakeRecurseSwitch(std::string& mask) {

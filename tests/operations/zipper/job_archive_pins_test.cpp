@@ -2,11 +2,19 @@
 // are gathered and matched with entries: names given twice, masks, names holding "*" and "?",
 // names that differ in case, a folder of many files and sub-folders. Each step's archive is
 // pinned by its entries in archive order (name, size, CRC); a BH archive of names without
-// folders also by a digest of its bytes, since the times and contents are fixed.
+// folders also by a digest of its bytes, since the times and contents are fixed. Each step is
+// also checked against the files on disk, through the peer tools (our arcprobe for BH): no file
+// the job was given and no entry it did not touch may be missing.
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "operations/core/xb_string.h"
 #include "zipper_fixture.h"
 
 namespace {
@@ -49,7 +57,6 @@ struct Files {
 struct Step {
     int kind;  // 0 add, 1 refresh, 2 update
     void (*change)(const Files&);
-    int bhResult = 0;  // the job's result where a BH job differs
 };
 
 struct Tree {
@@ -129,7 +136,78 @@ protected:
             pin += "bytes " + Hex(Fnv(Read(Archive()))) + "\n";
         return pin;
     }
+
+    // Where a stored name or an extracted path leads, relative to the test's folder: a name that
+    // holds the folder ("C:\\<T>\\s\\x.txt", "<T>/s/x.txt") from there on, a bare name in the
+    // tree's folder.
+    std::string Key(std::string name, const std::string& treeFolder) const
+    {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const std::string root = P("").substr(1);
+        const size_t at = name.find(root);
+        return at != std::string::npos ? name.substr(at + root.size()) : treeFolder + "/" + name;
+    }
+    // The entries of the archive by key, with how often each occurs.
+    std::map<std::string, int> Entries(const std::string& treeFolder)
+    {
+        std::string out;
+        EXPECT_EQ(Sh(std::string(ARCPROBE) + " list '" + Archive() + "'", &out), 0) << out;
+        std::map<std::string, int> entries;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (std::count(line.begin(), line.end(), '\t') >= 4)
+                ++entries[Key(line.substr(0, line.find('\t')), treeFolder)];
+        return entries;
+    }
+    // The contents of the entries as a peer tool extracts them, by key.
+    std::map<std::string, std::string> Extracted(const std::string& treeFolder)
+    {
+        const std::string out = P("extracted");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const std::string a = "'" + Archive() + "'";
+        const std::string cmd = Format() == "Bh"    ? std::string(ARCPROBE) + " extract " + a + " '" + out + "'"
+                                : Format() == "Lha" ? "lha -xqw='" + out + "' " + a
+                                                    : "unzip -q -d '" + out + "' " + a;
+        std::string said;
+        EXPECT_EQ(Sh(cmd, &said), 0) << cmd << "\n" << said;
+        std::map<std::string, std::string> contents;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            if (e.is_regular_file())
+                contents[Key(fs::relative(e.path(), out).string(), treeFolder)] = Read(e.path().string());
+        fs::remove_all(out);
+        return contents;
+    }
+    // The files a tree's paths give the job, by key: a folder's files, a named file, a mask's
+    // matches in its folder. BH stores no hidden files.
+    std::vector<std::string> Sources(const Tree& tree) const;
 };
+
+std::vector<std::string> JobArchivePins::Sources(const Tree& tree) const
+{
+    std::set<std::string> keys;
+    const std::string root = P("");
+    for (const std::string& path : tree.paths) {
+        const fs::path full(P(path));
+        if (fs::is_directory(full)) {
+            for (const auto& e : fs::recursive_directory_iterator(full))
+                if (e.is_regular_file())
+                    keys.insert(e.path().string().substr(root.size()));
+        } else if (fs::is_regular_file(full)) {
+            keys.insert(path);
+        } else {
+            for (const auto& e : fs::directory_iterator(full.parent_path()))
+                if (e.is_regular_file() &&
+                    ::fnmatch(full.filename().c_str(), e.path().filename().c_str(), FNM_PERIOD) == 0)
+                    keys.insert(e.path().string().substr(root.size()));
+        }
+    }
+    std::vector<std::string> out;
+    for (const std::string& k : keys)
+        if (Format() != "Bh" || fs::path(k).filename().string()[0] != '.')
+            out.push_back(k);
+    return out;
+}
 
 const Tree kTrees[] = {
     {"a folder of many files, given with a file of it again",
@@ -158,8 +236,8 @@ const Tree kTrees[] = {
            f.put("w/a*b.txt", "star changed", 3);
            f.put("w/qq.txt", "a new match of a mask", 3);
        }},
-      // The changed file is reached only through a mask: the BH refresh finds nothing to do.
-      {1, [](const Files& f) { f.put("w/q?.txt", "question changed", 4); }, -1}}},
+      // The changed file is reached only through a mask.
+      {1, [](const Files& f) { f.put("w/q?.txt", "question changed", 4); }}}},
     {"names that differ in case only",
      false,
      {"c/Notes.txt", "c/notes.txt", "c/README.TXT", "c/b.txt"},
@@ -215,20 +293,22 @@ y.dat 125 3ad6f67f
 z.dat 125 7483b148
 bytes 65f05277a4648bc3
 )",
-    // Known: a source given as a mask is not looked at by an update or refresh (qq.txt).
+    // A new match of a mask comes in with an update; a file a mask reaches is refreshed.
     R"(q?.txt 156 6f390d8d
 qx.txt 156 80155214
 y.dat 125 3ad6f67f
 z.dat 125 7483b148
 a*b.txt 12 be9c4f2a
-bytes 431cd1afe95a636
+qq.txt 21 dea5d965
+bytes 294c38dbc27dedaa
 )",
-    R"(q?.txt 156 6f390d8d
-qx.txt 156 80155214
+    R"(qx.txt 156 80155214
 y.dat 125 3ad6f67f
 z.dat 125 7483b148
 a*b.txt 12 be9c4f2a
-bytes 431cd1afe95a636
+qq.txt 21 dea5d965
+q?.txt 16 27a09424
+bytes 3f5deae9974791fe
 )",
     // case pairs
     R"(Notes.txt 116 db08f7c4
@@ -237,18 +317,20 @@ b.txt 125 1c097ab3
 notes.txt 116 08f71824
 bytes 2325e0d7c2654f53
 )",
-    // Known: a changed file of a case pair is taken for its twin and is not added.
+    // The changed notes.txt replaces its own entry only, and readme.txt the entry README.TXT of
+    // no file; a third spelling is a file of its own beside the two.
     R"(Notes.txt 116 db08f7c4
 b.txt 125 1c097ab3
+notes.txt 19 02a795af
 readme.txt 20 036668bf
-bytes 16de51296bfdd0d7
+bytes 283f863d70cb4978
 )",
-    // Known: an unchanged file whose twin of another case changed is not added again.
-    R"(b.txt 125 1c097ab3
+    R"(Notes.txt 116 db08f7c4
+b.txt 125 1c097ab3
+notes.txt 19 02a795af
 readme.txt 20 036668bf
 NOTES.TXT 16 36c17076
-notes.txt 19 02a795af
-bytes 393fae53c8bacdbc
+bytes e4618b7c536152b
 )",
     // sub-folders
     R"(C:/<T>/s/readme.txt 150 3bfe84a9
@@ -326,7 +408,9 @@ Notes.txt 116 0000719c
 b.txt 125 00007d2e
 )",
     R"(NOTES.TXT 16 0000bfca
+notes.txt 19 000061b2
 readme.txt 20 00008b0b
+Notes.txt 116 0000719c
 b.txt 125 00007d2e
 )",
     // sub-folders
@@ -444,6 +528,8 @@ TEST_P(JobArchivePins, EntriesOrderAndContentsOfEachStep)
         for (const std::string& f : tree.files)
             Put(f, Contents(f, 1), 1);
         fs::remove(Archive());
+        const std::string folder = fs::path(tree.files[0]).begin()->string();
+        std::map<std::string, int> before;
         int n = 0;
         for (const Step& step : tree.steps) {
             SCOPED_TRACE("step " + std::to_string(n++));
@@ -457,11 +543,40 @@ TEST_P(JobArchivePins, EntriesOrderAndContentsOfEachStep)
                 z.AddPath(P(p));
             z.SetArchive(Archive());
             z.Execute(step.kind);
-            EXPECT_EQ(z.JobResult, Format() == "Bh" ? step.bhResult : 0);
+            EXPECT_EQ(z.JobResult, 0);
             const char* const* pins = Format() == "Bh" ? kBhPins : Format() == "Lha" ? kLhaPins : kZipPins;
             EXPECT_EQ(Pin(Format() == "Bh" && !tree.usePaths), pins[pin++]);
+
+            // Against the disk: each file an add or update was given, and each file a refresh
+            // finds an entry of its own spelling for, is there once with its contents.
+            const std::map<std::string, int> after = Entries(folder);
+            const std::map<std::string, std::string> contents = Extracted(folder);
+            for (const std::string& source : Sources(tree)) {
+                if (step.kind == 1 && before.count(source) == 0)
+                    continue;
+                const auto at = after.find(source);
+                EXPECT_EQ(at == after.end() ? 0 : at->second, 1) << source;
+                EXPECT_EQ(contents.count(source) ? contents.at(source) : "<missing>", Read(P(source))) << source;
+            }
+            // No entry goes unless its file is gone and one of another case took its place; a
+            // refresh brings in no other name.
+            auto caseTwin = [](const std::map<std::string, int>& entries, const std::string& name) {
+                return std::any_of(entries.begin(), entries.end(),
+                                   [&](const auto& e) { return Upper(e.first) == Upper(name); });
+            };
+            for (const auto& [name, count] : before) {
+                if (after.count(name) == 0) {
+                    EXPECT_TRUE(!fs::exists(P(name)) && caseTwin(after, name)) << name << " went";
+                }
+            }
+            for (const auto& [name, count] : after) {
+                if (step.kind == 1) {
+                    EXPECT_TRUE(caseTwin(before, name)) << name << " came in a refresh";
+                }
+            }
+            before = after;
         }
-        fs::remove_all(P(fs::path(tree.files[0]).begin()->string()));
+        fs::remove_all(P(folder));
     }
 }
 

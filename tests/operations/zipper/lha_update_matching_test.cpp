@@ -2,6 +2,7 @@
 // of several), else the first entry whose name differs in letter case only. The look-up through
 // the job's index against the rule as a scan over the entries, and jobs over archives holding
 // duplicates and case variants, where the entry that wins decides what the job takes.
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/shared_routines.h"
@@ -15,16 +16,29 @@ namespace {
 namespace fs = std::filesystem;
 
 // The rule written as a scan over every entry; `first`: the first of one spelling (BH jobs),
-// else the last (LHA jobs).
-int ScanFor(const std::vector<std::string>& names, const std::string& path, bool first = false)
+// else the last (LHA jobs). An entry spelt as one of the job's `sources` is never reached by case,
+// nor by a file when another file of the job of no entry's spelling is alike but for case.
+int ScanFor(const std::vector<std::string>& names, const std::string& path, bool first = false,
+            const std::vector<std::string>& sources = {})
 {
     const std::string exact = engine::ConvertSlashes(path);
+    auto isSource = [&](const std::string& name) {
+        return std::any_of(sources.begin(), sources.end(),
+                           [&](const std::string& s) { return engine::ConvertSlashes(s) == name; });
+    };
     int found = -1;
     for (size_t i = 0; i < names.size(); ++i)
         if (engine::ConvertSlashes(names[i]) == exact && !(first && found >= 0))
             found = static_cast<int>(i);
+    for (const std::string& s : sources) {
+        const std::string other = engine::ConvertSlashes(s);
+        const bool entry = std::any_of(names.begin(), names.end(),
+                                       [&](const std::string& n) { return engine::ConvertSlashes(n) == other; });
+        if (found < 0 && other != exact && !entry && Upper(other) == Upper(exact))
+            return -1;
+    }
     for (size_t i = 0; found < 0 && i < names.size(); ++i)
-        if (Upper(engine::ConvertSlashes(names[i])) == Upper(exact))
+        if (Upper(engine::ConvertSlashes(names[i])) == Upper(exact) && !isSource(engine::ConvertSlashes(names[i])))
             found = static_cast<int>(i);
     return found;
 }
@@ -43,15 +57,22 @@ TEST(LhaEntryIndex, FindsTheEntryTheScanFinds)
     const std::vector<std::string> asked = {"a.txt", "A.TXT", "a.TxT", "notes.txt", "Notes.txt", "NOTES.TXT",
                                             "nOtEs.TxT", "dir\\a.txt", "dir/a.txt", "DIR/A.TXT", "dir\\A.txt",
                                             "x", "X", "x.", "x.Y", "b.txt", ""};
+    // The files of a job: those spelt as entries keep them from the other spellings.
+    const std::vector<std::vector<std::string>> jobs = {
+        {}, {"Notes.txt", "NOTES.TXT", "b.txt"}, {"dir/a.txt", "DIR\\A.TXT", "a.txt", "x."}, {"notes.txt", "nOtEs.TxT"}};
     for (const bool first : {false, true}) {
         for (const auto& names : archives) {
-            EntryNameIndex index;
-            index.Build(names, first ? EntryNameIndex::Repeated::First : EntryNameIndex::Repeated::Last);
-            for (const std::string& name : asked)
-                EXPECT_EQ(index.Find(name), ScanFor(names, name, first))
-                    << name << " in an archive of " << names.size() << (first ? ", the first" : ", the last");
-            index.Clear();
-            EXPECT_EQ(index.Find(names.empty() ? "a.txt" : names[0]), -1);
+            for (const auto& sources : jobs) {
+                EntryNameIndex index;
+                index.Build(names, first ? EntryNameIndex::Repeated::First : EntryNameIndex::Repeated::Last);
+                index.SetSources(sources);
+                for (const std::string& name : asked)
+                    EXPECT_EQ(index.Find(name), ScanFor(names, name, first, sources))
+                        << name << " in an archive of " << names.size() << (first ? ", the first" : ", the last")
+                        << ", " << sources.size() << " files";
+                index.Clear();
+                EXPECT_EQ(index.Find(names.empty() ? "a.txt" : names[0]), -1);
+            }
         }
     }
 }
@@ -124,6 +145,16 @@ TEST_F(LhaUpdateMatching, TheEntryThatWinsDecidesWhatTheJobTakes)
          {{"NOTES.TXT", "old", older}, {"notes.txt", "newest", newer}, {"x.txt", "x", older}},
          {{"notes.txt", "source notes", now}, {"x.txt", "source x", now}},
          {"x.txt=8", "NOTES.TXT=3", "notes.txt=6"}},
+        {"a file spelt as the entry keeps it from a file of another case, which comes in beside it",
+         2,
+         {{"Notes.txt", "old", now}},
+         {{"Notes.txt", "old", now}, {"NOTES.TXT", "capitals", newer}},
+         {"NOTES.TXT=8", "Notes.txt=3"}},
+        {"two files that would both take an entry of another case leave it, and both come in",
+         2,
+         {{"README.TXT", "old", older}},
+         {{"readme.txt", "lower", now}, {"Readme.txt", "proper case", now}},
+         {"Readme.txt=11", "readme.txt=5", "README.TXT=3"}},
         {"a refresh takes no file without an entry; an update adds it",
          1,
          {{"a.txt", "old", older}},
