@@ -1,14 +1,15 @@
 #include "platform/desktop/launcher.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <memory>
-#include <set>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -101,11 +102,20 @@ struct ByteCommand {
 };
 
 // In a forked child: a session of its own (a Ctrl+C meant for this program never reaches it),
-// into the folder, then the program; on failure the child ends with 127.
+// then the program in a child of its own, whose status this one ends with (127 when it could
+// not start). This one is what the watcher holds: when this program ends first, the watcher
+// ends it and the program opened goes on.
 [[noreturn]] void ExecOrEnd(const ByteCommand& c) {
   ::setsid();
-  if (c.dir.isEmpty() || ::chdir(c.dir.constData()) == 0) ::execv(c.argv[0], c.argv.data());
-  ::_exit(127);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (c.dir.isEmpty() || ::chdir(c.dir.constData()) == 0) ::execv(c.argv[0], c.argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
 // A program by its name on PATH, or its path.
@@ -160,13 +170,7 @@ bool StartDetached(const QString& program, const QStringList& args, const QStrin
 
 // xdg-open runs while it looks for a program and, on some desktops, while the program it found
 // runs. It is watched, not waited for: when it ends having found nothing (a status other than
-// 0), the user is told that the file could not be opened. Running ones are kept here for as long
-// as they run, never ended with this program.
-std::set<QProcess*>& WatchedOpens() {
-  static std::set<QProcess*> running;
-  return running;
-}
-
+// 0), the user is told that the file could not be opened.
 bool OpenWatched(const QString& file, const QString& dir) {
   const QString path = ProgramPath("xdg-open");
   if (path.isEmpty()) {
@@ -174,19 +178,18 @@ bool OpenWatched(const QString& file, const QString& dir) {
     return false;
   }
   auto command = std::make_shared<ByteCommand>(path, QStringList{file}, dir);
-  auto* open = new QProcess;
+  // Owned by the application, so that what still runs when it ends is let go with it.
+  auto* open = new QProcess(QCoreApplication::instance());
   open->setProgram(path);
   open->setProcessChannelMode(QProcess::ForwardedChannels);
   open->setInputChannelMode(QProcess::ForwardedInputChannel);
   open->setChildProcessModifier([command] { ExecOrEnd(*command); });
   QObject::connect(open, &QProcess::finished, open, [open, command, file](int status, QProcess::ExitStatus how) {
-    WatchedOpens().erase(open);
     open->deleteLater();
     if (how == QProcess::NormalExit && status != 0)
       Ui().MessageBox(nullptr, "Parcelon", "\"" + ShownPathText(QFileInfo(file).fileName()) + "\" could not be opened.",
                       MsgIcon::Error, mbOK);
   });
-  WatchedOpens().insert(open);
   open->start();
   return true;
 }
