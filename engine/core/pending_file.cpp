@@ -117,6 +117,16 @@ int PendingFile::LinkAside() {
   return err;
 }
 
+// Where `err` says the file's own name is taken, a free temporary name; where the file system
+// cannot link an anonymous file at all, a named copy in its place. 0, or the errno.
+int PendingFile::NameAside(int err) {
+  if (err == EEXIST) err = LinkAside();
+  if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
+      (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
+    err = CopyToNamed();
+  return err;
+}
+
 // No way to link the anonymous file: its bytes go to a named temporary, which takes its place.
 int PendingFile::CopyToNamed() {
   g_noLink = true;
@@ -168,10 +178,7 @@ int PendingFile::Publish(const std::string& name) {
       return err;
     }
     // The name is taken: the file gets a temporary name, renamed over the old one below.
-    if (err == EEXIST) err = LinkAside();
-    if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
-        (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
-      err = CopyToNamed();
+    err = NameAside(err);
     if (err) {
       Drop();
       return err;
@@ -191,10 +198,7 @@ int PendingFile::Publish(const std::string& name) {
 
 int PendingFile::PublishAside(std::string& name) {
   if (fd_ < 0 || !dir_) return EBADF;
-  int err = temp_.empty() ? LinkAside() : 0;
-  if (err && err != EEXIST && g_kind != PendingFileKind::Named &&
-      (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
-    err = CopyToNamed();
+  int err = temp_.empty() ? NameAside(EEXIST) : 0;
   if (!err) {
     err = CloseChecked(fd_);
     fd_ = -1;
@@ -230,10 +234,7 @@ int PendingFile::PublishOver(const std::string& name, FileStamp& stamp) {
       return EEXIST;
     }
     // An existing archive: the new file gets a temporary name first, exchanged with it below.
-    if (err == EEXIST) err = LinkAside();
-    if (err && err != EEXIST && g_kind != PendingFileKind::Named && temp_.empty() &&
-        (err == ENOENT || err == EPERM || err == EACCES || err == EXDEV))
-      err = CopyToNamed();
+    err = NameAside(err);
     if (err) {
       Drop();
       return err;

@@ -63,6 +63,7 @@ class PendingFile {
   int LinkAs(const char* name);
   int LinkAside();
   int CopyToNamed();
+  int NameAside(int err);
   int fd_ = -1;
   std::shared_ptr<const FolderHandle> dir_;
   std::string temp_;  // the visible temporary name, when there is one

@@ -66,7 +66,7 @@ QString FindFirstFileNoCase(const QStringList& paths)
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
         const std::string bytes = PathStdString(name);
-        wanted.push_back({name, bytes, AsciiOnly(bytes), {}});
+        wanted.push_back({name, bytes, AsciiOnly(bytes), false, {}});
     }
     if (DIR* dir = ::opendir(PathBytes(first.path()).constData())) {
         while (const dirent* d = ::readdir(dir)) {

@@ -75,13 +75,17 @@ int ZipHandle::Create(int fd) {
   Discard();
   if (!LoadZipApi()) return zrLibraryMissing;
   target_ = std::make_unique<FileTarget>(fd);
+  return OpenOverTarget(ZIP_CREATE | ZIP_TRUNCATE);
+}
+
+int ZipHandle::OpenOverTarget(int flags) {
   zip_error_t error;
   Zip().zip_error_init(&error);
   int result = zrOk;
   zip_source_t* src = target_->Source(&error);
   if (!src) {
     result = ResultOfZipError(&error);
-  } else if (!(za_ = Zip().zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error))) {
+  } else if (!(za_ = Zip().zip_open_from_source(src, flags, &error))) {
     result = ResultOfZipError(&error);
     Zip().zip_source_free(src);
   }
@@ -107,22 +111,12 @@ int ZipHandle::OpenInto(const std::string& path, engine::PendingFile& out) {
     return ResultOfZipError(ZIP_ER_TMPOPEN, err);
   }
   target_ = std::make_unique<FileTarget>(out.Fd(), in);
-  zip_error_t error;
-  Zip().zip_error_init(&error);
-  int result = zrOk;
-  zip_source_t* src = target_->Source(&error);
-  if (!src) {
-    result = ResultOfZipError(&error);
-  } else if (!(za_ = Zip().zip_open_from_source(src, 0, &error))) {
-    result = ResultOfZipError(&error);
-    Zip().zip_source_free(src);
-  }
-  Zip().zip_error_fini(&error);
+  const int result = OpenOverTarget(0);
   if (!za_) {
     target_.reset();
     out.Drop();
   }
-  return za_ || result != zrOk ? result : zrInternal;
+  return result;
 }
 
 int ZipHandle::PutInPlace(engine::PendingFile& out, const std::string& path,

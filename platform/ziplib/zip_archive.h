@@ -50,6 +50,8 @@ class ZipHandle {
   int LastResult() { return za_ ? ResultOfZipError(Zip().zip_get_error(za_)) : 0; }
 
  private:
+  // libzip over target_ (set), opened with `flags`: the zip result.
+  int OpenOverTarget(int flags);
   zip_t* za_ = nullptr;
   std::unique_ptr<FileTarget> target_;  // what Create and OpenInto write through; outlives za_
   engine::FileStamp opened_;              // the archive OpenInto read
