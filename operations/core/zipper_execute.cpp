@@ -28,6 +28,7 @@
 #include "engine/messages.h"
 #include "operations/core/archive_job.h"
 #include "operations/core/archive_names.h"
+#include "platform/core/raw_path.h"
 #include "operations/core/archive_writable.h"
 #include "operations/core/job_archive.h"
 #include "operations/core/job_work_files.h"
@@ -277,10 +278,10 @@ void TZipper::FinishAdd(TJobRun& run)
             if (run.onCopy)
                 return ::unlink(old.c_str()) == 0;
             if (old == run.archive) {
-                FileOperator1.SetFromFiles(QString::fromStdString(old));
+                FileOperator1.SetFromFiles(platform::PathFromStdString(old));
                 return FileOperator1.Execute() && !EntryExists(old);
             }
-            return platform::MoveToTrashAs(QString::fromStdString(old), QString::fromStdString(run.archive));
+            return platform::MoveToTrashAs(platform::PathFromStdString(old), platform::PathFromStdString(run.archive));
         });
         if (put != ArchiveJob::Put::Done) {
             if (put == ArchiveJob::Put::Changed)

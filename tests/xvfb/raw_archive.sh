@@ -136,7 +136,9 @@ wait_file "$work/r/arch$e.Qdx" || fail "no definition beside the archive: $(ls "
 grep -a -qxF "File=$arch" "$work/r/arch$e.Qdx" || fail "the definition names: $(grep -a '^File=' "$work/r/arch$e.Qdx")"
 wait_file "$trash/arch$e.zip" || fail "the archive is not in the trash"
 [ ! -e "$arch" ] || fail "the archive is still there"
-unzip -Z1 "$trash/arch$e.zip" | grep -qx base.txt || fail "the trashed archive differs"
+# Read whole before matching: a grep that stops early would cut unzip off (pipefail).
+trashed=$(unzip -Z1 "$trash/arch$e.zip") || fail "the trashed archive cannot be read"
+grep -qx base.txt <<<"$trashed" || fail "the trashed archive differs: $trashed"
 wait_quiet
 shot 08-extracted-and-trashed
 
